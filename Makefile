@@ -1,0 +1,33 @@
+# The two set-up commands: `make run` and `make test`; `make bench` for the benchmarks.
+BUILD      ?= build
+TEST_BUILD ?= build-test
+BENCH_BUILD ?= build-bench
+CMAKE_GEN  := -G Ninja
+
+.PHONY: deps build run test bench screenshot clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORLIMO_TESTS=OFF
+	cmake --build $(BUILD)
+
+run: build
+	$(BUILD)/app/orlimo
+
+test: deps
+	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DORLIMO_SANITIZE=ON
+	cmake --build $(TEST_BUILD)
+	ctest --test-dir $(TEST_BUILD) --output-on-failure -j$$(nproc)
+
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DORLIMO_TESTS=OFF -DORLIMO_BENCH=ON
+	cmake --build $(BENCH_BUILD)
+	$(BENCH_BUILD)/bench/orlimo_bench
+
+screenshot: build
+	scripts/screenshot $(BUILD)/app/orlimo docs/screenshot.png
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)

@@ -1,0 +1,77 @@
+// The application's companion component: the product's About information as published
+// properties, and application-wide services: the About box, number base conversion, a byte
+// substitution cipher, a single-instance guard and a notification-area icon.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/WinApi.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TIcon;
+class TMemoryStream;
+
+enum TCheiaCriptare : uint8_t { unu, doi, trei, patru, cinci, sase, sapte };
+
+class TAppInfo : public TComponent {
+public:
+    explicit TAppInfo(TComponent* owner);
+    ~TAppInfo() override;
+    void Loaded() override;
+    void BindEvent(const std::string& event, const THandler& handler) override;
+
+    // Published properties, in declaration order. Plain fields: reading and writing them has no
+    // side effect.
+    std::string TaraOras;
+    std::string Adresa;
+    std::string Telefon;
+    std::string EMail;
+    std::string Web;
+    std::string Product;
+    std::string Version;
+    std::string Copyright;
+    std::string Comments;
+    TMemoryStream* StreamCript; // owned: the destructor frees the stream it holds then
+    std::string StringCript;
+    std::string FileCript;
+    TCheiaCriptare Cheia;
+    bool OnlyOne;
+    bool TryIconActive() const { return tryIconActive_; }
+    void SetTryIconActive(bool Value);
+    TIcon* TryIcon() const { return tryIcon_.get(); }
+    void SetTryIcon(TIcon* Value);
+    const std::string& TryIconToolTip() const { return tryIconToolTip_; }
+    void SetTryIconToolTip(std::string Value);
+    TNotifyEvent TryIconOnClick;
+    TMouseEvent TryIconOnRightClick;
+    bool HideFromTaskBar() const { return hideFromTaskBar_; }
+    void SetHideFromTaskBar(bool Value);
+
+    // The operating system's version, recorded at construction.
+    OSVERSIONINFOA OSVersionInfo;
+
+    // Builds the About box, shows it modally and frees it when it closes.
+    void ShowAbout();
+    // Mode 0: the text's value as lower-case hexadecimal digits (EConvertError for an invalid
+    // text); mode 1: in decimal ("0" for an invalid text); other modes: the empty text.
+    std::string ConvertBase(std::string Text, uint8_t Mode);
+    // Source 0 the stream, 1 StringCript, 2 the file FileCript; Output 1 StringCript, 2 the file.
+    void Encrypt(uint8_t Source, uint8_t Output);
+    void Decrypt(uint8_t Source, uint8_t Output);
+    // Ends this start of the application when another instance already runs.
+    void CheckOnlyOne();
+
+private:
+    void PublishProperties();
+
+    bool tryIconActive_ = false;
+    std::unique_ptr<TIcon> tryIcon_;
+    std::string tryIconToolTip_;
+    bool hideFromTaskBar_ = false;
+};
+
+// Makes TAppInfo known to form descriptions.
+void RegisterAppInfoClass();

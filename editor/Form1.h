@@ -1,0 +1,98 @@
+// The main window: the byte editor's home, with its page view, navigation, cell editing and
+// saving, and the companion component About.
+#pragma once
+
+#include "editor/EditorState.h"
+#include "editor/TextForms.h"
+#include "platform/Form.h"
+
+class TAppInfo;
+class TButton;
+class TMainMenu;
+class TMenuItem;
+class TOpenDialog;
+class TPanel;
+class TSaveDialog;
+class TSpinEdit;
+class TSplitter;
+class TStatusBar;
+class TStringGrid;
+class TTrackBar;
+
+class TForm1 : public TForm {
+public:
+    explicit TForm1(TComponent* owner);
+    ~TForm1() override;
+
+    // Components, in declaration order.
+    TAppInfo* About;
+    TMainMenu* MyMenu;
+    TMenuItem* File1;
+    TMenuItem* Edit1;
+    TMenuItem* View1;
+    TMenuItem* Open1;
+    TMenuItem* Sve1;
+    TMenuItem* N1;
+    TMenuItem* Exit1;
+    TMenuItem* Copy1;
+    TMenuItem* Paste1;
+    TMenuItem* SaveAs1;
+    TMenuItem* Help1;
+    TMenuItem* HelpOrlimo1;
+    TMenuItem* N2;
+    TMenuItem* About1;
+    TMenuItem* Hex1;
+    TMenuItem* Dec1;
+    TMenuItem* Char1;
+    TStringGrid* Grid;
+    TOpenDialog* op1;
+    TTrackBar* tr1;
+    TSaveDialog* sa1;
+    TStatusBar* st1;
+    TMenuItem* N3;
+    TMenuItem* Search1;
+    TSplitter* Splitter1;
+    TPanel* Panel1;
+    TButton* b2;
+    TButton* b1;
+    TSpinEdit* step1;
+
+    // Handlers, in declaration order.
+    void About1Click(TObject* Sender);
+    void Exit1Click(TObject* Sender);
+    void FormCreate(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void Open1Click(TObject* Sender);
+    void CitescDinStream();
+    void ScriuInStream();
+    void Hex1Click(TObject* Sender);
+    void Dec1Click(TObject* Sender);
+    void Char1Click(TObject* Sender);
+    void b2Click(TObject* Sender);
+    void b1Click(TObject* Sender);
+    void tr1Change(TObject* Sender);
+    void GridGetEditText(TObject* Sender, int ACol, int ARow, std::string& Value);
+    void GridSelectCell(TObject* Sender, int ACol, int ARow, bool& CanSelect);
+    void GridExit(TObject* Sender);
+    void Sve1Click(TObject* Sender);
+    void SaveAs1Click(TObject* Sender);
+    void HelpOrlimo1Click(TObject* Sender);
+    void Copy1Click(TObject* Sender);
+    void Paste1Click(TObject* Sender);
+    void Search1Click(TObject* Sender);
+
+    // The state shared with the search dialog.
+    EditorState& State() { return state_; }
+    TDisplayMode DisplayMode() const;
+    // The dialog that Edit > Search shows; not owned.
+    void SetSearchDialog(TForm* dialog) { searchDialog_ = dialog; }
+
+private:
+    THandlerTable Handlers();
+    template <class T> T* Find(const char* name);
+    void BindComponents() override;
+    void SetGridFontSize(int points);
+
+    EditorState state_;
+    TForm* searchDialog_ = nullptr;
+};

@@ -1,0 +1,53 @@
+#include "platform/Application.h"
+
+#include "platform/Font.h"
+#include "platform/Form.h"
+#include "platform/ModalHost.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+TApplication theApplication;
+} // namespace
+
+TApplication* Application = &theApplication;
+
+void TApplication::Initialize() {
+    RegisterFontSubstitutions();
+    terminated_ = false;
+}
+
+void TApplication::Adopt(TForm* form) {
+    forms_.push_back(form);
+    if (!mainForm_)
+        mainForm_ = form;
+}
+
+void TApplication::Run() {
+    if (!terminated_ && mainForm_) {
+        QObject::connect(mainForm_, &TForm::Closed, qApp, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        mainForm_->Show();
+        QApplication::exec();
+    }
+    DestroyForms();
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void TApplication::DestroyForms() {
+    while (!forms_.empty()) {
+        TForm* last = forms_.back();
+        forms_.pop_back();
+        delete last;
+    }
+    mainForm_ = nullptr;
+}
+
+void TApplication::HandleException(const std::exception& error) { ShowMessage(error.what()); }
+
+void TApplication::HandleUnknown() { ShowMessage("Unknown error"); }

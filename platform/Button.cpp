@@ -1,0 +1,26 @@
+#include "platform/Button.h"
+
+#include "platform/Application.h"
+#include "platform/CodePage.h"
+
+TButton::TButton(TComponent* owner) : QPushButton(), TControl(owner, *this) {
+    PublishControlProperties();
+    Publish("Caption", [this](const TPropValue& v) { setText(AnsiToQString(v.AsText())); });
+    Publish("Default", [this](const TPropValue& v) { setDefault(v.AsBool()); });
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { Click(); });
+}
+
+std::string TButton::Caption() const { return QStringToAnsi(text()); }
+
+void TButton::Click() {
+    if (onClick_)
+        Application->Dispatch([this] { onClick_(this); });
+}
+
+void TButton::BindEvent(const std::string& event, const THandler& handler) {
+    if (event == "OnClick")
+        onClick_ = HandlerAs<TNotifyEvent>(handler, event);
+    else
+        TControl::BindEvent(event, handler);
+}

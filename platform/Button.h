@@ -1,0 +1,18 @@
+// A push button with a caption and a click event.
+#pragma once
+
+#include "platform/Control.h"
+
+#include <QPushButton>
+
+class TButton : public QPushButton, public TControl {
+public:
+    explicit TButton(TComponent* owner);
+    std::string Caption() const;
+    // Raises the click event as a click on the button does.
+    void Click();
+    void BindEvent(const std::string& event, const THandler& handler) override;
+
+private:
+    TNotifyEvent onClick_;
+};

@@ -1,0 +1,62 @@
+// What every visual component shares: its widget, designed bounds, alignment, colour and font.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Exceptions.h"
+
+#include <QColor>
+#include <QRect>
+
+class QWidget;
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+class TControl : public TComponent {
+public:
+    TControl(TComponent* owner, QWidget& widget);
+
+    QWidget& Widget() const { return widget_; }
+    TAlign Align() const { return align_; }
+    int Left() const { return bounds_.left(); }
+    int Top() const { return bounds_.top(); }
+    int Width() const { return bounds_.width(); }
+    int Height() const { return bounds_.height(); }
+    void SetBounds(int left, int top, int width, int height);
+    // The designed ground colour, if the control has one of its own.
+    bool HasColor() const { return hasColor_; }
+    QColor Color() const { return color_; }
+    void SetColor(const QColor& color);
+    int TabOrder() const { return tabOrder_; }
+    int CreationIndex() const { return creationIndex_; }
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    // Makes the control a child of a form's client area or of another control.
+    void SetParentComponent(TComponent* parent) override;
+
+    // Places the aligned controls inside container: the top-aligned from the top down, the
+    // bottom-aligned from the bottom up (by designed top, the later-declared higher on a tie),
+    // then left and right, and the client-aligned in what remains.
+    static void AlignControls(QWidget& container);
+    // Orders the keyboard focus chain of container's controls by their tab order.
+    static void ApplyTabOrder(QWidget& container);
+
+protected:
+    // Called first by every control's constructor, so the common properties are published
+    // before the control's own.
+    void PublishControlProperties();
+    template <class Event> static const Event& HandlerAs(const THandler& handler,
+                                                        const std::string& event) {
+        if (const Event* e = std::get_if<Event>(&handler))
+            return *e;
+        throw Exception("Handler of the wrong kind for " + event);
+    }
+
+private:
+    QWidget& widget_;
+    QRect bounds_;
+    TAlign align_ = TAlign::alNone;
+    bool hasColor_ = false;
+    QColor color_;
+    int tabOrder_ = -1;
+    int creationIndex_;
+};

@@ -1,0 +1,38 @@
+// The platform's failures: each carries the message that the event loop shows to the user.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+};
+
+class EStreamError : public Exception {
+    using Exception::Exception;
+};
+class EFOpenError : public EStreamError {
+public:
+    explicit EFOpenError(const std::string& path) : EStreamError("Cannot open file " + path) {}
+};
+class EFCreateError : public EStreamError {
+public:
+    explicit EFCreateError(const std::string& path) : EStreamError("Cannot create file " + path) {}
+};
+class EReadError : public EStreamError {
+public:
+    EReadError() : EStreamError("Stream read error") {}
+};
+class EWriteError : public EStreamError {
+public:
+    EWriteError() : EStreamError("Stream write error") {}
+};
+class EOutOfMemory : public Exception {
+public:
+    EOutOfMemory() : Exception("Out of memory while expanding memory stream") {}
+};
+class EConvertError : public Exception {
+    using Exception::Exception;
+};

@@ -1,0 +1,31 @@
+// The common open and save dialogs, asked through the modal host.
+#pragma once
+
+#include "platform/Component.h"
+
+class TFileDialog : public TComponent {
+public:
+    // Shows the dialog; true when the user chose a path, which FileName() then holds.
+    bool Execute();
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(const std::string& fileName) { fileName_ = fileName; }
+
+protected:
+    TFileDialog(TComponent* owner, bool save) : TComponent(owner), save_(save) {}
+
+private:
+    std::string fileName_;
+    bool save_;
+};
+
+// Does not insist that the named file exists.
+class TOpenDialog : public TFileDialog {
+public:
+    explicit TOpenDialog(TComponent* owner) : TFileDialog(owner, false) {}
+};
+
+// Does not ask before replacing an existing file; offers the path last chosen in it.
+class TSaveDialog : public TFileDialog {
+public:
+    explicit TSaveDialog(TComponent* owner) : TFileDialog(owner, true) {}
+};

@@ -1,0 +1,227 @@
+#include "platform/Form.h"
+
+#include "platform/Application.h"
+#include "platform/CodePage.h"
+#include "platform/Color.h"
+#include "platform/Font.h"
+#include "platform/FormReader.h"
+#include "platform/Menu.h"
+#include "platform/ModalHost.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QRegion>
+#include <QScreen>
+
+namespace {
+
+// The window's client area: it places its aligned controls whenever its size changes.
+class TClientArea : public QWidget {
+public:
+    TClientArea(QWidget* parent, std::function<void()> onResize)
+        : QWidget(parent), onResize_(std::move(onResize)) {}
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        TControl::AlignControls(*this);
+        onResize_();
+    }
+
+private:
+    std::function<void()> onResize_;
+};
+
+// The region of widget, within top, that is not drawn in key: controls of another colour are
+// kept whole; a key-coloured container keeps only its children.
+QRegion OpaqueRegion(QWidget& widget, QWidget& top, const QColor& key) {
+    auto* control = dynamic_cast<TControl*>(&widget);
+    const bool keyed = control && control->HasColor() && control->Color() == key;
+    if (!keyed)
+        return QRegion(QRect(widget.mapTo(&top, QPoint(0, 0)), widget.size()));
+    QRegion region;
+    for (QWidget* child : widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(&top))
+            region += OpaqueRegion(*child, top, key);
+    return region;
+}
+
+} // namespace
+
+TForm::TForm(TComponent* owner)
+    : QMainWindow(nullptr), TControl(owner, *static_cast<QMainWindow*>(this)),
+      client_(new TClientArea(this, [this] { UpdateShape(); })) {
+    setCentralWidget(client_);
+    client_->setAutoFillBackground(true);
+    PublishFormProperties();
+}
+
+TForm::~TForm() = default;
+
+void TForm::PublishFormProperties() {
+    Publish("Menu", [this](const TPropValue& v) {
+        auto* menu = dynamic_cast<TMainMenu*>(FindComponent(v.AsText()));
+        if (!menu)
+            throw Exception("Menu " + v.AsText() + " not found");
+        setMenuBar(&menu->Bar());
+    });
+    Publish("Caption", [this](const TPropValue& v) { SetCaption(v.AsText()); });
+    Publish("BorderIcons", [this](const TPropValue& v) {
+        systemMenuOnly_ = !v.Contains("biMinimize") && !v.Contains("biMaximize");
+        ApplyBorder();
+    });
+    Publish("BorderStyle", [this](const TPropValue& v) {
+        fixedBorder_ = v.AsText() == "bsSingle" || v.AsText() == "bsDialog";
+        ApplyBorder();
+    });
+    Publish("Constraints", [this](const TPropValue& v) { ApplyConstraints(v); });
+    Publish("Left", [this](const TPropValue& v) { move(static_cast<int>(v.AsInt()), y()); });
+    Publish("Top", [this](const TPropValue& v) { move(x(), static_cast<int>(v.AsInt())); });
+    Publish("Width", [this](const TPropValue& v) {
+        SetOuterSize(static_cast<int>(v.AsInt()), height() + kFrameHeight);
+    });
+    Publish("Height", [this](const TPropValue& v) {
+        SetOuterSize(width() + kFrameWidth, static_cast<int>(v.AsInt()));
+    });
+    Publish("ClientWidth", [this](const TPropValue& v) {
+        SetClientSize(static_cast<int>(v.AsInt()), ClientHeight());
+    });
+    Publish("ClientHeight", [this](const TPropValue& v) {
+        SetClientSize(ClientWidth(), static_cast<int>(v.AsInt()));
+    });
+    Publish("Color", [this](const TPropValue& v) {
+        SetColor(ColorFromValue(v));
+        QPalette palette = client_->palette();
+        palette.setColor(QPalette::Window, Color());
+        client_->setPalette(palette);
+    });
+    Publish("Font", [this](const TPropValue& v) { setFont(DesignedFont(v, font())); });
+    Publish("Position", [this](const TPropValue& v) { centred_ = v.AsText() == "poScreenCenter"; });
+    Publish("TransparentColor", [this](const TPropValue& v) { SetTransparentColor(v.AsBool()); });
+    Publish("TransparentColorValue",
+            [this](const TPropValue& v) { transparentKey_ = ColorFromValue(v); });
+}
+
+std::string TForm::Caption() const { return QStringToAnsi(windowTitle()); }
+
+void TForm::SetCaption(const std::string& caption) { setWindowTitle(AnsiToQString(caption)); }
+
+int TForm::ClientWidth() const { return client_->width(); }
+
+int TForm::ClientHeight() const { return client_->height(); }
+
+void TForm::SetClientSize(int width, int height) {
+    const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    if (menuWidget())
+        menuWidget()->setFixedHeight(menuHeight);
+    resize(width, height + menuHeight);
+    client_->resize(width, height);
+    if (fixedBorder_)
+        setFixedSize(size());
+}
+
+void TForm::SetOuterSize(int width, int height) {
+    resize(std::max(width - kFrameWidth, 0), std::max(height - kFrameHeight, 0));
+}
+
+void TForm::ApplyConstraints(const TPropValue& limits) {
+    auto limit = [&](const char* name, int frame, int fallback) {
+        const TPropValue* v = limits.Field(name);
+        return v && v->AsInt() > 0 ? static_cast<int>(v->AsInt()) - frame : fallback;
+    };
+    setMinimumSize(limit("MinWidth", kFrameWidth, 0), limit("MinHeight", kFrameHeight, 0));
+    setMaximumSize(limit("MaxWidth", kFrameWidth, QWIDGETSIZE_MAX),
+                   limit("MaxHeight", kFrameHeight, QWIDGETSIZE_MAX));
+}
+
+void TForm::ApplyBorder() {
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
+    if (!systemMenuOnly_)
+        flags |= Qt::WindowMinMaxButtonsHint;
+    if (fixedBorder_)
+        flags |= Qt::MSWindowsFixedSizeDialogHint;
+    setWindowFlags(flags);
+    if (fixedBorder_)
+        setFixedSize(size());
+}
+
+void TForm::Show() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::Close() { close(); }
+
+void TForm::ShowModal() { ModalHost().RunModal(*this); }
+
+void TForm::SetTransparentColor(bool on) {
+    transparent_ = on;
+    UpdateShape();
+}
+
+void TForm::UpdateShape() {
+    if (!transparent_) {
+        clearMask();
+        return;
+    }
+    QRegion shape = OpaqueRegion(*client_, *this, transparentKey_);
+    if (menuWidget())
+        shape += menuWidget()->geometry();
+    setMask(shape);
+}
+
+void TForm::BindEvent(const std::string& event, const THandler& handler) {
+    if (event == "OnCreate")
+        onCreate_ = HandlerAs<TNotifyEvent>(handler, event);
+    else if (event == "OnCloseQuery")
+        onCloseQuery_ = HandlerAs<TCloseQueryEvent>(handler, event);
+    else
+        TControl::BindEvent(event, handler);
+}
+
+void TForm::LoadDescription(const std::string& resource, const THandlerTable& handlers) {
+    ReadFormDescription(*this, resource, handlers);
+    BindComponents();
+    const std::vector<TComponent*> components = Components();
+    for (TComponent* component : components)
+        component->Loaded();
+    TControl::AlignControls(*client_);
+    TControl::ApplyTabOrder(*client_);
+    if (onCreate_)
+        Application->Dispatch([&] { onCreate_(this); });
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    if (onCloseQuery_ && !Application->Dispatch([&] { onCloseQuery_(this, canClose); }))
+        canClose = false;
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit Closed();
+}
+
+void TForm::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    emit Hidden();
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (centred_ && !placed_) {
+        placed_ = true;
+        if (QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    UpdateShape();
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    UpdateShape();
+}

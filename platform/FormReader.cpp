@@ -1,0 +1,107 @@
+#include "platform/FormReader.h"
+
+#include "platform/ComponentFactory.h"
+#include "platform/Control.h"
+
+#include <QWidget>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+using Values = std::vector<std::pair<std::string, TPropValue>>;
+
+TPropValue ToPropValue(const QJsonValue& json) {
+    TPropValue value;
+    if (json.isDouble()) {
+        value.kind = TPropValue::Kind::Int;
+        value.number = static_cast<int64_t>(json.toDouble());
+    } else if (json.isBool()) {
+        value.kind = TPropValue::Kind::Bool;
+        value.flag = json.toBool();
+    } else if (json.isString()) {
+        value.kind = TPropValue::Kind::Text;
+        value.text = json.toString().toStdString();
+    } else if (json.isArray()) {
+        value.kind = TPropValue::Kind::List;
+        for (const QJsonValue& item : json.toArray())
+            value.items.push_back(ToPropValue(item));
+    } else if (json.isObject()) {
+        value.kind = TPropValue::Kind::Fields;
+        const QJsonObject object = json.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            value.fields.emplace_back(it.key().toStdString(), ToPropValue(it.value()));
+    }
+    return value;
+}
+
+bool IsEvent(const std::string& name) { return name.size() > 2 && name.rfind("On", 0) == 0; }
+
+class Reader {
+public:
+    Reader(TForm& form, const THandlerTable& handlers) : form_(form), handlers_(handlers) {}
+
+    void Assign(TComponent& component, const QJsonObject& properties) {
+        Values values;
+        std::vector<std::pair<std::string, std::string>> events;
+        for (auto it = properties.begin(); it != properties.end(); ++it) {
+            const std::string name = it.key().toStdString();
+            if (IsEvent(name))
+                events.emplace_back(name, it.value().toString().toStdString());
+            else
+                values.emplace_back(name, ToPropValue(it.value()));
+        }
+        component.ApplyProperties(values);
+        for (const auto& [event, handlerName] : events) {
+            const auto found = handlers_.find(handlerName);
+            if (found == handlers_.end())
+                throw Exception("Handler " + handlerName + " not found");
+            component.BindEvent(event, found->second);
+        }
+    }
+
+    void ReadChildren(TComponent& parent, const QJsonArray& objects) {
+        for (const QJsonValue& entry : objects) {
+            const QJsonObject object = entry.toObject();
+            TComponent* component =
+                CreateComponent(object["class"].toString().toStdString(), &form_);
+            component->SetName(object["name"].toString().toStdString());
+            if (auto* control = dynamic_cast<TControl*>(component)) {
+                control->Widget().setObjectName(QString::fromStdString(component->Name()));
+                control->Widget().setAccessibleName(QString::fromStdString(component->Name()));
+            }
+            component->SetParentComponent(&parent);
+            Assign(*component, object["properties"].toObject());
+            ReadChildren(*component, object["objects"].toArray());
+        }
+    }
+
+private:
+    TForm& form_;
+    const THandlerTable& handlers_;
+};
+
+QJsonObject ReadResource(const std::string& resource) {
+    QFile file(QString::fromStdString(resource));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception("Form description " + resource + " not found");
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw Exception("Form description " + resource + " is malformed: " +
+                        error.errorString().toStdString());
+    return document.object();
+}
+
+} // namespace
+
+void ReadFormDescription(TForm& form, const std::string& resource, const THandlerTable& handlers) {
+    const QJsonObject description = ReadResource(resource);
+    Reader reader(form, handlers);
+    form.SetName(description["name"].toString().toStdString());
+    reader.ReadChildren(form, description["objects"].toArray());
+    reader.Assign(form, description["properties"].toObject());
+}

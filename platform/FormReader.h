@@ -1,0 +1,11 @@
+// Reads a form description (JSON in the program's resources) into a form's components.
+#pragma once
+
+#include "platform/Form.h"
+
+#include <string>
+
+// Creates the components that the description at resource lists, in their order, owned by form;
+// assigns their values and binds their events by handler name.
+// A malformed description raises Exception.
+void ReadFormDescription(TForm& form, const std::string& resource, const THandlerTable& handlers);

@@ -1,0 +1,32 @@
+// The grid's in-place editor: a line edit loaded through OnGetEditText whose every user edit goes
+// straight into the cell, and which stays open while a menu or a modal window has the focus.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class TStringGrid;
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(TStringGrid& grid);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+    // While set, the view's own reloads of the editor after a change notification are ignored:
+    // the grid has already reloaded it when the cell was written.
+    bool suppressReload = false;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    bool FocusLeaves(QObject* editor, QEvent* event);
+
+    TStringGrid& grid_;
+};

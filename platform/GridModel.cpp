@@ -1,0 +1,93 @@
+#include "platform/GridModel.h"
+
+#include "platform/CodePage.h"
+
+#include <QColor>
+
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void GridModel::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
+    beginResetModel();
+    std::vector<std::string> cells(static_cast<size_t>(cols) * rows);
+    for (int r = 0; r < std::min(rows, rows_); ++r)
+        for (int c = 0; c < std::min(cols, cols_); ++c)
+            cells[static_cast<size_t>(r) * cols + c] = std::move(cells_[Slot(c, r)]);
+    cells_ = std::move(cells);
+    cols_ = cols;
+    rows_ = rows;
+    fixedCols_ = std::min(fixedCols, 1);
+    fixedRows_ = std::min(fixedRows, 1);
+    endResetModel();
+}
+
+void GridModel::SetCell(int col, int row, const std::string& text) {
+    std::string& cell = cells_[Slot(col, row)];
+    if (cell == text)
+        return;
+    cell = text;
+    ScheduleFlush();
+}
+
+void GridModel::ScheduleFlush() {
+    if (flushPending_)
+        return;
+    flushPending_ = true;
+    QMetaObject::invokeMethod(this, [this] { Flush(); }, Qt::QueuedConnection);
+}
+
+void GridModel::Flush() {
+    if (!flushPending_)
+        return;
+    flushPending_ = false;
+    if (aroundFlush)
+        aroundFlush(true);
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (rowCount() > 0)
+        emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    if (aroundFlush)
+        aroundFlush(false);
+}
+
+QModelIndex GridModel::IndexOf(int col, int row) const {
+    return index(row - fixedRows_, col - fixedCols_);
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_ - fixedRows_;
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : cols_ - fixedCols_;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
+        return AnsiToQString(Cell(index.column() + fixedCols_, index.row() + fixedRows_));
+    if (role == Qt::TextAlignmentRole)
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        return {};
+    if (orientation == Qt::Horizontal && fixedRows_ > 0)
+        return AnsiToQString(Cell(section + fixedCols_, 0));
+    if (orientation == Qt::Vertical && fixedCols_ > 0)
+        return AnsiToQString(Cell(0, section + fixedRows_));
+    return {};
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (editable_)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}

@@ -1,0 +1,50 @@
+// The cells of a string grid, with its fixed row and column shown as the view's headers.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class GridModel : public QAbstractTableModel {
+public:
+    explicit GridModel(QObject* parent);
+
+    // At most one fixed column and one fixed row, shown as the view's headers.
+    void Reshape(int cols, int rows, int fixedCols, int fixedRows);
+    int Cols() const { return cols_; }
+    int Rows() const { return rows_; }
+    int FixedCols() const { return fixedCols_; }
+    int FixedRows() const { return fixedRows_; }
+    bool Editable() const { return editable_; }
+    void SetEditable(bool editable) { editable_ = editable; }
+
+    const std::string& Cell(int col, int row) const { return cells_[Slot(col, row)]; }
+    // Stores the text; the view learns of changed cells once control returns to the event loop,
+    // so a whole page can be written cheaply.
+    void SetCell(int col, int row, const std::string& text);
+    QModelIndex IndexOf(int col, int row) const;
+    // Emits the pending change notifications now.
+    void Flush();
+    // Run around every emission of change notifications.
+    std::function<void(bool emitting)> aroundFlush;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    size_t Slot(int col, int row) const { return static_cast<size_t>(row) * cols_ + col; }
+    void ScheduleFlush();
+
+    std::vector<std::string> cells_;
+    int cols_ = 0;
+    int rows_ = 0;
+    int fixedCols_ = 0;
+    int fixedRows_ = 0;
+    bool editable_ = false;
+    bool flushPending_ = false;
+};

@@ -1,0 +1,142 @@
+#include "platform/MemoryStream.h"
+
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Reads until count bytes or the end of the file; returns the count read, or -1 on an error.
+int64_t ReadFully(int fd, uint8_t* into, int64_t count) {
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, into + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+} // namespace
+
+void TMemoryStream::FreeDeleter::operator()(uint8_t* p) const { std::free(p); }
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+    if (count <= 0 || position_ >= size_)
+        return 0;
+    const int64_t n = std::min(count, size_ - position_);
+    std::memcpy(buffer, data_.get() + position_, static_cast<size_t>(n));
+    position_ += n;
+    return n;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0)
+        return 0;
+    const int64_t end = position_ + count;
+    if (end > size_)
+        SetSize(end);
+    std::memcpy(data_.get() + position_, buffer, static_cast<size_t>(count));
+    position_ = end;
+    return count;
+}
+
+void TMemoryStream::Clear() {
+    data_.reset();
+    size_ = capacity_ = position_ = 0;
+}
+
+void TMemoryStream::SetSize(int64_t size) {
+    size = std::max<int64_t>(size, 0);
+    if (size > capacity_)
+        Reserve(std::max(size, capacity_ + capacity_ / 2));
+    if (size > size_)
+        std::memset(data_.get() + size_, 0, static_cast<size_t>(size - size_));
+    size_ = size;
+}
+
+void TMemoryStream::Reserve(int64_t capacity) {
+    void* grown = std::realloc(data_.get(), static_cast<size_t>(capacity));
+    if (!grown)
+        throw EOutOfMemory();
+    (void)data_.release();
+    data_.reset(static_cast<uint8_t*>(grown));
+    capacity_ = capacity;
+}
+
+void TMemoryStream::Adopt(Buffer data, int64_t size, int64_t capacity) {
+    data_ = std::move(data);
+    size_ = size;
+    capacity_ = capacity;
+}
+
+void TMemoryStream::LoadFromFile(const std::string& path) {
+    const QByteArray native = QFile::encodeName(AnsiToQString(path));
+    FileDescriptor file{::open(native.constData(), O_RDONLY | O_CLOEXEC)};
+    struct stat info {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || S_ISDIR(info.st_mode))
+        throw EFOpenError(path);
+
+    // A regular file is read with one read into a buffer of its size; files that report no size
+    // (pipes, kernel files) are read in growing chunks until their end.
+    int64_t capacity = S_ISREG(info.st_mode) && info.st_size > 0 ? info.st_size : 64 * 1024;
+    Buffer buffer(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity))));
+    if (!buffer)
+        throw EOutOfMemory();
+    int64_t size = 0;
+    for (;;) {
+        const int64_t n = ReadFully(file.fd, buffer.get() + size, capacity - size);
+        if (n < 0)
+            throw EReadError();
+        size += n;
+        if (size < capacity || (S_ISREG(info.st_mode) && info.st_size > 0))
+            break;
+        void* grown = std::realloc(buffer.get(), static_cast<size_t>(capacity * 2));
+        if (!grown)
+            throw EOutOfMemory();
+        (void)buffer.release();
+        buffer.reset(static_cast<uint8_t*>(grown));
+        capacity *= 2;
+    }
+    Adopt(std::move(buffer), size, capacity);
+}
+
+void TMemoryStream::SaveToFile(const std::string& path) const {
+    QSaveFile file(AnsiToQString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(path);
+    int64_t done = 0;
+    while (done < size_) {
+        const qint64 n = file.write(reinterpret_cast<const char*>(data_.get()) + done, size_ - done);
+        if (n <= 0) {
+            file.cancelWriting();
+            throw EWriteError();
+        }
+        done += n;
+    }
+    if (!file.commit())
+        throw EWriteError();
+}

@@ -1,0 +1,100 @@
+#include "platform/Menu.h"
+
+#include "platform/Application.h"
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+
+TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner), bar_(new QMenuBar) {
+    bar_->setNativeMenuBar(false);
+}
+
+TMainMenu::~TMainMenu() {
+    // The form that shows the bar owns it from then on.
+    if (!bar_->parent())
+        delete bar_;
+}
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(new QAction) {
+    QObject::connect(action_, &QAction::triggered, [this] { Click(); });
+    Publish("Caption", [this](const TPropValue& v) {
+        action_->setText(AnsiToQString(v.AsText()));
+        action_->setSeparator(v.AsText() == "-");
+    });
+    Publish("Checked", [this](const TPropValue& v) { SetChecked(v.AsBool()); });
+    Publish("Enabled", [this](const TPropValue& v) { SetEnabled(v.AsBool()); });
+    Publish("GroupIndex", [this](const TPropValue& v) {
+        groupIndex_ = static_cast<int>(v.AsInt());
+        JoinRadioGroup();
+    });
+    Publish("RadioItem", [this](const TPropValue& v) {
+        radioItem_ = v.AsBool();
+        action_->setCheckable(radioItem_ || action_->isChecked());
+        JoinRadioGroup();
+    });
+}
+
+TMenuItem::~TMenuItem() {
+    delete action_;
+    delete submenu_;
+}
+
+std::string TMenuItem::Caption() const { return QStringToAnsi(action_->text()); }
+
+bool TMenuItem::Enabled() const { return action_->isEnabled(); }
+
+void TMenuItem::SetEnabled(bool enabled) { action_->setEnabled(enabled); }
+
+bool TMenuItem::Checked() const { return action_->isChecked(); }
+
+void TMenuItem::SetChecked(bool checked) {
+    action_->setCheckable(true);
+    action_->setChecked(checked);
+}
+
+void TMenuItem::Click() {
+    if (onClick_)
+        Application->Dispatch([this] { onClick_(this); });
+}
+
+QMenu& TMenuItem::Submenu() {
+    if (!submenu_) {
+        submenu_ = new QMenu;
+        submenu_->setTitle(action_->text());
+        action_->setMenu(submenu_);
+    }
+    return *submenu_;
+}
+
+void TMenuItem::SetParentComponent(TComponent* parent) {
+    if (auto* menu = dynamic_cast<TMainMenu*>(parent)) {
+        menu->Bar().addAction(action_);
+        (void)Submenu();
+    } else if (auto* item = dynamic_cast<TMenuItem*>(parent)) {
+        parentItem_ = item;
+        item->Submenu().addAction(action_);
+    }
+}
+
+void TMenuItem::JoinRadioGroup() {
+    if (!radioItem_ || !parentItem_)
+        return;
+    QActionGroup*& group = parentItem_->radioGroups_[groupIndex_];
+    if (!group)
+        group = new QActionGroup(&parentItem_->Submenu());
+    group->setExclusive(true);
+    group->addAction(action_);
+}
+
+void TMenuItem::BindEvent(const std::string& event, const THandler& handler) {
+    if (event != "OnClick")
+        TComponent::BindEvent(event, handler);
+    else if (const auto* click = std::get_if<TNotifyEvent>(&handler))
+        onClick_ = *click;
+    else
+        throw Exception("Handler of the wrong kind for " + event);
+}

@@ -1,0 +1,55 @@
+// The main menu bar and its items: captions, enabled and checked states, radio groups, clicks.
+#pragma once
+
+#include "platform/Component.h"
+
+#include <map>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QMenuBar;
+
+class TMainMenu : public TComponent {
+public:
+    explicit TMainMenu(TComponent* owner);
+    ~TMainMenu() override;
+    QMenuBar& Bar() const { return *bar_; }
+
+private:
+    QMenuBar* bar_;
+};
+
+// A top-level item holds a drop-down menu; an item inside one is a command, or a separator when
+// its caption is "-". Items of one menu that share a GroupIndex and are radio items form one
+// radio group, in which checking one unchecks the others.
+class TMenuItem : public TComponent {
+public:
+    explicit TMenuItem(TComponent* owner);
+    ~TMenuItem() override;
+
+    std::string Caption() const;
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    bool Checked() const;
+    void SetChecked(bool checked);
+    bool RadioItem() const { return radioItem_; }
+    // Raises the click event as choosing the item does.
+    void Click();
+    QAction& Action() const { return *action_; }
+
+    void SetParentComponent(TComponent* parent) override;
+    void BindEvent(const std::string& event, const THandler& handler) override;
+
+private:
+    QMenu& Submenu();
+    void JoinRadioGroup();
+
+    QAction* action_;
+    QMenu* submenu_ = nullptr;
+    TMenuItem* parentItem_ = nullptr;
+    bool radioItem_ = false;
+    int groupIndex_ = 0;
+    std::map<int, QActionGroup*> radioGroups_; // of the items in Submenu(), owned by it
+    TNotifyEvent onClick_;
+};

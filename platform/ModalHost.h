@@ -1,0 +1,32 @@
+// Every modal interaction passes through here, so that the real program answers it with Qt's
+// dialogs and a test answers it with scripted replies.
+#pragma once
+
+#include <optional>
+#include <string>
+
+class TForm;
+
+enum class TModalResult { mrNone, mrOk, mrCancel, mrYes, mrNo };
+
+class TModalHost {
+public:
+    virtual ~TModalHost() = default;
+    // The simple message box: caption, text, one OK button.
+    virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
+    // A question with the buttons Yes, No and Cancel; mrCancel when dismissed.
+    virtual TModalResult AskYesNoCancel(const std::string& caption, const std::string& text) = 0;
+    // The common file dialogs; nothing when cancelled.
+    virtual std::optional<std::string> ChooseOpenFile(const std::string& initial) = 0;
+    virtual std::optional<std::string> ChooseSaveFile(const std::string& initial) = 0;
+    // Shows the form modally and returns once it has been closed.
+    virtual void RunModal(TForm& form) = 0;
+};
+
+// The host in force; the Qt host unless one was installed.
+TModalHost& ModalHost();
+// Installs host (not owned) until it is removed by passing nullptr.
+void SetModalHost(TModalHost* host);
+
+// The application's simple message box, captioned with the application title.
+void ShowMessage(const std::string& text);

@@ -1,0 +1,30 @@
+#include "platform/PlatformClasses.h"
+
+#include "platform/Button.h"
+#include "platform/ComponentFactory.h"
+#include "platform/FileDialog.h"
+#include "platform/Menu.h"
+#include "platform/Panel.h"
+#include "platform/SpinEdit.h"
+#include "platform/Splitter.h"
+#include "platform/StatusBar.h"
+#include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
+
+void RegisterPlatformClasses() {
+    static const bool registered = [] {
+        RegisterComponentClass<TButton>("TButton");
+        RegisterComponentClass<TMainMenu>("TMainMenu");
+        RegisterComponentClass<TMenuItem>("TMenuItem");
+        RegisterComponentClass<TOpenDialog>("TOpenDialog");
+        RegisterComponentClass<TPanel>("TPanel");
+        RegisterComponentClass<TSaveDialog>("TSaveDialog");
+        RegisterComponentClass<TSpinEdit>("TSpinEdit");
+        RegisterComponentClass<TSplitter>("TSplitter");
+        RegisterComponentClass<TStatusBar>("TStatusBar");
+        RegisterComponentClass<TStringGrid>("TStringGrid");
+        RegisterComponentClass<TTrackBar>("TTrackBar");
+        return true;
+    }();
+    (void)registered;
+}

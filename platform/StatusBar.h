@@ -1,0 +1,26 @@
+// The status bar: text panels of designed widths, left to right, each one label.
+#pragma once
+
+#include "platform/Control.h"
+
+#include <QFrame>
+
+#include <vector>
+
+class QLabel;
+
+class TStatusBar : public QFrame, public TControl {
+public:
+    explicit TStatusBar(TComponent* owner);
+
+    int PanelCount() const { return static_cast<int>(panels_.size()); }
+    // index must be below PanelCount().
+    std::string PanelText(int index) const;
+    void SetPanelText(int index, const std::string& text);
+    int PanelWidth(int index) const;
+
+private:
+    void SetPanels(const TPropValue& panels);
+
+    std::vector<QLabel*> panels_;
+};

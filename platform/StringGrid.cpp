@@ -1,0 +1,327 @@
+#include "platform/StringGrid.h"
+
+#include "platform/Application.h"
+#include "platform/CodePage.h"
+#include "platform/Color.h"
+#include "platform/Font.h"
+#include "platform/GridDelegate.h"
+#include "platform/GridModel.h"
+#include "platform/GridSelectionModel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionHeader>
+
+namespace {
+// Qt draws a cell's grid line inside the cell; the designed widths and heights leave it out.
+constexpr int kGridLine = 1;
+} // namespace
+
+TStringGrid::TStringGrid(TComponent* owner)
+    : QTableView(), TControl(owner, *this), model_(new GridModel(this)),
+      delegate_(new GridDelegate(*this)) {
+    PublishControlProperties();
+    PublishGridProperties();
+    setModel(model_);
+    setSelectionModel(new GridSelectionModel(model_, *this));
+    setItemDelegate(delegate_);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setLineWidth(2);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        header->setSectionsClickable(false);
+        header->setHighlightSections(false);
+        header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        header->setMinimumSectionSize(1);
+    }
+    if (auto* corner = findChild<QAbstractButton*>())
+        corner->installEventFilter(this);
+    focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
+                               [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); });
+    model_->aroundFlush = [this](bool emitting) { delegate_->suppressReload = emitting; };
+    Reshape(5, 5, 1, 1);
+}
+
+void TStringGrid::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
+    model_->Reshape(cols, rows, fixedCols, fixedRows);
+    col_ = FixedCols();
+    row_ = FixedRows();
+    selectionModel()->setCurrentIndex(model_->IndexOf(col_, row_), QItemSelectionModel::NoUpdate);
+}
+
+TStringGrid::~TStringGrid() { disconnect(focusConnection_); }
+
+void TStringGrid::PublishGridProperties() {
+    Publish("ColCount", [this](const TPropValue& v) { SetColCount(static_cast<int>(v.AsInt())); });
+    Publish("RowCount", [this](const TPropValue& v) { SetRowCount(static_cast<int>(v.AsInt())); });
+    Publish("FixedCols", [this](const TPropValue& v) {
+        Reshape(ColCount(), RowCount(), static_cast<int>(v.AsInt()), FixedRows());
+    });
+    Publish("FixedRows", [this](const TPropValue& v) {
+        Reshape(ColCount(), RowCount(), FixedCols(), static_cast<int>(v.AsInt()));
+    });
+    Publish("DefaultColWidth", [this](const TPropValue& v) {
+        defaultColWidth_ = static_cast<int>(v.AsInt());
+        for (int c = 0; c < ColCount(); ++c)
+            SetColWidth(c, defaultColWidth_);
+    });
+    Publish("DefaultRowHeight", [this](const TPropValue& v) {
+        defaultRowHeight_ = static_cast<int>(v.AsInt());
+        for (int r = 0; r < RowCount(); ++r)
+            SetRowHeight(r, defaultRowHeight_);
+    });
+    Publish("FixedColor", [this](const TPropValue& v) {
+        fixedColor_ = ColorFromValue(v);
+        ApplyFixedColor();
+    });
+    Publish("Options", [this](const TPropValue& v) { SetOptions(v); });
+    Publish("ScrollBars", [this](const TPropValue& v) {
+        const bool both = v.AsText() == "ssBoth";
+        setHorizontalScrollBarPolicy(both || v.AsText() == "ssHorizontal" ? Qt::ScrollBarAsNeeded
+                                                                          : Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(both || v.AsText() == "ssVertical" ? Qt::ScrollBarAsNeeded
+                                                                      : Qt::ScrollBarAlwaysOff);
+    });
+    Publish("BiDiMode", [this](const TPropValue& v) {
+        setLayoutDirection(v.AsText() == "bdRightToLeft" ? Qt::RightToLeft : Qt::LeftToRight);
+    });
+    Publish("ParentBiDiMode", [](const TPropValue& v) { (void)v.AsBool(); });
+    Publish("ColWidths", [this](const TPropValue& v) {
+        for (size_t c = 0; c < v.items.size(); ++c)
+            SetColWidth(static_cast<int>(c), static_cast<int>(v.items[c].AsInt()));
+    });
+    Publish("RowHeights", [this](const TPropValue& v) {
+        for (size_t r = 0; r < v.items.size(); ++r)
+            SetRowHeight(static_cast<int>(r), static_cast<int>(v.items[r].AsInt()));
+    });
+}
+
+void TStringGrid::SetOptions(const TPropValue& options) {
+    model_->SetEditable(options.Contains("goEditing"));
+    setShowGrid(options.Contains("goVertLine") || options.Contains("goHorzLine"));
+}
+
+void TStringGrid::ApplyFixedColor() {
+    for (QWidget* fixed : {static_cast<QWidget*>(horizontalHeader()),
+                           static_cast<QWidget*>(verticalHeader())}) {
+        QPalette palette = fixed->palette();
+        palette.setColor(QPalette::Button, fixedColor_);
+        palette.setColor(QPalette::Window, fixedColor_);
+        fixed->setPalette(palette);
+    }
+}
+
+int TStringGrid::ColCount() const { return model_->Cols(); }
+int TStringGrid::RowCount() const { return model_->Rows(); }
+int TStringGrid::FixedCols() const { return model_->FixedCols(); }
+int TStringGrid::FixedRows() const { return model_->FixedRows(); }
+
+void TStringGrid::SetColCount(int cols) {
+    Reshape(cols, RowCount(), FixedCols(), FixedRows());
+    for (int c = 0; c < cols; ++c)
+        SetColWidth(c, defaultColWidth_);
+}
+
+void TStringGrid::SetRowCount(int rows) {
+    Reshape(ColCount(), rows, FixedCols(), FixedRows());
+    for (int r = 0; r < rows; ++r)
+        SetRowHeight(r, defaultRowHeight_);
+}
+
+const std::string& TStringGrid::Cell(int col, int row) const { return model_->Cell(col, row); }
+
+void TStringGrid::SetCell(int col, int row, const std::string& text) {
+    model_->SetCell(col, row, text);
+    if (editor_ && !copyingEdit_ && col == col_ && row == row_)
+        ReloadEditor();
+}
+
+void TStringGrid::ReloadEditor() {
+    LoadEditor(*editor_, model_->IndexOf(col_, row_));
+}
+
+int TStringGrid::ColWidth(int col) const {
+    if (col < FixedCols())
+        return verticalHeader()->minimumWidth() - kGridLine;
+    return columnWidth(col - FixedCols()) - kGridLine;
+}
+
+void TStringGrid::SetColWidth(int col, int width) {
+    if (col < FixedCols())
+        verticalHeader()->setFixedWidth(width + kGridLine);
+    else
+        setColumnWidth(col - FixedCols(), width + kGridLine);
+}
+
+int TStringGrid::RowHeight(int row) const {
+    if (row < FixedRows())
+        return horizontalHeader()->minimumHeight() - kGridLine;
+    return rowHeight(row - FixedRows()) - kGridLine;
+}
+
+void TStringGrid::SetRowHeight(int row, int height) {
+    if (row < FixedRows())
+        horizontalHeader()->setFixedHeight(height + kGridLine);
+    else
+        verticalHeader()->resizeSection(row - FixedRows(), height + kGridLine);
+}
+
+bool TStringGrid::SelectCell(int col, int row) {
+    selectionModel()->setCurrentIndex(model_->IndexOf(col, row), QItemSelectionModel::NoUpdate);
+    return col_ == col && row_ == row;
+}
+
+std::string TStringGrid::EditorText() const {
+    return editor_ ? QStringToAnsi(editor_->text()) : Cell(col_, row_);
+}
+
+int TStringGrid::FontSize() const { return PixelsToPoints(font().pixelSize()); }
+
+void TStringGrid::SetFontSize(int points) {
+    QFont f = font();
+    f.setPixelSize(PointsToPixels(points));
+    setFont(f);
+}
+
+bool TStringGrid::AllowMoveTo(const QModelIndex& index) {
+    if (!index.isValid())
+        return true;
+    const int col = index.column() + FixedCols();
+    const int row = index.row() + FixedRows();
+    if (col == col_ && row == row_)
+        return true;
+    bool canSelect = true;
+    const bool handled = Application->Dispatch([&] {
+        if (onSelectCell_)
+            onSelectCell_(this, col, row, canSelect);
+    });
+    if (!handled || !canSelect)
+        return false;
+    col_ = col;
+    row_ = row;
+    return true;
+}
+
+void TStringGrid::LoadEditor(QLineEdit& editor, const QModelIndex& index) {
+    const int col = index.column() + FixedCols();
+    const int row = index.row() + FixedRows();
+    std::string value = Cell(col, row);
+    Application->Dispatch([&] {
+        if (onGetEditText_)
+            onGetEditText_(this, col, row, value);
+    });
+    editor.setText(AnsiToQString(value));
+}
+
+void TStringGrid::EditorOpened(QLineEdit* editor) { editor_ = editor; }
+
+void TStringGrid::TakeEditorText(const QString& text) {
+    copyingEdit_ = true;
+    model_->SetCell(col_, row_, QStringToAnsi(text));
+    copyingEdit_ = false;
+}
+
+bool TStringGrid::IsInside(const QWidget* widget) const {
+    return widget && (widget == this || isAncestorOf(widget));
+}
+
+void TStringGrid::LeaveBeforeClosing() {
+    exitRaised_ = true;
+    RaiseExit();
+}
+
+void TStringGrid::RaiseExit() {
+    Application->Dispatch([this] {
+        if (onExit_)
+            onExit_(this);
+    });
+}
+
+void TStringGrid::OnFocusChanged(QWidget* old, QWidget* now) {
+    if (closingEditor_ || !IsInside(old) || !now || IsInside(now) || now->window() != window())
+        return;
+    if (exitRaised_) {
+        exitRaised_ = false;
+        return;
+    }
+    RaiseExit();
+}
+
+void TStringGrid::FocusNeighbour(bool forward) {
+    QWidget* next = forward ? nextInFocusChain() : previousInFocusChain();
+    while (next && next != this &&
+           (IsInside(next) || !(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() ||
+            !next->isEnabled()))
+        next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+    if (next && next != this)
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    closingEditor_ = true;
+    QTableView::closeEditor(editor, hint);
+    closingEditor_ = false;
+    if (editor == editor_)
+        editor_ = nullptr;
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F2 && !editor_) {
+        edit(currentIndex(), EditKeyPressed, event);
+        if (editor_) {
+            editor_->deselect();
+            editor_->end(false);
+        }
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex clicked = indexAt(event->position().toPoint());
+    const bool wasCurrent = clicked.isValid() && clicked == currentIndex();
+    QTableView::mousePressEvent(event);
+    if (!wasCurrent)
+        return;
+    if (editor_)
+        editor_->setFocus(Qt::MouseFocusReason);
+    else
+        edit(clicked, AllEditTriggers, event);
+}
+
+// The fixed corner cell shows its text, which Qt's corner button does not draw.
+bool TStringGrid::eventFilter(QObject* object, QEvent* event) {
+    auto* corner = qobject_cast<QAbstractButton*>(object);
+    if (!corner || event->type() != QEvent::Paint)
+        return QTableView::eventFilter(object, event);
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    option.rect = corner->rect();
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.text = FixedCols() > 0 && FixedRows() > 0 ? AnsiToQString(Cell(0, 0)) : QString();
+    option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.palette = horizontalHeader()->palette();
+    QPainter painter(corner);
+    corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+    return true;
+}
+
+void TStringGrid::BindEvent(const std::string& event, const THandler& handler) {
+    if (event == "OnExit")
+        onExit_ = HandlerAs<TNotifyEvent>(handler, event);
+    else if (event == "OnGetEditText")
+        onGetEditText_ = HandlerAs<TGetEditEvent>(handler, event);
+    else if (event == "OnSelectCell")
+        onSelectCell_ = HandlerAs<TSelectCellEvent>(handler, event);
+    else
+        TControl::BindEvent(event, handler);
+}

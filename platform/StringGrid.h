@@ -1,0 +1,103 @@
+// The string grid: cells of 8-bit text, a fixed row and column that stay in place while the grid
+// scrolls, designed column widths and row heights, and an in-place editor with the events
+// OnGetEditText, OnSelectCell and OnExit.
+#pragma once
+
+#include "platform/Control.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+
+class GridDelegate;
+class GridModel;
+class QLineEdit;
+
+// The editing rules the grid keeps:
+// 1. The editor opens on the current cell, never on a fixed one: on a printable key or Backspace
+//    (its whole text selected, so the key replaces it), on F2 (caret after the text), or on a
+//    click on the cell that already is current.
+// 2. Whenever the editor is loaded with a cell's text, OnGetEditText runs: when it opens, and
+//    whenever the program writes the current cell while the editor is open on it, even with the
+//    same text.
+// 3. Every change the user makes in the editor is copied into the cell at once; a text that the
+//    program puts into the editor is not copied back.
+// 4. Before the current cell changes, OnSelectCell runs with the editor still open and the old
+//    cell still current; a handler that fails or refuses keeps the grid where it is. Then the
+//    grid moves and closes the editor.
+// 5. When the focus leaves the grid for another control of the same window, OnExit runs, and the
+//    editor closes afterwards. Menus and modal windows do not count.
+class TStringGrid : public QTableView, public TControl {
+public:
+    explicit TStringGrid(TComponent* owner);
+    ~TStringGrid() override;
+
+    int ColCount() const;
+    int RowCount() const;
+    void SetColCount(int cols);
+    void SetRowCount(int rows);
+    int FixedCols() const;
+    int FixedRows() const;
+
+    // col and row must lie inside the grid.
+    const std::string& Cell(int col, int row) const;
+    void SetCell(int col, int row, const std::string& text);
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int width);
+    int RowHeight(int row) const;
+    void SetRowHeight(int row, int height);
+
+    // The current cell.
+    int Col() const { return col_; }
+    int Row() const { return row_; }
+    // Moves the current cell as the keyboard would; false when OnSelectCell refused.
+    bool SelectCell(int col, int row);
+    bool EditorOpen() const { return editor_ != nullptr; }
+    // The editor's text, or the current cell's when it is closed.
+    std::string EditorText() const;
+
+    int FontSize() const;
+    void SetFontSize(int points);
+
+    void BindEvent(const std::string& event, const THandler& handler) override;
+
+    // The delegate's and the selection model's hooks.
+    bool AllowMoveTo(const QModelIndex& index);
+    void LoadEditor(QLineEdit& editor, const QModelIndex& index);
+    void EditorOpened(QLineEdit* editor);
+    void TakeEditorText(const QString& text);
+    bool IsInside(const QWidget* widget) const;
+    void LeaveBeforeClosing();
+    void FocusNeighbour(bool forward);
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    void PublishGridProperties();
+    void Reshape(int cols, int rows, int fixedCols, int fixedRows);
+    void SetOptions(const TPropValue& options);
+    void ApplyFixedColor();
+    void OnFocusChanged(QWidget* old, QWidget* now);
+    void RaiseExit();
+    void ReloadEditor();
+
+    GridModel* model_;
+    GridDelegate* delegate_;
+    QPointer<QLineEdit> editor_;
+    int col_ = 1;
+    int row_ = 1;
+    int defaultColWidth_ = 64;
+    int defaultRowHeight_ = 24;
+    bool closingEditor_ = false;
+    bool exitRaised_ = false;
+    bool copyingEdit_ = false;
+    QColor fixedColor_;
+    QMetaObject::Connection focusConnection_;
+    TNotifyEvent onExit_;
+    TGetEditEvent onGetEditText_;
+    TSelectCellEvent onSelectCell_;
+};

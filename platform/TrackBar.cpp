@@ -1,0 +1,137 @@
+#include "platform/TrackBar.h"
+
+#include "platform/Application.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+// Slider steps used when the range is wider than the Qt slider can hold.
+constexpr int kScaledSteps = 1 << 30;
+constexpr int64_t kWidestDirectRange = std::numeric_limits<int>::max() / 2;
+} // namespace
+
+TTrackBar::TTrackBar(TComponent* owner) : QSlider(Qt::Horizontal), TControl(owner, *this) {
+    PublishControlProperties();
+    Publish("Orientation", [this](const TPropValue& v) {
+        setOrientation(v.AsText() == "trVertical" ? Qt::Vertical : Qt::Horizontal);
+    });
+    Publish("Max", [this](const TPropValue& v) { SetMax(v.AsInt()); });
+    Publish("Min", [this](const TPropValue& v) { SetMin(v.AsInt()); });
+    Publish("LineSize", [this](const TPropValue& v) {
+        lineSize_ = v.AsInt();
+        SyncSlider();
+    });
+    Publish("PageSize", [this](const TPropValue& v) {
+        pageSize_ = v.AsInt();
+        SyncSlider();
+    });
+    Publish("Frequency", [this](const TPropValue& v) {
+        setTickInterval(static_cast<int>(v.AsInt()));
+    });
+    Publish("Position", [this](const TPropValue& v) { SetPosition(v.AsInt()); });
+    Publish("SelEnd", [](const TPropValue& v) { (void)v.AsInt(); });
+    Publish("SelStart", [](const TPropValue& v) { (void)v.AsInt(); });
+    Publish("TickMarks", [](const TPropValue& v) { (void)v.AsText(); });
+    Publish("TickStyle", [this](const TPropValue& v) {
+        setTickPosition(v.AsText() == "tsNone" ? QSlider::NoTicks : QSlider::TicksBelow);
+    });
+    setFocusPolicy(Qt::StrongFocus);
+    SyncSlider();
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int a) { OnUserAction(a); });
+    connect(this, &QAbstractSlider::sliderReleased, this,
+            [this] { Application->Dispatch([this] { RaiseChange(); }); });
+}
+
+bool TTrackBar::Scaled() const { return max_ - min_ > kWidestDirectRange; }
+
+int TTrackBar::ToSlider(int64_t position) const {
+    if (!Scaled())
+        return static_cast<int>(position - min_);
+    const auto offset = static_cast<__int128>(position - min_);
+    return static_cast<int>(offset * kScaledSteps / (max_ - min_));
+}
+
+int64_t TTrackBar::FromSlider(int value) const {
+    if (!Scaled())
+        return min_ + value;
+    const auto scaled = static_cast<__int128>(value) * (max_ - min_) / kScaledSteps;
+    return min_ + static_cast<int64_t>(scaled);
+}
+
+void TTrackBar::SyncSlider() {
+    const QSignalBlocker blocker(this);
+    setRange(0, ToSlider(max_));
+    setSingleStep(Scaled() ? 1 : static_cast<int>(std::clamp<int64_t>(lineSize_, 1, 1 << 20)));
+    setPageStep(Scaled() ? 1 : static_cast<int>(std::clamp<int64_t>(pageSize_, 1, 1 << 20)));
+    setSliderPosition(ToSlider(position_));
+    setValue(ToSlider(position_));
+}
+
+void TTrackBar::SetMin(int64_t min) {
+    if (min > max_)
+        return;
+    min_ = min;
+    ChangePosition(std::max(position_, min_));
+}
+
+void TTrackBar::SetMax(int64_t max) {
+    if (max < min_)
+        return;
+    max_ = max;
+    ChangePosition(std::min(position_, max_));
+}
+
+void TTrackBar::SetPosition(int64_t position) {
+    ChangePosition(std::clamp(position, min_, max_));
+}
+
+void TTrackBar::ChangePosition(int64_t position) {
+    const bool changed = position != position_;
+    position_ = position;
+    SyncSlider();
+    if (changed)
+        RaiseChange();
+}
+
+void TTrackBar::OnUserAction(int action) {
+    int64_t wanted = position_;
+    switch (action) {
+    case SliderSingleStepAdd:
+        wanted = position_ + lineSize_;
+        break;
+    case SliderSingleStepSub:
+        wanted = position_ - lineSize_;
+        break;
+    case SliderPageStepAdd:
+        wanted = position_ + pageSize_;
+        break;
+    case SliderPageStepSub:
+        wanted = position_ - pageSize_;
+        break;
+    case SliderToMinimum:
+        wanted = min_;
+        break;
+    case SliderToMaximum:
+        wanted = max_;
+        break;
+    default:
+        wanted = FromSlider(sliderPosition());
+        break;
+    }
+    position_ = std::clamp(wanted, min_, max_);
+    setSliderPosition(ToSlider(position_));
+    Application->Dispatch([this] { RaiseChange(); });
+}
+
+void TTrackBar::RaiseChange() {
+    if (onChange_)
+        onChange_(this);
+}
+
+void TTrackBar::BindEvent(const std::string& event, const THandler& handler) {
+    if (event == "OnChange")
+        onChange_ = HandlerAs<TNotifyEvent>(handler, event);
+    else
+        TControl::BindEvent(event, handler);
+}

@@ -1,0 +1,45 @@
+// The slider: a 64-bit range and position shown on a Qt slider, with the change event.
+#pragma once
+
+#include "platform/Control.h"
+
+#include <QSlider>
+
+#include <cstdint>
+
+// A program setting of the position is clamped into the range and raises OnChange, before it
+// returns, only when it changes the position. A maximum below the minimum is refused. Every
+// scroll notification of the user (drag steps, keys, clicks in the channel, the release of the
+// thumb) raises OnChange, changed or not. Ranges wider than the Qt slider's are scaled onto it
+// for dragging, while keys keep one-unit precision.
+class TTrackBar : public QSlider, public TControl {
+public:
+    explicit TTrackBar(TComponent* owner);
+
+    int64_t Min() const { return min_; }
+    int64_t Max() const { return max_; }
+    int64_t Position() const { return position_; }
+    void SetMin(int64_t min);
+    void SetMax(int64_t max);
+    void SetPosition(int64_t position);
+    int64_t LineSize() const { return lineSize_; }
+    int64_t PageSize() const { return pageSize_; }
+
+    void BindEvent(const std::string& event, const THandler& handler) override;
+
+private:
+    bool Scaled() const;
+    int ToSlider(int64_t position) const;
+    int64_t FromSlider(int value) const;
+    void SyncSlider();
+    void ChangePosition(int64_t position);
+    void OnUserAction(int action);
+    void RaiseChange();
+
+    int64_t min_ = 0;
+    int64_t max_ = 10;
+    int64_t position_ = 0;
+    int64_t lineSize_ = 1;
+    int64_t pageSize_ = 2;
+    TNotifyEvent onChange_;
+};

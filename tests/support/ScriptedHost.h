@@ -1,0 +1,33 @@
+// Answers the modal interactions in tests: records every message, replies from scripted queues,
+// and runs a modal window's script instead of a nested event loop.
+#pragma once
+
+#include "platform/ModalHost.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class ScriptedHost : public TModalHost {
+public:
+    ScriptedHost() { SetModalHost(this); }
+    ~ScriptedHost() override { SetModalHost(nullptr); }
+
+    std::vector<std::string> messages;                  // texts of the message boxes, in order
+    std::deque<std::optional<std::string>> openReplies; // nothing: the dialog is cancelled
+    std::deque<std::optional<std::string>> saveReplies;
+    std::deque<TModalResult> questionReplies;
+    std::vector<std::string> questions;
+    std::function<void(TForm&)> onModal; // what the user does while a modal window is shown
+    std::function<void(const std::string&)> onMessage;
+
+    void ShowMessage(const std::string& caption, const std::string& text) override;
+    TModalResult AskYesNoCancel(const std::string& caption, const std::string& text) override;
+    std::optional<std::string> ChooseOpenFile(const std::string& initial) override;
+    std::optional<std::string> ChooseSaveFile(const std::string& initial) override;
+    void RunModal(TForm& form) override;
+
+    std::string lastCaption;
+    std::string lastSaveInitial;
+};
