@@ -1,0 +1,18 @@
+// The benchmarks' entry: Qt's offscreen platform for the ones that drive real widgets.
+#include "platform/Application.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+
+int main(int argc, char* argv[]) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    Application->Initialize();
+    Application->SetTitle("Orlimo");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
