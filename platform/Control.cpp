@@ -35,7 +35,14 @@ std::vector<TControl*> ControlsOf(QWidget& container) {
 } // namespace
 
 TControl::TControl(TComponent* owner, QWidget& widget)
-    : TComponent(owner), widget_(widget), creationIndex_(nextCreationIndex++) {}
+    : TComponent(owner), widget_(widget), creationIndex_(nextCreationIndex++) {
+    // Each control has a ground of its own, the button face unless designed otherwise, so a
+    // coloured container does not lend its colour to the controls on it.
+    QPalette palette = widget_.palette();
+    palette.setColor(QPalette::Window, QColor(240, 240, 240));
+    widget_.setPalette(palette);
+    widget_.setAutoFillBackground(true);
+}
 
 void TControl::PublishControlProperties() {
     Publish("Align", [this](const TPropValue& v) { align_ = AlignFromText(v.AsText()); });

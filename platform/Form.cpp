@@ -89,9 +89,9 @@ void TForm::PublishFormProperties() {
         SetClientSize(ClientWidth(), static_cast<int>(v.AsInt()));
     });
     Publish("Color", [this](const TPropValue& v) {
-        SetColor(ColorFromValue(v));
+        color_ = ColorFromValue(v);
         QPalette palette = client_->palette();
-        palette.setColor(QPalette::Window, Color());
+        palette.setColor(QPalette::Window, color_);
         client_->setPalette(palette);
     });
     Publish("Font", [this](const TPropValue& v) { setFont(DesignedFont(v, font())); });
@@ -165,7 +165,12 @@ void TForm::UpdateShape() {
         clearMask();
         return;
     }
-    QRegion shape = OpaqueRegion(*client_, *this, transparentKey_);
+    QRegion shape;
+    for (QWidget* child : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(this))
+            shape += OpaqueRegion(*child, *this, transparentKey_);
+    if (color_ != transparentKey_)
+        shape += QRect(client_->mapTo(this, QPoint(0, 0)), client_->size());
     if (menuWidget())
         shape += menuWidget()->geometry();
     setMask(shape);

@@ -43,6 +43,8 @@ public:
     bool TransparentColor() const { return transparent_; }
     void SetTransparentColor(bool on);
     QColor TransparentColorValue() const { return transparentKey_; }
+    // The ground of the client area.
+    QColor FormColor() const { return color_; }
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 
@@ -78,4 +80,5 @@ private:
     bool systemMenuOnly_ = false;
     bool transparent_ = false;
     QColor transparentKey_;
+    QColor color_{240, 240, 240};
 };

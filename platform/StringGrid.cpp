@@ -115,7 +115,7 @@ void TStringGrid::ApplyFixedColor() {
                            static_cast<QWidget*>(verticalHeader())}) {
         QPalette palette = fixed->palette();
         palette.setColor(QPalette::Button, fixedColor_);
-        palette.setColor(QPalette::Window, fixedColor_);
+        palette.setColor(QPalette::Window, palette.color(QPalette::Base));
         fixed->setPalette(palette);
     }
 }
@@ -283,6 +283,9 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
         }
         return;
     }
+    // Qt opens its editor on keys with printable text only; Backspace opens it as well.
+    if (event->key() == Qt::Key_Backspace && !editor_ && edit(currentIndex(), AnyKeyPressed, event))
+        return;
     QTableView::keyPressEvent(event);
 }
 

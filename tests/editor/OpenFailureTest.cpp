@@ -1,0 +1,77 @@
+// A failed Open shows the platform's message and leaves the editor as it was.
+#include "tests/support/EditorFixture.h"
+
+#include "platform/Menu.h"
+#include "platform/StatusBar.h"
+#include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct Failure {
+    const char* name;
+    std::string (*target)(const TempDir& dir);
+    std::string (*message)(const std::string& path);
+};
+
+std::string Missing(const TempDir& dir) { return dir.File("missing.bin"); }
+std::string Folder(const TempDir& dir) { return dir.Path(); }
+std::string Unreadable(const TempDir&) { return "/proc/self/mem"; }
+std::string TooLarge(const TempDir& dir) {
+    const std::string path = dir.File("huge.bin");
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    const bool made = fd >= 0 && ::ftruncate(fd, int64_t{1} << 43) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return made ? path : std::string();
+}
+
+std::string CannotOpen(const std::string& path) { return "Cannot open file " + path; }
+std::string ReadError(const std::string&) { return "Stream read error"; }
+std::string OutOfMemory(const std::string&) { return "Out of memory while expanding memory stream"; }
+
+} // namespace
+
+class OpenFailure : public EditorFixture, public testing::WithParamInterface<Failure> {};
+
+TEST_P(OpenFailure, ShowsItsMessageAndKeepsEverything) {
+    OpenBytes(Counting(40));
+    form->tr1->SetPosition(3);
+    const std::string path = GetParam().target(dir);
+    if (path.empty())
+        GTEST_SKIP() << "the file system cannot hold a file that large";
+
+    Open(path);
+
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], GetParam().message(path));
+    EXPECT_EQ(form->State().FileName, dir.File("data.bin"));
+    EXPECT_EQ(ImageBytes(), Counting(40));
+    EXPECT_EQ(form->State().FileImage->Position(), 3);
+    EXPECT_EQ(form->tr1->Position(), 3);
+    EXPECT_EQ(form->tr1->Max(), 39);
+    EXPECT_EQ(Panel(0), "File : " + dir.File("data.bin"));
+    EXPECT_EQ(Panel(1), "Length : 40");
+    EXPECT_EQ(Panel(2), "3");
+    EXPECT_EQ(Cell(1, 1), "03");
+    EXPECT_TRUE(form->Sve1->Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, OpenFailure,
+                         testing::Values(Failure{"Missing", Missing, CannotOpen},
+                                         Failure{"Folder", Folder, CannotOpen},
+                                         Failure{"Unreadable", Unreadable, ReadError},
+                                         Failure{"TooLarge", TooLarge, OutOfMemory}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using FirstOpenFailure = EditorFixture;
+
+TEST_F(FirstOpenFailure, LeavesSavingDisabledAndNoFileNamed) {
+    Open(dir.File("missing.bin"));
+    EXPECT_TRUE(form->State().FileName.empty());
+    EXPECT_FALSE(form->Sve1->Enabled());
+    EXPECT_EQ(Panel(0), "File :");
+}

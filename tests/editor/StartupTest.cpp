@@ -1,0 +1,143 @@
+// The main window as a fresh start shows it, read from the real widgets.
+#include "tests/support/EditorFixture.h"
+
+#include "appinfo/AppInfo.h"
+#include "platform/Button.h"
+#include "platform/Menu.h"
+#include "platform/Panel.h"
+#include "platform/SpinEdit.h"
+#include "platform/StatusBar.h"
+#include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
+
+#include <QMenuBar>
+
+using Startup = EditorFixture;
+
+TEST_F(Startup, WindowHasItsDesignedShape) {
+    EXPECT_EQ(form->Caption(), "Orlimo");
+    EXPECT_EQ(form->ClientWidth(), 985);
+    EXPECT_EQ(form->ClientHeight(), 492);
+    EXPECT_EQ(form->maximumWidth() + TForm::kFrameWidth, 993);
+    EXPECT_EQ(form->maximumHeight() + TForm::kFrameHeight, 573);
+    EXPECT_EQ(form->minimumWidth() + TForm::kFrameWidth, 544);
+    EXPECT_EQ(form->minimumHeight() + TForm::kFrameHeight, 250);
+    EXPECT_EQ(form->Grid->geometry(), QRect(0, 0, 985, 411));
+    EXPECT_EQ(form->tr1->geometry(), QRect(0, 411, 985, 24));
+    EXPECT_EQ(form->st1->geometry(), QRect(0, 435, 985, 25));
+    EXPECT_EQ(form->Panel1->geometry(), QRect(0, 460, 985, 32));
+    EXPECT_EQ(form->b2->geometry(), QRect(448, 9, 75, 17));
+    EXPECT_EQ(form->b1->geometry(), QRect(368, 9, 75, 17));
+    EXPECT_EQ(form->step1->geometry(), QRect(48, 3, 57, 22));
+    EXPECT_EQ(form->b2->Caption(), " >> ");
+    EXPECT_EQ(form->b1->Caption(), " << ");
+}
+
+TEST_F(Startup, GridShowsHeadersAndEmptyCells) {
+    EXPECT_EQ(form->Grid->ColCount(), 21);
+    EXPECT_EQ(form->Grid->RowCount(), 16);
+    EXPECT_EQ(Cell(0, 0), "Position");
+    for (int c = 1; c <= 19; ++c)
+        EXPECT_EQ(Cell(c, 0), std::to_string(c - 1));
+    EXPECT_EQ(Cell(20, 0), "        String");
+    for (int r = 1; r <= 15; ++r)
+        for (int c = 0; c <= 20; ++c)
+            EXPECT_EQ(Cell(c, r), "") << c << "," << r;
+    EXPECT_EQ(form->Grid->ColWidth(0), 130);
+    for (int c = 1; c <= 19; ++c)
+        EXPECT_EQ(form->Grid->ColWidth(c), 30);
+    EXPECT_EQ(form->Grid->ColWidth(20), 260);
+    for (int r = 0; r <= 15; ++r)
+        EXPECT_EQ(form->Grid->RowHeight(r), 24);
+    EXPECT_EQ(form->Grid->FontSize(), 10);
+    EXPECT_TRUE(form->Grid->font().bold());
+}
+
+TEST_F(Startup, PanelsMenusAndSliderStartAsDesigned) {
+    EXPECT_EQ(Panel(0), "File :");
+    EXPECT_EQ(Panel(1), "Length :");
+    EXPECT_EQ(Panel(2), "Position :");
+    EXPECT_EQ(form->st1->PanelWidth(0), 500);
+    EXPECT_EQ(form->st1->PanelWidth(1), 200);
+    EXPECT_EQ(form->st1->PanelWidth(2), 200);
+    EXPECT_FALSE(form->Sve1->Enabled());
+    EXPECT_FALSE(form->SaveAs1->Enabled());
+    EXPECT_TRUE(form->Open1->Enabled());
+    EXPECT_TRUE(form->Hex1->Checked());
+    EXPECT_FALSE(form->Dec1->Checked());
+    EXPECT_FALSE(form->Char1->Checked());
+    EXPECT_EQ(form->tr1->Min(), 0);
+    EXPECT_EQ(form->tr1->Max(), 10);
+    EXPECT_EQ(form->tr1->Position(), 0);
+    EXPECT_EQ(form->step1->Value(), 19);
+    EXPECT_TRUE(form->State().FileName.empty());
+    EXPECT_EQ(form->State().FileImage->Size(), 0);
+    EXPECT_FALSE(form->State().EditPending);
+}
+
+TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
+    QStringList captions;
+    for (QAction* top : form->MyMenu->Bar().actions()) {
+        captions << top->text() + ":";
+        for (QAction* item : top->menu()->actions())
+            captions << (item->isSeparator() ? QString("-") : item->text());
+    }
+    EXPECT_EQ(captions.join("|").toStdString(),
+              "File:|Open|Save|Save As|-|Exit|Edit:|Copy|Paste|-|Search|View:|Hex|Dec|Char|"
+              "Help:|Help Orlimo|-|About");
+}
+
+TEST_F(Startup, ControlsCarryTheirDesignedNames) {
+    for (const char* name : {"Grid", "tr1", "st1", "Panel1", "b1", "b2", "step1"}) {
+        auto* widget = form->findChild<QWidget*>(name);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_EQ(widget->accessibleName().toStdString(), name);
+    }
+}
+
+TEST_F(Startup, ViewItemsFormOneRadioGroup) {
+    form->Dec1->Click();
+    EXPECT_TRUE(form->Dec1->Checked());
+    EXPECT_FALSE(form->Hex1->Checked());
+    form->Hex1->Click();
+    EXPECT_TRUE(form->Hex1->Checked());
+    EXPECT_FALSE(form->Dec1->Checked());
+    EXPECT_EQ(form->Grid->FontSize(), 12);
+}
+
+TEST_F(Startup, HelpAnswersWithItsMessage) {
+    form->HelpOrlimo1->Click();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "No help now, please try again later.");
+    EXPECT_EQ(host.lastCaption, "Orlimo");
+}
+
+TEST_F(Startup, ExitClosesWithoutAQuestion) {
+    bool closed = false;
+    QObject::connect(form.get(), &TForm::Closed, [&] { closed = true; });
+    form->Exit1->Click();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(host.questions.empty());
+}
+
+TEST_F(Startup, StepPanelGroundIsSeeThroughOnNewerSystems) {
+    ASSERT_GT(form->About->OSVersionInfo.dwMajorVersion, 4u);
+    EXPECT_TRUE(form->TransparentColor());
+    const QRegion shape = form->mask();
+    const QPoint panel = form->Panel1->mapTo(form.get(), QPoint(0, 0));
+    EXPECT_FALSE(shape.contains(panel + QPoint(5, 5)));   // the panel's ground
+    EXPECT_FALSE(shape.contains(panel + QPoint(300, 20)));
+    EXPECT_TRUE(shape.contains(panel + QPoint(450, 12))); // the " >> " button
+    EXPECT_TRUE(shape.contains(panel + QPoint(60, 10)));  // the spin edit
+    EXPECT_TRUE(shape.contains(form->Grid->mapTo(form.get(), QPoint(10, 10))));
+    EXPECT_TRUE(shape.contains(form->st1->mapTo(form.get(), QPoint(10, 10))));
+}
+
+TEST_F(Startup, OlderSystemsPaintThePanel) {
+    form->SetTransparentColor(false);
+    form->About->OSVersionInfo.dwMajorVersion = 4;
+    form->FormCreate(form.get());
+    EXPECT_FALSE(form->TransparentColor());
+    EXPECT_TRUE(form->mask().isEmpty());
+}
