@@ -9,6 +9,7 @@
 #include "platform/ModalHost.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMenuBar>
 #include <QRegion>
 #include <QScreen>
@@ -95,6 +96,7 @@ void TForm::PublishFormProperties() {
         client_->setPalette(palette);
     });
     Publish("Font", [this](const TPropValue& v) { setFont(DesignedFont(v, font())); });
+    Publish("Icon", [this](const TPropValue& v) { setWindowIcon(QIcon(QString::fromStdString(v.AsText()))); });
     Publish("Position", [this](const TPropValue& v) { centred_ = v.AsText() == "poScreenCenter"; });
     Publish("TransparentColor", [this](const TPropValue& v) { SetTransparentColor(v.AsBool()); });
     Publish("TransparentColorValue",

@@ -1,0 +1,54 @@
+#include "BenchFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string MakeLargeFile() {
+    std::string path = "/tmp/orlimo-bench-XXXXXX";
+    const int fd = mkstemp(path.data());
+    std::mt19937_64 random(42);
+    std::vector<uint64_t> chunk(1 << 17);
+    for (int64_t written = 0; written < kLargeSize;
+         written += static_cast<int64_t>(chunk.size() * 8)) {
+        for (uint64_t& word : chunk)
+            word = random();
+        if (write(fd, chunk.data(), chunk.size() * 8) < 0)
+            std::abort();
+    }
+    close(fd);
+    static std::string removed = path;
+    std::atexit([] { std::remove(removed.c_str()); });
+    return path;
+}
+
+int64_t StatusField(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atoll(line.c_str() + std::string(field).size()) * 1024;
+    return 0;
+}
+
+} // namespace
+
+const std::string& LargeFile() {
+    static const std::string path = MakeLargeFile();
+    return path;
+}
+
+int64_t PeakMemory() { return StatusField("VmHWM:"); }
+
+int64_t CurrentMemory() { return StatusField("VmRSS:"); }
+
+void ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}

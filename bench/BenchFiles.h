@@ -1,0 +1,14 @@
+// Large files and buffers shared by the benchmarks, made once per run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int64_t kLargeSize = int64_t{256} << 20;
+
+// A file of kLargeSize pseudo-random bytes in the temporary folder, removed at exit.
+const std::string& LargeFile();
+// Peak resident memory since the last ResetPeakMemory, in bytes (from /proc/self/status).
+int64_t PeakMemory();
+int64_t CurrentMemory();
+void ResetPeakMemory();
