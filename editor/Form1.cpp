@@ -100,6 +100,7 @@ void TForm1::FormCreate(TObject*) {
     SaveAs1->SetEnabled(false);
     state_.EditPending = false;
     state_.FileImage = std::make_unique<TMemoryStream>();
+    changes_.Reset(0);
     Grid->SetColWidth(0, 130);
     Grid->SetCell(0, 0, "Position");
     for (int c = 1; c <= BytesPerRow; ++c)
@@ -107,7 +108,7 @@ void TForm1::FormCreate(TObject*) {
     Grid->SetCell(TextCol, 0, "        String");
 }
 
-void TForm1::FormCloseQuery(TObject*, bool& CanClose) { CanClose = true; }
+void TForm1::FormCloseQuery(TObject*, bool& CanClose) { CanClose = MayDropChanges(); }
 
 void TForm1::Exit1Click(TObject*) { Close(); }
 

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "editor/EditorState.h"
+#include "editor/ImageChanges.h"
 #include "editor/TextForms.h"
 #include "platform/Form.h"
 
 class TAppInfo;
+struct CellValue;
 class TButton;
 class TMainMenu;
 class TMenuItem;
@@ -84,6 +86,9 @@ public:
     // The state shared with the search dialog.
     EditorState& State() { return state_; }
     TDisplayMode DisplayMode() const;
+    // Whether the image differs from the file last opened or saved, a pending cell edit that
+    // would change a byte included.
+    bool Modified();
     // The dialog that Edit > Search shows; not owned.
     void SetSearchDialog(TForm* dialog) { searchDialog_ = dialog; }
 
@@ -92,7 +97,18 @@ private:
     template <class T> T* Find(const char* name);
     void BindComponents() override;
     void SetGridFontSize(int points);
+    void LeaveCell();
+    // Writes the pending cell back; false when its value was refused ("0..255").
+    bool WriteBack();
+    CellValue PendingValue(int64_t offset);
+    bool PendingEditWouldChange();
+    bool WritePendingEdit();
+    bool Save();
+    bool SaveAs();
+    bool SaveImage();
+    bool MayDropChanges();
 
     EditorState state_;
+    ImageChanges changes_;
     TForm* searchDialog_ = nullptr;
 };

@@ -1,4 +1,73 @@
 #include "editor/Form1.h"
 
-void TForm1::Sve1Click(TObject*) {}
-void TForm1::SaveAs1Click(TObject*) {}
+#include "platform/Application.h"
+#include "platform/FileDialog.h"
+#include "platform/ModalHost.h"
+#include "platform/StatusBar.h"
+
+namespace {
+const char* const kWriteError = "Eroare scriere. Probabil fisierul este deja deschis !";
+} // namespace
+
+void TForm1::Sve1Click(TObject*) { (void)Save(); }
+
+void TForm1::SaveAs1Click(TObject*) { (void)SaveAs(); }
+
+// What the user typed into a cell is part of what is saved; a refused value saves nothing.
+bool TForm1::WritePendingEdit() { return !state_.EditPending || WriteBack(); }
+
+bool TForm1::Save() {
+    if (!WritePendingEdit())
+        return false;
+    if (!SaveImage())
+        return false;
+    st1->SetPanelText(0, "File : " + state_.FileName);
+    state_.FileImage->SetPosition(state_.PageStart);
+    CitescDinStream();
+    return true;
+}
+
+bool TForm1::SaveAs() {
+    if (!WritePendingEdit())
+        return false;
+    if (!sa1->Execute())
+        return false;
+    state_.FileName = sa1->FileName();
+    if (!SaveImage())
+        return false;
+    state_.FileImage->SetPosition(state_.PageStart);
+    CitescDinStream();
+    st1->SetPanelText(0, "File : " + state_.FileName);
+    return true;
+}
+
+bool TForm1::SaveImage() {
+    try {
+        state_.FileImage->SaveToFile(state_.FileName);
+    } catch (const std::exception&) {
+        ShowMessage(kWriteError);
+        return false;
+    }
+    changes_.Reset(state_.FileImage->Size());
+    return true;
+}
+
+bool TForm1::Modified() {
+    return changes_.Differs(state_.FileImage->Size()) || PendingEditWouldChange();
+}
+
+// Unsaved changes are never dropped without a question: Yes saves first, and a failed save keeps
+// everything; No goes on; Cancel goes back.
+bool TForm1::MayDropChanges() {
+    if (!Modified())
+        return true;
+    switch (ModalHost().AskYesNoCancel(Application->Title(),
+                                       "Save changes to " + state_.FileName + "?")) {
+    case TModalResult::mrYes:
+        return state_.FileName.empty() ? SaveAs() : Save();
+    case TModalResult::mrNo:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,24 @@
+// What the text of a byte cell means, read by display mode.
+#pragma once
+
+#include "editor/TextForms.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct CellValue {
+    enum class Kind {
+        Byte,      // write byte
+        Nothing,   // an empty cell past the end of the data, or an empty cell in Char mode
+        OutOfRange // a number below 0 or above 255
+    };
+    Kind kind = Kind::Nothing;
+    uint8_t byte = 0;
+};
+
+// Hex: "$" and the text read by toDecimal (the component's conversion, giving "0" for what is not
+// a number) and then as a 32-bit integer, which raises EConvertError beyond 32 bits. Dec: the
+// integer parse, 0 for what is not an integer. Char: the code of the first character.
+CellValue ReadCellValue(const std::string& text, TDisplayMode mode, bool pastEnd,
+                        const std::function<std::string(const std::string&)>& toDecimal);
