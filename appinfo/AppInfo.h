@@ -55,8 +55,11 @@ public:
 
     // Builds the About box, shows it modally and frees it when it closes.
     void ShowAbout();
-    // Mode 0: the text's value as lower-case hexadecimal digits (EConvertError for an invalid
-    // text); mode 1: in decimal ("0" for an invalid text); other modes: the empty text.
+    // Reads Text as a signed 64-bit integer (see ParseInteger64) and gives it back. Mode 0: as
+    // lower-case hexadecimal digits without prefix or leading zeros; a negative value gives "-"
+    // followed by the digits of its magnitude ("-$10" gives "-10"); an invalid text raises
+    // EConvertError "'<Text>' is not a valid integer value". Mode 1: in decimal, "0" for an
+    // invalid text. Modes 2 to 255: the empty text, without reading Text. Uses no state.
     std::string ConvertBase(std::string Text, uint8_t Mode);
     // Source 0 the stream, 1 StringCript, 2 the file FileCript; Output 1 StringCript, 2 the file.
     void Encrypt(uint8_t Source, uint8_t Output);
