@@ -1,0 +1,191 @@
+// Typed cells written back into the image, by display mode, through the real grid.
+#include "tests/support/EditingFixture.h"
+
+#include "platform/Button.h"
+#include "platform/Menu.h"
+#include "platform/StatusBar.h"
+#include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+struct WriteBackCase {
+    const char* name;
+    TDisplayMode mode;
+    const char* text;
+    int written;         // the byte at offset 1 afterwards (it held 0x11 before)
+    const char* message; // "" when none
+};
+
+class WriteBack : public EditingFixture, public testing::WithParamInterface<WriteBackCase> {};
+
+constexpr int kBefore = 0x11;
+
+} // namespace
+
+TEST_P(WriteBack, ReadsTheCellByMode) {
+    const WriteBackCase& c = GetParam();
+    OpenBytes(std::string(30, static_cast<char>(kBefore)));
+    ChooseMode(c.mode);
+    TypeInto(2, 1, c.text);
+    Select(5, 3);
+    EXPECT_EQ(Byte(1), c.written);
+    EXPECT_EQ(form->State().FileImage->Size(), 30);
+    if (*c.message)
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+    else
+        EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    EXPECT_EQ(form->Grid->Col(), 5); // the move goes ahead, refused value or not
+    EXPECT_FALSE(form->State().EditPending);
+    EXPECT_EQ(form->State().FileImage->Position(), form->State().PageStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteBack,
+    testing::Values(
+        WriteBackCase{"Hex41", TDisplayMode::Hex, "41", 0x41, ""},
+        WriteBackCase{"HexLowerCase", TDisplayMode::Hex, "4a", 0x4A, ""},
+        WriteBackCase{"Hex1FF", TDisplayMode::Hex, "1FF", kBefore, "0..255"},
+        WriteBackCase{"HexNotANumber", TDisplayMode::Hex, "zz", 0, ""},
+        WriteBackCase{"HexEmpty", TDisplayMode::Hex, "", 0, ""},
+        WriteBackCase{"Hex7FFFFFFF", TDisplayMode::Hex, "7FFFFFFF", kBefore, "0..255"},
+        WriteBackCase{"Dec300", TDisplayMode::Dec, "300", kBefore, "0..255"},
+        WriteBackCase{"DecMinusOne", TDisplayMode::Dec, "-1", kBefore, "0..255"},
+        WriteBackCase{"DecLetters", TDisplayMode::Dec, "abc", 0, ""},
+        WriteBackCase{"DecEmpty", TDisplayMode::Dec, "", 0, ""},
+        WriteBackCase{"DecLeadingBlank", TDisplayMode::Dec, " 7", 7, ""},
+        WriteBackCase{"DecTrailingBlank", TDisplayMode::Dec, "7 ", 0, ""},
+        WriteBackCase{"DecDollarHex", TDisplayMode::Dec, "$FF", 255, ""},
+        WriteBackCase{"DecZeroXHex", TDisplayMode::Dec, "0x1F", 31, ""},
+        WriteBackCase{"CharFirstCharacter", TDisplayMode::Char, "AB", 65, ""},
+        WriteBackCase{"CharCode233", TDisplayMode::Char, "\xE9", 233, ""},
+        WriteBackCase{"CharEmptyWritesNothing", TDisplayMode::Char, "", kBefore, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using CellEditing = EditingFixture;
+
+TEST_F(CellEditing, HexBeyondThirtyTwoBitsIsAConversionErrorThatKeepsTheEdit) {
+    OpenBytes(std::string(30, 'a'));
+    TypeInto(2, 1, "FFFFFFFF");
+    Select(5, 3);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"'4294967295' is not a valid integer value"});
+    EXPECT_EQ(Byte(1), 'a');
+    EXPECT_TRUE(form->State().EditPending);
+    EXPECT_EQ(form->Grid->Col(), 2); // the grid stays on the edited cell, its editor open
+    EXPECT_TRUE(form->Grid->EditorOpen());
+    TypeInto(2, 1, "42");
+    Select(5, 3);
+    EXPECT_EQ(Byte(1), 0x42);
+    EXPECT_FALSE(form->State().EditPending);
+}
+
+TEST_F(CellEditing, TypedTextShowsInTheTextColumnAfterTheWriteBack) {
+    OpenBytes(std::string(30, 'a'));
+    TypeInto(1, 1, "41");
+    Select(2, 2);
+    EXPECT_EQ(Cell(1, 1), "41");
+    EXPECT_EQ(Cell(20, 1).substr(0, 2), "Aa");
+}
+
+TEST_F(CellEditing, TheTextColumnIsNeverWrittenBack) {
+    OpenBytes(std::string(30, 'a'));
+    TypeInto(20, 1, "zzzz");
+    Select(1, 2);
+    EXPECT_EQ(ImageBytes(), std::string(30, 'a'));
+    EXPECT_EQ(Cell(20, 1), "zzzz"); // until the next drawing
+    form->Hex1->Click();
+    EXPECT_EQ(Cell(20, 1), std::string(19, 'a'));
+}
+
+TEST_F(CellEditing, TypingThreeCellsPastTheEndGrowsTheImage) {
+    OpenBytes(std::string(10, 'a'));
+    TypeInto(13, 1, "7E"); // offset 12; the data ends at 10
+    Select(1, 1);
+    EXPECT_EQ(ImageBytes(), std::string(10, 'a') + std::string("\0\0\x7E", 3));
+    EXPECT_EQ(Panel(1), "Length : 10");
+    EXPECT_EQ(form->tr1->Max(), 9);
+    EXPECT_EQ(Cell(13, 1), "7E");
+    EXPECT_EQ(Cell(11, 1), "00");
+    EXPECT_TRUE(form->Modified());
+}
+
+TEST_F(CellEditing, LeavingAnEmptyCellPastTheEndWritesNothing) {
+    OpenBytes(std::string(10, 'a'));
+    for (TDisplayMode mode : {TDisplayMode::Hex, TDisplayMode::Dec, TDisplayMode::Char}) {
+        ChooseMode(mode);
+        Select(15, 1);
+        QTest::keyClick(form->Grid, Qt::Key_F2);
+        ASSERT_TRUE(form->Grid->EditorOpen());
+        Select(1, 2);
+        EXPECT_EQ(form->State().FileImage->Size(), 10);
+    }
+    EXPECT_FALSE(form->Modified());
+}
+
+TEST_F(CellEditing, OpeningAndLeavingWithoutTypingRewritesTheSameByte) {
+    OpenBytes(Counting(30));
+    Select(4, 1);
+    QTest::keyClick(form->Grid, Qt::Key_F2);
+    Select(1, 2);
+    EXPECT_EQ(ImageBytes(), Counting(30));
+    EXPECT_FALSE(form->Modified());
+}
+
+TEST_F(CellEditing, FocusMovingToAStepButtonWritesTheCellBack) {
+    OpenBytes(std::string(30, 'a'));
+    TypeInto(1, 1, "42");
+    form->b2->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(Byte(0), 0x42);
+    EXPECT_FALSE(form->Grid->EditorOpen());
+    EXPECT_FALSE(form->State().EditPending);
+}
+
+TEST_F(CellEditing, ClickingAnotherCellWritesTheCellBack) {
+    OpenBytes(std::string(30, 'a'));
+    TypeInto(1, 1, "43");
+    const QPoint target = form->Grid->visualRect(form->Grid->model()->index(2, 4)).center();
+    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, target);
+    EXPECT_EQ(Byte(0), 0x43);
+    EXPECT_EQ(form->Grid->Col(), 5);
+    EXPECT_EQ(form->Grid->Row(), 3);
+}
+
+TEST_F(CellEditing, ARedrawWhileTypingReloadsTheEditorWithTheByte) {
+    OpenBytes(std::string(30, 'a'));
+    TypeInto(1, 1, "7");
+    form->Dec1->Click(); // the typed text is dropped for the byte in decimal
+    EXPECT_EQ(form->Grid->EditorText(), "97");
+    EXPECT_TRUE(form->State().EditPending);
+    Select(2, 2);
+    EXPECT_EQ(ImageBytes(), std::string(30, 'a'));
+}
+
+TEST_F(CellEditing, CopyThenPasteWithoutAnEditorChangesOnlyTheText) {
+    OpenBytes(Counting(30));
+    Select(3, 1);
+    form->Copy1->Click();
+    Select(5, 1);
+    form->Paste1->Click();
+    EXPECT_EQ(Cell(5, 1), "02");
+    EXPECT_EQ(ImageBytes(), Counting(30));
+    form->Dec1->Click();
+    EXPECT_EQ(Cell(5, 1), "4");
+}
+
+TEST_F(CellEditing, PasteIntoAnOpenEditorIsWrittenOnLeaving) {
+    OpenBytes(Counting(30));
+    TypeInto(3, 1, "5A"); // Copy takes the text typed so far
+    form->Copy1->Click();
+    EXPECT_EQ(form->State().CellClipboard, "5A");
+    TypeInto(6, 1, "");
+    form->Paste1->Click();
+    EXPECT_EQ(form->Grid->EditorText(), "5A");
+    Select(1, 2);
+    EXPECT_EQ(Byte(5), 0x5A);
+    EXPECT_EQ(Byte(2), 0x5A);
+    EXPECT_EQ(form->State().CellClipboard, "5A"); // a paste does not empty it
+}

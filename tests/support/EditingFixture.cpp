@@ -1,0 +1,52 @@
+#include "tests/support/EditingFixture.h"
+
+#include "platform/CodePage.h"
+#include "platform/Menu.h"
+#include "platform/StringGrid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+void EditingFixture::SetUp() {
+    EditorFixture::SetUp();
+    QApplication::setActiveWindow(form.get());
+    form->Grid->setFocus();
+    QApplication::processEvents();
+}
+
+void EditingFixture::Select(int col, int row) { form->Grid->SelectCell(col, row); }
+
+void EditingFixture::TypeInto(int col, int row, const std::string& text) {
+    if (form->Grid->Col() != col || form->Grid->Row() != row)
+        Select(col, row);
+    QLineEdit* editor = nullptr;
+    for (auto* open : form->Grid->viewport()->findChildren<QLineEdit*>())
+        if (open->isVisible())
+            editor = open;
+    if (!editor) {
+        form->Grid->setFocus();
+        QTest::keyClick(form->Grid, Qt::Key_F2);
+        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    }
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    // QTest spells out ASCII keys only; other characters arrive as key events carrying their text.
+    for (const QChar c : AnsiToQString(text)) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+    }
+}
+
+void EditingFixture::ChooseMode(TDisplayMode mode) {
+    (mode == TDisplayMode::Hex   ? form->Hex1
+     : mode == TDisplayMode::Dec ? form->Dec1
+                                 : form->Char1)
+        ->Click();
+}
+
+uint8_t EditingFixture::Byte(int64_t offset) const {
+    return form->State().FileImage->Memory()[offset];
+}
