@@ -1,0 +1,149 @@
+// Save and Save As: what lands on disk, the write-error message, and what a failure keeps.
+#include "tests/support/EditingFixture.h"
+
+#include "platform/Menu.h"
+#include "platform/StatusBar.h"
+#include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+const std::string kWriteError = "Eroare scriere. Probabil fisierul este deja deschis !";
+}
+
+using Saving = EditingFixture;
+
+TEST_F(Saving, SaveRightAfterOpenWritesTheFileBackByteForByte) {
+    const std::string bytes = Counting(1000);
+    OpenBytes(bytes);
+    form->tr1->SetPosition(400);
+    form->Sve1->Click();
+    EXPECT_EQ(dir.Read("data.bin"), bytes);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(form->State().PageStart, 400); // drawn again at the same place
+    EXPECT_EQ(Panel(0), "File : " + dir.File("data.bin"));
+}
+
+TEST_F(Saving, AnEmptyImageLeavesAnEmptyFile) {
+    OpenBytes("");
+    form->Sve1->Click();
+    EXPECT_TRUE(std::filesystem::exists(dir.File("data.bin")));
+    EXPECT_EQ(std::filesystem::file_size(dir.File("data.bin")), 0u);
+}
+
+TEST_F(Saving, TheLongerImageIsWritten) {
+    OpenBytes("abc");
+    TypeInto(6, 1, "21");
+    Select(1, 2);
+    form->Sve1->Click();
+    EXPECT_EQ(dir.Read("data.bin"), std::string("abc\0\0!", 6));
+    EXPECT_FALSE(form->Modified());
+}
+
+TEST_F(Saving, SaveAsThenSaveWritesTheNewPath) {
+    OpenBytes("abc");
+    host.saveReplies.push_back(dir.File("copy.bin"));
+    form->SaveAs1->Click();
+    EXPECT_EQ(dir.Read("copy.bin"), "abc");
+    EXPECT_EQ(Panel(0), "File : " + dir.File("copy.bin"));
+    TypeInto(1, 1, "7A");
+    Select(2, 1);
+    form->Sve1->Click();
+    EXPECT_EQ(dir.Read("copy.bin"), "zbc");
+    EXPECT_EQ(dir.Read("data.bin"), "abc");
+}
+
+TEST_F(Saving, SaveAsReplacesAnExistingFileAndOffersTheLastPath) {
+    OpenBytes("new");
+    dir.Write("old.bin", "old content");
+    host.saveReplies.push_back(dir.File("old.bin"));
+    form->SaveAs1->Click();
+    EXPECT_EQ(dir.Read("old.bin"), "new");
+    EXPECT_EQ(host.lastSaveInitial, "");
+    host.saveReplies.push_back(std::nullopt);
+    form->SaveAs1->Click();
+    EXPECT_EQ(host.lastSaveInitial, dir.File("old.bin"));
+}
+
+TEST_F(Saving, CancelledSaveAsChangesNothing) {
+    OpenBytes("abc");
+    host.saveReplies.push_back(std::nullopt);
+    form->SaveAs1->Click();
+    EXPECT_EQ(form->State().FileName, dir.File("data.bin"));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.Path())->path(), dir.File("data.bin"));
+}
+
+TEST_F(Saving, FailedSaveAsKeepsTheNewNameButNotThePanel) {
+    OpenBytes("abc");
+    for (const std::string& target : {dir.File("no/such/folder/x.bin"), dir.Path()}) {
+        host.messages.clear();
+        host.saveReplies.push_back(target);
+        form->SaveAs1->Click();
+        EXPECT_EQ(host.messages, std::vector<std::string>{kWriteError});
+        EXPECT_EQ(form->State().FileName, target);
+        EXPECT_EQ(Panel(0), "File : " + dir.File("data.bin"));
+        EXPECT_EQ(ImageBytes(), "abc");
+    }
+    host.messages.clear();
+    form->Sve1->Click(); // Save tries the new path again
+    EXPECT_EQ(host.messages, std::vector<std::string>{kWriteError});
+}
+
+TEST_F(Saving, SaveKeepsTheTargetsPermissions) {
+    OpenBytes("abc");
+    ASSERT_EQ(chmod(dir.File("data.bin").c_str(), 0640), 0);
+    form->Sve1->Click();
+    struct stat info {};
+    ASSERT_EQ(stat(dir.File("data.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(Saving, ASaveThatFailsPartWayLeavesThePreviousFileWhole) {
+    OpenBytes(std::string(1 << 20, 'n'));
+    dir.Write("data.bin", "previous");
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    form->Sve1->Click();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(host.messages, std::vector<std::string>{kWriteError});
+    EXPECT_EQ(dir.Read("data.bin"), "previous");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    EXPECT_EQ(ImageBytes(), std::string(1 << 20, 'n'));
+}
+
+TEST_F(Saving, SaveWritesThePendingEditFirst) {
+    OpenBytes("abc");
+    TypeInto(2, 1, "5A");
+    form->Sve1->Click(); // the editor is still open
+    EXPECT_EQ(dir.Read("data.bin"), "aZc");
+    EXPECT_EQ(form->Grid->EditorText(), "5A");
+    EXPECT_FALSE(form->Modified());
+    TypeInto(2, 1, "5B"); // the edit stays live after the save
+    Select(1, 2);
+    EXPECT_EQ(ImageBytes(), "a[c");
+}
+
+TEST_F(Saving, ARefusedPendingEditSavesNothing) {
+    OpenBytes("abc");
+    TypeInto(2, 1, "1FF");
+    form->Sve1->Click();
+    EXPECT_EQ(host.messages, std::vector<std::string>{"0..255"});
+    EXPECT_EQ(dir.Read("data.bin"), "abc");
+    host.messages.clear();
+    TypeInto(2, 1, "FFFFFFFF");
+    host.saveReplies.push_back(dir.File("other.bin"));
+    form->SaveAs1->Click();
+    EXPECT_EQ(host.messages, std::vector<std::string>{"'4294967295' is not a valid integer value"});
+    EXPECT_FALSE(std::filesystem::exists(dir.File("other.bin")));
+    EXPECT_EQ(host.saveReplies.size(), 1u); // not even asked for a path
+}

@@ -1,0 +1,103 @@
+// Unsaved changes are never dropped without a question.
+#include "tests/support/EditingFixture.h"
+
+#include "platform/Menu.h"
+#include "platform/StringGrid.h"
+
+#include <filesystem>
+
+using UnsavedChanges = EditingFixture;
+
+namespace {
+bool CloseWindow(TForm1& form) {
+    bool closed = false;
+    QObject::connect(&form, &TForm::Closed, [&] { closed = true; });
+    form.Exit1->Click();
+    return closed;
+}
+} // namespace
+
+TEST_F(UnsavedChanges, NoChangeNoQuestion) {
+    OpenBytes("abc");
+    TypeInto(1, 1, "61"); // the byte already there
+    Select(2, 1);
+    EXPECT_FALSE(form->Modified());
+    EXPECT_TRUE(CloseWindow(*form));
+    EXPECT_TRUE(host.questions.empty());
+}
+
+TEST_F(UnsavedChanges, ChangingAByteBackIsNoChange) {
+    OpenBytes("abc");
+    TypeInto(1, 1, "7A");
+    Select(2, 1);
+    EXPECT_TRUE(form->Modified());
+    TypeInto(1, 1, "61");
+    Select(2, 1);
+    EXPECT_FALSE(form->Modified());
+}
+
+TEST_F(UnsavedChanges, YesSavesAndCloses) {
+    OpenBytes("abc");
+    TypeInto(1, 1, "7A");
+    Select(2, 1);
+    host.questionReplies.push_back(TModalResult::mrYes);
+    EXPECT_TRUE(CloseWindow(*form));
+    EXPECT_EQ(host.questions, std::vector<std::string>{"Save changes to " + dir.File("data.bin") + "?"});
+    EXPECT_EQ(dir.Read("data.bin"), "zbc");
+}
+
+TEST_F(UnsavedChanges, NoClosesWithoutSaving) {
+    OpenBytes("abc");
+    TypeInto(1, 1, "7A");
+    Select(2, 1);
+    host.questionReplies.push_back(TModalResult::mrNo);
+    EXPECT_TRUE(CloseWindow(*form));
+    EXPECT_EQ(dir.Read("data.bin"), "abc");
+}
+
+TEST_F(UnsavedChanges, CancelKeepsTheWindow) {
+    OpenBytes("abc");
+    TypeInto(1, 1, "7A");
+    Select(2, 1);
+    host.questionReplies.push_back(TModalResult::mrCancel);
+    EXPECT_FALSE(CloseWindow(*form));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(ImageBytes(), "zbc");
+}
+
+TEST_F(UnsavedChanges, AFailedSaveKeepsTheWindowAndTheImage) {
+    OpenBytes("abc");
+    TypeInto(1, 1, "7A");
+    Select(2, 1);
+    std::filesystem::remove(dir.File("data.bin"));
+    std::filesystem::create_directory(dir.File("data.bin")); // a target that fails for root too
+    host.questionReplies.push_back(TModalResult::mrYes);
+    EXPECT_FALSE(CloseWindow(*form));
+    EXPECT_EQ(host.messages, std::vector<std::string>{
+                                 "Eroare scriere. Probabil fisierul este deja deschis !"});
+    EXPECT_EQ(ImageBytes(), "zbc");
+    EXPECT_TRUE(form->Modified());
+}
+
+TEST_F(UnsavedChanges, APendingEditThatWouldChangeAByteCounts) {
+    OpenBytes("abc");
+    TypeInto(1, 1, "7A"); // still in the editor
+    EXPECT_TRUE(form->Modified());
+    host.questionReplies.push_back(TModalResult::mrYes);
+    EXPECT_TRUE(CloseWindow(*form));
+    EXPECT_EQ(dir.Read("data.bin"), "zbc");
+}
+
+TEST_F(UnsavedChanges, OpenAsksFirstAndCancelKeepsTheImage) {
+    OpenBytes("abc");
+    TypeInto(1, 1, "7A");
+    Select(2, 1);
+    host.questionReplies.push_back(TModalResult::mrCancel);
+    form->Open1->Click(); // no open dialog is shown
+    EXPECT_EQ(ImageBytes(), "zbc");
+    host.questionReplies.push_back(TModalResult::mrNo);
+    Open(MakeFile("other.bin", "xyz"));
+    EXPECT_EQ(ImageBytes(), "xyz");
+    EXPECT_EQ(dir.Read("data.bin"), "abc");
+    EXPECT_FALSE(form->Modified());
+}
