@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,9 +41,20 @@ int64_t ReadFully(int fd, uint8_t* into, int64_t count) {
     return done;
 }
 
+// Gives the temporary file of a save the permission bits of the target it replaces. Qt's own
+// copy folds the caller's access into the owner's bits (as root any execute bit becomes the
+// owner's), so the bits are copied from the target itself.
+void KeepTargetMode(const QByteArray& target, int temporary) {
+    struct stat info {};
+    if (::stat(target.constData(), &info) == 0 && S_ISREG(info.st_mode))
+        (void)::fchmod(temporary, info.st_mode & 0777);
+}
+
 } // namespace
 
-void TMemoryStream::FreeDeleter::operator()(uint8_t* p) const { std::free(p); }
+void TMemoryStream::FreeDeleter::operator()(uint8_t* p) const {
+    std::free(p);
+}
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
     if (count <= 0 || position_ >= size_)
@@ -56,6 +68,9 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
     if (count <= 0)
         return 0;
+    // No stream can reach past the largest offset; refuse before the end overflows.
+    if (count > std::numeric_limits<int64_t>::max() - position_)
+        throw EOutOfMemory();
     const int64_t end = position_ + count;
     if (end > size_)
         SetSize(end);
@@ -128,9 +143,11 @@ void TMemoryStream::SaveToFile(const std::string& path) const {
     QSaveFile file(AnsiToQString(path));
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError(path);
+    KeepTargetMode(QFile::encodeName(file.fileName()), file.handle());
     int64_t done = 0;
     while (done < size_) {
-        const qint64 n = file.write(reinterpret_cast<const char*>(data_.get()) + done, size_ - done);
+        const qint64 n =
+            file.write(reinterpret_cast<const char*>(data_.get()) + done, size_ - done);
         if (n <= 0) {
             file.cancelWriting();
             throw EWriteError();

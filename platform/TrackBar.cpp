@@ -8,7 +8,7 @@
 namespace {
 // Slider steps used when the range is wider than the Qt slider can hold.
 constexpr int kScaledSteps = 1 << 30;
-constexpr int64_t kWidestDirectRange = std::numeric_limits<int>::max() / 2;
+constexpr uint64_t kWidestDirectRange = std::numeric_limits<int>::max() / 2;
 } // namespace
 
 TTrackBar::TTrackBar(TComponent* owner) : QSlider(Qt::Horizontal), TControl(owner, *this) {
@@ -26,9 +26,8 @@ TTrackBar::TTrackBar(TComponent* owner) : QSlider(Qt::Horizontal), TControl(owne
         pageSize_ = v.AsInt();
         SyncSlider();
     });
-    Publish("Frequency", [this](const TPropValue& v) {
-        setTickInterval(static_cast<int>(v.AsInt()));
-    });
+    Publish("Frequency",
+            [this](const TPropValue& v) { setTickInterval(static_cast<int>(v.AsInt())); });
     Publish("Position", [this](const TPropValue& v) { SetPosition(v.AsInt()); });
     Publish("SelEnd", [](const TPropValue& v) { (void)v.AsInt(); });
     Publish("SelStart", [](const TPropValue& v) { (void)v.AsInt(); });
@@ -43,20 +42,26 @@ TTrackBar::TTrackBar(TComponent* owner) : QSlider(Qt::Horizontal), TControl(owne
             [this] { Application->Dispatch([this] { RaiseChange(); }); });
 }
 
-bool TTrackBar::Scaled() const { return max_ - min_ > kWidestDirectRange; }
+// Offsets from the minimum are taken as unsigned: a range may span all 64-bit values.
+uint64_t TTrackBar::OffsetOf(int64_t position) const {
+    return static_cast<uint64_t>(position) - static_cast<uint64_t>(min_);
+}
+
+bool TTrackBar::Scaled() const {
+    return OffsetOf(max_) > kWidestDirectRange;
+}
 
 int TTrackBar::ToSlider(int64_t position) const {
     if (!Scaled())
-        return static_cast<int>(position - min_);
-    const auto offset = static_cast<__int128>(position - min_);
-    return static_cast<int>(offset * kScaledSteps / (max_ - min_));
+        return static_cast<int>(OffsetOf(position));
+    const auto offset = static_cast<unsigned __int128>(OffsetOf(position));
+    return static_cast<int>(offset * kScaledSteps / OffsetOf(max_));
 }
 
 int64_t TTrackBar::FromSlider(int value) const {
-    if (!Scaled())
-        return min_ + value;
-    const auto scaled = static_cast<__int128>(value) * (max_ - min_) / kScaledSteps;
-    return min_ + static_cast<int64_t>(scaled);
+    const auto steps = static_cast<unsigned __int128>(std::max(value, 0));
+    const auto offset = Scaled() ? steps * OffsetOf(max_) / kScaledSteps : steps;
+    return static_cast<int64_t>(static_cast<uint64_t>(min_) + static_cast<uint64_t>(offset));
 }
 
 void TTrackBar::SyncSlider() {
@@ -94,32 +99,34 @@ void TTrackBar::ChangePosition(int64_t position) {
         RaiseChange();
 }
 
-void TTrackBar::OnUserAction(int action) {
-    int64_t wanted = position_;
+int64_t TTrackBar::Stepped(int64_t delta) const {
+    int64_t moved = 0;
+    if (__builtin_add_overflow(position_, delta, &moved))
+        return delta < 0 ? min_ : max_;
+    return std::clamp(moved, min_, max_);
+}
+
+int64_t TTrackBar::WantedPosition(int action) const {
     switch (action) {
     case SliderSingleStepAdd:
-        wanted = position_ + lineSize_;
-        break;
+        return Stepped(lineSize_);
     case SliderSingleStepSub:
-        wanted = position_ - lineSize_;
-        break;
+        return Stepped(-lineSize_);
     case SliderPageStepAdd:
-        wanted = position_ + pageSize_;
-        break;
+        return Stepped(pageSize_);
     case SliderPageStepSub:
-        wanted = position_ - pageSize_;
-        break;
+        return Stepped(-pageSize_);
     case SliderToMinimum:
-        wanted = min_;
-        break;
+        return min_;
     case SliderToMaximum:
-        wanted = max_;
-        break;
+        return max_;
     default:
-        wanted = FromSlider(sliderPosition());
-        break;
+        return std::clamp(FromSlider(sliderPosition()), min_, max_);
     }
-    position_ = std::clamp(wanted, min_, max_);
+}
+
+void TTrackBar::OnUserAction(int action) {
+    position_ = WantedPosition(action);
     setSliderPosition(ToSlider(position_));
     Application->Dispatch([this] { RaiseChange(); });
 }

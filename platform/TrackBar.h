@@ -28,11 +28,15 @@ public:
     void BindEvent(const std::string& event, const THandler& handler) override;
 
 private:
+    uint64_t OffsetOf(int64_t position) const;
     bool Scaled() const;
     int ToSlider(int64_t position) const;
     int64_t FromSlider(int value) const;
     void SyncSlider();
     void ChangePosition(int64_t position);
+    // The position a key or channel click asks for, clamped without overflow.
+    int64_t Stepped(int64_t delta) const;
+    int64_t WantedPosition(int action) const;
     void OnUserAction(int action);
     void RaiseChange();
 
