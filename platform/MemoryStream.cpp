@@ -141,7 +141,8 @@ void TMemoryStream::LoadFromFile(const std::string& path) {
 
 void TMemoryStream::SaveToFile(const std::string& path) const {
     QSaveFile file(AnsiToQString(path));
-    if (!file.open(QIODevice::WriteOnly))
+    // The image goes out in large writes of its own; Qt's buffer would only add a copy.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(path);
     KeepTargetMode(QFile::encodeName(file.fileName()), file.handle());
     int64_t done = 0;

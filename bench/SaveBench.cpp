@@ -1,0 +1,57 @@
+// Saving a large image, against write() of the same buffer to a new file and fsync.
+#include "BenchFiles.h"
+
+#include "platform/MemoryStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void PlainWrite(const std::string& path, const uint8_t* data, int64_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (int64_t done = 0; done < size;) {
+        const ssize_t n = write(fd, data + done, static_cast<size_t>(size - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    fsync(fd);
+    close(fd);
+}
+
+void BM_SaveLargeImage(benchmark::State& state) {
+    TMemoryStream image;
+    image.LoadFromFile(LargeFile());
+    const std::string plain = LargeFile() + ".plain";
+    const std::string saved = LargeFile() + ".saved";
+    double writeSeconds = 0;
+    double saveSeconds = 0;
+    for (auto _ : state) {
+        // Both ways write a new file, so neither pays for freeing an old one.
+        std::remove(plain.c_str());
+        std::remove(saved.c_str());
+        const auto t0 = Clock::now();
+        PlainWrite(plain, image.Memory(), image.Size());
+        const auto t1 = Clock::now();
+        image.SaveToFile(saved);
+        const auto t2 = Clock::now();
+        writeSeconds += std::chrono::duration<double>(t1 - t0).count();
+        saveSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    std::remove(plain.c_str());
+    std::remove(saved.c_str());
+    state.counters["save_to_write_ratio"] = saveSeconds / writeSeconds;
+    state.counters["write_ms"] = 1000 * writeSeconds / static_cast<double>(state.iterations());
+    state.counters["save_ms"] = 1000 * saveSeconds / static_cast<double>(state.iterations());
+    state.SetLabel("goal: ratio <= 1.2");
+}
+BENCHMARK(BM_SaveLargeImage)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+} // namespace

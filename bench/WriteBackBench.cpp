@@ -1,0 +1,53 @@
+// One typed cell written back into the image and the page drawn again, against the drawing alone.
+#include "editor/Form1.h"
+
+#include "platform/StringGrid.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void BM_CellWriteBack(benchmark::State& state) {
+    TForm1 form(nullptr);
+    EditorState& editor = form.State();
+    editor.FileImage->SetSize(1 << 20);
+    editor.FileImage->SetPosition(0);
+    form.CitescDinStream();
+    double writeBackSeconds = 0;
+    double redrawSeconds = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const int col = 1 + n % 19;
+        const int row = 1 + (n / 19) % 15;
+        static const char* const values[] = {"41", "7F"};
+        form.Grid->SetCell(col, row, values[(n / 285) % 2]);
+        editor.EditCol = col;
+        editor.EditRow = row;
+        editor.EditPending = true;
+        const auto t0 = Clock::now();
+        form.ScriuInStream();
+        const auto t1 = Clock::now();
+        form.CitescDinStream();
+        const auto t2 = Clock::now();
+        writeBackSeconds += std::chrono::duration<double>(t1 - t0).count();
+        redrawSeconds += std::chrono::duration<double>(t2 - t1).count();
+        ++n;
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    const auto count = static_cast<double>(state.iterations());
+    state.counters["write_back_us"] = 1e6 * writeBackSeconds / count;
+    state.counters["redraw_only_us"] = 1e6 * redrawSeconds / count;
+    state.counters["write_back_to_redraw_ratio"] = writeBackSeconds / redrawSeconds;
+    state.SetLabel("goal: write_back_us < 50");
+}
+BENCHMARK(BM_CellWriteBack)->Unit(benchmark::kMicrosecond);
+
+} // namespace
