@@ -40,8 +40,9 @@ bool GridDelegate::FocusLeaves(QObject* editor, QEvent* event) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     QWidget* now = QApplication::focusWidget();
     // A menu or a modal window takes the focus only for a while: the editor stays open.
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || !now ||
-        now->window() != grid_.window())
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
+        reason == Qt::MenuBarFocusReason || !now || now->window() != grid_.window() ||
+        TStringGrid::IsMenu(now))
         return false;
     // A click inside the grid: the move to another cell closes the editor after OnSelectCell.
     if (grid_.IsInside(now))

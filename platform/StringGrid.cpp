@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
@@ -230,6 +232,10 @@ void TStringGrid::TakeEditorText(const QString& text) {
     copyingEdit_ = false;
 }
 
+bool TStringGrid::IsMenu(const QWidget* widget) {
+    return qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QMenu*>(widget);
+}
+
 bool TStringGrid::IsInside(const QWidget* widget) const {
     return widget && (widget == this || isAncestorOf(widget));
 }
@@ -247,7 +253,8 @@ void TStringGrid::RaiseExit() {
 }
 
 void TStringGrid::OnFocusChanged(QWidget* old, QWidget* now) {
-    if (closingEditor_ || !IsInside(old) || !now || IsInside(now) || now->window() != window())
+    if (closingEditor_ || !IsInside(old) || !now || IsInside(now) || now->window() != window() ||
+        IsMenu(now))
         return;
     if (exitRaised_) {
         exitRaised_ = false;
@@ -299,6 +306,14 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
         editor_->setFocus(Qt::MouseFocusReason);
     else
         edit(clicked, AllEditTriggers, event);
+}
+
+// The second click of a double click lands on the cell that the first one made current.
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
+    const QModelIndex clicked = indexAt(event->position().toPoint());
+    if (!editor_ && clicked.isValid() && clicked == currentIndex())
+        edit(clicked, AllEditTriggers, nullptr);
 }
 
 // The fixed corner cell shows its text, which Qt's corner button does not draw.

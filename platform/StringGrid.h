@@ -67,6 +67,8 @@ public:
     void EditorOpened(QLineEdit* editor);
     void TakeEditorText(const QString& text);
     bool IsInside(const QWidget* widget) const;
+    // Menus take the focus only for a while: they do not count as leaving the grid.
+    static bool IsMenu(const QWidget* widget);
     void LeaveBeforeClosing();
     void FocusNeighbour(bool forward);
 
@@ -74,6 +76,7 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -182,4 +183,20 @@ TEST_F(GridEditing, AnotherWindowTakingTheFocusKeepsTheEditorOpen) {
     QApplication::processEvents();
     EXPECT_TRUE(grid->EditorOpen());
     EXPECT_EQ(events, std::vector<std::string>{"get 11 11"});
+}
+
+TEST_F(GridEditing, TheMenuBarTakingTheFocusDoesNotLeaveTheGrid) {
+    QTest::keyClick(grid, Qt::Key_K);
+    QMenuBar bar(&window);
+    bar.addMenu("File");
+    bar.show();
+    bar.setFocus(Qt::MenuBarFocusReason);
+    EXPECT_TRUE(grid->EditorOpen());
+    EXPECT_EQ(events, std::vector<std::string>{"get 11 11"});
+}
+
+TEST_F(GridEditing, DoubleClickOnAnotherCellOpensItsEditor) {
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(3, 3));
+    EXPECT_EQ(grid->Col(), 3);
+    EXPECT_TRUE(grid->EditorOpen());
 }
