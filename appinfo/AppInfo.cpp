@@ -39,7 +39,13 @@ TAppInfo::TAppInfo(TComponent* owner) : TComponent(owner) {
     PublishProperties();
 }
 
-TAppInfo::~TAppInfo() { delete StreamCript; }
+TAppInfo::~TAppInfo() {
+    delete StreamCript;
+    if (!Designing() && OnlyOne)
+        ReleaseOnlyOneAtom();
+    if (!Designing() && TryIconActive())
+        RemoveTryIcon();
+}
 
 void TAppInfo::PublishProperties() {
     auto text = [this](const char* name, std::string TAppInfo::*field) {
@@ -59,11 +65,20 @@ void TAppInfo::PublishProperties() {
     Publish("Cheia", [this](const TPropValue& v) { Cheia = KeyFromText(v.AsText()); });
     Publish("OnlyOne", [this](const TPropValue& v) { OnlyOne = v.AsBool(); });
     Publish("TryIconActive", [this](const TPropValue& v) { SetTryIconActive(v.AsBool()); });
+    Publish("TryIcon", [this](const TPropValue& v) {
+        TIcon picture;
+        picture.LoadFromFile(v.AsText());
+        SetTryIcon(&picture);
+    });
     Publish("TryIconToolTip", [this](const TPropValue& v) { SetTryIconToolTip(v.AsText()); });
     Publish("HideFromTaskBar", [this](const TPropValue& v) { SetHideFromTaskBar(v.AsBool()); });
 }
 
-void TAppInfo::Loaded() { TComponent::Loaded(); }
+void TAppInfo::Loaded() {
+    TComponent::Loaded();
+    if (!Designing() && OnlyOne)
+        CheckOnlyOne();
+}
 
 void TAppInfo::BindEvent(const std::string& event, const THandler& handler) {
     if (event == "TryIconOnClick" && std::holds_alternative<TNotifyEvent>(handler))
@@ -74,4 +89,6 @@ void TAppInfo::BindEvent(const std::string& event, const THandler& handler) {
         TComponent::BindEvent(event, handler);
 }
 
-void RegisterAppInfoClass() { RegisterComponentClass<TAppInfo>("TAppInfo"); }
+void RegisterAppInfoClass() {
+    RegisterComponentClass<TAppInfo>("TAppInfo");
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/ShellIcon.h"
 #include "platform/WinApi.h"
 
 #include <array>
@@ -13,6 +14,7 @@
 
 class TIcon;
 class TMemoryStream;
+struct TMessage;
 
 enum TCheiaCriptare : uint8_t { unu, doi, trei, patru, cinci, sase, sapte };
 
@@ -74,6 +76,18 @@ private:
     std::unique_ptr<TIcon> tryIcon_;
     std::string tryIconToolTip_;
     bool hideFromTaskBar_ = false;
+
+    // Single-instance guard and notification-area icon
+    void ReleaseOnlyOneAtom();
+    void RemoveTryIcon();
+    void FillTryIconData();
+    bool AddTryIcon();
+    bool ModifyTryIcon();
+    bool DeleteTryIcon();
+    void TryIconWndProc(TMessage& Message);
+    void TryIconMouse(LPARAM mouseMessage);
+    HWND TryIconWindow = 0; // the hidden window the shell reports to, while the icon is active
+    NOTIFYICONDATAA TryIconData{};
 };
 
 // Makes TAppInfo known to form descriptions.

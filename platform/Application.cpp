@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/ApplicationWindow.h"
 #include "platform/Font.h"
 #include "platform/Form.h"
 #include "platform/ModalHost.h"
@@ -28,10 +29,15 @@ void TApplication::Run() {
     if (!terminated_ && mainForm_) {
         QObject::connect(mainForm_, &TForm::Closed, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
+        PublishApplicationWindow();
         mainForm_->Show();
         QApplication::exec();
     }
     DestroyForms();
+}
+
+HWND TApplication::Handle() const {
+    return ApplicationWindow().Handle();
 }
 
 void TApplication::Terminate() {
@@ -48,6 +54,10 @@ void TApplication::DestroyForms() {
     mainForm_ = nullptr;
 }
 
-void TApplication::HandleException(const std::exception& error) { ShowMessage(error.what()); }
+void TApplication::HandleException(const std::exception& error) {
+    ShowMessage(error.what());
+}
 
-void TApplication::HandleUnknown() { ShowMessage("Unknown error"); }
+void TApplication::HandleUnknown() {
+    ShowMessage("Unknown error");
+}

@@ -2,6 +2,8 @@
 // error handling at every event dispatch, where an error ends the handler and is shown.
 #pragma once
 
+#include "platform/Windows.h"
+
 #include <exception>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@ public:
         Adopt(form);
     }
     TForm* MainForm() const { return mainForm_; }
+    // The application's hidden top-level window, captioned with the title.
+    HWND Handle() const;
 
     // Shows the main form and dispatches events until it has closed; then frees the forms.
     void Run();

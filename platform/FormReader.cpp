@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cctype>
+
 namespace {
 
 using Values = std::vector<std::pair<std::string, TPropValue>>;
@@ -38,7 +40,14 @@ TPropValue ToPropValue(const QJsonValue& json) {
     return value;
 }
 
-bool IsEvent(const std::string& name) { return name.size() > 2 && name.rfind("On", 0) == 0; }
+// An event is named "On" and a capital, alone or after a prefix ("OnClick", "TryIconOnClick");
+// a property such as "OnlyOne" is not one.
+bool IsEvent(const std::string& name) {
+    for (size_t at = name.find("On"); at != std::string::npos; at = name.find("On", at + 1))
+        if (at + 2 < name.size() && std::isupper(static_cast<unsigned char>(name[at + 2])))
+            return true;
+    return false;
+}
 
 class Reader {
 public:
@@ -91,8 +100,8 @@ QJsonObject ReadResource(const std::string& resource) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw Exception("Form description " + resource + " is malformed: " +
-                        error.errorString().toStdString());
+        throw Exception("Form description " + resource +
+                        " is malformed: " + error.errorString().toStdString());
     return document.object();
 }
 

@@ -3,17 +3,19 @@
 
 #include <QIcon>
 
-#include <cstdint>
+#include <string>
 
 class TIcon {
 public:
     bool Empty() const { return icon_.isNull(); }
     // Copies the picture of source; the objects stay distinct.
     void Assign(const TIcon& source) { icon_ = source.icon_; }
-    // A number that names the picture, 0 while it is empty.
-    uintptr_t Handle() const { return Empty() ? 0 : static_cast<uintptr_t>(icon_.cacheKey()); }
+    // Names the picture for the shell while the icon lives; null while it is empty.
+    const TIcon* Handle() const { return Empty() ? nullptr : this; }
     const QIcon& Picture() const { return icon_; }
     void SetPicture(const QIcon& icon) { icon_ = icon; }
+    // Reads the picture from an image file or resource; a missing one leaves the icon empty.
+    void LoadFromFile(const std::string& path) { icon_ = QIcon(QString::fromStdString(path)); }
 
 private:
     QIcon icon_;
