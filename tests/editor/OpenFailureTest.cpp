@@ -7,6 +7,7 @@
 #include "platform/TrackBar.h"
 
 #include <fcntl.h>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +22,10 @@ std::string Missing(const TempDir& dir) { return dir.File("missing.bin"); }
 std::string Folder(const TempDir& dir) { return dir.Path(); }
 std::string Unreadable(const TempDir&) { return "/proc/self/mem"; }
 std::string TooLarge(const TempDir& dir) {
+    // With overcommit always granted an allocation of any size succeeds: there is no failure.
+    std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
+    if (overcommit.get() == '1')
+        return {};
     const std::string path = dir.File("huge.bin");
     const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
     const bool made = fd >= 0 && ::ftruncate(fd, int64_t{1} << 43) == 0;
@@ -42,7 +47,7 @@ TEST_P(OpenFailure, ShowsItsMessageAndKeepsEverything) {
     form->tr1->SetPosition(3);
     const std::string path = GetParam().target(dir);
     if (path.empty())
-        GTEST_SKIP() << "the file system cannot hold a file that large";
+        GTEST_SKIP() << "no file can be too large for memory here";
 
     Open(path);
 
