@@ -20,6 +20,12 @@ struct FindCase {
     std::optional<int64_t> hit;
 };
 
+std::string ImageWith(size_t length, char filler, const std::pair<size_t, std::string>& text) {
+    std::string image(length, filler);
+    image.replace(text.first, text.second.size(), text.second);
+    return image;
+}
+
 std::string Text255() {
     std::string text;
     for (int i = 0; i < 255; ++i)
@@ -45,6 +51,10 @@ const FindCase findCases[] = {
     {"high_bytes_exact", "x\xE9t\xC9", 0, "\xC9", 3},
     {"repeated_prefix", "aaaaaab", 0, "aab", 4},
     {"text_of_255", "--" + Text255() + "--", 1, Text255(), 2},
+    {"every_offset_a_candidate", ImageWith(100000, 'a', {90000, "ab" + std::string(198, 'a')}), 0,
+     "ab" + std::string(198, 'a'), 90000},
+    {"hit_where_candidates_hand_over", ImageWith(1000, 'a', {32, "ab" + std::string(198, 'a')}), 0,
+     "ab" + std::string(198, 'a'), 32},
     {"text_of_256", "--" + Text255() + "z--", 0, Text255() + "z", std::nullopt},
 };
 
