@@ -2,6 +2,7 @@
 
 #include "platform/Button.h"
 #include "platform/ComponentFactory.h"
+#include "platform/Edit.h"
 #include "platform/FileDialog.h"
 #include "platform/Menu.h"
 #include "platform/Panel.h"
@@ -14,6 +15,7 @@
 void RegisterPlatformClasses() {
     static const bool registered = [] {
         RegisterComponentClass<TButton>("TButton");
+        RegisterComponentClass<TEdit>("TEdit");
         RegisterComponentClass<TMainMenu>("TMainMenu");
         RegisterComponentClass<TMenuItem>("TMenuItem");
         RegisterComponentClass<TOpenDialog>("TOpenDialog");

@@ -1,0 +1,116 @@
+// The search for a text that is not there: Find in the search dialog over a 256 MiB image as a
+// ratio to glibc's memmem over the same buffer, and the window-by-window procedure over 4 MiB as
+// a multiple of the fast search's time. Both pairs are timed alternately in the same run.
+#include "editor/Form1.h"
+#include "platform/Button.h"
+#include "platform/Edit.h"
+#include "platform/ModalHost.h"
+#include "search/Form2.h"
+#include "search/ForwardSearch.h"
+#include "tests/support/WindowProcedureSearch.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Answers the dialog's "Not found." without a window, counting the answers.
+class SilentHost : public TModalHost {
+public:
+    SilentHost() { SetModalHost(this); }
+    ~SilentHost() override { SetModalHost(nullptr); }
+    void ShowMessage(const std::string&, const std::string&) override { ++messages; }
+    TModalResult AskYesNoCancel(const std::string&, const std::string&) override {
+        return TModalResult::mrCancel;
+    }
+    std::optional<std::string> ChooseOpenFile(const std::string&) override { return {}; }
+    std::optional<std::string> ChooseSaveFile(const std::string&) override { return {}; }
+    void RunModal(TForm&) override {}
+
+    int64_t messages = 0;
+};
+
+// The searched text holds "#", which the images never do.
+const std::string missingText = "Orlimo#search";
+
+std::unique_ptr<TMemoryStream> RandomImage(int64_t size) {
+    auto image = std::make_unique<TMemoryStream>();
+    image->SetSize(size);
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    uint8_t* bytes = image->Memory();
+    for (int64_t i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const auto byte = static_cast<uint8_t>(state >> 56);
+        bytes[i] = byte == '#' ? '$' : byte;
+    }
+    return image;
+}
+
+std::span<const uint8_t> BytesOf(const TMemoryStream& image) {
+    return {image.Memory(), static_cast<size_t>(image.Size())};
+}
+
+template <class Work> double Seconds(Work&& work) {
+    const auto started = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void BM_FindMiss256MiB(benchmark::State& state) {
+    SilentHost host;
+    TForm1 editor(nullptr);
+    TForm2 dialog(nullptr);
+    dialog.Attach(editor);
+    editor.State().FileImage = RandomImage(int64_t{256} << 20);
+    const TMemoryStream& image = *editor.State().FileImage;
+    dialog.s1->SetText(missingText);
+    double findTime = 0;
+    double memmemTime = 0;
+    for (auto _ : state) {
+        memmemTime += Seconds([&] {
+            benchmark::DoNotOptimize(memmem(image.Memory(), static_cast<size_t>(image.Size()),
+                                            missingText.data(), missingText.size()));
+        });
+        const double find = Seconds([&] { dialog.Button1Click(dialog.Button1); });
+        state.SetIterationTime(find);
+        findTime += find;
+    }
+    if (host.messages != state.iterations())
+        state.SkipWithError("the search did not miss");
+    state.counters["vs_memmem"] = findTime / memmemTime;
+    state.SetBytesProcessed(state.iterations() * image.Size());
+}
+BENCHMARK(BM_FindMiss256MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_WindowProcedureMiss4MiB(benchmark::State& state) {
+    const std::unique_ptr<TMemoryStream> image = RandomImage(int64_t{4} << 20);
+    constexpr int fastRounds = 50;
+    double windowTime = 0;
+    double fastTime = 0;
+    for (auto _ : state) {
+        fastTime += Seconds([&] {
+                        for (int i = 0; i < fastRounds; ++i)
+                            benchmark::DoNotOptimize(
+                                FindForward(BytesOf(*image), SearchWindowSize, missingText));
+                    }) /
+                    fastRounds;
+        const double window = Seconds([&] {
+            image->SetPosition(0);
+            benchmark::DoNotOptimize(WindowProcedureSearch(*image, missingText));
+        });
+        state.SetIterationTime(window);
+        windowTime += window;
+    }
+    state.counters["fast_search_speedup"] = windowTime / fastTime;
+    state.SetBytesProcessed(state.iterations() * image->Size());
+}
+BENCHMARK(BM_WindowProcedureMiss4MiB)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace

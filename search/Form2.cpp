@@ -1,0 +1,103 @@
+#include "search/Form2.h"
+
+#include "editor/Form1.h"
+#include "platform/Button.h"
+#include "platform/Edit.h"
+#include "platform/ModalHost.h"
+#include "platform/TrackBar.h"
+#include "search/ForwardSearch.h"
+#include "search/SearchText.h"
+
+namespace {
+
+// Keeps the button disabled while it lives, so that the dialog refuses to close for the whole
+// search, the "Not found." message included, and is enabled again however the search ends.
+class DisabledWhileSearching {
+public:
+    explicit DisabledWhileSearching(TButton& button) : button_(button) {
+        button_.SetEnabled(false);
+    }
+    ~DisabledWhileSearching() { button_.SetEnabled(true); }
+    DisabledWhileSearching(const DisabledWhileSearching&) = delete;
+    DisabledWhileSearching& operator=(const DisabledWhileSearching&) = delete;
+
+private:
+    TButton& button_;
+};
+
+} // namespace
+
+TForm2::TForm2(TComponent* owner) : TForm(owner) {
+    LoadDescription(":/forms/Form2.json", Handlers());
+}
+
+TForm2::~TForm2() {
+    if (editor_)
+        editor_->SetSearchDialog(nullptr);
+}
+
+THandlerTable TForm2::Handlers() {
+    using namespace std::placeholders;
+    return {
+        {"Button1Click", TNotifyEvent(std::bind(&TForm2::Button1Click, this, _1))},
+        {"s1KeyPress", TKeyPressEvent(std::bind(&TForm2::s1KeyPress, this, _1, _2))},
+        {"FormCloseQuery", TCloseQueryEvent(std::bind(&TForm2::FormCloseQuery, this, _1, _2))},
+    };
+}
+
+template <class T> T* TForm2::Find(const char* name) {
+    auto* component = dynamic_cast<T*>(FindComponent(name));
+    if (!component)
+        throw Exception(std::string("Component ") + name + " missing from the form description");
+    return component;
+}
+
+void TForm2::BindComponents() {
+    s1 = Find<TEdit>("s1");
+    Button1 = Find<TButton>("Button1");
+}
+
+void TForm2::Attach(TForm1& editor) {
+    if (editor_)
+        editor_->SetSearchDialog(nullptr);
+    editor_ = &editor;
+    editor.SetSearchDialog(this);
+}
+
+// The image is searched where it lies in memory instead of window by window; the result is the
+// same, and the image's position stays at the page start unless the slider moves it.
+void TForm2::Button1Click(TObject*) {
+    if (!Button1->Enabled())
+        return;
+    DisabledWhileSearching searching(*Button1);
+    const TMemoryStream* image = editor_ ? editor_->State().FileImage.get() : nullptr;
+    if (!image) {
+        ShowMiss();
+        return;
+    }
+    const std::span<const uint8_t> bytes(image->Memory(), static_cast<size_t>(image->Size()));
+    const int64_t start = image->Position() + SearchWindowSize;
+    if (const auto hit = FindForward(bytes, start, TrimmedSearchText(s1->Text())))
+        ShowHit(*hit);
+    else
+        ShowMiss();
+}
+
+void TForm2::ShowHit(int64_t offset) {
+    editor_->tr1->SetPosition(offset);
+}
+
+void TForm2::ShowMiss() {
+    ShowMessage("Not found.");
+    if (editor_ && editor_->State().FileImage)
+        editor_->State().FileImage->SetPosition(editor_->State().PageStart);
+}
+
+void TForm2::s1KeyPress(TObject*, char& Key) {
+    if (Key == '\r')
+        Button1Click(Button1);
+}
+
+void TForm2::FormCloseQuery(TObject*, bool& CanClose) {
+    CanClose = Button1->Enabled();
+}

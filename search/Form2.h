@@ -1,0 +1,37 @@
+// The search dialog: finds a text in the main window's file image, forward from 255 bytes past
+// the page start, and moves the main window's slider to the hit.
+#pragma once
+
+#include "platform/Form.h"
+
+class TButton;
+class TEdit;
+class TForm1;
+
+class TForm2 : public TForm {
+public:
+    explicit TForm2(TComponent* owner);
+    ~TForm2() override;
+
+    // Components, in declaration order.
+    TEdit* s1;
+    TButton* Button1;
+
+    // Handlers, in declaration order.
+    void Button1Click(TObject* Sender);
+    void s1KeyPress(TObject* Sender, char& Key);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+
+    // Makes this the dialog of editor's Edit > Search and the searcher of its image. editor must
+    // outlive the dialog or be detached first (Attach of another editor).
+    void Attach(TForm1& editor);
+
+private:
+    THandlerTable Handlers();
+    template <class T> T* Find(const char* name);
+    void BindComponents() override;
+    void ShowHit(int64_t offset);
+    void ShowMiss();
+
+    TForm1* editor_ = nullptr;
+};

@@ -1,0 +1,90 @@
+#include "search/ForwardSearch.h"
+
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// Zero bytes end every window the search looks through, so a text holding one never matches.
+bool Searchable(std::string_view text) {
+    return !text.empty() && static_cast<int64_t>(text.size()) <= SearchWindowSize &&
+           text.find('\0') == std::string_view::npos;
+}
+
+std::optional<int64_t> OffsetOf(const void* hit, const uint8_t* image) {
+    if (!hit)
+        return std::nullopt;
+    return static_cast<const uint8_t*>(hit) - image;
+}
+
+// glibc's two-way search: linear on any data.
+std::optional<int64_t> SearchRest(const uint8_t* image, int64_t size, int64_t from,
+                                  std::string_view text) {
+    if (size - from < static_cast<int64_t>(text.size()))
+        return std::nullopt;
+    return OffsetOf(
+        memmem(image + from, static_cast<size_t>(size - from), text.data(), text.size()), image);
+}
+
+#if defined(__x86_64__)
+// Checking the candidates may cost this many bytes compared for each byte scanned (plus a start
+// allowance) before the search hands the rest to SearchRest, which keeps the whole linear on
+// data made of the text's own bytes.
+constexpr int64_t kCompareAllowancePerByte = 4;
+constexpr int64_t kCompareAllowanceAtStart = 4096;
+constexpr int64_t kBlock = 32;
+
+// Looks at 32 offsets at a time for the text's first and last bytes standing together, and
+// compares the rest only there; most data passes that filter rarely. text has 2 bytes or more.
+__attribute__((target("avx2"))) std::optional<int64_t>
+FilteredSearch(const uint8_t* image, int64_t size, int64_t from, std::string_view text) {
+    const auto length = static_cast<int64_t>(text.size());
+    const __m256i first = _mm256_set1_epi8(text.front());
+    const __m256i last = _mm256_set1_epi8(text.back());
+    int64_t compared = 0;
+    int64_t at = from;
+    for (; at + length - 1 + kBlock <= size; at += kBlock) {
+        const auto* starts = reinterpret_cast<const __m256i*>(image + at);
+        const auto* ends = reinterpret_cast<const __m256i*>(image + at + length - 1);
+        const __m256i both = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(starts), first),
+                                              _mm256_cmpeq_epi8(_mm256_loadu_si256(ends), last));
+        auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(both));
+        if (mask == 0)
+            continue;
+        compared += length * __builtin_popcount(mask);
+        for (; mask; mask &= mask - 1) {
+            const int64_t offset = at + __builtin_ctz(mask);
+            if (std::memcmp(image + offset + 1, text.data() + 1, text.size() - 2) == 0)
+                return offset;
+        }
+        if (compared > kCompareAllowanceAtStart + (at - from) * kCompareAllowancePerByte)
+            return SearchRest(image, size, at + kBlock, text);
+    }
+    return SearchRest(image, size, at, text);
+}
+#endif
+
+} // namespace
+
+std::optional<int64_t> FindForward(std::span<const uint8_t> image, int64_t start,
+                                   std::string_view text) {
+    if (!Searchable(text))
+        return std::nullopt;
+    const auto size = static_cast<int64_t>(image.size());
+    const int64_t from = start < 0 ? 0 : start;
+    if (from >= size || size - from < static_cast<int64_t>(text.size()))
+        return std::nullopt;
+    if (text.size() == 1)
+        return OffsetOf(
+            std::memchr(image.data() + from, text.front(), static_cast<size_t>(size - from)),
+            image.data());
+#if defined(__x86_64__)
+    static const bool filtered = __builtin_cpu_supports("avx2");
+    if (filtered)
+        return FilteredSearch(image.data(), size, from, text);
+#endif
+    return SearchRest(image.data(), size, from, text);
+}

@@ -1,0 +1,17 @@
+// The forward search over the file image: where a search text next stands, whole, in the image.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+// The search looks at the image through windows of this many bytes, so no longer text is found.
+inline constexpr int64_t SearchWindowSize = 255;
+
+// The lowest offset at or after start at which text's bytes stand in image, with its last byte
+// inside the image; nothing when there is none. A text that is empty, longer than
+// SearchWindowSize or that holds a zero byte is never found. A negative start counts as 0.
+// Runs in time linear in the image's size; never reads outside image.
+std::optional<int64_t> FindForward(std::span<const uint8_t> image, int64_t start,
+                                   std::string_view text);

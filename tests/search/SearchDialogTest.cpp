@@ -1,0 +1,100 @@
+// The search dialog as a window: its designed look, the kept text, Enter in the edit box, and
+// the refusal to close while a search runs.
+#include "tests/search/SearchDialogFixture.h"
+
+#include "platform/Button.h"
+#include "platform/Edit.h"
+#include "platform/TrackBar.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const std::string needle = "needle";
+
+using Dialog = SearchDialog;
+
+TEST_F(Dialog, HasItsDesignedPlaceSizeAndControls) {
+    EXPECT_EQ(dialog->Caption(), "Search");
+    EXPECT_EQ(dialog->ClientWidth(), 394);
+    EXPECT_EQ(dialog->ClientHeight(), 43);
+    EXPECT_EQ(dialog->pos(), QPoint(319, 242));
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "not resizable";
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(dialog->isVisible()) << "created hidden";
+    EXPECT_EQ(dialog->s1->geometry(), QRect(8, 8, 289, 28));
+    EXPECT_EQ(dialog->s1->font().pixelSize(), 16) << "the edit box keeps its own font";
+    EXPECT_EQ(dialog->font().pixelSize(), 11);
+    EXPECT_EQ(dialog->s1->Text(), "");
+    EXPECT_EQ(dialog->Button1->geometry(), QRect(312, 11, 75, 25));
+    EXPECT_EQ(dialog->Button1->Caption(), "Find");
+    EXPECT_FALSE(dialog->Button1->isDefault());
+    EXPECT_EQ(dialog->s1->nextInFocusChain(), dialog->Button1);
+}
+
+TEST_F(Dialog, KeepsTheLastTextBetweenShowings) {
+    const std::string longText(40000, 'q');
+    WhileShown([&] {
+        dialog->s1->SetText(longText);
+        dialog->close();
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    WhileShown([&] { EXPECT_EQ(dialog->s1->Text(), longText); });
+}
+
+TEST_F(Dialog, EnterInTheEditBoxFindsAsFindDoes) {
+    Open(ImageWith(1000, {{300, needle}, {600, needle}}));
+    WhileShown([&] {
+        QSignalSpy returns(dialog->s1, &QLineEdit::returnPressed);
+        TypeAndPressEnter(needle);
+        EXPECT_EQ(PageStart(), 300);
+        EXPECT_EQ(returns.count(), 1) << "the key still reaches the edit box";
+        QTest::keyClick(dialog->s1, Qt::Key_Enter);
+        EXPECT_EQ(PageStart(), 600);
+        QTest::keyClick(dialog->s1, Qt::Key_Return);
+        EXPECT_EQ(dialog->s1->Text(), needle);
+    });
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Not found."});
+    EXPECT_EQ(PositionPanel(), "600");
+}
+
+TEST_F(Dialog, TypingOtherKeysDoesNotSearch) {
+    Open(ImageWith(1000, {{300, needle}}));
+    WhileShown([&] { QTest::keyClicks(dialog->s1, "needle\x08 x"); });
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(PageStart(), 0);
+}
+
+TEST_F(Dialog, RefusesToCloseWhileASearchRuns) {
+    Open(ImageWith(1000, {}));
+    bool closedDuringSearch = true;
+    host.onMessage = [&](const std::string&) {
+        EXPECT_FALSE(dialog->Button1->Enabled());
+        closedDuringSearch = dialog->close();
+        EXPECT_TRUE(dialog->isVisible());
+    };
+    WhileShown([&] {
+        Find(needle);
+        EXPECT_TRUE(dialog->isVisible());
+        host.onMessage = nullptr;
+        EXPECT_TRUE(dialog->close()) << "idle again, the dialog closes";
+    });
+    EXPECT_FALSE(closedDuringSearch);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Not found."});
+}
+
+TEST_F(Dialog, StartsNoSecondSearchWhileOneRuns) {
+    Open(ImageWith(1000, {}));
+    host.onMessage = [&](const std::string&) {
+        host.onMessage = nullptr;
+        dialog->s1->SetText(needle);
+        QTest::keyClick(dialog->s1, Qt::Key_Return);
+    };
+    WhileShown([&] { Find(needle); });
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Not found."});
+    EXPECT_TRUE(dialog->Button1->Enabled());
+}
+
+} // namespace
