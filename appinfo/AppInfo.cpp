@@ -36,10 +36,13 @@ TAppInfo::TAppInfo(TComponent* owner) : TComponent(owner) {
     Version = "1.0";
     Copyright = "@ 2000-2026 The Orlimo Developers";
     Comments = "";
+    FillSubstTables();
     PublishProperties();
 }
 
-TAppInfo::~TAppInfo() { delete StreamCript; }
+TAppInfo::~TAppInfo() {
+    delete StreamCript;
+}
 
 void TAppInfo::PublishProperties() {
     auto text = [this](const char* name, std::string TAppInfo::*field) {
@@ -63,7 +66,9 @@ void TAppInfo::PublishProperties() {
     Publish("HideFromTaskBar", [this](const TPropValue& v) { SetHideFromTaskBar(v.AsBool()); });
 }
 
-void TAppInfo::Loaded() { TComponent::Loaded(); }
+void TAppInfo::Loaded() {
+    TComponent::Loaded();
+}
 
 void TAppInfo::BindEvent(const std::string& event, const THandler& handler) {
     if (event == "TryIconOnClick" && std::holds_alternative<TNotifyEvent>(handler))
@@ -74,4 +79,6 @@ void TAppInfo::BindEvent(const std::string& event, const THandler& handler) {
         TComponent::BindEvent(event, handler);
 }
 
-void RegisterAppInfoClass() { RegisterComponentClass<TAppInfo>("TAppInfo"); }
+void RegisterAppInfoClass() {
+    RegisterComponentClass<TAppInfo>("TAppInfo");
+}
