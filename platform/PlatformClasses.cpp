@@ -3,8 +3,10 @@
 #include "platform/Button.h"
 #include "platform/ComponentFactory.h"
 #include "platform/FileDialog.h"
+#include "platform/Label.h"
 #include "platform/Menu.h"
 #include "platform/Panel.h"
+#include "platform/Shape.h"
 #include "platform/SpinEdit.h"
 #include "platform/Splitter.h"
 #include "platform/StatusBar.h"
@@ -14,11 +16,13 @@
 void RegisterPlatformClasses() {
     static const bool registered = [] {
         RegisterComponentClass<TButton>("TButton");
+        RegisterComponentClass<TLabel>("TLabel");
         RegisterComponentClass<TMainMenu>("TMainMenu");
         RegisterComponentClass<TMenuItem>("TMenuItem");
         RegisterComponentClass<TOpenDialog>("TOpenDialog");
         RegisterComponentClass<TPanel>("TPanel");
         RegisterComponentClass<TSaveDialog>("TSaveDialog");
+        RegisterComponentClass<TShape>("TShape");
         RegisterComponentClass<TSpinEdit>("TSpinEdit");
         RegisterComponentClass<TSplitter>("TSplitter");
         RegisterComponentClass<TStatusBar>("TStatusBar");
