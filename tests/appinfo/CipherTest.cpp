@@ -90,10 +90,13 @@ TEST_P(CipherKey, DecryptUndoesEncryptAndEncryptUndoesDecrypt) {
     EXPECT_EQ(Run(true, Run(false, plain)), plain);
 }
 
+// Lengths around the word steps and the addend's stretches of the fast path.
 TEST_P(CipherKey, GivesWhatTheRulesGiveByteForByte) {
-    const std::string data = RandomBytes(5000, 7u + GetParam());
-    EXPECT_EQ(Run(true, data), ReferenceTransform(data, GetParam(), true));
-    EXPECT_EQ(Run(false, data), ReferenceTransform(data, GetParam(), false));
+    for (size_t length : {1, 7, 8, 9, 35, 36, 37, 41, 52, 53, 70, 71, 72, 150, 5000}) {
+        const std::string data = RandomBytes(length, 7u + GetParam());
+        EXPECT_EQ(Run(true, data), ReferenceTransform(data, GetParam(), true)) << length;
+        EXPECT_EQ(Run(false, data), ReferenceTransform(data, GetParam(), false)) << length;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKeys, CipherKey, testing::ValuesIn(kAllKeys));
