@@ -1,4 +1,4 @@
-// Enciphering and deciphering a 64 MiB stream with a rolling key, against the Part-faithful
+// Enciphering and deciphering a 64 MiB stream with a rolling key, against the cipher's literal
 // per-byte loop (two position changes, a one-byte read and a one-byte write per byte) and
 // against memcpy, both measured in the same run.
 #include "appinfo/AppInfo.h"
