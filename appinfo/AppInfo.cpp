@@ -36,6 +36,7 @@ TAppInfo::TAppInfo(TComponent* owner) : TComponent(owner) {
     Version = "1.0";
     Copyright = "@ 2000-2026 The Orlimo Developers";
     Comments = "";
+    FillSubstTables();
     PublishProperties();
 }
 

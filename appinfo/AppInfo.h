@@ -88,6 +88,28 @@ private:
     void TryIconMouse(LPARAM mouseMessage);
     HWND TryIconWindow = 0; // the hidden window the shell reports to, while the icon is active
     NOTIFYICONDATAA TryIconData{};
+
+    // The cipher
+    struct TTransformBlock {
+        TMemoryStream* Source;
+        int64_t Count;
+        TMemoryStream** Destination; // the core writes to the stream this variable holds
+        int32_t Selector;
+    };
+    using TCoreTransform = void (TAppInfo::*)(const TTransformBlock&);
+    void FillSubstTables();
+    void RunCipher(uint8_t Source, uint8_t Output, TCoreTransform core);
+    void CipherStream(uint8_t Output, TCoreTransform core, int32_t selector);
+    void CipherString(uint8_t Output, TCoreTransform core, int32_t selector);
+    void CipherFile(uint8_t Output, TCoreTransform core, int32_t selector);
+    void Transform(TCoreTransform core, int32_t selector);
+    void ForwardTransform(const TTransformBlock& block);
+    void InverseTransform(const TTransformBlock& block);
+    void RunCore(const TTransformBlock& block, bool forward);
+    std::array<uint8_t, 256> SubstTable1;
+    std::array<uint8_t, 256> SubstTable2;
+    std::array<uint8_t, 256> SubstTable3;
+    TTransformBlock transformBlock_{};
 };
 
 // Makes TAppInfo known to form descriptions.

@@ -16,6 +16,19 @@ int64_t WordFromColor(const QColor& color) {
     return color.red() | (color.green() << 8) | (static_cast<int64_t>(color.blue()) << 16);
 }
 
+QColor ColorFromTColor(TColor color) {
+    switch (color) {
+    case clWindow:
+        return QColor(255, 255, 255);
+    case clWindowText:
+        return QColor(0, 0, 0);
+    case clBtnFace:
+        return QColor(240, 240, 240);
+    default:
+        return ColorFromWord(color & 0xFFFFFF);
+    }
+}
+
 QColor ColorFromValue(const TPropValue& value) {
     if (value.kind == TPropValue::Kind::Int)
         return ColorFromWord(value.number);

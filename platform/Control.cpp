@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -15,8 +16,8 @@ int nextCreationIndex = 0;
 
 TAlign AlignFromText(const std::string& text) {
     static const std::map<std::string, TAlign> names = {
-        {"alNone", TAlign::alNone},   {"alTop", TAlign::alTop},     {"alBottom", TAlign::alBottom},
-        {"alLeft", TAlign::alLeft},   {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient},
+        {"alNone", TAlign::alNone}, {"alTop", TAlign::alTop},     {"alBottom", TAlign::alBottom},
+        {"alLeft", TAlign::alLeft}, {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient},
     };
     const auto found = names.find(text);
     if (found == names.end())
@@ -84,15 +85,59 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 void TControl::SetColor(const QColor& color) {
     hasColor_ = true;
     color_ = color;
+    ApplyColor();
+}
+
+void TControl::SetColor(TColor color) {
+    SetColor(ColorFromTColor(color));
+}
+
+void TControl::ApplyColor() {
     QPalette palette = widget_.palette();
-    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Window, color_);
     widget_.setPalette(palette);
     widget_.setAutoFillBackground(true);
 }
 
-bool TControl::Enabled() const { return widget_.isEnabled(); }
+void TControl::SetFontColor(TColor color) {
+    QPalette palette = widget_.palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, ColorFromTColor(color));
+    widget_.setPalette(palette);
+}
 
-void TControl::SetEnabled(bool enabled) { widget_.setEnabled(enabled); }
+void TControl::SetFontHeight(int height) {
+    QFont font = widget_.font();
+    font.setPixelSize(std::max(std::abs(height), 1));
+    widget_.setFont(font);
+}
+
+void TControl::SetFontSize(int points) {
+    SetFontHeight(PointsToPixels(points));
+}
+
+void TControl::SetFontName(const std::string& name) {
+    QFont font = widget_.font();
+    font.setFamily(QString::fromStdString(name));
+    widget_.setFont(font);
+}
+
+void TControl::SetFontStyle(TFontStyles style) {
+    QFont font = widget_.font();
+    font.setBold(style & fsBold);
+    font.setItalic(style & fsItalic);
+    font.setUnderline(style & fsUnderline);
+    font.setStrikeOut(style & fsStrikeOut);
+    widget_.setFont(font);
+}
+
+bool TControl::Enabled() const {
+    return widget_.isEnabled();
+}
+
+void TControl::SetEnabled(bool enabled) {
+    widget_.setEnabled(enabled);
+}
 
 void TControl::SetParentComponent(TComponent* parent) {
     if (auto* form = dynamic_cast<TForm*>(parent))

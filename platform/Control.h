@@ -3,6 +3,7 @@
 
 #include "platform/Component.h"
 #include "platform/Exceptions.h"
+#include "platform/Graphics.h"
 
 #include <QColor>
 #include <QRect>
@@ -26,6 +27,14 @@ public:
     bool HasColor() const { return hasColor_; }
     QColor Color() const { return color_; }
     void SetColor(const QColor& color);
+    void SetColor(TColor color);
+    // The font's fields one at a time, each keeping the others: a height in pixels (its sign is
+    // ignored), a size in points at 96 dpi, the designed family name, the style set.
+    void SetFontColor(TColor color);
+    void SetFontHeight(int height);
+    void SetFontSize(int points);
+    void SetFontName(const std::string& name);
+    void SetFontStyle(TFontStyles style);
     int TabOrder() const { return tabOrder_; }
     int CreationIndex() const { return creationIndex_; }
     bool Enabled() const;
@@ -41,11 +50,13 @@ public:
     static void ApplyTabOrder(QWidget& container);
 
 protected:
+    // Paints the ground in Color(); a control whose ground shows differently overrides it.
+    virtual void ApplyColor();
     // Called first by every control's constructor, so the common properties are published
     // before the control's own.
     void PublishControlProperties();
-    template <class Event> static const Event& HandlerAs(const THandler& handler,
-                                                        const std::string& event) {
+    template <class Event>
+    static const Event& HandlerAs(const THandler& handler, const std::string& event) {
         if (const Event* e = std::get_if<Event>(&handler))
             return *e;
         throw Exception("Handler of the wrong kind for " + event);

@@ -67,62 +67,96 @@ void TForm::PublishFormProperties() {
     });
     Publish("Caption", [this](const TPropValue& v) { SetCaption(v.AsText()); });
     Publish("BorderIcons", [this](const TPropValue& v) {
-        systemMenuOnly_ = !v.Contains("biMinimize") && !v.Contains("biMaximize");
-        ApplyBorder();
+        SetBorderIcons(biSystemMenu | (v.Contains("biMinimize") ? biMinimize : 0) |
+                       (v.Contains("biMaximize") ? biMaximize : 0));
     });
     Publish("BorderStyle", [this](const TPropValue& v) {
-        fixedBorder_ = v.AsText() == "bsSingle" || v.AsText() == "bsDialog";
-        ApplyBorder();
+        const std::string& style = v.AsText();
+        SetBorderStyle(style == "bsSingle"   ? TFormBorderStyle::bsSingle
+                       : style == "bsDialog" ? TFormBorderStyle::bsDialog
+                                             : TFormBorderStyle::bsSizeable);
     });
     Publish("Constraints", [this](const TPropValue& v) { ApplyConstraints(v); });
     Publish("Left", [this](const TPropValue& v) { move(static_cast<int>(v.AsInt()), y()); });
     Publish("Top", [this](const TPropValue& v) { move(x(), static_cast<int>(v.AsInt())); });
-    Publish("Width", [this](const TPropValue& v) {
-        SetOuterSize(static_cast<int>(v.AsInt()), height() + kFrameHeight);
-    });
-    Publish("Height", [this](const TPropValue& v) {
-        SetOuterSize(width() + kFrameWidth, static_cast<int>(v.AsInt()));
-    });
-    Publish("ClientWidth", [this](const TPropValue& v) {
-        SetClientSize(static_cast<int>(v.AsInt()), ClientHeight());
-    });
-    Publish("ClientHeight", [this](const TPropValue& v) {
-        SetClientSize(ClientWidth(), static_cast<int>(v.AsInt()));
-    });
-    Publish("Color", [this](const TPropValue& v) {
-        color_ = ColorFromValue(v);
-        QPalette palette = client_->palette();
-        palette.setColor(QPalette::Window, color_);
-        client_->setPalette(palette);
-    });
+    Publish("Width", [this](const TPropValue& v) { SetWidth(static_cast<int>(v.AsInt())); });
+    Publish("Height", [this](const TPropValue& v) { SetHeight(static_cast<int>(v.AsInt())); });
+    Publish("ClientWidth",
+            [this](const TPropValue& v) { SetClientWidth(static_cast<int>(v.AsInt())); });
+    Publish("ClientHeight",
+            [this](const TPropValue& v) { SetClientHeight(static_cast<int>(v.AsInt())); });
+    Publish("Color", [this](const TPropValue& v) { SetColor(ColorFromValue(v)); });
     Publish("Font", [this](const TPropValue& v) { setFont(DesignedFont(v, font())); });
-    Publish("Icon", [this](const TPropValue& v) { setWindowIcon(QIcon(QString::fromStdString(v.AsText()))); });
-    Publish("Position", [this](const TPropValue& v) { centred_ = v.AsText() == "poScreenCenter"; });
+    Publish("Icon", [this](const TPropValue& v) {
+        setWindowIcon(QIcon(QString::fromStdString(v.AsText())));
+    });
+    Publish("Position", [this](const TPropValue& v) {
+        SetPosition(v.AsText() == "poScreenCenter" ? TPosition::poScreenCenter
+                                                   : TPosition::poDesigned);
+    });
     Publish("TransparentColor", [this](const TPropValue& v) { SetTransparentColor(v.AsBool()); });
     Publish("TransparentColorValue",
             [this](const TPropValue& v) { transparentKey_ = ColorFromValue(v); });
 }
 
-std::string TForm::Caption() const { return QStringToAnsi(windowTitle()); }
+std::string TForm::Caption() const {
+    return QStringToAnsi(windowTitle());
+}
 
-void TForm::SetCaption(const std::string& caption) { setWindowTitle(AnsiToQString(caption)); }
+void TForm::SetCaption(const std::string& caption) {
+    setWindowTitle(AnsiToQString(caption));
+}
 
-int TForm::ClientWidth() const { return client_->width(); }
+int TForm::ClientWidth() const {
+    return client_->width();
+}
 
-int TForm::ClientHeight() const { return client_->height(); }
+int TForm::ClientHeight() const {
+    return client_->height();
+}
 
 void TForm::SetClientSize(int width, int height) {
     const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
     if (menuWidget())
         menuWidget()->setFixedHeight(menuHeight);
-    resize(width, height + menuHeight);
+    Resize(width, height + menuHeight);
     client_->resize(width, height);
-    if (fixedBorder_)
-        setFixedSize(size());
+}
+
+void TForm::SetWidth(int width) {
+    SetOuterSize(width, height() + kFrameHeight);
+}
+
+void TForm::SetHeight(int height) {
+    SetOuterSize(width() + kFrameWidth, height);
 }
 
 void TForm::SetOuterSize(int width, int height) {
-    resize(std::max(width - kFrameWidth, 0), std::max(height - kFrameHeight, 0));
+    Resize(std::max(width - kFrameWidth, 0), std::max(height - kFrameHeight, 0));
+}
+
+void TForm::Resize(int width, int height) {
+    if (fixedBorder_)
+        setFixedSize(width, height);
+    else
+        resize(width, height);
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons) {
+    systemMenuOnly_ = !(icons & (biMinimize | biMaximize));
+    ApplyBorder();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+    fixedBorder_ = style != TFormBorderStyle::bsSizeable;
+    ApplyBorder();
+}
+
+// The colour is the client area's ground only: the menu bar and the controls keep their own.
+void TForm::ApplyColor() {
+    QPalette palette = client_->palette();
+    palette.setColor(QPalette::Window, Color());
+    client_->setPalette(palette);
 }
 
 void TForm::ApplyConstraints(const TPropValue& limits) {
@@ -153,9 +187,13 @@ void TForm::Show() {
     activateWindow();
 }
 
-void TForm::Close() { close(); }
+void TForm::Close() {
+    close();
+}
 
-void TForm::ShowModal() { ModalHost().RunModal(*this); }
+void TForm::ShowModal() {
+    ModalHost().RunModal(*this);
+}
 
 void TForm::SetTransparentColor(bool on) {
     transparent_ = on;
@@ -171,7 +209,7 @@ void TForm::UpdateShape() {
     for (QWidget* child : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (child->isVisibleTo(this))
             shape += OpaqueRegion(*child, *this, transparentKey_);
-    if (color_ != transparentKey_)
+    if (Color() != transparentKey_)
         shape += QRect(client_->mapTo(this, QPoint(0, 0)), client_->size());
     if (menuWidget())
         shape += menuWidget()->geometry();

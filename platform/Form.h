@@ -11,6 +11,15 @@
 
 class TMainMenu;
 
+// The title-bar buttons besides the close box, as a set.
+using TBorderIcons = uint8_t;
+inline constexpr TBorderIcons biSystemMenu = 1;
+inline constexpr TBorderIcons biMinimize = 2;
+inline constexpr TBorderIcons biMaximize = 4;
+
+enum class TFormBorderStyle : uint8_t { bsSizeable, bsSingle, bsDialog };
+enum class TPosition : uint8_t { poDesigned, poScreenCenter };
+
 // The handlers a form offers to its description, by name.
 using THandlerTable = std::map<std::string, THandler>;
 
@@ -31,6 +40,17 @@ public:
     int ClientWidth() const;
     int ClientHeight() const;
     void SetClientSize(int width, int height);
+    void SetClientWidth(int width) { SetClientSize(width, ClientHeight()); }
+    void SetClientHeight(int height) { SetClientSize(ClientWidth(), height); }
+    // The outer size, frame and caption bar included.
+    void SetWidth(int width);
+    void SetHeight(int height);
+    // Without biMinimize and biMaximize only the close box remains.
+    void SetBorderIcons(TBorderIcons icons);
+    // bsSingle and bsDialog fix the window's size.
+    void SetBorderStyle(TFormBorderStyle style);
+    // poScreenCenter centres the window on the screen when it is first shown.
+    void SetPosition(TPosition position) { centred_ = position == TPosition::poScreenCenter; }
 
     void Show();
     // Asks the window to close: the close query runs first.
@@ -43,8 +63,6 @@ public:
     bool TransparentColor() const { return transparent_; }
     void SetTransparentColor(bool on);
     QColor TransparentColorValue() const { return transparentKey_; }
-    // The ground of the client area.
-    QColor FormColor() const { return color_; }
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 
@@ -53,6 +71,8 @@ signals:
     void Closed();
 
 protected:
+    // The form's colour is its client area's ground.
+    void ApplyColor() override;
     // Creates the description's components in their declaration order, assigns their stored
     // values, binds their events to handlers, lets the form take its fields (BindComponents),
     // calls Loaded on each component and then OnCreate.
@@ -67,6 +87,8 @@ protected:
 private:
     void PublishFormProperties();
     void SetOuterSize(int width, int height);
+    // Resizes the window, also when its border fixes the size.
+    void Resize(int width, int height);
     void ApplyConstraints(const TPropValue& limits);
     void ApplyBorder();
     void UpdateShape();
@@ -80,5 +102,4 @@ private:
     bool systemMenuOnly_ = false;
     bool transparent_ = false;
     QColor transparentKey_;
-    QColor color_{240, 240, 240};
 };

@@ -4,8 +4,10 @@
 #include "platform/ComponentFactory.h"
 #include "platform/Edit.h"
 #include "platform/FileDialog.h"
+#include "platform/Label.h"
 #include "platform/Menu.h"
 #include "platform/Panel.h"
+#include "platform/Shape.h"
 #include "platform/SpinEdit.h"
 #include "platform/Splitter.h"
 #include "platform/StatusBar.h"
@@ -16,11 +18,13 @@ void RegisterPlatformClasses() {
     static const bool registered = [] {
         RegisterComponentClass<TButton>("TButton");
         RegisterComponentClass<TEdit>("TEdit");
+        RegisterComponentClass<TLabel>("TLabel");
         RegisterComponentClass<TMainMenu>("TMainMenu");
         RegisterComponentClass<TMenuItem>("TMenuItem");
         RegisterComponentClass<TOpenDialog>("TOpenDialog");
         RegisterComponentClass<TPanel>("TPanel");
         RegisterComponentClass<TSaveDialog>("TSaveDialog");
+        RegisterComponentClass<TShape>("TShape");
         RegisterComponentClass<TSpinEdit>("TSpinEdit");
         RegisterComponentClass<TSplitter>("TSplitter");
         RegisterComponentClass<TStatusBar>("TStatusBar");

@@ -1,0 +1,30 @@
+// A line of text that sizes itself to its text in its font, optionally on a transparent ground.
+#pragma once
+
+#include "platform/Control.h"
+
+#include <QLabel>
+
+#include <string>
+
+class TLabel : public QLabel, public TControl {
+public:
+    explicit TLabel(TComponent* owner);
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+    // A transparent label shows its parent's ground in place of its own colour.
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool transparent);
+
+protected:
+    void ApplyColor() override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Takes the width and height of the text in the label's font; an empty text keeps the
+    // width of one blank, as on the original platform.
+    void AdjustBounds();
+
+    bool transparent_ = false;
+};
