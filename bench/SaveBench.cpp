@@ -33,17 +33,23 @@ void BM_SaveLargeImage(benchmark::State& state) {
     const std::string saved = LargeFile() + ".saved";
     double writeSeconds = 0;
     double saveSeconds = 0;
+    bool saveFirst = false;
     for (auto _ : state) {
-        // Both ways write a new file, so neither pays for freeing an old one.
+        // Both ways write a new file, so neither pays for freeing an old one; they take turns
+        // going first, so neither always meets the other's write-back still under way.
         std::remove(plain.c_str());
         std::remove(saved.c_str());
-        const auto t0 = Clock::now();
-        PlainWrite(plain, image.Memory(), image.Size());
-        const auto t1 = Clock::now();
-        image.SaveToFile(saved);
-        const auto t2 = Clock::now();
-        writeSeconds += std::chrono::duration<double>(t1 - t0).count();
-        saveSeconds += std::chrono::duration<double>(t2 - t1).count();
+        saveFirst = !saveFirst;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto t0 = Clock::now();
+            if ((turn == 0) == saveFirst) {
+                image.SaveToFile(saved);
+                saveSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+            } else {
+                PlainWrite(plain, image.Memory(), image.Size());
+                writeSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+            }
+        }
     }
     std::remove(plain.c_str());
     std::remove(saved.c_str());
@@ -52,6 +58,6 @@ void BM_SaveLargeImage(benchmark::State& state) {
     state.counters["save_ms"] = 1000 * saveSeconds / static_cast<double>(state.iterations());
     state.SetLabel("goal: ratio <= 1.2");
 }
-BENCHMARK(BM_SaveLargeImage)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SaveLargeImage)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
