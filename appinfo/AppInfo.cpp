@@ -34,7 +34,7 @@ TAppInfo::TAppInfo(TComponent* owner) : TComponent(owner) {
     Web = "www.example.com";
     Product = "";
     Version = "1.0";
-    Copyright = "@ 2000-2026 The Orlimo Developers";
+    Copyright = "@ 2000-2026 Orlimo";
     Comments = "";
     FillSubstTables();
     PublishProperties();
