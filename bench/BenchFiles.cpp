@@ -44,9 +44,13 @@ const std::string& LargeFile() {
     return path;
 }
 
-int64_t PeakMemory() { return StatusField("VmHWM:"); }
+int64_t PeakMemory() {
+    return StatusField("VmHWM:");
+}
 
-int64_t CurrentMemory() { return StatusField("VmRSS:"); }
+int64_t CurrentMemory() {
+    return StatusField("VmRSS:");
+}
 
 void ResetPeakMemory() {
     std::ofstream clear("/proc/self/clear_refs");

@@ -13,9 +13,13 @@ void TForm1::GridGetEditText(TObject*, int ACol, int ARow, std::string&) {
     state_.EditRow = ARow;
 }
 
-void TForm1::GridSelectCell(TObject*, int, int, bool&) { LeaveCell(); }
+void TForm1::GridSelectCell(TObject*, int, int, bool&) {
+    LeaveCell();
+}
 
-void TForm1::GridExit(TObject*) { LeaveCell(); }
+void TForm1::GridExit(TObject*) {
+    LeaveCell();
+}
 
 // An error in the write-back leaves the edit pending, and the grid on its cell.
 void TForm1::LeaveCell() {
@@ -24,7 +28,9 @@ void TForm1::LeaveCell() {
     state_.EditPending = false;
 }
 
-void TForm1::ScriuInStream() { (void)WriteBack(); }
+void TForm1::ScriuInStream() {
+    (void)WriteBack();
+}
 
 CellValue TForm1::PendingValue(int64_t offset) {
     const std::string& text = Grid->Cell(state_.EditCol, state_.EditRow);
@@ -66,7 +72,9 @@ bool TForm1::PendingEditWouldChange() {
     }
 }
 
-void TForm1::Copy1Click(TObject*) { state_.CellClipboard = Grid->EditorText(); }
+void TForm1::Copy1Click(TObject*) {
+    state_.CellClipboard = Grid->EditorText();
+}
 
 void TForm1::Paste1Click(TObject*) {
     Grid->SetCell(Grid->Col(), Grid->Row(), state_.CellClipboard);

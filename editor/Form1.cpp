@@ -108,13 +108,21 @@ void TForm1::FormCreate(TObject*) {
     Grid->SetCell(TextCol, 0, "        String");
 }
 
-void TForm1::FormCloseQuery(TObject*, bool& CanClose) { CanClose = MayDropChanges(); }
+void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
+    CanClose = MayDropChanges();
+}
 
-void TForm1::Exit1Click(TObject*) { Close(); }
+void TForm1::Exit1Click(TObject*) {
+    Close();
+}
 
-void TForm1::HelpOrlimo1Click(TObject*) { ShowMessage("No help now, please try again later."); }
+void TForm1::HelpOrlimo1Click(TObject*) {
+    ShowMessage("No help now, please try again later.");
+}
 
-void TForm1::About1Click(TObject*) { About->ShowAbout(); }
+void TForm1::About1Click(TObject*) {
+    About->ShowAbout();
+}
 
 void TForm1::Search1Click(TObject*) {
     if (searchDialog_)

@@ -9,12 +9,18 @@ namespace {
 const char* const kWriteError = "Eroare scriere. Probabil fisierul este deja deschis !";
 } // namespace
 
-void TForm1::Sve1Click(TObject*) { (void)Save(); }
+void TForm1::Sve1Click(TObject*) {
+    (void)Save();
+}
 
-void TForm1::SaveAs1Click(TObject*) { (void)SaveAs(); }
+void TForm1::SaveAs1Click(TObject*) {
+    (void)SaveAs();
+}
 
 // What the user typed into a cell is part of what is saved; a refused value saves nothing.
-bool TForm1::WritePendingEdit() { return !state_.EditPending || WriteBack(); }
+bool TForm1::WritePendingEdit() {
+    return !state_.EditPending || WriteBack();
+}
 
 bool TForm1::Save() {
     if (!WritePendingEdit())

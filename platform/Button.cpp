@@ -11,7 +11,9 @@ TButton::TButton(TComponent* owner) : QPushButton(), TControl(owner, *this) {
     connect(this, &QPushButton::clicked, this, [this] { Click(); });
 }
 
-std::string TButton::Caption() const { return QStringToAnsi(text()); }
+std::string TButton::Caption() const {
+    return QStringToAnsi(text());
+}
 
 void TButton::Click() {
     if (onClick_)

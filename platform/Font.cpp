@@ -4,9 +4,13 @@
 
 #include <cmath>
 
-int PointsToPixels(int points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
+int PointsToPixels(int points) {
+    return static_cast<int>(std::lround(points * 96.0 / 72.0));
+}
 
-int PixelsToPoints(int pixels) { return static_cast<int>(std::lround(pixels * 72.0 / 96.0)); }
+int PixelsToPoints(int pixels) {
+    return static_cast<int>(std::lround(pixels * 72.0 / 96.0));
+}
 
 void RegisterFontSubstitutions() {
     QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "DejaVu Sans"});

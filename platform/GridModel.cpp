@@ -32,7 +32,8 @@ void GridModel::ScheduleFlush() {
     if (flushPending_)
         return;
     flushPending_ = true;
-    QMetaObject::invokeMethod(this, [this] { Flush(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Flush(); }, Qt::QueuedConnection);
 }
 
 void GridModel::Flush() {

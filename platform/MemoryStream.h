@@ -1,4 +1,5 @@
-// A growable in-memory byte stream: contents, size and a 64-bit position that may stand past the end.
+// A growable in-memory byte stream: contents, size and a 64-bit position that may stand past the
+// end.
 #pragma once
 
 #include <cstdint>

@@ -43,13 +43,21 @@ TMenuItem::~TMenuItem() {
     delete submenu_;
 }
 
-std::string TMenuItem::Caption() const { return QStringToAnsi(action_->text()); }
+std::string TMenuItem::Caption() const {
+    return QStringToAnsi(action_->text());
+}
 
-bool TMenuItem::Enabled() const { return action_->isEnabled(); }
+bool TMenuItem::Enabled() const {
+    return action_->isEnabled();
+}
 
-void TMenuItem::SetEnabled(bool enabled) { action_->setEnabled(enabled); }
+void TMenuItem::SetEnabled(bool enabled) {
+    action_->setEnabled(enabled);
+}
 
-bool TMenuItem::Checked() const { return action_->isChecked(); }
+bool TMenuItem::Checked() const {
+    return action_->isChecked();
+}
 
 void TMenuItem::SetChecked(bool checked) {
     action_->setCheckable(true);

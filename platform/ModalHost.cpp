@@ -12,6 +12,10 @@ TModalHost& ModalHost() {
     return installed ? *installed : qtHost;
 }
 
-void SetModalHost(TModalHost* host) { installed = host; }
+void SetModalHost(TModalHost* host) {
+    installed = host;
+}
 
-void ShowMessage(const std::string& text) { ModalHost().ShowMessage(Application->Title(), text); }
+void ShowMessage(const std::string& text) {
+    ModalHost().ShowMessage(Application->Title(), text);
+}

@@ -10,7 +10,9 @@
 
 namespace {
 
-QWidget* ActiveParent() { return QApplication::activeWindow(); }
+QWidget* ActiveParent() {
+    return QApplication::activeWindow();
+}
 
 // The common dialogs are Qt's own, so they behave the same on every desktop.
 std::optional<std::string> Choose(QFileDialog::AcceptMode mode, const std::string& initial) {

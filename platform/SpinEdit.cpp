@@ -10,21 +10,31 @@
 
 TSpinEdit::TSpinEdit(TComponent* owner) : QAbstractSpinBox(), TControl(owner, *this) {
     PublishControlProperties();
-    Publish("MaxValue", [this](const TPropValue& v) { maxValue_ = static_cast<int32_t>(v.AsInt()); });
-    Publish("MinValue", [this](const TPropValue& v) { minValue_ = static_cast<int32_t>(v.AsInt()); });
+    Publish("MaxValue",
+            [this](const TPropValue& v) { maxValue_ = static_cast<int32_t>(v.AsInt()); });
+    Publish("MinValue",
+            [this](const TPropValue& v) { minValue_ = static_cast<int32_t>(v.AsInt()); });
     Publish("Value", [this](const TPropValue& v) { SetValue(static_cast<int32_t>(v.AsInt())); });
     setAccelerated(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     SetValue(0);
 }
 
-std::string TSpinEdit::Text() const { return QStringToAnsi(lineEdit()->text()); }
+std::string TSpinEdit::Text() const {
+    return QStringToAnsi(lineEdit()->text());
+}
 
-void TSpinEdit::SetText(const std::string& text) { lineEdit()->setText(AnsiToQString(text)); }
+void TSpinEdit::SetText(const std::string& text) {
+    lineEdit()->setText(AnsiToQString(text));
+}
 
-int32_t TSpinEdit::Value() const { return TryStrToInt(Text()).value_or(0); }
+int32_t TSpinEdit::Value() const {
+    return TryStrToInt(Text()).value_or(0);
+}
 
-void TSpinEdit::SetValue(int32_t value) { SetText(std::to_string(Limited(value))); }
+void TSpinEdit::SetValue(int32_t value) {
+    SetText(std::to_string(Limited(value)));
+}
 
 int32_t TSpinEdit::Limited(int64_t value) const {
     if (minValue_ == 0 && maxValue_ == 0)
@@ -40,7 +50,9 @@ QValidator::State TSpinEdit::validate(QString& input, int&) const {
     return QValidator::Acceptable;
 }
 
-void TSpinEdit::stepBy(int steps) { SetValue(Limited(static_cast<int64_t>(Value()) + steps)); }
+void TSpinEdit::stepBy(int steps) {
+    SetValue(Limited(static_cast<int64_t>(Value()) + steps));
+}
 
 QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
     return StepUpEnabled | StepDownEnabled;

@@ -60,7 +60,9 @@ void TStringGrid::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
     selectionModel()->setCurrentIndex(model_->IndexOf(col_, row_), QItemSelectionModel::NoUpdate);
 }
 
-TStringGrid::~TStringGrid() { disconnect(focusConnection_); }
+TStringGrid::~TStringGrid() {
+    disconnect(focusConnection_);
+}
 
 void TStringGrid::PublishGridProperties() {
     Publish("ColCount", [this](const TPropValue& v) { SetColCount(static_cast<int>(v.AsInt())); });
@@ -113,8 +115,8 @@ void TStringGrid::SetOptions(const TPropValue& options) {
 }
 
 void TStringGrid::ApplyFixedColor() {
-    for (QWidget* fixed : {static_cast<QWidget*>(horizontalHeader()),
-                           static_cast<QWidget*>(verticalHeader())}) {
+    for (QWidget* fixed :
+         {static_cast<QWidget*>(horizontalHeader()), static_cast<QWidget*>(verticalHeader())}) {
         QPalette palette = fixed->palette();
         palette.setColor(QPalette::Button, fixedColor_);
         palette.setColor(QPalette::Window, palette.color(QPalette::Base));
@@ -122,10 +124,18 @@ void TStringGrid::ApplyFixedColor() {
     }
 }
 
-int TStringGrid::ColCount() const { return model_->Cols(); }
-int TStringGrid::RowCount() const { return model_->Rows(); }
-int TStringGrid::FixedCols() const { return model_->FixedCols(); }
-int TStringGrid::FixedRows() const { return model_->FixedRows(); }
+int TStringGrid::ColCount() const {
+    return model_->Cols();
+}
+int TStringGrid::RowCount() const {
+    return model_->Rows();
+}
+int TStringGrid::FixedCols() const {
+    return model_->FixedCols();
+}
+int TStringGrid::FixedRows() const {
+    return model_->FixedRows();
+}
 
 void TStringGrid::SetColCount(int cols) {
     Reshape(cols, RowCount(), FixedCols(), FixedRows());
@@ -139,7 +149,9 @@ void TStringGrid::SetRowCount(int rows) {
         SetRowHeight(r, defaultRowHeight_);
 }
 
-const std::string& TStringGrid::Cell(int col, int row) const { return model_->Cell(col, row); }
+const std::string& TStringGrid::Cell(int col, int row) const {
+    return model_->Cell(col, row);
+}
 
 void TStringGrid::SetCell(int col, int row, const std::string& text) {
     model_->SetCell(col, row, text);
@@ -186,7 +198,9 @@ std::string TStringGrid::EditorText() const {
     return editor_ ? QStringToAnsi(editor_->text()) : Cell(col_, row_);
 }
 
-int TStringGrid::FontSize() const { return PixelsToPoints(font().pixelSize()); }
+int TStringGrid::FontSize() const {
+    return PixelsToPoints(font().pixelSize());
+}
 
 void TStringGrid::SetFontSize(int points) {
     QFont f = font();
@@ -224,7 +238,9 @@ void TStringGrid::LoadEditor(QLineEdit& editor, const QModelIndex& index) {
     editor.setText(AnsiToQString(value));
 }
 
-void TStringGrid::EditorOpened(QLineEdit* editor) { editor_ = editor; }
+void TStringGrid::EditorOpened(QLineEdit* editor) {
+    editor_ = editor;
+}
 
 void TStringGrid::TakeEditorText(const QString& text) {
     copyingEdit_ = true;

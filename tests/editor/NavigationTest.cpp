@@ -13,10 +13,10 @@ namespace {
 
 struct Walk {
     const char* name;
-    int fileSize;       // -1: no file opened
-    int64_t start;      // slider position before the presses
-    const char* step;   // the spin edit's text
-    const char* presses; // '>' for " >> ", '<' for " << "
+    int fileSize;                   // -1: no file opened
+    int64_t start;                  // slider position before the presses
+    const char* step;               // the spin edit's text
+    const char* presses;            // '>' for " >> ", '<' for " << "
     std::vector<int64_t> positions; // after each press
     std::vector<std::string> messages;
 };
@@ -44,19 +44,23 @@ TEST_P(Navigation, MovesThePageOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Walks, Navigation,
-    testing::Values(
-        Walk{"ForwardThroughAHundredBytes", 100, 0, "19", ">>>>>>",
-             {19, 38, 57, 76, 95, 95}, {"Eof"}},
-        Walk{"BackFromNineteen", 100, 19, "19", "<<", {0, 0}, {"Top"}},
-        Walk{"TopAtTenRatherThanZero", 100, 10, "19", "<", {10}, {"Top"}},
-        Walk{"StepLargerThanTheImage", 100, 0, "1000", ">", {0}, {"Eof"}},
-        Walk{"NoFileOpened", -1, 0, "19", "><", {0, 0}, {"Eof", "Top"}},
-        Walk{"EmptyStepOnlyRedraws", 100, 38, "", "><", {38, 38}, {}},
-        Walk{"InvalidStepOnlyRedraws", 100, 38, "1.5", "><", {38, 38}, {}},
-        Walk{"NegativeStepForwardClampsAtZero", 40, 0, "-19", ">", {0}, {}},
-        Walk{"NegativeStepBackMovesOn", 40, 0, "-19", "<", {19}, {}},
-        Walk{"StepOfZero", 100, 5, "0", "><", {5, 5}, {}},
-        Walk{"LastPageHoldsTheLastBytes", 100, 95, "19", ">", {95}, {"Eof"}}),
+    testing::Values(Walk{"ForwardThroughAHundredBytes",
+                         100,
+                         0,
+                         "19",
+                         ">>>>>>",
+                         {19, 38, 57, 76, 95, 95},
+                         {"Eof"}},
+                    Walk{"BackFromNineteen", 100, 19, "19", "<<", {0, 0}, {"Top"}},
+                    Walk{"TopAtTenRatherThanZero", 100, 10, "19", "<", {10}, {"Top"}},
+                    Walk{"StepLargerThanTheImage", 100, 0, "1000", ">", {0}, {"Eof"}},
+                    Walk{"NoFileOpened", -1, 0, "19", "><", {0, 0}, {"Eof", "Top"}},
+                    Walk{"EmptyStepOnlyRedraws", 100, 38, "", "><", {38, 38}, {}},
+                    Walk{"InvalidStepOnlyRedraws", 100, 38, "1.5", "><", {38, 38}, {}},
+                    Walk{"NegativeStepForwardClampsAtZero", 40, 0, "-19", ">", {0}, {}},
+                    Walk{"NegativeStepBackMovesOn", 40, 0, "-19", "<", {19}, {}},
+                    Walk{"StepOfZero", 100, 5, "0", "><", {5, 5}, {}},
+                    Walk{"LastPageHoldsTheLastBytes", 100, 95, "19", ">", {95}, {"Eof"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using SliderMoves = EditorFixture;

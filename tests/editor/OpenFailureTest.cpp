@@ -18,9 +18,15 @@ struct Failure {
     std::string (*message)(const std::string& path);
 };
 
-std::string Missing(const TempDir& dir) { return dir.File("missing.bin"); }
-std::string Folder(const TempDir& dir) { return dir.Path(); }
-std::string Unreadable(const TempDir&) { return "/proc/self/mem"; }
+std::string Missing(const TempDir& dir) {
+    return dir.File("missing.bin");
+}
+std::string Folder(const TempDir& dir) {
+    return dir.Path();
+}
+std::string Unreadable(const TempDir&) {
+    return "/proc/self/mem";
+}
 std::string TooLarge(const TempDir& dir) {
     // With overcommit always granted an allocation of any size succeeds: there is no failure.
     std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
@@ -34,9 +40,15 @@ std::string TooLarge(const TempDir& dir) {
     return made ? path : std::string();
 }
 
-std::string CannotOpen(const std::string& path) { return "Cannot open file " + path; }
-std::string ReadError(const std::string&) { return "Stream read error"; }
-std::string OutOfMemory(const std::string&) { return "Out of memory while expanding memory stream"; }
+std::string CannotOpen(const std::string& path) {
+    return "Cannot open file " + path;
+}
+std::string ReadError(const std::string&) {
+    return "Stream read error";
+}
+std::string OutOfMemory(const std::string&) {
+    return "Out of memory while expanding memory stream";
+}
 
 } // namespace
 

@@ -126,7 +126,7 @@ TEST_F(Startup, StepPanelGroundIsSeeThroughOnNewerSystems) {
     EXPECT_TRUE(form->TransparentColor());
     const QRegion shape = form->mask();
     const QPoint panel = form->Panel1->mapTo(form.get(), QPoint(0, 0));
-    EXPECT_FALSE(shape.contains(panel + QPoint(5, 5)));   // the panel's ground
+    EXPECT_FALSE(shape.contains(panel + QPoint(5, 5))); // the panel's ground
     EXPECT_FALSE(shape.contains(panel + QPoint(300, 20)));
     EXPECT_TRUE(shape.contains(panel + QPoint(450, 12))); // the " >> " button
     EXPECT_TRUE(shape.contains(panel + QPoint(60, 10)));  // the spin edit

@@ -42,7 +42,8 @@ TEST_F(UnsavedChanges, YesSavesAndCloses) {
     Select(2, 1);
     host.questionReplies.push_back(TModalResult::mrYes);
     EXPECT_TRUE(CloseWindow(*form));
-    EXPECT_EQ(host.questions, std::vector<std::string>{"Save changes to " + dir.File("data.bin") + "?"});
+    EXPECT_EQ(host.questions,
+              std::vector<std::string>{"Save changes to " + dir.File("data.bin") + "?"});
     EXPECT_EQ(dir.Read("data.bin"), "zbc");
 }
 
@@ -73,8 +74,8 @@ TEST_F(UnsavedChanges, AFailedSaveKeepsTheWindowAndTheImage) {
     std::filesystem::create_directory(dir.File("data.bin")); // a target that fails for root too
     host.questionReplies.push_back(TModalResult::mrYes);
     EXPECT_FALSE(CloseWindow(*form));
-    EXPECT_EQ(host.messages, std::vector<std::string>{
-                                 "Eroare scriere. Probabil fisierul este deja deschis !"});
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Eroare scriere. Probabil fisierul este deja deschis !"});
     EXPECT_EQ(ImageBytes(), "zbc");
     EXPECT_TRUE(form->Modified());
 }

@@ -43,9 +43,10 @@ protected:
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
                 grid->SetCell(c, r, std::to_string(c) + std::to_string(r));
-        grid->BindEvent("OnGetEditText", TGetEditEvent([this](TObject*, int c, int r, std::string& v) {
-                            events.push_back("get " + std::to_string(c) + std::to_string(r) + " " + v);
-                        }));
+        grid->BindEvent(
+            "OnGetEditText", TGetEditEvent([this](TObject*, int c, int r, std::string& v) {
+                events.push_back("get " + std::to_string(c) + std::to_string(r) + " " + v);
+            }));
         grid->BindEvent("OnSelectCell", TSelectCellEvent([this](TObject*, int c, int r, bool& can) {
                             events.push_back("select " + std::to_string(c) + std::to_string(r));
                             if (onSelect)

@@ -16,7 +16,9 @@ void EditingFixture::SetUp() {
     QApplication::processEvents();
 }
 
-void EditingFixture::Select(int col, int row) { form->Grid->SelectCell(col, row); }
+void EditingFixture::Select(int col, int row) {
+    form->Grid->SelectCell(col, row);
+}
 
 void EditingFixture::TypeInto(int col, int row, const std::string& text) {
     if (form->Grid->Col() != col || form->Grid->Row() != row)

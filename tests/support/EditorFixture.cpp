@@ -9,7 +9,9 @@ void EditorFixture::SetUp() {
     form->show();
 }
 
-void EditorFixture::TearDown() { form.reset(); }
+void EditorFixture::TearDown() {
+    form.reset();
+}
 
 std::string EditorFixture::MakeFile(const std::string& name, const std::string& bytes) {
     dir.Write(name, bytes);
@@ -21,9 +23,13 @@ void EditorFixture::Open(const std::string& path) {
     form->Open1->Click();
 }
 
-std::string EditorFixture::Cell(int col, int row) const { return form->Grid->Cell(col, row); }
+std::string EditorFixture::Cell(int col, int row) const {
+    return form->Grid->Cell(col, row);
+}
 
-std::string EditorFixture::Panel(int index) const { return form->st1->PanelText(index); }
+std::string EditorFixture::Panel(int index) const {
+    return form->st1->PanelText(index);
+}
 
 std::string EditorFixture::ImageBytes() const {
     const TMemoryStream& image = *form->State().FileImage;
