@@ -52,45 +52,38 @@ THandlerTable TForm1::Handlers() {
     };
 }
 
-template <class T> T* TForm1::Find(const char* name) {
-    auto* component = dynamic_cast<T*>(FindComponent(name));
-    if (!component)
-        throw Exception(std::string("Component ") + name + " missing from the form description");
-    return component;
-}
-
 void TForm1::BindComponents() {
-    About = Find<TAppInfo>("About");
-    MyMenu = Find<TMainMenu>("MyMenu");
-    File1 = Find<TMenuItem>("File1");
-    Edit1 = Find<TMenuItem>("Edit1");
-    View1 = Find<TMenuItem>("View1");
-    Open1 = Find<TMenuItem>("Open1");
-    Sve1 = Find<TMenuItem>("Sve1");
-    N1 = Find<TMenuItem>("N1");
-    Exit1 = Find<TMenuItem>("Exit1");
-    Copy1 = Find<TMenuItem>("Copy1");
-    Paste1 = Find<TMenuItem>("Paste1");
-    SaveAs1 = Find<TMenuItem>("SaveAs1");
-    Help1 = Find<TMenuItem>("Help1");
-    HelpOrlimo1 = Find<TMenuItem>("HelpOrlimo1");
-    N2 = Find<TMenuItem>("N2");
-    About1 = Find<TMenuItem>("About1");
-    Hex1 = Find<TMenuItem>("Hex1");
-    Dec1 = Find<TMenuItem>("Dec1");
-    Char1 = Find<TMenuItem>("Char1");
-    Grid = Find<TStringGrid>("Grid");
-    op1 = Find<TOpenDialog>("op1");
-    tr1 = Find<TTrackBar>("tr1");
-    sa1 = Find<TSaveDialog>("sa1");
-    st1 = Find<TStatusBar>("st1");
-    N3 = Find<TMenuItem>("N3");
-    Search1 = Find<TMenuItem>("Search1");
-    Splitter1 = Find<TSplitter>("Splitter1");
-    Panel1 = Find<TPanel>("Panel1");
-    b2 = Find<TButton>("b2");
-    b1 = Find<TButton>("b1");
-    step1 = Find<TSpinEdit>("step1");
+    BindField(About, "About");
+    BindField(MyMenu, "MyMenu");
+    BindField(File1, "File1");
+    BindField(Edit1, "Edit1");
+    BindField(View1, "View1");
+    BindField(Open1, "Open1");
+    BindField(Sve1, "Sve1");
+    BindField(N1, "N1");
+    BindField(Exit1, "Exit1");
+    BindField(Copy1, "Copy1");
+    BindField(Paste1, "Paste1");
+    BindField(SaveAs1, "SaveAs1");
+    BindField(Help1, "Help1");
+    BindField(HelpOrlimo1, "HelpOrlimo1");
+    BindField(N2, "N2");
+    BindField(About1, "About1");
+    BindField(Hex1, "Hex1");
+    BindField(Dec1, "Dec1");
+    BindField(Char1, "Char1");
+    BindField(Grid, "Grid");
+    BindField(op1, "op1");
+    BindField(tr1, "tr1");
+    BindField(sa1, "sa1");
+    BindField(st1, "st1");
+    BindField(N3, "N3");
+    BindField(Search1, "Search1");
+    BindField(Splitter1, "Splitter1");
+    BindField(Panel1, "Panel1");
+    BindField(b2, "b2");
+    BindField(b1, "b1");
+    BindField(step1, "step1");
 }
 
 void TForm1::FormCreate(TObject*) {

@@ -94,7 +94,6 @@ public:
 
 private:
     THandlerTable Handlers();
-    template <class T> T* Find(const char* name);
     void BindComponents() override;
     void SetGridFontSize(int points);
     void LeaveCell();

@@ -78,6 +78,14 @@ protected:
     // calls Loaded on each component and then OnCreate.
     void LoadDescription(const std::string& resource, const THandlerTable& handlers);
     virtual void BindComponents() {}
+    // Points field at the component the description created under name; raises Exception when
+    // there is none of that class.
+    template <class T> void BindField(T*& field, const char* name) {
+        field = dynamic_cast<T*>(FindComponent(name));
+        if (!field)
+            throw Exception(std::string("Component ") + name +
+                            " missing from the form description");
+    }
 
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -45,16 +45,9 @@ THandlerTable TForm2::Handlers() {
     };
 }
 
-template <class T> T* TForm2::Find(const char* name) {
-    auto* component = dynamic_cast<T*>(FindComponent(name));
-    if (!component)
-        throw Exception(std::string("Component ") + name + " missing from the form description");
-    return component;
-}
-
 void TForm2::BindComponents() {
-    s1 = Find<TEdit>("s1");
-    Button1 = Find<TButton>("Button1");
+    BindField(s1, "s1");
+    BindField(Button1, "Button1");
 }
 
 void TForm2::Attach(TForm1& editor) {

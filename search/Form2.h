@@ -28,7 +28,6 @@ public:
 
 private:
     THandlerTable Handlers();
-    template <class T> T* Find(const char* name);
     void BindComponents() override;
     void ShowHit(int64_t offset);
     void ShowMiss();
