@@ -6,7 +6,15 @@
 
 #include <filesystem>
 
-using UnsavedChanges = EditingFixture;
+class UnsavedChanges : public EditingFixture {
+protected:
+    // Opens "abc" and changes its first byte to "z" through the grid.
+    void OpenAndChange() {
+        OpenBytes("abc");
+        TypeInto(1, 1, "7A");
+        Select(2, 1);
+    }
+};
 
 namespace {
 bool CloseWindow(TForm1& form) {
@@ -27,9 +35,7 @@ TEST_F(UnsavedChanges, NoChangeNoQuestion) {
 }
 
 TEST_F(UnsavedChanges, ChangingAByteBackIsNoChange) {
-    OpenBytes("abc");
-    TypeInto(1, 1, "7A");
-    Select(2, 1);
+    OpenAndChange();
     EXPECT_TRUE(form->Modified());
     TypeInto(1, 1, "61");
     Select(2, 1);
@@ -37,9 +43,7 @@ TEST_F(UnsavedChanges, ChangingAByteBackIsNoChange) {
 }
 
 TEST_F(UnsavedChanges, YesSavesAndCloses) {
-    OpenBytes("abc");
-    TypeInto(1, 1, "7A");
-    Select(2, 1);
+    OpenAndChange();
     host.questionReplies.push_back(TModalResult::mrYes);
     EXPECT_TRUE(CloseWindow(*form));
     EXPECT_EQ(host.questions,
@@ -48,18 +52,14 @@ TEST_F(UnsavedChanges, YesSavesAndCloses) {
 }
 
 TEST_F(UnsavedChanges, NoClosesWithoutSaving) {
-    OpenBytes("abc");
-    TypeInto(1, 1, "7A");
-    Select(2, 1);
+    OpenAndChange();
     host.questionReplies.push_back(TModalResult::mrNo);
     EXPECT_TRUE(CloseWindow(*form));
     EXPECT_EQ(dir.Read("data.bin"), "abc");
 }
 
 TEST_F(UnsavedChanges, CancelKeepsTheWindow) {
-    OpenBytes("abc");
-    TypeInto(1, 1, "7A");
-    Select(2, 1);
+    OpenAndChange();
     host.questionReplies.push_back(TModalResult::mrCancel);
     EXPECT_FALSE(CloseWindow(*form));
     EXPECT_TRUE(form->isVisible());
@@ -67,9 +67,7 @@ TEST_F(UnsavedChanges, CancelKeepsTheWindow) {
 }
 
 TEST_F(UnsavedChanges, AFailedSaveKeepsTheWindowAndTheImage) {
-    OpenBytes("abc");
-    TypeInto(1, 1, "7A");
-    Select(2, 1);
+    OpenAndChange();
     std::filesystem::remove(dir.File("data.bin"));
     std::filesystem::create_directory(dir.File("data.bin")); // a target that fails for root too
     host.questionReplies.push_back(TModalResult::mrYes);
@@ -90,9 +88,7 @@ TEST_F(UnsavedChanges, APendingEditThatWouldChangeAByteCounts) {
 }
 
 TEST_F(UnsavedChanges, OpenAsksFirstAndCancelKeepsTheImage) {
-    OpenBytes("abc");
-    TypeInto(1, 1, "7A");
-    Select(2, 1);
+    OpenAndChange();
     host.questionReplies.push_back(TModalResult::mrCancel);
     form->Open1->Click(); // no open dialog is shown
     EXPECT_EQ(ImageBytes(), "zbc");
