@@ -112,6 +112,22 @@ TEST_F(CellEditing, TypingThreeCellsPastTheEndGrowsTheImage) {
     EXPECT_TRUE(form->Modified());
 }
 
+// A growth that memory refuses ends the write-back with its message; the image keeps its place at
+// the page start, which the step buttons and the search rely on.
+TEST_F(CellEditing, AGrowthBeyondMemoryKeepsTheImageAtThePageStart) {
+    const int64_t farPage = int64_t{1} << 50;
+    form->tr1->SetMax(farPage);
+    form->tr1->SetPosition(farPage);
+    TypeInto(3, 1, "41"); // offset farPage + 2
+    Select(5, 2);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Out of memory while expanding memory stream"});
+    EXPECT_EQ(form->State().FileImage->Size(), 0);
+    EXPECT_EQ(form->State().FileImage->Position(), form->State().PageStart);
+    EXPECT_EQ(form->State().PageStart, farPage);
+    EXPECT_TRUE(form->State().EditPending);
+}
+
 TEST_F(CellEditing, LeavingAnEmptyCellPastTheEndWritesNothing) {
     OpenBytes(std::string(10, 'a'));
     for (TDisplayMode mode : {TDisplayMode::Hex, TDisplayMode::Dec, TDisplayMode::Char}) {
