@@ -35,9 +35,10 @@ TEST_P(WriteBack, ReadsTheCellByMode) {
     Select(5, 3);
     EXPECT_EQ(Byte(1), c.written);
     EXPECT_EQ(form->State().FileImage->Size(), 30);
-    if (*c.message)
+    if (*c.message) {
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
-    else
+        EXPECT_EQ(Cell(2, 1), c.text); // not drawn again: the refused text stays in view
+    } else
         EXPECT_TRUE(host.messages.empty()) << host.messages.front();
     EXPECT_EQ(form->Grid->Col(), 5); // the move goes ahead, refused value or not
     EXPECT_FALSE(form->State().EditPending);

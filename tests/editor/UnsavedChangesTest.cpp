@@ -94,7 +94,8 @@ TEST_F(UnsavedChanges, OpenAsksFirstAndCancelKeepsTheImage) {
     TypeInto(1, 1, "7A");
     Select(2, 1);
     host.questionReplies.push_back(TModalResult::mrCancel);
-    form->Open1->Click(); // no open dialog is shown
+    form->Open1->Click();
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front(); // no open dialog was shown
     EXPECT_EQ(ImageBytes(), "zbc");
     host.questionReplies.push_back(TModalResult::mrNo);
     Open(MakeFile("other.bin", "xyz"));
