@@ -6,6 +6,20 @@
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
 
+namespace {
+// Writes the byte at offset and puts the image back at home, also when it cannot grow that far.
+void WriteByteAt(TMemoryStream& image, int64_t offset, uint8_t byte, int64_t home) {
+    image.SetPosition(offset);
+    try {
+        image.WriteByte(byte);
+    } catch (...) {
+        image.SetPosition(home);
+        throw;
+    }
+    image.SetPosition(home);
+}
+} // namespace
+
 void TForm1::GridGetEditText(TObject*, int ACol, int ARow, std::string&) {
     if (ACol != OffsetCol && ACol != TextCol)
         state_.EditPending = true;
@@ -50,9 +64,7 @@ bool TForm1::WriteBack() {
         return true;
     if (offset < image.Size())
         changes_.Record(offset, image.Memory()[offset], value.byte);
-    image.SetPosition(offset);
-    image.WriteByte(value.byte);
-    image.SetPosition(state_.PageStart);
+    WriteByteAt(image, offset, value.byte, state_.PageStart);
     CitescDinStream();
     return true;
 }

@@ -41,13 +41,17 @@ int64_t ReadFully(int fd, uint8_t* into, int64_t count) {
     return done;
 }
 
-// Gives the temporary file of a save the permission bits of the target it replaces. Qt's own
-// copy folds the caller's access into the owner's bits (as root any execute bit becomes the
-// owner's), so the bits are copied from the target itself.
-void KeepTargetMode(const QByteArray& target, int temporary) {
+// Gives the temporary file of a save the owner and the permission bits of the target it
+// replaces. Qt's own copy folds the caller's access into the owner's bits (as root any execute
+// bit becomes the owner's), so the bits are copied from the target itself. Only the administrator
+// may give a file away; anyone else keeps at least the target's group when they belong to it.
+void KeepTargetOwnerAndMode(const QByteArray& target, int temporary) {
     struct stat info {};
-    if (::stat(target.constData(), &info) == 0 && S_ISREG(info.st_mode))
-        (void)::fchmod(temporary, info.st_mode & 0777);
+    if (::stat(target.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    if (::fchown(temporary, info.st_uid, info.st_gid) != 0)
+        (void)::fchown(temporary, static_cast<uid_t>(-1), info.st_gid);
+    (void)::fchmod(temporary, info.st_mode & 0777);
 }
 
 } // namespace
@@ -144,7 +148,7 @@ void TMemoryStream::SaveToFile(const std::string& path) const {
     // The image goes out in large writes of its own; Qt's buffer would only add a copy.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(path);
-    KeepTargetMode(QFile::encodeName(file.fileName()), file.handle());
+    KeepTargetOwnerAndMode(QFile::encodeName(file.fileName()), file.handle());
     int64_t done = 0;
     while (done < size_) {
         const qint64 n =

@@ -40,7 +40,8 @@ public:
     // was.
     void LoadFromFile(const std::string& path);
     // Writes the whole contents to path through a temporary file renamed over it, keeping the
-    // target's permissions. Raises EFCreateError or EWriteError; the target then stays as it was.
+    // target's owner and permissions. Raises EFCreateError or EWriteError; the target then stays as
+    // it was.
     void SaveToFile(const std::string& path) const;
 
     const uint8_t* Memory() const { return data_.get(); }

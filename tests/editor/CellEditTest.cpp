@@ -35,9 +35,10 @@ TEST_P(WriteBack, ReadsTheCellByMode) {
     Select(5, 3);
     EXPECT_EQ(Byte(1), c.written);
     EXPECT_EQ(form->State().FileImage->Size(), 30);
-    if (*c.message)
+    if (*c.message) {
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
-    else
+        EXPECT_EQ(Cell(2, 1), c.text); // not drawn again: the refused text stays in view
+    } else
         EXPECT_TRUE(host.messages.empty()) << host.messages.front();
     EXPECT_EQ(form->Grid->Col(), 5); // the move goes ahead, refused value or not
     EXPECT_FALSE(form->State().EditPending);
@@ -110,6 +111,22 @@ TEST_F(CellEditing, TypingThreeCellsPastTheEndGrowsTheImage) {
     EXPECT_EQ(Cell(13, 1), "7E");
     EXPECT_EQ(Cell(11, 1), "00");
     EXPECT_TRUE(form->Modified());
+}
+
+// A growth that memory refuses ends the write-back with its message; the image keeps its place at
+// the page start, which the step buttons and the search rely on.
+TEST_F(CellEditing, AGrowthBeyondMemoryKeepsTheImageAtThePageStart) {
+    const int64_t farPage = int64_t{1} << 50;
+    form->tr1->SetMax(farPage);
+    form->tr1->SetPosition(farPage);
+    TypeInto(3, 1, "41"); // offset farPage + 2
+    Select(5, 2);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Out of memory while expanding memory stream"});
+    EXPECT_EQ(form->State().FileImage->Size(), 0);
+    EXPECT_EQ(form->State().FileImage->Position(), form->State().PageStart);
+    EXPECT_EQ(form->State().PageStart, farPage);
+    EXPECT_TRUE(form->State().EditPending);
 }
 
 TEST_F(CellEditing, LeavingAnEmptyCellPastTheEndWritesNothing) {

@@ -90,7 +90,8 @@ TEST_F(UnsavedChanges, APendingEditThatWouldChangeAByteCounts) {
 TEST_F(UnsavedChanges, OpenAsksFirstAndCancelKeepsTheImage) {
     OpenAndChange();
     host.questionReplies.push_back(TModalResult::mrCancel);
-    form->Open1->Click(); // no open dialog is shown
+    form->Open1->Click();
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front(); // no open dialog was shown
     EXPECT_EQ(ImageBytes(), "zbc");
     host.questionReplies.push_back(TModalResult::mrNo);
     Open(MakeFile("other.bin", "xyz"));

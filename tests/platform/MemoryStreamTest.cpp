@@ -350,6 +350,27 @@ TEST_F(StreamFile, SaveKeepsTheTargetsPermissions) {
                   fs::perms::others_exec);
 }
 
+// A save replaces the file by a new one; whoever owned the old one owns the new one, so that a
+// save by an administrator does not take a user's file away from them.
+TEST_F(StreamFile, SaveKeepsTheTargetsOwner) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can give a file to someone else";
+    const std::string path = (folder / "owned.bin").string();
+    WriteFile(path, "old");
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNoGroup = 65534;
+    ASSERT_EQ(::chown(path.c_str(), kNobody, kNoGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    Fill(stream, "new", 0);
+    stream.SaveToFile(path);
+    EXPECT_EQ(ReadFile(path), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_gid, kNoGroup);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST_F(StreamFile, SaveIntoAMissingFolderFailsAndLeavesNoFile) {
     const fs::path path = folder / "missing" / "out.bin";
     Fill(stream, "data", 2);
