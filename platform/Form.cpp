@@ -87,9 +87,8 @@ void TForm::PublishFormProperties() {
             [this](const TPropValue& v) { SetClientHeight(static_cast<int>(v.AsInt())); });
     Publish("Color", [this](const TPropValue& v) { SetColor(ColorFromValue(v)); });
     Publish("Font", [this](const TPropValue& v) { setFont(DesignedFont(v, font())); });
-    Publish("Icon", [this](const TPropValue& v) {
-        setWindowIcon(QIcon(QString::fromStdString(v.AsText())));
-    });
+    Publish("Icon",
+            [this](const TPropValue& v) { setWindowIcon(QIcon(AnsiToQString(v.AsText()))); });
     Publish("Position", [this](const TPropValue& v) {
         SetPosition(v.AsText() == "poScreenCenter" ? TPosition::poScreenCenter
                                                    : TPosition::poDesigned);

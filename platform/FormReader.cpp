@@ -1,5 +1,6 @@
 #include "platform/FormReader.h"
 
+#include "platform/CodePage.h"
 #include "platform/ComponentFactory.h"
 #include "platform/Control.h"
 
@@ -25,8 +26,9 @@ TPropValue ToPropValue(const QJsonValue& json) {
         value.kind = TPropValue::Kind::Bool;
         value.flag = json.toBool();
     } else if (json.isString()) {
+        // Stored texts are the system's 8-bit texts; names and identifiers are plain ASCII.
         value.kind = TPropValue::Kind::Text;
-        value.text = json.toString().toStdString();
+        value.text = QStringToAnsi(json.toString());
     } else if (json.isArray()) {
         value.kind = TPropValue::Kind::List;
         for (const QJsonValue& item : json.toArray())

@@ -1,6 +1,8 @@
 // An icon picture, possibly empty, that can be copied from another icon.
 #pragma once
 
+#include "platform/CodePage.h"
+
 #include <QIcon>
 
 #include <string>
@@ -15,7 +17,12 @@ public:
     const QIcon& Picture() const { return icon_; }
     void SetPicture(const QIcon& icon) { icon_ = icon; }
     // Reads the picture from an image file or resource; a missing one leaves the icon empty.
-    void LoadFromFile(const std::string& path) { icon_ = QIcon(QString::fromStdString(path)); }
+    // A QIcon made from a file name is never null, even for a file that cannot be read, so the
+    // picture is kept only when the file gave one.
+    void LoadFromFile(const std::string& path) {
+        const QIcon loaded(AnsiToQString(path));
+        icon_ = loaded.availableSizes().isEmpty() ? QIcon() : loaded;
+    }
 
 private:
     QIcon icon_;

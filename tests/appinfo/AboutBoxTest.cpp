@@ -2,6 +2,7 @@
 #include "platform/Form.h"
 #include "platform/Label.h"
 #include "platform/MemoryStream.h"
+#include "tests/appinfo/DescribedForm.h"
 #include "tests/support/ScriptedHost.h"
 
 #include <QApplication>
@@ -194,4 +195,24 @@ TEST_F(AboutBox, EachShowingReadsThePropertiesAfresh) {
     EXPECT_EQ(second.texts.at(6), "Product : Second");
     EXPECT_EQ(second.texts.at(7), "Version : 2.0");
     EXPECT_EQ(shownCount, 2);
+}
+
+// A description holds Unicode text; the component's properties hold it in the 8-bit code page,
+// so the box shows the characters that the description gives.
+TEST_F(AboutBox, ShowsDescribedTextsBeyondAsciiAsWritten) {
+    DescribedForm form(R"([{"name": "Info", "class": "TAppInfo", "properties": {
+        "TaraOras": "Café, Zürich", "Copyright": "© 2000-2026 Orlimo"}}])");
+    TAppInfo& described = form.Component("Info");
+    EXPECT_EQ(described.TaraOras, "Caf\xE9, Z\xFCrich");
+    EXPECT_EQ(described.Copyright, "\xA9 2000-2026 Orlimo");
+    std::vector<QString> shown;
+    host.onModal = [&](TForm& box) {
+        for (TComponent* component : box.Components())
+            if (auto* label = dynamic_cast<TLabel*>(component))
+                shown.push_back(label->text());
+    };
+    described.ShowAbout();
+    ASSERT_EQ(shown.size(), 10u);
+    EXPECT_EQ(shown[1], QString::fromUtf8("Café, Zürich"));
+    EXPECT_EQ(shown[8], QString::fromUtf8("Copyright : © 2000-2026 Orlimo"));
 }

@@ -138,6 +138,18 @@ TEST_F(TryIconTest, ADescriptionThatSwitchesTheIconOnDefersItsTooltip) {
     EXPECT_EQ(calls[3].Tip(), "Tip");
 }
 
+TEST_F(TryIconTest, AnIconFileThatCannotBeReadLeavesThePictureEmpty) {
+    QTemporaryDir folder;
+    const std::string missing = folder.filePath("missing.png").toStdString();
+    DescribedForm form(R"([{"name": "Tray", "class": "TAppInfo", "properties": {
+        "TryIconActive": true, "TryIcon": ")" +
+                       missing + R"(", "TryIconToolTip": "Tip", "HideFromTaskBar": true}}])");
+    EXPECT_TRUE(form.Component("Tray").TryIcon()->Empty());
+    ASSERT_FALSE(calls.empty());
+    for (const ShellCall& call : calls)
+        EXPECT_EQ(call.data.hIcon, nullptr) << "an empty picture has no handle";
+}
+
 TEST_F(TryIconTest, ALeftClickShowsTheApplicationWindowWithOrWithoutAHandler) {
     component.SetTryIconActive(true);
     ShowWindow(application, SW_HIDE);
