@@ -67,8 +67,10 @@ bool TForm1::Modified() {
 bool TForm1::MayDropChanges() {
     if (!Modified())
         return true;
-    switch (ModalHost().AskYesNoCancel(Application->Title(),
-                                       "Save changes to " + state_.FileName + "?")) {
+    const std::string question = state_.FileName.empty()
+                                     ? std::string("Save changes?")
+                                     : "Save changes to " + state_.FileName + "?";
+    switch (ModalHost().AskYesNoCancel(Application->Title(), question)) {
     case TModalResult::mrYes:
         return state_.FileName.empty() ? SaveAs() : Save();
     case TModalResult::mrNo:

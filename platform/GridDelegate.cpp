@@ -36,6 +36,17 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     QStyledItemDelegate::paint(painter, current, index);
 }
 
+// Control characters are shown by their pictures: a line feed would otherwise break the cell's
+// one line and leave only an ellipsis. The cell's text itself keeps the byte.
+void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    for (QChar& c : option->text)
+        if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode());
+        else if (c.unicode() == 0x7F)
+            c = QChar(0x2421);
+}
+
 bool GridDelegate::FocusLeaves(QObject* editor, QEvent* event) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     QWidget* now = QApplication::focusWidget();
@@ -65,6 +76,9 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
         case Qt::Key_Enter:
             static_cast<QLineEdit*>(object)->selectAll();
             return true;
+        case Qt::Key_Escape:
+            grid_.RevertEdit(); // then Qt closes the editor
+            break;
         default:
             break;
         }

@@ -22,8 +22,10 @@ TMainMenu::~TMainMenu() {
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(new QAction) {
     QObject::connect(action_, &QAction::triggered, [this] { Click(); });
     Publish("Caption", [this](const TPropValue& v) {
-        action_->setText(AnsiToQString(v.AsText()));
-        action_->setSeparator(v.AsText() == "-");
+        caption_ = v.AsText();
+        // A separator is drawn as a line alone; its caption would be painted beside it.
+        action_->setSeparator(caption_ == "-");
+        action_->setText(caption_ == "-" ? QString() : AnsiToQString(caption_));
     });
     Publish("Checked", [this](const TPropValue& v) { SetChecked(v.AsBool()); });
     Publish("Enabled", [this](const TPropValue& v) { SetEnabled(v.AsBool()); });
@@ -44,7 +46,7 @@ TMenuItem::~TMenuItem() {
 }
 
 std::string TMenuItem::Caption() const {
-    return QStringToAnsi(action_->text());
+    return caption_;
 }
 
 bool TMenuItem::Enabled() const {

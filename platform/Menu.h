@@ -46,6 +46,7 @@ private:
     void JoinRadioGroup();
 
     QAction* action_;
+    std::string caption_;
     QMenu* submenu_ = nullptr;
     TMenuItem* parentItem_ = nullptr;
     bool radioItem_ = false;

@@ -2,26 +2,41 @@
 
 #include "platform/CodePage.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
+
+namespace {
+constexpr int kPanelGap = 2;
+} // namespace
 
 TStatusBar::TStatusBar(TComponent* owner) : QFrame(), TControl(owner, *this) {
     PublishControlProperties();
     Publish("BorderWidth", [this](const TPropValue& v) {
-        layout()->setContentsMargins(QMargins() + static_cast<int>(v.AsInt()));
+        border_ = static_cast<int>(v.AsInt());
+        PlacePanels();
     });
     Publish("Panels", [this](const TPropValue& v) { SetPanels(v); });
     Publish("SimplePanel", [](const TPropValue& v) { (void)v.AsBool(); });
     Publish("SizeGrip", [](const TPropValue& v) { (void)v.AsBool(); });
     Publish("UseSystemFont", [](const TPropValue& v) { (void)v.AsBool(); });
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(QMargins());
-    row->setSpacing(2);
-    row->addStretch(1);
+}
+
+// Panels keep their designed widths, left to right; what the bar is too narrow for is cut off at
+// its right edge rather than squeezed.
+void TStatusBar::PlacePanels() {
+    int left = border_;
+    const int height = std::max(this->height() - 2 * border_, 0);
+    for (size_t i = 0; i < panels_.size(); ++i) {
+        panels_[i]->setGeometry(left, border_, widths_[i], height);
+        left += widths_[i] + kPanelGap;
+    }
+}
+
+void TStatusBar::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    PlacePanels();
 }
 
 void TStatusBar::SetPanels(const TPropValue& panels) {
-    auto* row = static_cast<QHBoxLayout*>(layout());
     for (const TPropValue& panel : panels.items) {
         auto* label = new QLabel(this);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -29,11 +44,11 @@ void TStatusBar::SetPanels(const TPropValue& panels) {
         label->setIndent(2);
         if (const TPropValue* text = panel.Field("Text"))
             label->setText(AnsiToQString(text->AsText()));
-        if (const TPropValue* width = panel.Field("Width"))
-            label->setFixedWidth(static_cast<int>(width->AsInt()));
-        row->insertWidget(row->count() - 1, label);
+        const TPropValue* width = panel.Field("Width");
+        widths_.push_back(width ? static_cast<int>(width->AsInt()) : 50);
         panels_.push_back(label);
     }
+    PlacePanels();
 }
 
 std::string TStatusBar::PanelText(int index) const {
@@ -45,5 +60,5 @@ void TStatusBar::SetPanelText(int index, const std::string& text) {
 }
 
 int TStatusBar::PanelWidth(int index) const {
-    return panels_.at(static_cast<size_t>(index))->minimumWidth();
+    return widths_.at(static_cast<size_t>(index));
 }

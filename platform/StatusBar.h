@@ -19,8 +19,14 @@ public:
     void SetPanelText(int index, const std::string& text);
     int PanelWidth(int index) const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void SetPanels(const TPropValue& panels);
+    void PlacePanels();
 
     std::vector<QLabel*> panels_;
+    std::vector<int> widths_;
+    int border_ = 0;
 };

@@ -35,6 +35,7 @@ TStringGrid::TStringGrid(TComponent* owner)
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(false);
     setWordWrap(false);
+    setTextElideMode(Qt::ElideNone); // a text too wide for its cell is cut, not shortened
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setLineWidth(2);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -220,8 +221,12 @@ bool TStringGrid::AllowMoveTo(const QModelIndex& index) {
         if (onSelectCell_)
             onSelectCell_(this, col, row, canSelect);
     });
-    if (!handled || !canSelect)
+    if (!handled || !canSelect) {
+        // The message box that told of the error took the focus; the user goes on typing.
+        if (editor_)
+            editor_->setFocus(Qt::OtherFocusReason);
         return false;
+    }
     col_ = col;
     row_ = row;
     return true;
@@ -236,6 +241,11 @@ void TStringGrid::LoadEditor(QLineEdit& editor, const QModelIndex& index) {
             onGetEditText_(this, col, row, value);
     });
     editor.setText(AnsiToQString(value));
+    loadedText_ = value;
+}
+
+void TStringGrid::RevertEdit() {
+    model_->SetCell(col_, row_, loadedText_);
 }
 
 void TStringGrid::EditorOpened(QLineEdit* editor) {

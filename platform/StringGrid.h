@@ -66,6 +66,8 @@ public:
     void LoadEditor(QLineEdit& editor, const QModelIndex& index);
     void EditorOpened(QLineEdit* editor);
     void TakeEditorText(const QString& text);
+    // Escape: the cell gets back the text its editor was loaded with.
+    void RevertEdit();
     bool IsInside(const QWidget* widget) const;
     // Menus take the focus only for a while: they do not count as leaving the grid.
     static bool IsMenu(const QWidget* widget);
@@ -99,6 +101,7 @@ private:
     bool exitRaised_ = false;
     bool copyingEdit_ = false;
     QColor fixedColor_;
+    std::string loadedText_;
     QMetaObject::Connection focusConnection_;
     TNotifyEvent onExit_;
     TGetEditEvent onGetEditText_;

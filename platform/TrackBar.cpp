@@ -2,6 +2,8 @@
 
 #include "platform/Application.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 #include <limits>
 
@@ -129,6 +131,29 @@ void TTrackBar::OnUserAction(int action) {
     position_ = WantedPosition(action);
     setSliderPosition(ToSlider(position_));
     Application->Dispatch([this] { RaiseChange(); });
+}
+
+// A trackbar's keys: Down and Page Down move towards the maximum, Up and Page Up towards the
+// minimum (Qt's slider has it the other way round for Up and Page Up).
+void TTrackBar::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Down:
+        triggerAction(SliderSingleStepAdd);
+        break;
+    case Qt::Key_Up:
+        triggerAction(SliderSingleStepSub);
+        break;
+    case Qt::Key_PageDown:
+        triggerAction(SliderPageStepAdd);
+        break;
+    case Qt::Key_PageUp:
+        triggerAction(SliderPageStepSub);
+        break;
+    default:
+        QSlider::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void TTrackBar::RaiseChange() {

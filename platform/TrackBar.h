@@ -27,6 +27,9 @@ public:
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     uint64_t OffsetOf(int64_t position) const;
     bool Scaled() const;

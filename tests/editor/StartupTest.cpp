@@ -10,6 +10,8 @@
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
 
 using Startup = EditorFixture;
@@ -85,6 +87,24 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
     EXPECT_EQ(captions.join("|").toStdString(),
               "File:|Open|Save|Save As|-|Exit|Edit:|Copy|Paste|-|Search|View:|Hex|Dec|Char|"
               "Help:|Help Orlimo|-|About");
+}
+
+TEST_F(Startup, SeparatorsKeepTheirCaptionButShowOnlyALine) {
+    EXPECT_EQ(form->N1->Caption(), "-");
+    EXPECT_TRUE(form->N1->Action().isSeparator());
+    EXPECT_TRUE(form->N1->Action().text().isEmpty());
+    EXPECT_EQ(form->Open1->Caption(), "Open");
+}
+
+TEST_F(Startup, StatusPanelsKeepTheirWidthsInANarrowWindow) {
+    form->resize(form->minimumWidth(), form->height());
+    QApplication::processEvents();
+    const auto panels = form->st1->findChildren<QLabel*>();
+    ASSERT_EQ(panels.size(), 3);
+    EXPECT_EQ(panels[0]->geometry().width(), 500);
+    EXPECT_EQ(panels[1]->geometry().left(), panels[0]->geometry().right() + 3);
+    EXPECT_EQ(panels[1]->geometry().width(), 200);
+    EXPECT_EQ(panels[2]->geometry().width(), 200);
 }
 
 TEST_F(Startup, ControlsCarryTheirDesignedNames) {

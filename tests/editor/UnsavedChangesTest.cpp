@@ -99,3 +99,13 @@ TEST_F(UnsavedChanges, OpenAsksFirstAndCancelKeepsTheImage) {
     EXPECT_EQ(dir.Read("data.bin"), "abc");
     EXPECT_FALSE(form->Modified());
 }
+
+TEST_F(UnsavedChanges, WithoutAFileTheQuestionNamesNoneAndYesAsksForAPath) {
+    TypeInto(1, 1, "41");
+    Select(2, 1);
+    host.questionReplies.push_back(TModalResult::mrYes);
+    host.saveReplies.push_back(dir.File("new.bin"));
+    EXPECT_TRUE(CloseWindow(*form));
+    EXPECT_EQ(host.questions, std::vector<std::string>{"Save changes?"});
+    EXPECT_EQ(dir.Read("new.bin"), "A");
+}

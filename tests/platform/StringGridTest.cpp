@@ -201,3 +201,23 @@ TEST_F(GridEditing, DoubleClickOnAnotherCellOpensItsEditor) {
     EXPECT_EQ(grid->Col(), 3);
     EXPECT_TRUE(grid->EditorOpen());
 }
+
+TEST_F(GridEditing, EscapeGivesTheCellBackItsText) {
+    QTest::keyClick(grid, Qt::Key_Z);
+    EXPECT_EQ(grid->Cell(1, 1), "z");
+    QTest::keyClick(Editor(), Qt::Key_Escape);
+    EXPECT_FALSE(grid->EditorOpen());
+    EXPECT_EQ(grid->Cell(1, 1), "11");
+}
+
+TEST_F(GridEditing, ARefusedMoveGivesTheFocusBackToTheEditor) {
+    QTest::keyClick(grid, Qt::Key_K);
+    onSelect = [this](int, int, bool&) {
+        button->setFocus(Qt::ActiveWindowFocusReason); // as a message box would take it
+        throw Exception("refused");
+    };
+    QTest::keyClick(Editor(), Qt::Key_Down);
+    ASSERT_NE(Editor(), nullptr);
+    QTest::keyClicks(Editor(), "m");
+    EXPECT_EQ(grid->Cell(1, 1), "km");
+}

@@ -152,28 +152,33 @@ TEST_P(TrackBarKey, RaisesOnChangeOnceChangedOrNot) {
     EXPECT_EQ(bar.Position(), c.positionAfter);
 }
 
-// Line size 1 and page size 2, in Qt's directions: Page Up towards the maximum.
+// Line size 1 and page size 2, in a trackbar's directions: Down, Right and Page Down towards the
+// maximum, Up, Left and Page Up towards the minimum.
 INSTANTIATE_TEST_SUITE_P(
     Table, TrackBarKey,
     testing::Values(ScrollCase{"Right", 10, 0, Qt::Key_Right, 1},
                     ScrollCase{"RightAtMax", 10, 10, Qt::Key_Right, 10},
                     ScrollCase{"Left", 10, 5, Qt::Key_Left, 4},
                     ScrollCase{"LeftAtZero", 10, 0, Qt::Key_Left, 0},
-                    ScrollCase{"PageUp", 10, 5, Qt::Key_PageUp, 7},
-                    ScrollCase{"PageUpNearMax", 10, 9, Qt::Key_PageUp, 10},
-                    ScrollCase{"PageDown", 10, 5, Qt::Key_PageDown, 3},
-                    ScrollCase{"PageDownNearZero", 10, 1, Qt::Key_PageDown, 0},
+                    ScrollCase{"Down", 10, 5, Qt::Key_Down, 6},
+                    ScrollCase{"Up", 10, 5, Qt::Key_Up, 4},
+                    ScrollCase{"UpAtZero", 10, 0, Qt::Key_Up, 0},
+                    ScrollCase{"PageDown", 10, 5, Qt::Key_PageDown, 7},
+                    ScrollCase{"PageDownNearMax", 10, 9, Qt::Key_PageDown, 10},
+                    ScrollCase{"PageUp", 10, 5, Qt::Key_PageUp, 3},
+                    ScrollCase{"PageUpNearZero", 10, 1, Qt::Key_PageUp, 0},
                     ScrollCase{"Home", 10, 5, Qt::Key_Home, 0},
                     ScrollCase{"HomeAtZero", 10, 0, Qt::Key_Home, 0},
                     ScrollCase{"End", 10, 5, Qt::Key_End, 10},
                     ScrollCase{"WideRight", kWide, 2'500'000'001, Qt::Key_Right, 2'500'000'002},
                     ScrollCase{"WideLeft", kWide, kWide, Qt::Key_Left, kWide - 1},
                     ScrollCase{"WideLeftNearZero", kWide, 1, Qt::Key_Left, 0},
-                    ScrollCase{"WidePageUp", kWide, 17, Qt::Key_PageUp, 19},
-                    ScrollCase{"WidePageDown", kWide, kWide - 1, Qt::Key_PageDown, kWide - 3},
+                    ScrollCase{"WidePageDown", kWide, 17, Qt::Key_PageDown, 19},
+                    ScrollCase{"WidePageUp", kWide, kWide - 1, Qt::Key_PageUp, kWide - 3},
                     ScrollCase{"WideEnd", kWide, 3, Qt::Key_End, kWide},
                     ScrollCase{"LargestRightAtMax", kLargest, kLargest, Qt::Key_Right, kLargest},
-                    ScrollCase{"LargestPageUp", kLargest, kLargest - 1, Qt::Key_PageUp, kLargest}),
+                    ScrollCase{"LargestPageDown", kLargest, kLargest - 1, Qt::Key_PageDown,
+                               kLargest}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrackBarTest, KeysOnAWideRangeMoveOneUnitEachTime) {
