@@ -41,7 +41,9 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     for (QChar& c : option->text)
-        if (c.unicode() < 0x20)
+        if (c == QChar::LineSeparator) // Qt's stand-in for the line feed
+            c = QChar(0x240A);
+        else if (c.unicode() < 0x20)
             c = QChar(0x2400 + c.unicode());
         else if (c.unicode() == 0x7F)
             c = QChar(0x2421);
