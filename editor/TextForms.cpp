@@ -24,14 +24,36 @@ std::string OffsetText(int64_t offset, TDisplayMode mode) {
     return std::to_string(offset);
 }
 
-std::string ByteText(uint8_t byte, TDisplayMode mode) {
+namespace {
+
+using ByteTexts = std::array<std::string, 256>;
+
+ByteTexts MakeByteTexts(TDisplayMode mode) {
+    ByteTexts texts;
+    for (int b = 0; b < 256; ++b) {
+        if (mode == TDisplayMode::Hex)
+            texts[b] = {kHexDigits[b >> 4], kHexDigits[b & 0xF]};
+        else if (mode == TDisplayMode::Dec)
+            texts[b] = std::to_string(b);
+        else
+            texts[b] = std::string(1, static_cast<char>(b));
+    }
+    return texts;
+}
+
+} // namespace
+
+const std::string& ByteText(uint8_t byte, TDisplayMode mode) {
+    static const ByteTexts hex = MakeByteTexts(TDisplayMode::Hex);
+    static const ByteTexts dec = MakeByteTexts(TDisplayMode::Dec);
+    static const ByteTexts chars = MakeByteTexts(TDisplayMode::Char);
     switch (mode) {
     case TDisplayMode::Hex:
-        return {kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+        return hex[byte];
     case TDisplayMode::Dec:
-        return std::to_string(byte);
+        return dec[byte];
     case TDisplayMode::Char:
-        return std::string(1, static_cast<char>(byte));
+        break;
     }
-    return {};
+    return chars[byte];
 }
