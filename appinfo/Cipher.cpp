@@ -102,13 +102,7 @@ void TAppInfo::CipherString(uint8_t Output, TCoreTransform core, int32_t selecto
 void TAppInfo::CipherFile(uint8_t Output, TCoreTransform core, int32_t selector) {
     StreamCript->Clear();
     StreamCript->LoadFromFile(FileCript);
-    StreamCript->SetPosition(0);
-    Transform(core, selector);
-    StreamCript->SetPosition(0);
-    if (Output == 2 && !FileCript.empty()) {
-        StreamCript->SaveToFile(FileCript);
-        StreamCript->SetPosition(0);
-    }
+    CipherStream(Output, core, selector); // the loaded file is now the stream's content
 }
 
 void TAppInfo::Transform(TCoreTransform core, int32_t selector) {
