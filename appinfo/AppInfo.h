@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/Component.h"
-#include "platform/ShellIcon.h"
-#include "platform/WinApi.h"
+#include "platform/win/ShellIcon.h"
+#include "platform/win/WinApi.h"
 
 #include <array>
 #include <cstdint>

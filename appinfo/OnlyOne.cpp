@@ -1,8 +1,8 @@
 #include "appinfo/AppInfo.h"
 
 #include "platform/Application.h"
-#include "platform/GlobalAtoms.h"
-#include "platform/Windows.h"
+#include "platform/win/GlobalAtoms.h"
+#include "platform/win/Windows.h"
 
 #include <cstdio>
 

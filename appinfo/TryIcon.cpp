@@ -2,7 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Icon.h"
-#include "platform/MessageWindow.h"
+#include "platform/win/MessageWindow.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #include "platform/Application.h"
 
-#include "platform/ApplicationWindow.h"
 #include "platform/Font.h"
 #include "platform/Form.h"
 #include "platform/ModalHost.h"
+#include "platform/win/ApplicationWindow.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -2,7 +2,7 @@
 // error handling at every event dispatch, where an error ends the handler and is shown.
 #pragma once
 
-#include "platform/Windows.h"
+#include "platform/win/Windows.h"
 
 #include <exception>
 #include <string>

@@ -1,7 +1,7 @@
 #include "platform/Button.h"
 
 #include "platform/Application.h"
-#include "platform/CodePage.h"
+#include "platform/qt/CodePage.h"
 
 TButton::TButton(TComponent* owner) : QPushButton(), TControl(owner, *this) {
     PublishControlProperties();

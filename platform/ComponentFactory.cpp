@@ -1,7 +1,7 @@
 #include "platform/ComponentFactory.h"
 
 #include "platform/Exceptions.h"
-#include "platform/PlatformClasses.h"
+#include "platform/qt/PlatformClasses.h"
 
 #include <map>
 

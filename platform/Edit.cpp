@@ -1,7 +1,7 @@
 #include "platform/Edit.h"
 
 #include "platform/Application.h"
-#include "platform/CodePage.h"
+#include "platform/qt/CodePage.h"
 
 #include <QKeyEvent>
 

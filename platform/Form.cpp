@@ -1,12 +1,12 @@
 #include "platform/Form.h"
 
 #include "platform/Application.h"
-#include "platform/CodePage.h"
 #include "platform/Color.h"
 #include "platform/Font.h"
-#include "platform/FormReader.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
+#include "platform/qt/CodePage.h"
+#include "platform/qt/FormReader.h"
 
 #include <QCloseEvent>
 #include <QIcon>

@@ -1,7 +1,7 @@
 // An icon picture, possibly empty, that can be copied from another icon.
 #pragma once
 
-#include "platform/CodePage.h"
+#include "platform/qt/CodePage.h"
 
 #include <QIcon>
 

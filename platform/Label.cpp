@@ -1,6 +1,6 @@
 #include "platform/Label.h"
 
-#include "platform/CodePage.h"
+#include "platform/qt/CodePage.h"
 
 #include <QEvent>
 #include <QFontMetrics>

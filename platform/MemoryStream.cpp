@@ -1,7 +1,7 @@
 #include "platform/MemoryStream.h"
 
-#include "platform/CodePage.h"
 #include "platform/Exceptions.h"
+#include "platform/qt/CodePage.h"
 
 #include <QFile>
 #include <QSaveFile>

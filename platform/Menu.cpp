@@ -1,8 +1,8 @@
 #include "platform/Menu.h"
 
 #include "platform/Application.h"
-#include "platform/CodePage.h"
 #include "platform/Exceptions.h"
+#include "platform/qt/CodePage.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,7 +1,7 @@
 #include "platform/ModalHost.h"
 
 #include "platform/Application.h"
-#include "platform/QtModalHost.h"
+#include "platform/qt/QtModalHost.h"
 
 namespace {
 TModalHost* installed = nullptr;

@@ -1,7 +1,7 @@
 #include "platform/SpinEdit.h"
 
-#include "platform/CodePage.h"
 #include "platform/IntParse.h"
+#include "platform/qt/CodePage.h"
 
 #include <QLineEdit>
 #include <QLocale>

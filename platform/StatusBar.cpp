@@ -1,6 +1,6 @@
 #include "platform/StatusBar.h"
 
-#include "platform/CodePage.h"
+#include "platform/qt/CodePage.h"
 
 #include <QLabel>
 

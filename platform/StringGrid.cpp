@@ -1,12 +1,12 @@
 #include "platform/StringGrid.h"
 
 #include "platform/Application.h"
-#include "platform/CodePage.h"
 #include "platform/Color.h"
 #include "platform/Font.h"
-#include "platform/GridDelegate.h"
-#include "platform/GridModel.h"
-#include "platform/GridSelectionModel.h"
+#include "platform/qt/CodePage.h"
+#include "platform/qt/GridDelegate.h"
+#include "platform/qt/GridModel.h"
+#include "platform/qt/GridSelectionModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "GuardForm.h"
 
 #include "platform/Application.h"
-#include "platform/GlobalAtoms.h"
+#include "platform/win/GlobalAtoms.h"
 
 #include <QApplication>
 #include <QTimer>

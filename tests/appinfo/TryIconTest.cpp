@@ -1,9 +1,9 @@
 #include "appinfo/AppInfo.h"
 #include "platform/Application.h"
 #include "platform/Icon.h"
-#include "platform/MessageWindow.h"
-#include "platform/ShellIcon.h"
-#include "platform/Windows.h"
+#include "platform/win/MessageWindow.h"
+#include "platform/win/ShellIcon.h"
+#include "platform/win/Windows.h"
 #include "tests/appinfo/DescribedForm.h"
 #include "tests/support/PrivateRuntimeFolder.h"
 

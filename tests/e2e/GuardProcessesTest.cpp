@@ -1,5 +1,5 @@
 // Two real processes of the guard demo, in a runtime folder of their own.
-#include "platform/GlobalAtoms.h"
+#include "platform/win/GlobalAtoms.h"
 #include "tests/support/PrivateRuntimeFolder.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "platform/GlobalAtoms.h"
+#include "platform/win/GlobalAtoms.h"
 #include "tests/support/PrivateRuntimeFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/Application.h"
-#include "platform/MessageWindow.h"
-#include "platform/Windows.h"
+#include "platform/win/MessageWindow.h"
+#include "platform/win/Windows.h"
 #include "tests/support/PrivateRuntimeFolder.h"
 
 #include <QCoreApplication>

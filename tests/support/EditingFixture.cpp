@@ -1,8 +1,8 @@
 #include "tests/support/EditingFixture.h"
 
-#include "platform/CodePage.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
+#include "platform/qt/CodePage.h"
 
 #include <QApplication>
 #include <QKeyEvent>

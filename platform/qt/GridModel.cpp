@@ -1,6 +1,6 @@
-#include "platform/GridModel.h"
+#include "platform/qt/GridModel.h"
 
-#include "platform/CodePage.h"
+#include "platform/qt/CodePage.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
-#include "platform/WindowServer.h"
+#include "platform/win/WindowServer.h"
 
 #include "platform/Application.h"
-#include "platform/RuntimeFolder.h"
+#include "platform/win/RuntimeFolder.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -1,4 +1,4 @@
-#include "platform/GridDelegate.h"
+#include "platform/qt/GridDelegate.h"
 
 #include "platform/StringGrid.h"
 

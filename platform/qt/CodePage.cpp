@@ -1,4 +1,4 @@
-#include "platform/CodePage.h"
+#include "platform/qt/CodePage.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "platform/WinApi.h"
+#include "platform/win/WinApi.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // process may ask of them.
 #pragma once
 
-#include "platform/Windows.h"
+#include "platform/win/Windows.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // posts to them, and each hears when the application becomes active or inactive.
 #pragma once
 
-#include "platform/Windows.h"
+#include "platform/win/Windows.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
-#include "platform/ShellIcon.h"
+#include "platform/win/ShellIcon.h"
 
-#include "platform/CodePage.h"
 #include "platform/Icon.h"
+#include "platform/qt/CodePage.h"
 
 #include <QSystemTrayIcon>
 

@@ -1,4 +1,4 @@
-#include "platform/GridSelectionModel.h"
+#include "platform/qt/GridSelectionModel.h"
 
 #include "platform/StringGrid.h"
 

@@ -4,7 +4,7 @@
 // on the main form.
 #pragma once
 
-#include "platform/WindowTable.h"
+#include "platform/win/WindowTable.h"
 
 class TApplicationWindow : public TWindowObject {
 public:

@@ -2,7 +2,7 @@
 // its windows on a local socket named after its process, in the user's runtime folder.
 #pragma once
 
-#include "platform/WindowTable.h"
+#include "platform/win/WindowTable.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
-#include "platform/FormReader.h"
+#include "platform/qt/FormReader.h"
 
-#include "platform/CodePage.h"
 #include "platform/ComponentFactory.h"
 #include "platform/Control.h"
+#include "platform/qt/CodePage.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "platform/WindowTable.h"
+#include "platform/win/WindowTable.h"
 
-#include "platform/MessageWindow.h"
+#include "platform/win/MessageWindow.h"
 
 #include <map>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 // and posting messages to the hidden windows of this process.
 #pragma once
 
-#include "platform/WinApi.h"
+#include "platform/win/WinApi.h"
 
 #include <cstdint>
 

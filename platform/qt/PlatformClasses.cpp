@@ -1,4 +1,4 @@
-#include "platform/PlatformClasses.h"
+#include "platform/qt/PlatformClasses.h"
 
 #include "platform/Button.h"
 #include "platform/ComponentFactory.h"

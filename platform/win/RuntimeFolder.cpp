@@ -1,4 +1,4 @@
-#include "platform/RuntimeFolder.h"
+#include "platform/win/RuntimeFolder.h"
 
 #include <cstdlib>
 #include <sys/stat.h>

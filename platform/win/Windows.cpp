@@ -1,8 +1,8 @@
-#include "platform/Windows.h"
+#include "platform/win/Windows.h"
 
 #include "platform/Application.h"
-#include "platform/MessageWindow.h"
-#include "platform/WindowServer.h"
+#include "platform/win/MessageWindow.h"
+#include "platform/win/WindowServer.h"
 
 #include <QCoreApplication>
 #include <QCursor>

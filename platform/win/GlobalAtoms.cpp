@@ -1,6 +1,6 @@
-#include "platform/GlobalAtoms.h"
+#include "platform/win/GlobalAtoms.h"
 
-#include "platform/RuntimeFolder.h"
+#include "platform/win/RuntimeFolder.h"
 
 #include <algorithm>
 #include <cctype>

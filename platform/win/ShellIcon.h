@@ -2,7 +2,7 @@
 // and a number, and reports mouse actions on it as a message posted to that window.
 #pragma once
 
-#include "platform/Windows.h"
+#include "platform/win/Windows.h"
 
 #include <functional>
 

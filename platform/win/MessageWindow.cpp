@@ -1,7 +1,7 @@
-#include "platform/MessageWindow.h"
+#include "platform/win/MessageWindow.h"
 
 #include "platform/Application.h"
-#include "platform/WindowTable.h"
+#include "platform/win/WindowTable.h"
 
 #include <QGuiApplication>
 

@@ -1,8 +1,8 @@
-#include "platform/ApplicationWindow.h"
+#include "platform/win/ApplicationWindow.h"
 
 #include "platform/Application.h"
 #include "platform/Form.h"
-#include "platform/WindowServer.h"
+#include "platform/win/WindowServer.h"
 
 HWND TApplicationWindow::Handle() {
     if (!handle_)

@@ -1,7 +1,7 @@
-#include "platform/QtModalHost.h"
+#include "platform/qt/QtModalHost.h"
 
-#include "platform/CodePage.h"
 #include "platform/Form.h"
+#include "platform/qt/CodePage.h"
 
 #include <QApplication>
 #include <QEventLoop>
