@@ -42,7 +42,17 @@ void TComponent::ApplyProperties(const std::vector<std::pair<std::string, TPropV
     for (const auto& [writerName, writer] : writers_)
         for (const auto& [name, value] : values)
             if (name == writerName)
-                writer(value);
+                WriteProperty(name, writer, value);
+}
+
+// A refused value names its component and property, as the description spells them.
+void TComponent::WriteProperty(const std::string& name, const Writer& writer,
+                               const TPropValue& value) {
+    try {
+        writer(value);
+    } catch (const Exception& error) {
+        throw Exception("Error reading " + name_ + "." + name + ": " + error.Message());
+    }
 }
 
 void TComponent::BindEvent(const std::string& event, const THandler&) {

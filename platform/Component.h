@@ -31,7 +31,8 @@ public:
 
     // Assigns the stored values of a description through the published writers, in the order
     // the writers were published, whatever order the description lists them in. A name that no
-    // writer knows raises Exception.
+    // writer knows raises Exception; so does a value that a writer refuses, naming the component
+    // and the property ("Error reading Grid.FixedCols: ...").
     void ApplyProperties(const std::vector<std::pair<std::string, TPropValue>>& values);
     bool HasProperty(const std::string& name) const;
     // Binds a handler to the event named event ("OnClick", ...). An event the component does not
@@ -47,6 +48,7 @@ protected:
 
 private:
     void Remove(TComponent* component);
+    void WriteProperty(const std::string& name, const Writer& writer, const TPropValue& value);
 
     std::string name_;
     TComponent* owner_;

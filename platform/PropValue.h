@@ -7,6 +7,14 @@
 #include <vector>
 
 struct TPropValue {
+    // Defined where TPropValue is complete, since fields holds TPropValue itself.
+    TPropValue();
+    TPropValue(const TPropValue&);
+    TPropValue(TPropValue&&) noexcept;
+    TPropValue& operator=(const TPropValue&);
+    TPropValue& operator=(TPropValue&&) noexcept;
+    ~TPropValue();
+
     enum class Kind { Empty, Int, Bool, Text, List, Fields };
     Kind kind = Kind::Empty;
     int64_t number = 0;

@@ -21,6 +21,18 @@
 namespace {
 // Qt draws a cell's grid line inside the cell; the designed widths and heights leave it out.
 constexpr int kGridLine = 1;
+// Far more than a page of bytes needs, and few enough cells to hold at once.
+constexpr int64_t kMaxCount = 1024;
+
+// A count outside least..most would make the grid look for cells it does not have (a negative
+// fixed count reads before the first cell), so the description is refused instead.
+int CountIn(const TPropValue& value, int64_t least, int64_t most) {
+    const int64_t count = value.AsInt();
+    if (count < least || count > most)
+        throw Exception("Invalid property value: " + std::to_string(count) + " is not in " +
+                        std::to_string(least) + ".." + std::to_string(most));
+    return static_cast<int>(count);
+}
 } // namespace
 
 TStringGrid::TStringGrid(TComponent* owner)
@@ -66,13 +78,15 @@ TStringGrid::~TStringGrid() {
 }
 
 void TStringGrid::PublishGridProperties() {
-    Publish("ColCount", [this](const TPropValue& v) { SetColCount(static_cast<int>(v.AsInt())); });
-    Publish("RowCount", [this](const TPropValue& v) { SetRowCount(static_cast<int>(v.AsInt())); });
+    Publish("ColCount",
+            [this](const TPropValue& v) { SetColCount(CountIn(v, FixedCols() + 1, kMaxCount)); });
+    Publish("RowCount",
+            [this](const TPropValue& v) { SetRowCount(CountIn(v, FixedRows() + 1, kMaxCount)); });
     Publish("FixedCols", [this](const TPropValue& v) {
-        Reshape(ColCount(), RowCount(), static_cast<int>(v.AsInt()), FixedRows());
+        Reshape(ColCount(), RowCount(), CountIn(v, 0, ColCount() - 1), FixedRows());
     });
     Publish("FixedRows", [this](const TPropValue& v) {
-        Reshape(ColCount(), RowCount(), FixedCols(), static_cast<int>(v.AsInt()));
+        Reshape(ColCount(), RowCount(), FixedCols(), CountIn(v, 0, RowCount() - 1));
     });
     Publish("DefaultColWidth", [this](const TPropValue& v) {
         defaultColWidth_ = static_cast<int>(v.AsInt());

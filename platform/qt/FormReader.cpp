@@ -17,11 +17,21 @@ namespace {
 
 using Values = std::vector<std::pair<std::string, TPropValue>>;
 
+constexpr char kReading[] = "Error reading ";
+
+// JSON numbers are doubles; one outside the 64-bit range has no integer to stand for.
+int64_t WholeNumber(double number) {
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    if (!(number >= -kLimit && number < kLimit))
+        throw Exception("Invalid property value: number out of range");
+    return static_cast<int64_t>(number);
+}
+
 TPropValue ToPropValue(const QJsonValue& json) {
     TPropValue value;
     if (json.isDouble()) {
         value.kind = TPropValue::Kind::Int;
-        value.number = static_cast<int64_t>(json.toDouble());
+        value.number = WholeNumber(json.toDouble());
     } else if (json.isBool()) {
         value.kind = TPropValue::Kind::Bool;
         value.flag = json.toBool();
@@ -63,7 +73,7 @@ public:
             if (IsEvent(name))
                 events.emplace_back(name, it.value().toString().toStdString());
             else
-                values.emplace_back(name, ToPropValue(it.value()));
+                values.emplace_back(name, ReadValue(component, name, it.value()));
         }
         component.ApplyProperties(values);
         for (const auto& [event, handlerName] : events) {
@@ -77,20 +87,42 @@ public:
     void ReadChildren(TComponent& parent, const QJsonArray& objects) {
         for (const QJsonValue& entry : objects) {
             const QJsonObject object = entry.toObject();
-            TComponent* component =
-                CreateComponent(object["class"].toString().toStdString(), &form_);
-            component->SetName(object["name"].toString().toStdString());
-            if (auto* control = dynamic_cast<TControl*>(component)) {
-                control->Widget().setObjectName(QString::fromStdString(component->Name()));
-                control->Widget().setAccessibleName(QString::fromStdString(component->Name()));
-            }
-            component->SetParentComponent(&parent);
-            Assign(*component, object["properties"].toObject());
-            ReadChildren(*component, object["objects"].toArray());
+            const std::string name = object["name"].toString().toStdString();
+            NamingErrors(name, [&] { ReadChild(parent, object, name); });
+        }
+    }
+
+    // An error that does not yet say where it arose is given the name of what was being read.
+    template <class Step> static void NamingErrors(const std::string& name, Step step) {
+        try {
+            step();
+        } catch (const Exception& error) {
+            if (error.Message().starts_with(kReading))
+                throw;
+            throw Exception(kReading + name + ": " + error.Message());
         }
     }
 
 private:
+    static TPropValue ReadValue(const TComponent& component, const std::string& name,
+                                const QJsonValue& json) {
+        TPropValue value;
+        NamingErrors(component.Name() + "." + name, [&] { value = ToPropValue(json); });
+        return value;
+    }
+
+    void ReadChild(TComponent& parent, const QJsonObject& object, const std::string& name) {
+        TComponent* component = CreateComponent(object["class"].toString().toStdString(), &form_);
+        component->SetName(name);
+        if (auto* control = dynamic_cast<TControl*>(component)) {
+            control->Widget().setObjectName(QString::fromStdString(component->Name()));
+            control->Widget().setAccessibleName(QString::fromStdString(component->Name()));
+        }
+        component->SetParentComponent(&parent);
+        Assign(*component, object["properties"].toObject());
+        ReadChildren(*component, object["objects"].toArray());
+    }
+
     TForm& form_;
     const THandlerTable& handlers_;
 };
@@ -114,5 +146,6 @@ void ReadFormDescription(TForm& form, const std::string& resource, const THandle
     Reader reader(form, handlers);
     form.SetName(description["name"].toString().toStdString());
     reader.ReadChildren(form, description["objects"].toArray());
-    reader.Assign(form, description["properties"].toObject());
+    Reader::NamingErrors(form.Name(),
+                         [&] { reader.Assign(form, description["properties"].toObject()); });
 }

@@ -2,7 +2,6 @@
 
 #include "platform/Application.h"
 #include "platform/Form.h"
-#include "platform/win/WindowServer.h"
 
 HWND TApplicationWindow::Handle() {
     if (!handle_)
@@ -63,5 +62,4 @@ TApplicationWindow& ApplicationWindow() {
 
 void PublishApplicationWindow() {
     ApplicationWindow().ApplyToMainForm();
-    ServeWindows();
 }

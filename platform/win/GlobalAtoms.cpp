@@ -1,6 +1,7 @@
 #include "platform/win/GlobalAtoms.h"
 
 #include "platform/win/RuntimeFolder.h"
+#include "platform/win/WindowServer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +21,9 @@
 // atom's name and one file per reference. The adding process keeps each reference file open
 // with an exclusive lock; a reference file that anyone can lock has lost its process and is
 // swept away. Every operation holds the lock of the whole table.
+// A process that holds an atom may be looked up by another (the guard finds the running
+// instance's window after finding its atom), so it serves its windows for as long as it holds
+// one; a process without atoms has no socket.
 
 namespace {
 
@@ -210,6 +214,7 @@ ATOM GlobalAddAtomA(const char* name) {
             SweepAtom(AtomFolder(table, atom));
         return 0;
     }
+    ServeWindows();
     return atom;
 }
 
@@ -235,6 +240,8 @@ ATOM GlobalDeleteAtom(ATOM atom) {
     close(reference.fd);
     if (lock.Held())
         SweepAtom(atomFolder);
+    if (Held().empty())
+        StopServingWindows();
     return 0;
 }
 

@@ -1,0 +1,55 @@
+// The Qt side of the fuzz targets that need it: one application on the offscreen platform, a
+// runtime folder of the run's own (so atoms and window sockets meet no other process), and a
+// modal host that answers at once, since nobody is there to close a message box.
+#pragma once
+
+#include "platform/Application.h"
+#include "platform/ModalHost.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#ifdef ORLIMO_LSAN_SUPPRESSIONS
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" ORLIMO_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+#endif
+
+// Keeps what the program would have shown, for the target to check.
+class AnsweringHost : public TModalHost {
+public:
+    void ShowMessage(const std::string&, const std::string& text) override {
+        messages.push_back(text);
+    }
+    TModalResult AskYesNoCancel(const std::string&, const std::string&) override {
+        return TModalResult::mrCancel;
+    }
+    std::optional<std::string> ChooseOpenFile(const std::string&) override { return {}; }
+    std::optional<std::string> ChooseSaveFile(const std::string&) override { return {}; }
+    void RunModal(TForm&) override {}
+
+    std::vector<std::string> messages;
+};
+
+inline AnsweringHost& StartFuzzApplication() {
+    static AnsweringHost* host = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("QT_FONT_DPI", "96", 1);
+        static QTemporaryDir runtime;
+        setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
+        static int argc = 1;
+        static char name[] = "orlimo-fuzz";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+        Application->Initialize();
+        Application->SetTitle("Orlimo");
+        auto* answering = new AnsweringHost;
+        SetModalHost(answering);
+        return answering;
+    }();
+    return *host;
+}
