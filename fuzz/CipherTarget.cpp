@@ -19,6 +19,8 @@
 namespace {
 
 constexpr TCheiaCriptare kKeys[] = {unu, doi, trei, patru, cinci, sase, sapte};
+// Long enough for many turns of every rolling addend and every lane of the fast transform.
+constexpr size_t kLargestInput = 1024;
 
 std::string Contents(const TMemoryStream& stream) {
     return {reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size())};
@@ -30,10 +32,12 @@ void Fill(TMemoryStream& stream, const std::string& bytes, int64_t position) {
     stream.SetPosition(position);
 }
 
-void CheckStream(TAppInfo& info, const std::string& plain, int64_t position) {
+// enciphered: what the per-byte rule makes of plain with the key in force.
+void CheckStream(TAppInfo& info, const std::string& plain, const std::string& enciphered,
+                 int64_t position) {
     Fill(*info.StreamCript, plain, position);
     info.Encrypt(0, 0);
-    Require(Contents(*info.StreamCript) == ReferenceTransform(plain, info.Cheia, true),
+    Require(Contents(*info.StreamCript) == enciphered,
             "Encrypt of the stream follows the per-byte rule, whatever its position");
     Require(info.StreamCript->Position() == 0, "the stream ends at 0");
     info.StreamCript->SetPosition(position);
@@ -41,11 +45,10 @@ void CheckStream(TAppInfo& info, const std::string& plain, int64_t position) {
     Require(Contents(*info.StreamCript) == plain, "Decrypt of the stream gives the input back");
 }
 
-void CheckString(TAppInfo& info, const std::string& plain) {
+void CheckString(TAppInfo& info, const std::string& plain, const std::string& enciphered) {
     info.StringCript = plain;
     info.Encrypt(1, 1);
-    Require(info.StringCript == ReferenceTransform(plain, info.Cheia, true),
-            "Encrypt of StringCript follows the per-byte rule");
+    Require(info.StringCript == enciphered, "Encrypt of StringCript follows the per-byte rule");
     info.Decrypt(1, 1);
     Require(info.StringCript == plain, "Decrypt of StringCript gives the input back");
 }
@@ -55,14 +58,13 @@ std::string FileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-void CheckFile(TAppInfo& info, const std::string& plain) {
+void CheckFile(TAppInfo& info, const std::string& plain, const std::string& enciphered) {
     static const std::string path =
         QDir::tempPath().toStdString() + "/orlimo-fuzz-cipher-" + std::to_string(getpid());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << plain;
     info.FileCript = path;
     info.Encrypt(2, 2);
-    Require(FileBytes(path) == ReferenceTransform(plain, info.Cheia, true),
-            "Encrypt of the file follows the per-byte rule");
+    Require(FileBytes(path) == enciphered, "Encrypt of the file follows the per-byte rule");
     info.Decrypt(2, 2);
     Require(FileBytes(path) == plain, "Decrypt of the file gives the input back");
     std::remove(path.c_str());
@@ -77,9 +79,11 @@ TKeyRecipe RecipeOf(TCheiaCriptare key) {
     return {tables[key]->data(), kAddendModuli[key], kAddendRestart};
 }
 
-void CheckFastTransform(TCheiaCriptare key, const std::string& plain, size_t shift) {
+void CheckFastTransform(TCheiaCriptare key, const std::string& plain, const std::string& enciphered,
+                        size_t shift) {
+    const std::string deciphered = ReferenceTransform(plain, key, false);
     for (bool forward : {true, false}) {
-        const std::string expected = ReferenceTransform(plain, key, forward);
+        const std::string& expected = forward ? enciphered : deciphered;
         const auto direction = forward ? TCipherDirection::Forward : TCipherDirection::Inverse;
         std::vector<uint8_t> in(plain.size() + 16), out(plain.size() + 16);
         std::memcpy(in.data() + shift, plain.data(), plain.size());
@@ -98,17 +102,23 @@ void CheckFastTransform(TCheiaCriptare key, const std::string& plain, size_t shi
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TAppInfo* info = new TAppInfo(nullptr);
     FuzzInput input(data, size);
-    const uint8_t fileKey = input.Byte() % 7;
+    const uint8_t fileKey = input.Byte();
     const uint8_t shift = input.Byte() % 16;
     const int64_t position = input.Byte();
-    const std::string plain = input.Rest();
+    std::string plain = input.Rest();
+    if (plain.size() > kLargestInput)
+        plain.resize(kLargestInput);
     for (TCheiaCriptare key : kKeys) {
+        const std::string enciphered = ReferenceTransform(plain, key, true);
         info->Cheia = key;
-        CheckStream(*info, plain, position);
-        CheckString(*info, plain);
-        CheckFastTransform(key, plain, shift);
+        CheckStream(*info, plain, enciphered, position);
+        CheckString(*info, plain, enciphered);
+        CheckFastTransform(key, plain, enciphered, shift);
     }
-    info->Cheia = kKeys[fileKey];
-    CheckFile(*info, plain);
+    // A file costs a write and a flush to disk each way, so one input in eight takes that path.
+    if (fileKey % 8 < 1) {
+        info->Cheia = kKeys[fileKey / 8 % 7];
+        CheckFile(*info, plain, ReferenceTransform(plain, info->Cheia, true));
+    }
     return 0;
 }

@@ -78,11 +78,15 @@ bool NamesWhatWasRefused(const std::string& message, const QByteArray& descripti
     if (message.starts_with("Form description " + path))
         return true;
     const std::string reading = "Error reading ";
-    const size_t end = message.find(": ", reading.size());
-    if (!message.starts_with(reading) || end == std::string::npos)
+    if (!message.starts_with(reading))
         return false;
     std::set<std::string> names = {""};
     CollectNames(QJsonDocument::fromJson(description).object(), names);
+    // An exception's message ends at a zero byte, so a name holding one is cut there, and so is
+    // the message.
+    for (const std::string& name : std::set<std::string>(names))
+        names.insert(AsCString(name));
+    const size_t end = message.find(": ", reading.size());
     return DottedNames(message.substr(reading.size(), end - reading.size()), names);
 }
 
