@@ -89,12 +89,6 @@ public:
     bool kept = false;
 };
 
-void SyncFolder(const std::string& folder) {
-    TFileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Valid())
-        (void)::fsync(dir.Get());
-}
-
 bool CopyByKernel(int from, int to, int64_t count, loff_t& in, loff_t& out) {
     while (in < count) {
         const ssize_t n =
@@ -189,9 +183,8 @@ enum class TRenameResult { Done, NotTheSameFile };
 // it, so that a failure at any point leaves the old file untouched.
 TRenameResult ReplaceByRename(const std::string& target, const struct stat* old,
                               const uint8_t* bytes, int64_t count, const TSaveProgress& progress) {
-    const std::string folder = FolderOf(target);
     TScratchFile temporary;
-    if (!temporary.Create(folder, NameOf(target), ".tmp", 0666)) {
+    if (!temporary.Create(FolderOf(target), NameOf(target), ".tmp", 0666)) {
         if (old && (errno == EACCES || errno == EPERM || errno == EROFS))
             return TRenameResult::NotTheSameFile;
         throw EFCreateError(target);
@@ -207,7 +200,6 @@ TRenameResult ReplaceByRename(const std::string& target, const struct stat* old,
         throw EWriteError();
     }
     temporary.kept = true;
-    SyncFolder(folder);
     return TRenameResult::Done;
 }
 
