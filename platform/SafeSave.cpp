@@ -183,8 +183,10 @@ enum class TRenameResult { Done, NotTheSameFile };
 // it, so that a failure at any point leaves the old file untouched.
 TRenameResult ReplaceByRename(const std::string& target, const struct stat* old,
                               const uint8_t* bytes, int64_t count, const TSaveProgress& progress) {
+    // A new file takes its mode from the umask and the folder's default ACL; one that stands in
+    // for an old file is kept from everyone else until it has the old file's mode.
     TScratchFile temporary;
-    if (!temporary.Create(FolderOf(target), NameOf(target), ".tmp", 0666)) {
+    if (!temporary.Create(FolderOf(target), NameOf(target), ".tmp", old ? 0600 : 0666)) {
         if (old && (errno == EACCES || errno == EPERM || errno == EROFS))
             return TRenameResult::NotTheSameFile;
         throw EFCreateError(target);

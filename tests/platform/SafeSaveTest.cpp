@@ -213,8 +213,13 @@ void KeptIdentity(const fs::path& target, uid_t uid, gid_t gid, mode_t mode) {
 }
 
 const SaveCase kCases[] = {
-    {"NewFile", [](Place& p, std::string&) { return std::optional(p.folder / "new.bin"); },
-     Outcome::Saved},
+    {"NewFileTakesTheUmask",
+     [](Place& p, std::string&) { return std::optional(p.folder / "new.bin"); }, Outcome::Saved,
+     [](const Place&, const fs::path& target) {
+         const mode_t mask = ::umask(0);
+         ::umask(mask);
+         EXPECT_EQ(StatOf(target).st_mode & 07777, 0666u & ~mask);
+     }},
     {"OrdinaryFileKeepsModeAclAndAttributes",
      [](Place& p, std::string& skip) -> std::optional<fs::path> {
          auto target = OldFile(p, skip);
