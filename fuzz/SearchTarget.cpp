@@ -13,6 +13,9 @@
 namespace {
 
 constexpr size_t kLargestImage = 2048;
+// The window procedure costs a window of reads per offset: every page start on the smallest
+// images, two on the others.
+constexpr size_t kEveryPageStartImage = 320;
 constexpr size_t kLargestWindowedImage = 600;
 
 // Small alphabets make hits common; the blank and the zero byte exercise the trimming and the
@@ -83,7 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         image.resize(kLargestImage);
     CheckEveryStart(image, typed);
     CheckEveryStart(image, TrimmedSearchText(typed));
-    if (image.size() <= kLargestWindowedImage)
+    if (image.size() <= kEveryPageStartImage)
+        for (size_t start = 0; start <= image.size(); ++start)
+            CheckAgainstWindows(image, typed, static_cast<int64_t>(start));
+    else if (image.size() <= kLargestWindowedImage)
         for (size_t start : {size_t{0}, position % (image.size() + 1)})
             CheckAgainstWindows(image, typed, static_cast<int64_t>(start));
     return 0;
