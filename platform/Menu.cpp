@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -28,6 +29,13 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(new QAction
         action_->setText(caption_ == "-" ? QString() : AnsiToQString(caption_));
     });
     Publish("Checked", [this](const TPropValue& v) { SetChecked(v.AsBool()); });
+    // A key text such as "F3" or "Ctrl+Shift+F", shown beside the caption.
+    Publish("ShortCut", [this](const TPropValue& v) {
+        const QKeySequence keys(AnsiToQString(v.AsText()), QKeySequence::PortableText);
+        if (keys.isEmpty() || keys[0].key() == Qt::Key_unknown)
+            throw Exception("'" + v.AsText() + "' is not a valid ShortCut value");
+        action_->setShortcut(keys);
+    });
     Publish("Enabled", [this](const TPropValue& v) { SetEnabled(v.AsBool()); });
     Publish("GroupIndex", [this](const TPropValue& v) {
         groupIndex_ = static_cast<int>(v.AsInt());
