@@ -29,7 +29,11 @@ std::string Column(size_t index) {
 }
 
 std::string Quoted(std::string_view typed, size_t index) {
-    return "\"" + std::string(1, typed[index]) + "\" at " + Column(index);
+    std::string quoted = "\"";
+    quoted += typed[index];
+    quoted += "\" at ";
+    quoted += Column(index);
+    return quoted;
 }
 
 std::string NotAPatternChar(std::string_view typed, size_t index) {
