@@ -50,9 +50,12 @@ void TFindBytesForm::Previous1Click(TObject*) {
     Find(false);
 }
 
+// Enter is Find Next; Escape closes the dialog, as it does a dialog of the desktop.
 void TFindBytesForm::Pattern1KeyPress(TObject*, char& Key) {
     if (Key == '\r')
         Find(true);
+    else if (Key == '\x1b')
+        Close();
 }
 
 // As the Search dialog does, the dialog stays up until the search, its message included, is over.

@@ -49,14 +49,17 @@ TEST_F(FindBytesDialog, StartsAfterTheCellCursorWhereverItIs) {
     EXPECT_EQ(form->tr1->Position(), 40);
 }
 
-TEST_F(FindBytesDialog, EnterInThePatternIsFindNext) {
+TEST_F(FindBytesDialog, EnterInThePatternIsFindNextAndEscapeCloses) {
     OpenBytes(ImageWithElfAt({100}));
     host.onModal = [&](TForm&) {
         findBytesDialog->Pattern1->SetText("45 4C 46");
         QTest::keyClick(findBytesDialog->Pattern1, Qt::Key_Return);
+        EXPECT_EQ(PageStart(), 101);
+        QTest::keyClick(findBytesDialog->Pattern1, Qt::Key_Escape);
+        EXPECT_FALSE(findBytesDialog->isVisible());
     };
     form->FindBytes1->Click();
-    EXPECT_EQ(PageStart(), 101);
+    EXPECT_EQ(findBytesDialog->Pattern1->Text(), "45 4C 46") << "kept for the next showing";
 }
 
 TEST_F(FindBytesDialog, RefusesAMalformedPatternBeforeSearching) {
