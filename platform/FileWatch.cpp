@@ -22,13 +22,21 @@ TFileStamp TFileStamp::Of(const TFilePath& path) {
 struct TFileWatch::Notices {
     QObject receiver;
     std::unique_ptr<QFileSystemWatcher> watcher;
-    QString path;
+    TFilePath path;
+    uint64_t watchedInode = 0;
 
-    // The watch ends when the file is removed or renamed over; a file that stands there again
-    // is watched again.
+    // A watch follows the file it was set on: removed, it ends; renamed over, it stays on the
+    // old file. Whatever file stands at the path now is the one watched.
     void Rearm() {
-        if (watcher && !watcher->files().contains(path) && QFile::exists(path))
-            watcher->addPath(path);
+        const TFileStamp now = TFileStamp::Of(path);
+        if (!watcher || !now.exists)
+            return;
+        const QString name = FilePathToQString(path);
+        if (watcher->files().contains(name) && now.inode == watchedInode)
+            return;
+        watcher->removePath(name);
+        watcher->addPath(name);
+        watchedInode = now.inode;
     }
 };
 
@@ -41,7 +49,8 @@ void TFileWatch::Start(const TFilePath& path, const TFileStamp& stamp) {
     start_ = stamp;
     seen_ = stamp;
     watching_ = true;
-    notices_->path = FilePathToQString(path);
+    notices_->path = path;
+    notices_->watchedInode = 0;
     notices_->watcher = std::make_unique<QFileSystemWatcher>();
     QObject::connect(
         notices_->watcher.get(), &QFileSystemWatcher::fileChanged, &notices_->receiver,

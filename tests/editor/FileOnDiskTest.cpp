@@ -190,12 +190,15 @@ TEST_F(FileOnDisk, OwnSavesGiveNoQuestion) {
                                        " has been deleted or moved. Keep the image?"});
 }
 
+// Also after a rename over the file, which leaves the file system's watch on the old one.
 TEST_F(FileOnDisk, TheWatchAsksAtOnceWhileTheWindowIsActive) {
     Activate();
-    host.questionReplies.push_back(TModalResult::mrNo);
-    Modify(std::string(1000, 'm'));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !host.questions.empty(); }, 5000));
-    EXPECT_EQ(host.questions, std::vector<std::string>{Changed()});
+    host.questionReplies = {TModalResult::mrNo, TModalResult::mrNo};
+    ReplaceByRename("new");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.questions.size() == 1; }, 5000));
+    Modify("newer");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.questions.size() == 2; }, 5000));
+    EXPECT_EQ(host.questions, std::vector<std::string>(2, Changed()));
 }
 
 } // namespace
