@@ -8,7 +8,6 @@ public:
     // Shows the dialog; true when the user chose a path, which FileName() then holds.
     bool Execute();
     const std::string& FileName() const { return fileName_; }
-    void SetFileName(const std::string& fileName) { fileName_ = fileName; }
 
 protected:
     TFileDialog(TComponent* owner, bool save) : TComponent(owner), save_(save) {}

@@ -62,7 +62,6 @@ public:
     // its shape (Linux windows have no colour keys, so the key is applied as a shape mask).
     bool TransparentColor() const { return transparent_; }
     void SetTransparentColor(bool on);
-    QColor TransparentColorValue() const { return transparentKey_; }
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 
