@@ -8,7 +8,7 @@ CMAKE_GEN  := -G Ninja
 COMPILER   := $(if $(filter-out default,$(origin CXX)),$(CXX))
 CMAKE_CXX  := $(if $(COMPILER),-DCMAKE_CXX_COMPILER=$(COMPILER))
 
-.PHONY: deps build run test test-clang bench screenshot clean
+.PHONY: deps build run test test-clang format format-check tidy bench screenshot clean
 
 deps:
 	@scripts/install-deps
@@ -27,6 +27,22 @@ test: deps
 
 test-clang:
 	$(MAKE) test CXX=clang++
+
+# The project's .clang-format and .clang-tidy over its own sources. tidy reads the compile
+# commands of the clang test tree, which it configures and builds when needed.
+SOURCES      = $(shell git ls-files '*.cpp' '*.h')
+SOURCE_DIRS := platform|editor|search|appinfo|app|demo|tests|bench|fuzz
+
+format:
+	clang-format -i $(SOURCES)
+
+format-check:
+	@clang-format --dry-run -Werror $(SOURCES)
+
+tidy: deps
+	cmake -S . -B build-test-clang $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DORLIMO_SANITIZE=ON
+	cmake --build build-test-clang
+	run-clang-tidy -p build-test-clang -quiet '^$(CURDIR)/($(SOURCE_DIRS))/'
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DORLIMO_TESTS=OFF -DORLIMO_BENCH=ON

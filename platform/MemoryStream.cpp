@@ -121,7 +121,8 @@ void TMemoryStream::LoadFromFile(const std::string& path) {
 
     // A regular file is read with one read into a buffer of its size; files that report no size
     // (pipes, kernel files) are read in growing chunks until their end.
-    int64_t capacity = S_ISREG(info.st_mode) && info.st_size > 0 ? info.st_size : 64 * 1024;
+    int64_t capacity =
+        S_ISREG(info.st_mode) && info.st_size > 0 ? info.st_size : int64_t{64} * 1024;
     Buffer buffer(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity))));
     if (!buffer)
         throw EOutOfMemory();
