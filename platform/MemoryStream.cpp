@@ -1,7 +1,7 @@
 #include "platform/MemoryStream.h"
 
 #include "platform/Exceptions.h"
-#include "platform/qt/CodePage.h"
+#include "platform/qt/QtFilePath.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -112,12 +112,11 @@ void TMemoryStream::Adopt(Buffer data, int64_t size, int64_t capacity) {
     capacity_ = capacity;
 }
 
-void TMemoryStream::LoadFromFile(const std::string& path) {
-    const QByteArray native = QFile::encodeName(AnsiToQString(path));
-    FileDescriptor file{::open(native.constData(), O_RDONLY | O_CLOEXEC)};
+void TMemoryStream::LoadFromFile(const TFilePath& path) {
+    FileDescriptor file{::open(path.Native().c_str(), O_RDONLY | O_CLOEXEC)};
     struct stat info {};
     if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || S_ISDIR(info.st_mode))
-        throw EFOpenError(path);
+        throw EFOpenError(path.Display());
 
     // A regular file is read with one read into a buffer of its size; files that report no size
     // (pipes, kernel files) are read in growing chunks until their end.
@@ -144,11 +143,11 @@ void TMemoryStream::LoadFromFile(const std::string& path) {
     Adopt(std::move(buffer), size, capacity);
 }
 
-void TMemoryStream::SaveToFile(const std::string& path) const {
-    QSaveFile file(AnsiToQString(path));
+void TMemoryStream::SaveToFile(const TFilePath& path) const {
+    QSaveFile file(FilePathToQString(path));
     // The image goes out in large writes of its own; Qt's buffer would only add a copy.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFCreateError(path);
+        throw EFCreateError(path.Display());
     KeepTargetOwnerAndMode(QFile::encodeName(file.fileName()), file.handle());
     int64_t done = 0;
     while (done < size_) {

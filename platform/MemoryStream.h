@@ -2,6 +2,8 @@
 // end.
 #pragma once
 
+#include "platform/FilePath.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,11 +40,14 @@ public:
     // Replaces the contents with the file's bytes, read with one read into a buffer of its size;
     // the position stays. Raises EFOpenError, EReadError or EOutOfMemory, leaving the stream as it
     // was.
-    void LoadFromFile(const std::string& path);
+    void LoadFromFile(const TFilePath& path);
+    // A path given as an 8-bit text of the system.
+    void LoadFromFile(const std::string& path) { LoadFromFile(TFilePath::FromAnsi(path)); }
     // Writes the whole contents to path through a temporary file renamed over it, keeping the
     // target's owner and permissions. Raises EFCreateError or EWriteError; the target then stays as
     // it was.
-    void SaveToFile(const std::string& path) const;
+    void SaveToFile(const TFilePath& path) const;
+    void SaveToFile(const std::string& path) const { SaveToFile(TFilePath::FromAnsi(path)); }
 
     const uint8_t* Memory() const { return data_.get(); }
     uint8_t* Memory() { return data_.get(); }
