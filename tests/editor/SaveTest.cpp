@@ -113,7 +113,7 @@ TEST_F(Saving, ASaveThatFailsPartWayLeavesThePreviousFileWhole) {
     getrlimit(RLIMIT_FSIZE, &saved);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
+    small.rlim_cur = rlim_t{64} * 1024;
     setrlimit(RLIMIT_FSIZE, &small);
     form->Sve1->Click();
     setrlimit(RLIMIT_FSIZE, &saved);
