@@ -36,8 +36,8 @@ constexpr int64_t kBlock = 32;
 __attribute__((target("avx2"))) std::optional<int64_t>
 FilteredSearch(const uint8_t* image, int64_t size, int64_t from, std::span<const uint8_t> text) {
     const auto length = static_cast<int64_t>(text.size());
-    const __m256i first = _mm256_set1_epi8(text.front());
-    const __m256i last = _mm256_set1_epi8(text.back());
+    const __m256i first = _mm256_set1_epi8(static_cast<char>(text.front()));
+    const __m256i last = _mm256_set1_epi8(static_cast<char>(text.back()));
     int64_t compared = 0;
     int64_t at = from;
     for (; at + length - 1 + kBlock <= size; at += kBlock) {
