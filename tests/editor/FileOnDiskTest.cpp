@@ -190,6 +190,19 @@ TEST_F(FileOnDisk, OwnSavesGiveNoQuestion) {
                                        " has been deleted or moved. Keep the image?"});
 }
 
+// A file with a second link is rewritten in place rather than replaced: no question either.
+TEST_F(FileOnDisk, AnOwnSaveInPlaceGivesNoQuestion) {
+    std::filesystem::create_hard_link(path, dir.File("link.bin"));
+    TypeInto(1, 1, "41");
+    Select(2, 1);
+    form->Sve1->Click();
+    ASSERT_EQ(dir.Read("link.bin"), "A" + original.substr(1)) << "written in place";
+    Behind([] {});
+    Activate();
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_TRUE(host.messages.empty());
+}
+
 // Also after a rename over the file, which leaves the file system's watch on the old one.
 TEST_F(FileOnDisk, TheWatchAsksAtOnceWhileTheWindowIsActive) {
     Activate();
