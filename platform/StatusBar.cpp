@@ -2,10 +2,15 @@
 
 #include "platform/qt/CodePage.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace {
 constexpr int kPanelGap = 2;
+constexpr int kSmallestFitPixels = 8;
 } // namespace
 
 TStatusBar::TStatusBar(TComponent* owner) : QFrame(), TControl(owner, *this) {
@@ -46,6 +51,8 @@ void TStatusBar::SetPanels(const TPropValue& panels) {
             label->setText(AnsiToQString(text->AsText()));
         const TPropValue* width = panel.Field("Width");
         widths_.push_back(width ? static_cast<int>(width->AsInt()) : 50);
+        const TPropValue* fit = panel.Field("ShrinkToFit");
+        shrinkToFit_.push_back(fit && fit->AsBool());
         panels_.push_back(label);
     }
     PlacePanels();
@@ -56,7 +63,31 @@ std::string TStatusBar::PanelText(int index) const {
 }
 
 void TStatusBar::SetPanelText(int index, const std::string& text) {
-    panels_.at(static_cast<size_t>(index))->setText(AnsiToQString(text));
+    const auto i = static_cast<size_t>(index);
+    const QString shown = AnsiToQString(text);
+    if (panels_.at(i)->text() == shown)
+        return;
+    panels_[i]->setText(shown);
+    if (shrinkToFit_[i])
+        FitText(i);
+}
+
+// Text widths grow with the font's pixel size nearly in proportion: one guess, then steps down.
+void TStatusBar::FitText(size_t index) {
+    QLabel& label = *panels_[index];
+    label.setToolTip(label.text());
+    const int room = widths_[index] - 2 * label.frameWidth() - label.indent() - 1;
+    QFont fitted = font();
+    const int designed = QFontInfo(fitted).pixelSize();
+    const int wide = QFontMetrics(fitted).horizontalAdvance(label.text());
+    int pixels = wide <= room ? designed : std::max(kSmallestFitPixels, designed * room / wide);
+    for (; pixels > kSmallestFitPixels; --pixels) {
+        fitted.setPixelSize(pixels);
+        if (QFontMetrics(fitted).horizontalAdvance(label.text()) <= room)
+            break;
+    }
+    fitted.setPixelSize(pixels);
+    label.setFont(fitted);
 }
 
 int TStatusBar::PanelWidth(int index) const {

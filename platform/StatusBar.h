@@ -1,4 +1,6 @@
-// The status bar: text panels of designed widths, left to right, each one label.
+// The status bar: text panels of designed widths, left to right, each one label. A panel marked
+// ShrinkToFit draws a text too wide for it in a smaller font, down to a floor, and offers the whole
+// text as its tooltip.
 #pragma once
 
 #include "platform/Control.h"
@@ -25,8 +27,10 @@ protected:
 private:
     void SetPanels(const TPropValue& panels);
     void PlacePanels();
+    void FitText(size_t index);
 
     std::vector<QLabel*> panels_;
     std::vector<int> widths_;
+    std::vector<bool> shrinkToFit_;
     int border_ = 0;
 };
