@@ -27,12 +27,15 @@ bool TForm1::FinishCellEdit() {
 }
 
 // The page moves, through the slider, only when the step's byte is not on it, and keeps its rows
-// where it can; the cell cursor goes onto the byte.
+// where it can; the slider's change handler then draws the changed image. The cell cursor goes
+// onto the byte.
 void TForm1::ShowStep(int64_t offset) {
     UpdateUndoItems();
-    if (offset < state_.PageStart || offset >= state_.PageStart + BytesPerPage)
-        tr1->SetPosition(RowStart(state_.PageStart, offset));
-    CitescDinStream();
+    const int64_t pageStart = state_.PageStart;
+    if (offset < pageStart || offset >= pageStart + BytesPerPage)
+        tr1->SetPosition(RowStart(pageStart, offset));
+    if (state_.PageStart == pageStart)
+        CitescDinStream();
     const int64_t place = offset - state_.PageStart;
     if (place >= 0 && place < BytesPerPage)
         Grid->SelectCell(1 + static_cast<int>(place % BytesPerRow),

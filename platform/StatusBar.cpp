@@ -1,9 +1,8 @@
 #include "platform/StatusBar.h"
 
 #include "platform/qt/CodePage.h"
+#include "platform/qt/TextFit.h"
 
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QLabel>
 
 #include <algorithm>
@@ -13,7 +12,8 @@ constexpr int kPanelGap = 2;
 constexpr int kSmallestFitPixels = 8;
 } // namespace
 
-TStatusBar::TStatusBar(TComponent* owner) : QFrame(), TControl(owner, *this) {
+TStatusBar::TStatusBar(TComponent* owner)
+    : QFrame(), TControl(owner, *this), fit_(std::make_unique<TextFit>()) {
     PublishControlProperties();
     Publish("BorderWidth", [this](const TPropValue& v) {
         border_ = static_cast<int>(v.AsInt());
@@ -72,23 +72,19 @@ void TStatusBar::SetPanelText(int index, const std::string& text) {
         FitText(i);
 }
 
-// Text widths grow with the font's pixel size nearly in proportion: one guess, then steps down.
 void TStatusBar::FitText(size_t index) {
     QLabel& label = *panels_[index];
     label.setToolTip(label.text());
     const int room = widths_[index] - 2 * label.frameWidth() - label.indent() - 1;
+    const int pixels = fit_->PixelSize(font(), label.text(), room, kSmallestFitPixels);
+    if (label.font().pixelSize() == pixels)
+        return;
     QFont fitted = font();
-    const int designed = QFontInfo(fitted).pixelSize();
-    const int wide = QFontMetrics(fitted).horizontalAdvance(label.text());
-    int pixels = wide <= room ? designed : std::max(kSmallestFitPixels, designed * room / wide);
-    for (; pixels > kSmallestFitPixels; --pixels) {
-        fitted.setPixelSize(pixels);
-        if (QFontMetrics(fitted).horizontalAdvance(label.text()) <= room)
-            break;
-    }
     fitted.setPixelSize(pixels);
     label.setFont(fitted);
 }
+
+TStatusBar::~TStatusBar() = default;
 
 int TStatusBar::PanelWidth(int index) const {
     return widths_.at(static_cast<size_t>(index));

@@ -7,13 +7,16 @@
 
 #include <QFrame>
 
+#include <memory>
 #include <vector>
 
 class QLabel;
+class TextFit;
 
 class TStatusBar : public QFrame, public TControl {
 public:
     explicit TStatusBar(TComponent* owner);
+    ~TStatusBar() override;
 
     int PanelCount() const { return static_cast<int>(panels_.size()); }
     // index must be below PanelCount().
@@ -32,5 +35,6 @@ private:
     std::vector<QLabel*> panels_;
     std::vector<int> widths_;
     std::vector<bool> shrinkToFit_;
+    std::unique_ptr<TextFit> fit_;
     int border_ = 0;
 };
