@@ -83,6 +83,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return markColor();
     if (role == MarksRole && marks != AllMarked && marks != 0)
         return marks;
+    // A mark is told to a screen reader too, for those who cannot tell it by its colour.
+    if (role == Qt::AccessibleDescriptionRole && marks == AllMarked)
+        return QStringLiteral("changed");
     return {};
 }
 

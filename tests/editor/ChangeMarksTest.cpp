@@ -90,6 +90,8 @@ TEST_F(ChangeMarks, TheMarkColourReadsOnLightAndDarkGrounds) {
     EXPECT_GT(onWhite.red(), 2 * std::max(onWhite.green(), onWhite.blue()));
     EXPECT_EQ(Index(3, 1).data(Qt::ForegroundRole).value<QColor>(), onWhite);
     EXPECT_FALSE(Index(4, 1).data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(Index(3, 1).data(Qt::AccessibleDescriptionRole).toString(), "changed");
+    EXPECT_FALSE(Index(4, 1).data(Qt::AccessibleDescriptionRole).isValid());
 
     QPalette dark = form->Grid->palette();
     dark.setColor(QPalette::Base, QColor(30, 30, 30));
