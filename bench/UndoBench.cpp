@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -121,6 +122,9 @@ void BM_MillionEdits(benchmark::State& state) {
         state.counters["history_bytes_per_step"] =
             static_cast<double>(changes.History().MemoryBytes()) / kEdits;
         state.counters["resident_bytes_per_step"] = static_cast<double>(after - before) / kEdits;
+        state.counters["marks_bytes_per_changed_byte"] =
+            static_cast<double>(changes.Originals().MemoryBytes()) /
+            static_cast<double>(std::max<size_t>(changes.Originals().Count(), 1));
         state.counters["history_to_image_ratio"] =
             static_cast<double>(changes.History().MemoryBytes()) / kImage;
     }

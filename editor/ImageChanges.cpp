@@ -26,7 +26,7 @@ void ImageChanges::Reset(int64_t size) {
 
 void ImageChanges::Saved(int64_t size) {
     originalSize_ = size;
-    originals_.clear();
+    originals_.Clear();
 }
 
 void ImageChanges::Write(TMemoryStream& image, int64_t offset, uint8_t byte) {
@@ -71,11 +71,11 @@ void ImageChanges::Shrink(TMemoryStream& image, int64_t size) {
 void ImageChanges::Record(int64_t offset, uint8_t before, uint8_t after) {
     if (offset >= originalSize_)
         return;
-    const auto found = originals_.find(offset);
-    if (found == originals_.end()) {
+    const uint8_t* original = originals_.Find(offset);
+    if (!original) {
         if (before != after)
-            originals_.emplace(offset, before);
-    } else if (found->second == after) {
-        originals_.erase(found);
+            originals_.Insert(offset, before);
+    } else if (*original == after) {
+        originals_.Erase(offset);
     }
 }

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "editor/EditHistory.h"
+#include "editor/OriginalBytes.h"
 
 #include <cstdint>
-#include <unordered_map>
 
 class TMemoryStream;
 
@@ -29,14 +29,15 @@ public:
     int64_t Redo(TMemoryStream& image);
 
     bool Differs(int64_t currentSize) const {
-        return currentSize != originalSize_ || !originals_.empty();
+        return currentSize != originalSize_ || !originals_.Empty();
     }
     // Whether the byte at offset, inside the image, differs from the file as last opened or
     // saved; every byte past the file's end does.
     bool Changed(int64_t offset) const {
-        return offset >= originalSize_ || (!originals_.empty() && originals_.count(offset) != 0);
+        return offset >= originalSize_ || originals_.Find(offset) != nullptr;
     }
     const EditHistory& History() const { return history_; }
+    const OriginalBytes& Originals() const { return originals_; }
 
 private:
     // Records that the byte at offset, which held before, now holds after.
@@ -44,6 +45,6 @@ private:
     void Shrink(TMemoryStream& image, int64_t size);
 
     int64_t originalSize_ = 0;
-    std::unordered_map<int64_t, uint8_t> originals_;
+    OriginalBytes originals_;
     EditHistory history_;
 };
