@@ -80,7 +80,9 @@ TEST_F(Saving, CancelledSaveAsChangesNothing) {
 
 TEST_F(Saving, FailedSaveAsKeepsTheNewNameButNotThePanel) {
     OpenBytes("abc");
-    for (const std::string& target : {dir.File("no/such/folder/x.bin"), dir.Path()}) {
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0); // never replaced, never waited on
+    for (const std::string& target :
+         {dir.File("no/such/folder/x.bin"), dir.Path(), dir.File("pipe")}) {
         host.messages.clear();
         host.saveReplies.push_back(target);
         form->SaveAs1->Click();

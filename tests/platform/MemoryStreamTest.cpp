@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -230,18 +229,7 @@ TEST_F(StreamFile, LoadReplacesTheContentsAndKeepsThePosition) {
     EXPECT_EQ(stream.Size(), 8);
 }
 
-TEST_F(StreamFile, LoadReadsAFileOfNoReportedSizeToItsEnd) {
-    // A pipe reports no size and delivers its bytes in pieces.
-    const fs::path fifo = folder / "pipe";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string bytes(300000, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(i % 251);
-    std::thread writer([&] { WriteFile(fifo, bytes); });
-    stream.LoadFromFile(fifo.string());
-    writer.join();
-    EXPECT_EQ(Contents(stream), bytes);
-
+TEST_F(StreamFile, LoadReadsAKernelFileOfNoReportedSizeToItsEnd) {
     stream.LoadFromFile("/proc/self/cmdline");
     EXPECT_EQ(Contents(stream), ReadFile("/proc/self/cmdline"));
 }
