@@ -240,3 +240,16 @@ TEST_F(Undo, CtrlZInTheCellEditorIsTheEditorsOwn) {
     EXPECT_FALSE(CanRedo());
     EXPECT_TRUE(form->Grid->EditorOpen());
 }
+
+TEST_F(Undo, APastedByteIsAStepToo) {
+    OpenBytes("abc");
+    Select(1, 1);
+    form->Copy1->Click();
+    TypeInto(3, 1, "");
+    form->Paste1->Click();
+    Select(5, 5);
+    ASSERT_EQ(ImageBytes(), "aba");
+    form->Undo1->Click();
+    EXPECT_EQ(ImageBytes(), "abc");
+    EXPECT_EQ(Cursor(), std::make_pair(3, 1));
+}
