@@ -69,6 +69,7 @@ void TForm1::CloseImage() {
     state_.FileName = TFilePath();
     state_.FileImage = std::make_unique<TMemoryStream>();
     changes_.Reset(0);
+    UpdateUndoItems();
     lastSearch_.ForgetHit();
     tr1->SetPosition(0);
     ShowFileAt(0);

@@ -36,7 +36,7 @@ void TForm1::FindAgain(bool forward) {
         Search1Click(Search1);
         return;
     }
-    if (!WritePendingEdit())
+    if (!FinishCellEdit())
         return;
     const auto image = BytesOf(*state_.FileImage);
     ShowFound(forward ? lastSearch_.Next(image, CursorOffset())
@@ -44,7 +44,7 @@ void TForm1::FindAgain(bool forward) {
 }
 
 void TForm1::FindPatternFromCursor(const BytePattern& pattern, bool forward) {
-    if (!WritePendingEdit())
+    if (!FinishCellEdit())
         return;
     const auto image = BytesOf(*state_.FileImage);
     const int64_t cursor = CursorOffset();

@@ -94,6 +94,12 @@ public:
     void Paste1Click(TObject* Sender);
     void Search1Click(TObject* Sender);
 
+    // Undo and Redo, beyond the design: every byte written is a step taken back and done again.
+    TMenuItem* Undo1;
+    TMenuItem* Redo1;
+    TMenuItem* N4;
+    void Undo1Click(TObject* Sender);
+    void Redo1Click(TObject* Sender);
     // Find Bytes and find again.
     void FindBytes1Click(TObject* Sender);
     void FindNext1Click(TObject* Sender);
@@ -137,6 +143,11 @@ private:
     bool MayDropChanges();
     void ShowFileAt(int64_t start);
 
+    // Undo, Redo and the cursor's place.
+    bool FinishCellEdit();
+    void ShowStep(int64_t offset);
+    void UpdateUndoItems();
+    void ShowCursorPlace(int col, int row);
     // Find Bytes and find again.
     void FindAgain(bool forward);
     // The offset of the byte under the cell cursor (the text column counts as its row's last).

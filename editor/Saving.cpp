@@ -52,7 +52,7 @@ bool TForm1::SaveImage() {
         ShowMessage(kWriteError);
         return false;
     }
-    changes_.Reset(state_.FileImage->Size());
+    changes_.Saved(state_.FileImage->Size());
     WatchSavedFile();
     return true;
 }
