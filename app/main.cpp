@@ -1,6 +1,7 @@
 // The program's entry: the start-up sequence. The command line is not read.
 #include "editor/Form1.h"
 #include "platform/Application.h"
+#include "search/FindBytesForm.h"
 #include "search/Form2.h"
 
 #include <QApplication>
@@ -15,6 +16,9 @@ int main(int argc, char* argv[]) {
     TForm2* Form2 = nullptr;
     Application->CreateForm(Form2);
     Form2->Attach(*Form1);
+    TFindBytesForm* FindBytesForm = nullptr;
+    Application->CreateForm(FindBytesForm);
+    FindBytesForm->Attach(*Form1);
     Application->Run();
     return 0;
 }

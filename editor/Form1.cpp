@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWatch.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/Panel.h"
@@ -14,9 +15,10 @@
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 
-TForm1::TForm1(TComponent* owner) : TForm(owner) {
+TForm1::TForm1(TComponent* owner) : TForm(owner), fileWatch_(std::make_unique<TFileWatch>()) {
     RegisterAppInfoClass();
     LoadDescription(":/forms/Form1.json", Handlers());
+    fileWatch_->SetOnNotify([this](TObject* sender) { FileWatchNotify(sender); });
 }
 
 TForm1::~TForm1() = default;
@@ -49,6 +51,14 @@ THandlerTable TForm1::Handlers() {
         {"Copy1Click", notify(&TForm1::Copy1Click)},
         {"Paste1Click", notify(&TForm1::Paste1Click)},
         {"Search1Click", notify(&TForm1::Search1Click)},
+        {"Undo1Click", notify(&TForm1::Undo1Click)},
+        {"Redo1Click", notify(&TForm1::Redo1Click)},
+        // Find Bytes and find again.
+        {"FindBytes1Click", notify(&TForm1::FindBytes1Click)},
+        {"FindNext1Click", notify(&TForm1::FindNext1Click)},
+        {"FindPrevious1Click", notify(&TForm1::FindPrevious1Click)},
+        // The file on disk.
+        {"FormActivate", notify(&TForm1::FormActivate)},
     };
 }
 
@@ -84,6 +94,13 @@ void TForm1::BindComponents() {
     BindField(b2, "b2");
     BindField(b1, "b1");
     BindField(step1, "step1");
+    BindField(Undo1, "Undo1");
+    BindField(Redo1, "Redo1");
+    BindField(N4, "N4");
+    // Find Bytes and find again.
+    BindField(FindBytes1, "FindBytes1");
+    BindField(FindNext1, "FindNext1");
+    BindField(FindPrevious1, "FindPrevious1");
 }
 
 void TForm1::FormCreate(TObject*) {

@@ -6,9 +6,15 @@
 #include "editor/ImageChanges.h"
 #include "editor/TextForms.h"
 #include "platform/Form.h"
+#include "search/LastSearch.h"
+
+#include <memory>
+#include <optional>
 
 class TAppInfo;
+struct BytePattern;
 struct CellValue;
+class TFileWatch;
 class TButton;
 class TMainMenu;
 class TMenuItem;
@@ -59,6 +65,11 @@ public:
     TButton* b1;
     TSpinEdit* step1;
 
+    // Find Bytes and find again: commands beside the designed Search.
+    TMenuItem* FindBytes1;
+    TMenuItem* FindNext1;
+    TMenuItem* FindPrevious1;
+
     // Handlers, in declaration order.
     void About1Click(TObject* Sender);
     void Exit1Click(TObject* Sender);
@@ -82,6 +93,27 @@ public:
     void Copy1Click(TObject* Sender);
     void Paste1Click(TObject* Sender);
     void Search1Click(TObject* Sender);
+
+    // Undo and Redo, beyond the design: every byte written is a step taken back and done again.
+    TMenuItem* Undo1;
+    TMenuItem* Redo1;
+    TMenuItem* N4;
+    void Undo1Click(TObject* Sender);
+    void Redo1Click(TObject* Sender);
+    // Find Bytes and find again.
+    void FindBytes1Click(TObject* Sender);
+    void FindNext1Click(TObject* Sender);
+    void FindPrevious1Click(TObject* Sender);
+    // The last search, which Find Next and Find Previous go on with; the dialogs record theirs.
+    LastSearch& LastFind() { return lastSearch_; }
+    // The dialog that Edit > Find Bytes shows; not owned.
+    void SetFindBytesDialog(TForm* dialog) { findBytesDialog_ = dialog; }
+    // Find Bytes' search: pattern after the cell cursor (forward) or before it; a hit is shown as
+    // Find Next shows one, a miss is told. A pending cell edit is written back first.
+    void FindPatternFromCursor(const BytePattern& pattern, bool forward);
+
+    // The file on disk: changes made by other programs.
+    void FormActivate(TObject* Sender);
 
     // The state shared with the search dialog.
     EditorState& State() { return state_; }
@@ -111,7 +143,35 @@ private:
     bool MayDropChanges();
     void ShowFileAt(int64_t start);
 
+    // Undo, Redo and the cursor's place.
+    bool FinishCellEdit();
+    void ShowStep(int64_t offset);
+    void UpdateUndoItems();
+    void ShowCursorPlace(int col, int row);
+    // Find Bytes and find again.
+    void FindAgain(bool forward);
+    // The offset of the byte under the cell cursor (the text column counts as its row's last).
+    int64_t CursorOffset() const;
+    // Moves the page so that hit is its start and puts the cell cursor on it; "Not found." when
+    // there is no hit.
+    void ShowFound(std::optional<int64_t> hit);
+
+    // The file on disk.
+    void FileWatchNotify(TObject* Sender);
+    void AskAboutDiskChange();
+    void AskReload();
+    void AskKeepImage();
+    void CloseImage();
+    // Save over a file that another program changed since it was opened or saved asks first.
+    bool MayOverwrite();
+    // Takes the file at the file name, as it now is, as the one the image comes from.
+    void WatchSavedFile();
+
     EditorState state_;
     ImageChanges changes_;
     TForm* searchDialog_ = nullptr;
+    LastSearch lastSearch_;
+    TForm* findBytesDialog_ = nullptr;
+    std::unique_ptr<TFileWatch> fileWatch_;
+    bool askingAboutDisk_ = false;
 };

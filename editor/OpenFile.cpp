@@ -1,6 +1,7 @@
 #include "editor/Form1.h"
 
 #include "platform/FileDialog.h"
+#include "platform/FileWatch.h"
 #include "platform/Menu.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
@@ -12,13 +13,18 @@ void TForm1::Open1Click(TObject*) {
 }
 
 // A failed load leaves everything as it was, the file name and the image included, so that a
-// following Save cannot write an empty image over the path that failed.
+// following Save cannot write an empty image over the path that failed. The file's stamp is taken
+// before the read, so that a change made while it is read is asked about afterwards.
 void TForm1::OpenPath(const TFilePath& path) {
+    const TFileStamp stamp = TFileStamp::Of(path);
     auto loaded = std::make_unique<TMemoryStream>();
     loaded->LoadFromFile(path);
+    fileWatch_->Start(path, stamp);
+    lastSearch_.ForgetHit();
     state_.FileName = path;
     state_.FileImage = std::move(loaded);
     changes_.Reset(state_.FileImage->Size());
+    UpdateUndoItems();
     tr1->SetMax(state_.FileImage->Size() - 1);
     st1->SetPanelText(1, "Length : " + std::to_string(state_.FileImage->Size()));
     tr1->SetPosition(0);

@@ -25,6 +25,8 @@ bool TForm1::WritePendingEdit() {
 bool TForm1::Save() {
     if (!WritePendingEdit())
         return false;
+    if (!MayOverwrite())
+        return false;
     if (!SaveImage())
         return false;
     ShowFileAt(state_.PageStart);
@@ -50,7 +52,8 @@ bool TForm1::SaveImage() {
         ShowMessage(kWriteError);
         return false;
     }
-    changes_.Reset(state_.FileImage->Size());
+    changes_.Saved(state_.FileImage->Size());
+    WatchSavedFile();
     return true;
 }
 

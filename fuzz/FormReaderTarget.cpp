@@ -23,13 +23,17 @@ namespace {
 THandlerTable Handlers() {
     THandlerTable handlers;
     for (const char* name :
-         {"About1Click", "Exit1Click", "FormCreate", "Open1Click", "Hex1Click", "Dec1Click",
-          "Char1Click", "b2Click", "b1Click", "tr1Change", "GridExit", "Sve1Click", "SaveAs1Click",
-          "HelpOrlimo1Click", "Copy1Click", "Paste1Click", "Search1Click", "Button1Click",
-          "GuardTryIconClick"})
+         {"About1Click",    "Exit1Click",         "FormCreate",        "Open1Click",
+          "Hex1Click",      "Dec1Click",          "Char1Click",        "b2Click",
+          "b1Click",        "tr1Change",          "GridExit",          "Sve1Click",
+          "SaveAs1Click",   "HelpOrlimo1Click",   "Copy1Click",        "Paste1Click",
+          "Search1Click",   "Button1Click",       "GuardTryIconClick", "FindBytes1Click",
+          "FindNext1Click", "FindPrevious1Click", "Next1Click",        "Previous1Click",
+          "Undo1Click",     "Redo1Click",         "FormActivate"})
         handlers[name] = TNotifyEvent([](TObject*) {});
     handlers["FormCloseQuery"] = TCloseQueryEvent([](TObject*, bool&) {});
-    handlers["s1KeyPress"] = TKeyPressEvent([](TObject*, char&) {});
+    for (const char* name : {"s1KeyPress", "Pattern1KeyPress"})
+        handlers[name] = TKeyPressEvent([](TObject*, char&) {});
     handlers["GridGetEditText"] = TGetEditEvent([](TObject*, int, int, std::string&) {});
     handlers["GridSelectCell"] = TSelectCellEvent([](TObject*, int, int, bool&) {});
     handlers["GuardTryIconRightClick"] =

@@ -28,6 +28,10 @@ public:
     TModalResult AskYesNoCancel(const std::string&, const std::string&) override {
         return TModalResult::mrCancel;
     }
+    TModalResult AskYesNo(const std::string&, const std::string&,
+                          TModalResult defaultAnswer) override {
+        return defaultAnswer;
+    }
     std::optional<TFilePath> ChooseOpenFile(const TFilePath&) override { return {}; }
     std::optional<TFilePath> ChooseSaveFile(const TFilePath&) override { return {}; }
     void RunModal(TForm&) override {}

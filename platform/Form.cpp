@@ -220,6 +220,8 @@ void TForm::BindEvent(const std::string& event, const THandler& handler) {
         onCreate_ = HandlerAs<TNotifyEvent>(handler, event);
     else if (event == "OnCloseQuery")
         onCloseQuery_ = HandlerAs<TCloseQueryEvent>(handler, event);
+    else if (event == "OnActivate")
+        onActivate_ = HandlerAs<TNotifyEvent>(handler, event);
     else
         TControl::BindEvent(event, handler);
 }
@@ -234,6 +236,12 @@ void TForm::LoadDescription(const std::string& resource, const THandlerTable& ha
     TControl::ApplyTabOrder(*client_);
     if (onCreate_)
         Application->Dispatch([&] { onCreate_(this); });
+}
+
+void TForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && onActivate_)
+        Application->Dispatch([this] { onActivate_(this); });
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

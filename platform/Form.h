@@ -1,5 +1,6 @@
 // A top-level window built from a form description: caption, designed client size and limits,
-// placement, colour, font, menu, close query, modal showing and colour-key transparency.
+// placement, colour, font, menu, close query, activation, modal showing and colour-key
+// transparency.
 #pragma once
 
 #include "platform/Control.h"
@@ -36,7 +37,7 @@ public:
     std::string Caption() const;
     void SetCaption(const std::string& caption);
     // The client area: the window below its menu bar.
-    QWidget& ClientArea() const { return *client_; }
+    QWidget& ClientArea() const override { return *client_; }
     int ClientWidth() const;
     int ClientHeight() const;
     void SetClientSize(int width, int height);
@@ -57,12 +58,13 @@ public:
     void Close();
     // Shows the window modally through the modal host; returns when it has been closed.
     void ShowModal();
+    // Whether the window is the active one, the one that takes the keys.
+    bool Active() const { return isActiveWindow(); }
 
     // Colour-key transparency: while on, what the window draws in the key colour is left out of
     // its shape (Linux windows have no colour keys, so the key is applied as a shape mask).
     bool TransparentColor() const { return transparent_; }
     void SetTransparentColor(bool on);
-    QColor TransparentColorValue() const { return transparentKey_; }
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 
@@ -91,6 +93,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // OnActivate runs whenever the window becomes the active one.
+    void changeEvent(QEvent* event) override;
 
 private:
     void PublishFormProperties();
@@ -104,6 +108,7 @@ private:
     QWidget* client_;
     TNotifyEvent onCreate_;
     TCloseQueryEvent onCloseQuery_;
+    TNotifyEvent onActivate_;
     bool centred_ = false;
     bool placed_ = false;
     bool fixedBorder_ = false;

@@ -90,7 +90,7 @@ void TMemoryStream::LoadFromFile(const TFilePath& path) {
 // A file that reports no size (a kernel file) is read in growing pieces to its end, within a
 // bound that no such file reaches, so that nothing endless is read until memory runs out.
 void TMemoryStream::LoadUnsized(TFileReader& file) {
-    int64_t capacity = 64 * 1024;
+    int64_t capacity = int64_t{64} * 1024;
     Buffer buffer(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity))));
     if (!buffer)
         throw EOutOfMemory();

@@ -7,14 +7,6 @@
 #include <vector>
 
 struct TPropValue {
-    // Defined where TPropValue is complete, since fields holds TPropValue itself.
-    TPropValue();
-    TPropValue(const TPropValue&);
-    TPropValue(TPropValue&&) noexcept;
-    TPropValue& operator=(const TPropValue&);
-    TPropValue& operator=(TPropValue&&) noexcept;
-    ~TPropValue();
-
     enum class Kind { Empty, Int, Bool, Text, List, Fields };
     Kind kind = Kind::Empty;
     int64_t number = 0;
@@ -22,6 +14,15 @@ struct TPropValue {
     std::string text;
     std::vector<TPropValue> items;
     std::vector<std::pair<std::string, TPropValue>> fields;
+
+    // Defaulted out of line: clang would make the implicit ones inside the class, where the
+    // pairs that hold a TPropValue are not yet complete types.
+    TPropValue();
+    TPropValue(const TPropValue&);
+    TPropValue(TPropValue&&) noexcept;
+    TPropValue& operator=(const TPropValue&);
+    TPropValue& operator=(TPropValue&&) noexcept;
+    ~TPropValue();
 
     // A value of the wrong kind raises Exception naming the description error.
     int64_t AsInt() const;

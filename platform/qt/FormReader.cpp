@@ -41,7 +41,7 @@ TPropValue ToPropValue(const QJsonValue& json) {
         value.text = QStringToAnsi(json.toString());
     } else if (json.isArray()) {
         value.kind = TPropValue::Kind::List;
-        for (const QJsonValue& item : json.toArray())
+        for (const QJsonValue item : json.toArray())
             value.items.push_back(ToPropValue(item));
     } else if (json.isObject()) {
         value.kind = TPropValue::Kind::Fields;
@@ -85,7 +85,7 @@ public:
     }
 
     void ReadChildren(TComponent& parent, const QJsonArray& objects) {
-        for (const QJsonValue& entry : objects) {
+        for (const QJsonValue entry : objects) {
             const QJsonObject object = entry.toObject();
             const std::string name = object["name"].toString().toStdString();
             NamingErrors(name, [&] { ReadChild(parent, object, name); });

@@ -56,6 +56,15 @@ TModalResult QtModalHost::AskYesNoCancel(const std::string& caption, const std::
     }
 }
 
+TModalResult QtModalHost::AskYesNo(const std::string& caption, const std::string& text,
+                                   TModalResult defaultAnswer) {
+    QMessageBox box(QMessageBox::Question, AnsiToQString(caption), AnsiToQString(text),
+                    QMessageBox::Yes | QMessageBox::No, ActiveParent());
+    box.setDefaultButton(defaultAnswer == TModalResult::mrYes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? TModalResult::mrYes : TModalResult::mrNo;
+}
+
 std::optional<TFilePath> QtModalHost::ChooseOpenFile(const TFilePath& initial) {
     return Choose(QFileDialog::AcceptOpen, initial);
 }

@@ -7,6 +7,8 @@ class QtModalHost : public TModalHost {
 public:
     void ShowMessage(const std::string& caption, const std::string& text) override;
     TModalResult AskYesNoCancel(const std::string& caption, const std::string& text) override;
+    TModalResult AskYesNo(const std::string& caption, const std::string& text,
+                          TModalResult defaultAnswer) override;
     std::optional<TFilePath> ChooseOpenFile(const TFilePath& initial) override;
     std::optional<TFilePath> ChooseSaveFile(const TFilePath& initial) override;
     void RunModal(TForm& form) override;

@@ -108,11 +108,12 @@ TEST_F(Saving, SaveKeepsTheTargetsPermissions) {
 TEST_F(Saving, ASaveThatFailsPartWayLeavesThePreviousFileWhole) {
     OpenBytes(std::string(1 << 20, 'n'));
     dir.Write("data.bin", "previous");
+    host.questionReplies.push_back(TModalResult::mrYes); // overwrite the file changed on disk
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
+    small.rlim_cur = rlim_t{64} * 1024;
     setrlimit(RLIMIT_FSIZE, &small);
     form->Sve1->Click();
     setrlimit(RLIMIT_FSIZE, &saved);

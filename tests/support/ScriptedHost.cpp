@@ -21,6 +21,12 @@ TModalResult ScriptedHost::AskYesNoCancel(const std::string& caption, const std:
     return reply;
 }
 
+TModalResult ScriptedHost::AskYesNo(const std::string& caption, const std::string& text,
+                                    TModalResult defaultAnswer) {
+    questionDefaults.push_back(defaultAnswer);
+    return AskYesNoCancel(caption, text);
+}
+
 namespace {
 
 std::optional<TFilePath> TakeReply(std::deque<std::optional<std::string>>& replies,

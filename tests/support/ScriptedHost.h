@@ -20,11 +20,15 @@ public:
     std::deque<std::optional<std::string>> saveReplies;
     std::deque<TModalResult> questionReplies;
     std::vector<std::string> questions;
+    // The default answer of each Yes/No question, in order (of AskYesNo's only).
+    std::vector<TModalResult> questionDefaults;
     std::function<void(TForm&)> onModal; // what the user does while a modal window is shown
     std::function<void(const std::string&)> onMessage;
 
     void ShowMessage(const std::string& caption, const std::string& text) override;
     TModalResult AskYesNoCancel(const std::string& caption, const std::string& text) override;
+    TModalResult AskYesNo(const std::string& caption, const std::string& text,
+                          TModalResult defaultAnswer) override;
     std::optional<TFilePath> ChooseOpenFile(const TFilePath& initial) override;
     std::optional<TFilePath> ChooseSaveFile(const TFilePath& initial) override;
     void RunModal(TForm& form) override;
