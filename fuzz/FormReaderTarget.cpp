@@ -53,7 +53,7 @@ void CollectNames(const QJsonValue& value, std::set<std::string>& names) {
     if (value.isString()) {
         names.insert(value.toString().toStdString());
     } else if (value.isArray()) {
-        for (const QJsonValue& item : value.toArray())
+        for (const QJsonValue item : value.toArray())
             CollectNames(item, names);
     } else if (value.isObject()) {
         const QJsonObject object = value.toObject();

@@ -13,12 +13,6 @@
 #include <string>
 #include <vector>
 
-#ifdef ORLIMO_LSAN_SUPPRESSIONS
-extern "C" const char* __lsan_default_options() {
-    return "suppressions=" ORLIMO_LSAN_SUPPRESSIONS ":print_suppressions=0";
-}
-#endif
-
 // Keeps what the program would have shown, for the target to check.
 class AnsweringHost : public TModalHost {
 public:

@@ -114,7 +114,7 @@ Outcome Send(const std::vector<QByteArray>& pieces) {
         QTest::qWait(5);
     }
     Outcome outcome;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         return client.bytesAvailable() >= 8 || client.state() == QLocalSocket::UnconnectedState;
     });
     outcome.answered = client.bytesAvailable() >= 8;
