@@ -40,6 +40,7 @@ TTrackBar::TTrackBar(TComponent* owner) : QSlider(Qt::Horizontal), TControl(owne
     setFocusPolicy(Qt::StrongFocus);
     SyncSlider();
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int a) { OnUserAction(a); });
+    connect(this, &QAbstractSlider::valueChanged, this, [this](int v) { OnValueChanged(v); });
     connect(this, &QAbstractSlider::sliderReleased, this,
             [this] { Application->Dispatch([this] { RaiseChange(); }); });
 }
@@ -130,6 +131,16 @@ int64_t TTrackBar::WantedPosition(int action) const {
 void TTrackBar::OnUserAction(int action) {
     position_ = WantedPosition(action);
     setSliderPosition(ToSlider(position_));
+    Application->Dispatch([this] { RaiseChange(); });
+}
+
+// The stand-in's own changes leave the value at the position's step (the program's settings
+// block the signal, and a user action has already raised OnChange), so any other value comes
+// from outside.
+void TTrackBar::OnValueChanged(int value) {
+    if (value == ToSlider(position_))
+        return;
+    position_ = std::clamp(FromSlider(value), min_, max_);
     Application->Dispatch([this] { RaiseChange(); });
 }
 

@@ -10,8 +10,10 @@
 // A program setting of the position is clamped into the range and raises OnChange, before it
 // returns, only when it changes the position. A maximum below the minimum is refused. Every
 // scroll notification of the user (drag steps, keys, clicks in the channel, the release of the
-// thumb) raises OnChange, changed or not. Ranges wider than the Qt slider's are scaled onto it
-// for dragging, while keys keep one-unit precision.
+// thumb) raises OnChange, changed or not. A change of the Qt slider's value that the stand-in did
+// not make (a screen reader through the accessibility interface) raises OnChange like a drag.
+// Ranges wider than the Qt slider's are scaled onto it for dragging, while keys keep one-unit
+// precision.
 class TTrackBar : public QSlider, public TControl {
 public:
     explicit TTrackBar(TComponent* owner);
@@ -41,6 +43,7 @@ private:
     int64_t Stepped(int64_t delta) const;
     int64_t WantedPosition(int action) const;
     void OnUserAction(int action);
+    void OnValueChanged(int value);
     void RaiseChange();
 
     int64_t min_ = 0;
