@@ -24,10 +24,11 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     bool FocusLeaves(QObject* editor, QEvent* event);
+    static void DrawText(QPainter& painter, const QStyleOptionViewItem& cell, const QString& text,
+                         const QRect& rect);
 
     TStringGrid& grid_;
 };
