@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-TSpinEdit::TSpinEdit(TComponent* owner) : QAbstractSpinBox(), TControl(owner, *this) {
+TSpinEdit::TSpinEdit(TComponent* owner)
+    : QAbstractSpinBox(), TControl(owner, *this, QPalette::Base) {
     PublishControlProperties();
     Publish("MaxValue",
             [this](const TPropValue& v) { maxValue_ = static_cast<int32_t>(v.AsInt()); });

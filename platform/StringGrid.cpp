@@ -24,7 +24,7 @@ constexpr int kGridLine = 1;
 } // namespace
 
 TStringGrid::TStringGrid(TComponent* owner)
-    : QTableView(), TControl(owner, *this), model_(new GridModel(this)),
+    : QTableView(), TControl(owner, *this, QPalette::Base), model_(new GridModel(this)),
       delegate_(new GridDelegate(*this)) {
     PublishControlProperties();
     PublishGridProperties();
@@ -115,14 +115,24 @@ void TStringGrid::SetOptions(const TPropValue& options) {
     setShowGrid(options.Contains("goVertLine") || options.Contains("goHorzLine"));
 }
 
+// The fixed cells are drawn on the fixed colour, in the grid's font colour.
 void TStringGrid::ApplyFixedColor() {
     for (QWidget* fixed :
          {static_cast<QWidget*>(horizontalHeader()), static_cast<QWidget*>(verticalHeader())}) {
         QPalette palette = fixed->palette();
-        palette.setColor(QPalette::Button, fixedColor_);
-        palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            if (fixedColor_.isValid())
+                palette.setColor(group, QPalette::Button, fixedColor_);
+            palette.setColor(group, QPalette::Window, this->palette().color(QPalette::Base));
+            palette.setColor(group, QPalette::ButtonText, FontColor());
+        }
         fixed->setPalette(palette);
     }
+}
+
+void TStringGrid::ApplyColor() {
+    TControl::ApplyColor();
+    ApplyFixedColor();
 }
 
 int TStringGrid::ColCount() const {

@@ -75,6 +75,7 @@ public:
     void FocusNeighbour(bool forward);
 
 protected:
+    void ApplyColor() override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
