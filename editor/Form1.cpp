@@ -1,6 +1,7 @@
 #include "editor/Form1.h"
 
 #include "appinfo/AppInfo.h"
+#include "editor/CellNames.h"
 #include "editor/PageGeometry.h"
 #include "platform/Application.h"
 #include "platform/Button.h"
@@ -17,6 +18,9 @@
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
     RegisterAppInfoClass();
     LoadDescription(":/forms/Form1.json", Handlers());
+    Grid->SetCellNamer([this](int col, int row) {
+        return AccessibleCellName(col, row, state_.PageStart, DisplayMode());
+    });
 }
 
 TForm1::~TForm1() = default;

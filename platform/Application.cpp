@@ -3,6 +3,7 @@
 #include "platform/Font.h"
 #include "platform/Form.h"
 #include "platform/ModalHost.h"
+#include "platform/qt/AccessibleFactory.h"
 #include "platform/win/ApplicationWindow.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ TApplication* Application = &theApplication;
 
 void TApplication::Initialize() {
     RegisterFontSubstitutions();
+    InstallAccessibleFactory();
     terminated_ = false;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Color.h"
 #include "platform/Font.h"
 #include "platform/Form.h"
+#include "platform/qt/CodePage.h"
 #include "platform/qt/DesignedPalette.h"
 
 #include <QWidget>
@@ -77,6 +78,7 @@ void TControl::PublishControlProperties() {
             ApplyColor();
         }
     });
+    Publish("AccessibleName", [this](const TPropValue& v) { SetAccessibleName(v.AsText()); });
     Publish("ParentFont", [](const TPropValue& v) { (void)v.AsBool(); });
     Publish("TabOrder", [this](const TPropValue& v) { tabOrder_ = static_cast<int>(v.AsInt()); });
     Publish("Enabled", [this](const TPropValue& v) { SetEnabled(v.AsBool()); });
@@ -132,6 +134,10 @@ void TControl::SetFontStyle(TFontStyles style) {
     font.setUnderline(style & fsUnderline);
     font.setStrikeOut(style & fsStrikeOut);
     widget_.setFont(font);
+}
+
+void TControl::SetAccessibleName(const std::string& name) {
+    widget_.setAccessibleName(AnsiToQString(name));
 }
 
 bool TControl::Enabled() const {

@@ -40,6 +40,8 @@ public:
     void SetFontSize(int points);
     void SetFontName(const std::string& name);
     void SetFontStyle(TFontStyles style);
+    // What a screen reader announces for a control whose caption does not say what it is.
+    void SetAccessibleName(const std::string& name);
     int TabOrder() const { return tabOrder_; }
     int CreationIndex() const { return creationIndex_; }
     bool Enabled() const;

@@ -37,10 +37,16 @@ void TSpinEdit::SetValue(int32_t value) {
     SetText(std::to_string(Limited(value)));
 }
 
+int32_t TSpinEdit::Minimum() const {
+    return minValue_ == 0 && maxValue_ == 0 ? INT32_MIN : minValue_;
+}
+
+int32_t TSpinEdit::Maximum() const {
+    return minValue_ == 0 && maxValue_ == 0 ? INT32_MAX : maxValue_;
+}
+
 int32_t TSpinEdit::Limited(int64_t value) const {
-    if (minValue_ == 0 && maxValue_ == 0)
-        return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-    return static_cast<int32_t>(std::clamp<int64_t>(value, minValue_, maxValue_));
+    return static_cast<int32_t>(std::clamp<int64_t>(value, Minimum(), Maximum()));
 }
 
 QValidator::State TSpinEdit::validate(QString& input, int&) const {

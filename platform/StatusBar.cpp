@@ -2,6 +2,7 @@
 
 #include "platform/qt/CodePage.h"
 
+#include <QAccessible>
 #include <QLabel>
 
 namespace {
@@ -55,8 +56,12 @@ std::string TStatusBar::PanelText(int index) const {
     return QStringToAnsi(panels_.at(static_cast<size_t>(index))->text());
 }
 
+// A screen reader is told of every new text, as it is of a status bar's message.
 void TStatusBar::SetPanelText(int index, const std::string& text) {
-    panels_.at(static_cast<size_t>(index))->setText(AnsiToQString(text));
+    QLabel* panel = panels_.at(static_cast<size_t>(index));
+    panel->setText(AnsiToQString(text));
+    QAccessibleEvent changed(panel, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 int TStatusBar::PanelWidth(int index) const {

@@ -252,6 +252,8 @@ void TStringGrid::LoadEditor(QLineEdit& editor, const QModelIndex& index) {
     });
     editor.setText(AnsiToQString(value));
     loadedText_ = value;
+    if (cellNamer_)
+        editor.setAccessibleName(AnsiToQString(cellNamer_(col, row)));
 }
 
 void TStringGrid::RevertEdit() {

@@ -56,6 +56,10 @@ public:
     // The editor's text, or the current cell's when it is closed.
     std::string EditorText() const;
 
+    // Names the in-place editor for a screen reader by its cell, e.g. "Byte at offset 1F4".
+    using TCellNamer = std::function<std::string(int col, int row)>;
+    void SetCellNamer(TCellNamer namer) { cellNamer_ = std::move(namer); }
+
     int FontSize() const;
     void SetFontSize(int points);
 
@@ -107,4 +111,5 @@ private:
     TNotifyEvent onExit_;
     TGetEditEvent onGetEditText_;
     TSelectCellEvent onSelectCell_;
+    TCellNamer cellNamer_;
 };
