@@ -40,6 +40,7 @@ void TStatusBar::resizeEvent(QResizeEvent* event) {
 void TStatusBar::SetPanels(const TPropValue& panels) {
     for (const TPropValue& panel : panels.items) {
         auto* label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText); // file names and paths show as written
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setLineWidth(1);
         label->setIndent(2);

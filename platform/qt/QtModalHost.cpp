@@ -33,6 +33,7 @@ std::optional<std::string> Choose(QFileDialog::AcceptMode mode, const std::strin
 void QtModalHost::ShowMessage(const std::string& caption, const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, AnsiToQString(caption), AnsiToQString(text),
                     QMessageBox::Ok, ActiveParent());
+    box.setTextFormat(Qt::PlainText); // a file name such as <b>x.bin shows as written
     box.exec();
 }
 
@@ -40,6 +41,7 @@ TModalResult QtModalHost::AskYesNoCancel(const std::string& caption, const std::
     QMessageBox box(QMessageBox::Question, AnsiToQString(caption), AnsiToQString(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, ActiveParent());
     box.setDefaultButton(QMessageBox::Yes);
+    box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return TModalResult::mrYes;
