@@ -25,8 +25,8 @@ public:
     TModalResult AskYesNoCancel(const std::string&, const std::string&) override {
         return TModalResult::mrCancel;
     }
-    std::optional<std::string> ChooseOpenFile(const std::string&) override { return {}; }
-    std::optional<std::string> ChooseSaveFile(const std::string&) override { return {}; }
+    std::optional<TFilePath> ChooseOpenFile(const TFilePath&) override { return {}; }
+    std::optional<TFilePath> ChooseSaveFile(const TFilePath&) override { return {}; }
     void RunModal(TForm&) override {}
 
     int64_t messages = 0;

@@ -21,7 +21,7 @@ void WriteByteAt(TMemoryStream& image, int64_t offset, uint8_t byte, int64_t hom
 } // namespace
 
 void TForm1::GridGetEditText(TObject*, int ACol, int ARow, std::string&) {
-    if (ACol != OffsetCol && ACol != TextCol)
+    if (IsByteCell(ACol, ARow))
         state_.EditPending = true;
     state_.EditCol = ACol;
     state_.EditRow = ARow;

@@ -15,7 +15,7 @@ struct EditorState {
     // Offset of the first byte on the page; written only by the page rendering.
     int64_t PageStart = 0;
     // The path chosen by the last Open or Save As.
-    std::string FileName;
+    TFilePath FileName;
     // The in-place editor was loaded for a byte cell since the last write-back.
     bool EditPending = false;
     int32_t EditCol = 0;

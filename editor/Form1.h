@@ -91,6 +91,9 @@ public:
     bool Modified();
     // The dialog that Edit > Search shows; not owned.
     void SetSearchDialog(TForm* dialog) { searchDialog_ = dialog; }
+    // Opens the file at path as File > Open does once a path is chosen; raises the load's error,
+    // leaving everything as it was.
+    void OpenPath(const TFilePath& path);
 
 private:
     THandlerTable Handlers();
@@ -106,6 +109,7 @@ private:
     bool SaveAs();
     bool SaveImage();
     bool MayDropChanges();
+    void ShowFileAt(int64_t start);
 
     EditorState state_;
     ImageChanges changes_;

@@ -27,9 +27,7 @@ bool TForm1::Save() {
         return false;
     if (!SaveImage())
         return false;
-    st1->SetPanelText(0, "File : " + state_.FileName);
-    state_.FileImage->SetPosition(state_.PageStart);
-    CitescDinStream();
+    ShowFileAt(state_.PageStart);
     return true;
 }
 
@@ -41,9 +39,7 @@ bool TForm1::SaveAs() {
     state_.FileName = sa1->FileName();
     if (!SaveImage())
         return false;
-    state_.FileImage->SetPosition(state_.PageStart);
-    CitescDinStream();
-    st1->SetPanelText(0, "File : " + state_.FileName);
+    ShowFileAt(state_.PageStart);
     return true;
 }
 
@@ -67,12 +63,12 @@ bool TForm1::Modified() {
 bool TForm1::MayDropChanges() {
     if (!Modified())
         return true;
-    const std::string question = state_.FileName.empty()
+    const std::string question = state_.FileName.Empty()
                                      ? std::string("Save changes?")
-                                     : "Save changes to " + state_.FileName + "?";
+                                     : "Save changes to " + state_.FileName.Display() + "?";
     switch (ModalHost().AskYesNoCancel(Application->Title(), question)) {
     case TModalResult::mrYes:
-        return state_.FileName.empty() ? SaveAs() : Save();
+        return state_.FileName.Empty() ? SaveAs() : Save();
     case TModalResult::mrNo:
         return true;
     default:

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <csignal>
+
 namespace {
 TApplication theApplication;
 } // namespace
@@ -16,6 +18,9 @@ TApplication theApplication;
 TApplication* Application = &theApplication;
 
 void TApplication::Initialize() {
+    // A write past the shell's file-size limit then fails like any other write (EFBIG) and is
+    // reported, instead of the signal ending the program with every unsaved edit.
+    std::signal(SIGXFSZ, SIG_IGN);
     RegisterFontSubstitutions();
     InstallAccessibleFactory();
     terminated_ = false;

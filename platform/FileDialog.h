@@ -2,19 +2,19 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/FilePath.h"
 
 class TFileDialog : public TComponent {
 public:
     // Shows the dialog; true when the user chose a path, which FileName() then holds.
     bool Execute();
-    const std::string& FileName() const { return fileName_; }
-    void SetFileName(const std::string& fileName) { fileName_ = fileName; }
+    const TFilePath& FileName() const { return fileName_; }
 
 protected:
     TFileDialog(TComponent* owner, bool save) : TComponent(owner), save_(save) {}
 
 private:
-    std::string fileName_;
+    TFilePath fileName_;
     bool save_;
 };
 

@@ -33,7 +33,6 @@ public:
     void SetEnabled(bool enabled);
     bool Checked() const;
     void SetChecked(bool checked);
-    bool RadioItem() const { return radioItem_; }
     // Raises the click event as choosing the item does.
     void Click();
     QAction& Action() const { return *action_; }

@@ -2,6 +2,8 @@
 // dialogs and a test answers it with scripted replies.
 #pragma once
 
+#include "platform/FilePath.h"
+
 #include <optional>
 #include <string>
 
@@ -17,8 +19,8 @@ public:
     // A question with the buttons Yes, No and Cancel; mrCancel when dismissed.
     virtual TModalResult AskYesNoCancel(const std::string& caption, const std::string& text) = 0;
     // The common file dialogs; nothing when cancelled.
-    virtual std::optional<std::string> ChooseOpenFile(const std::string& initial) = 0;
-    virtual std::optional<std::string> ChooseSaveFile(const std::string& initial) = 0;
+    virtual std::optional<TFilePath> ChooseOpenFile(const TFilePath& initial) = 0;
+    virtual std::optional<TFilePath> ChooseSaveFile(const TFilePath& initial) = 0;
     // Shows the form modally and returns once it has been closed.
     virtual void RunModal(TForm& form) = 0;
 };

@@ -65,7 +65,18 @@ public:
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 
-    // The delegate's and the selection model's hooks.
+protected:
+    void ApplyColor() override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    // The hooks that only the delegate and the selection model call, for the rules above.
+    friend class GridDelegate;
+    friend class GridSelectionModel;
     bool AllowMoveTo(const QModelIndex& index);
     void LoadEditor(QLineEdit& editor, const QModelIndex& index);
     void EditorOpened(QLineEdit* editor);
@@ -78,15 +89,6 @@ public:
     void LeaveBeforeClosing();
     void FocusNeighbour(bool forward);
 
-protected:
-    void ApplyColor() override;
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* object, QEvent* event) override;
-
-private:
     void PublishGridProperties();
     void Reshape(int cols, int rows, int fixedCols, int fixedRows);
     void SetOptions(const TPropValue& options);

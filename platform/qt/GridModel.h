@@ -17,7 +17,6 @@ public:
     int Rows() const { return rows_; }
     int FixedCols() const { return fixedCols_; }
     int FixedRows() const { return fixedRows_; }
-    bool Editable() const { return editable_; }
     void SetEditable(bool editable) { editable_ = editable; }
 
     const std::string& Cell(int col, int row) const { return cells_[Slot(col, row)]; }

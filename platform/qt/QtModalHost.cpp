@@ -2,6 +2,9 @@
 
 #include "platform/Form.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/DialogPath.h"
+#include "platform/qt/NameOnlyIconProvider.h"
+#include "platform/qt/QtFilePath.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -14,18 +17,21 @@ QWidget* ActiveParent() {
     return QApplication::activeWindow();
 }
 
-// The common dialogs are Qt's own, so they behave the same on every desktop.
-std::optional<std::string> Choose(QFileDialog::AcceptMode mode, const std::string& initial) {
+// The common dialogs are Qt's own, so they behave the same on every desktop; browsing with them
+// never opens a file.
+std::optional<TFilePath> Choose(QFileDialog::AcceptMode mode, const TFilePath& initial) {
+    NameOnlyIconProvider icons;
     QFileDialog dialog(ActiveParent());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!initial.empty())
-        dialog.selectFile(AnsiToQString(initial));
+    if (!initial.Empty())
+        dialog.selectFile(FilePathToQString(initial));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return QStringToAnsi(dialog.selectedFiles().first());
+    return FilePathFromDialog(dialog.selectedFiles().first(), initial);
 }
 
 } // namespace
@@ -52,11 +58,11 @@ TModalResult QtModalHost::AskYesNoCancel(const std::string& caption, const std::
     }
 }
 
-std::optional<std::string> QtModalHost::ChooseOpenFile(const std::string& initial) {
+std::optional<TFilePath> QtModalHost::ChooseOpenFile(const TFilePath& initial) {
     return Choose(QFileDialog::AcceptOpen, initial);
 }
 
-std::optional<std::string> QtModalHost::ChooseSaveFile(const std::string& initial) {
+std::optional<TFilePath> QtModalHost::ChooseSaveFile(const TFilePath& initial) {
     return Choose(QFileDialog::AcceptSave, initial);
 }
 

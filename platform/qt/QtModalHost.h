@@ -7,7 +7,7 @@ class QtModalHost : public TModalHost {
 public:
     void ShowMessage(const std::string& caption, const std::string& text) override;
     TModalResult AskYesNoCancel(const std::string& caption, const std::string& text) override;
-    std::optional<std::string> ChooseOpenFile(const std::string& initial) override;
-    std::optional<std::string> ChooseSaveFile(const std::string& initial) override;
+    std::optional<TFilePath> ChooseOpenFile(const TFilePath& initial) override;
+    std::optional<TFilePath> ChooseSaveFile(const TFilePath& initial) override;
     void RunModal(TForm& form) override;
 };

@@ -73,19 +73,21 @@ TEST_F(Saving, CancelledSaveAsChangesNothing) {
     OpenBytes("abc");
     host.saveReplies.push_back(std::nullopt);
     form->SaveAs1->Click();
-    EXPECT_EQ(form->State().FileName, dir.File("data.bin"));
+    EXPECT_EQ(form->State().FileName.Native(), dir.File("data.bin"));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(std::filesystem::directory_iterator(dir.Path())->path(), dir.File("data.bin"));
 }
 
 TEST_F(Saving, FailedSaveAsKeepsTheNewNameButNotThePanel) {
     OpenBytes("abc");
-    for (const std::string& target : {dir.File("no/such/folder/x.bin"), dir.Path()}) {
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0); // never replaced, never waited on
+    for (const std::string& target :
+         {dir.File("no/such/folder/x.bin"), dir.Path(), dir.File("pipe")}) {
         host.messages.clear();
         host.saveReplies.push_back(target);
         form->SaveAs1->Click();
         EXPECT_EQ(host.messages, std::vector<std::string>{kWriteError});
-        EXPECT_EQ(form->State().FileName, target);
+        EXPECT_EQ(form->State().FileName.Native(), target);
         EXPECT_EQ(Panel(0), "File : " + dir.File("data.bin"));
         EXPECT_EQ(ImageBytes(), "abc");
     }
@@ -110,7 +112,7 @@ TEST_F(Saving, ASaveThatFailsPartWayLeavesThePreviousFileWhole) {
     getrlimit(RLIMIT_FSIZE, &saved);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
+    small.rlim_cur = rlim_t{64} * 1024;
     setrlimit(RLIMIT_FSIZE, &small);
     form->Sve1->Click();
     setrlimit(RLIMIT_FSIZE, &saved);

@@ -21,21 +21,28 @@ TModalResult ScriptedHost::AskYesNoCancel(const std::string& caption, const std:
     return reply;
 }
 
-std::optional<std::string> ScriptedHost::ChooseOpenFile(const std::string&) {
-    if (openReplies.empty())
-        throw std::logic_error("unexpected open dialog");
-    auto reply = openReplies.front();
-    openReplies.pop_front();
-    return reply;
+namespace {
+
+std::optional<TFilePath> TakeReply(std::deque<std::optional<std::string>>& replies,
+                                   const char* dialog) {
+    if (replies.empty())
+        throw std::logic_error(std::string("unexpected ") + dialog + " dialog");
+    const auto reply = replies.front();
+    replies.pop_front();
+    if (!reply)
+        return std::nullopt;
+    return TFilePath::FromNative(*reply);
 }
 
-std::optional<std::string> ScriptedHost::ChooseSaveFile(const std::string& initial) {
-    lastSaveInitial = initial;
-    if (saveReplies.empty())
-        throw std::logic_error("unexpected save dialog");
-    auto reply = saveReplies.front();
-    saveReplies.pop_front();
-    return reply;
+} // namespace
+
+std::optional<TFilePath> ScriptedHost::ChooseOpenFile(const TFilePath&) {
+    return TakeReply(openReplies, "open");
+}
+
+std::optional<TFilePath> ScriptedHost::ChooseSaveFile(const TFilePath& initial) {
+    lastSaveInitial = initial.Native();
+    return TakeReply(saveReplies, "save");
 }
 
 void ScriptedHost::RunModal(TForm& form) {

@@ -14,8 +14,9 @@ public:
     ScriptedHost() { SetModalHost(this); }
     ~ScriptedHost() override { SetModalHost(nullptr); }
 
-    std::vector<std::string> messages;                  // texts of the message boxes, in order
-    std::deque<std::optional<std::string>> openReplies; // nothing: the dialog is cancelled
+    std::vector<std::string> messages; // texts of the message boxes, in order
+    // Native paths the user chooses; nothing: the dialog is cancelled.
+    std::deque<std::optional<std::string>> openReplies;
     std::deque<std::optional<std::string>> saveReplies;
     std::deque<TModalResult> questionReplies;
     std::vector<std::string> questions;
@@ -24,8 +25,8 @@ public:
 
     void ShowMessage(const std::string& caption, const std::string& text) override;
     TModalResult AskYesNoCancel(const std::string& caption, const std::string& text) override;
-    std::optional<std::string> ChooseOpenFile(const std::string& initial) override;
-    std::optional<std::string> ChooseSaveFile(const std::string& initial) override;
+    std::optional<TFilePath> ChooseOpenFile(const TFilePath& initial) override;
+    std::optional<TFilePath> ChooseSaveFile(const TFilePath& initial) override;
     void RunModal(TForm& form) override;
 
     std::string lastCaption;

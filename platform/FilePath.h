@@ -1,0 +1,27 @@
+// A path as the file system holds it: its native bytes, carried unchanged from the file dialog to
+// the open and the save, so that any name the file system holds opens and saves under that name.
+// Only its display goes through the 8-bit code page.
+#pragma once
+
+#include <string>
+
+class TFilePath {
+public:
+    TFilePath() = default;
+    // The native bytes, as the system calls take them.
+    static TFilePath FromNative(std::string bytes) { return TFilePath(std::move(bytes)); }
+    // A path given as an 8-bit text of the system (a designed property): through the code page.
+    static TFilePath FromAnsi(const std::string& text);
+
+    const std::string& Native() const { return native_; }
+    bool Empty() const { return native_.empty(); }
+    // The path as panels and messages show it; a character outside the code page shows as "?".
+    std::string Display() const;
+
+    friend bool operator==(const TFilePath&, const TFilePath&) = default;
+
+private:
+    explicit TFilePath(std::string native) : native_(std::move(native)) {}
+
+    std::string native_;
+};
