@@ -57,11 +57,13 @@ QRect InkBounds(const QImage& image, const QRect& rect) {
     return ink;
 }
 
+int Scaled(int logical) {
+    return static_cast<int>(std::lround(logical * Factor()));
+}
+
 QRect Scaled(const QRect& logical) {
-    const double f = Factor();
-    return QRect(QPoint(std::lround(logical.left() * f), std::lround(logical.top() * f)),
-                 QPoint(std::lround((logical.right() + 1) * f) - 1,
-                        std::lround((logical.bottom() + 1) * f) - 1));
+    return QRect(QPoint(Scaled(logical.left()), Scaled(logical.top())),
+                 QPoint(Scaled(logical.right() + 1) - 1, Scaled(logical.bottom() + 1) - 1));
 }
 
 // A text drawn in logical rect (window coordinates) with font: at the scale its ink spans the
