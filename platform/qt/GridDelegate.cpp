@@ -2,6 +2,7 @@
 
 #include "platform/StringGrid.h"
 #include "platform/qt/CellGlyphs.h"
+#include "platform/qt/GridModel.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -45,14 +46,29 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     cell.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    // A text marked in part shows its marked characters in the mark colour; the current cell
+    // keeps the highlight's one colour.
+    const uint32_t marks = cell.state & QStyle::State_Selected
+                               ? 0
+                               : index.data(GridModel::MarksRole).toUInt();
     DrawText(*painter, cell, index.data(Qt::DisplayRole).toString(),
-             textRect.adjusted(margin, 0, -margin, 0));
+             textRect.adjusted(margin, 0, -margin, 0), {marks, grid_.MarkColor()});
 }
 
+namespace {
+
+QColor Halfway(const QColor& from, const QColor& to) {
+    return QColor((from.red() + to.red()) / 2, (from.green() + to.green()) / 2,
+                  (from.blue() + to.blue()) / 2);
+}
+
+} // namespace
+
 // One unwrapped line, cut at the cell's edge; the text colour is the cell's own (a foreground
-// that the model sets is honoured), the stand-ins take it halfway towards the ground.
+// that the model sets is honoured), a marked character's the mark colour, and the stand-ins take
+// their colour halfway towards the ground.
 void GridDelegate::DrawText(QPainter& painter, const QStyleOptionViewItem& cell,
-                            const QString& text, const QRect& rect) {
+                            const QString& text, const QRect& rect, const Marks& marks) {
     if (text.isEmpty())
         return;
     const CellGlyphs glyphs = GlyphsFor(text, cell.font);
@@ -64,13 +80,16 @@ void GridDelegate::DrawText(QPainter& painter, const QStyleOptionViewItem& cell,
         cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
     const QColor ground =
         cell.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
-    QTextCharFormat dim;
-    dim.setForeground(QColor((ink.red() + ground.red()) / 2, (ink.green() + ground.green()) / 2,
-                             (ink.blue() + ground.blue()) / 2));
     QList<QTextLayout::FormatRange> formats;
-    for (size_t i = 0; i < glyphs.dimmed.size(); ++i)
-        if (glyphs.dimmed[i])
-            formats.append({static_cast<int>(i), 1, dim});
+    for (size_t i = 0; i < glyphs.dimmed.size(); ++i) {
+        const bool marked = i < 32 && (marks.bits >> i) & 1;
+        if (!marked && !glyphs.dimmed[i])
+            continue;
+        const QColor colour = marked ? marks.color : ink;
+        QTextCharFormat format;
+        format.setForeground(glyphs.dimmed[i] ? Halfway(colour, ground) : colour);
+        formats.append({static_cast<int>(i), 1, format});
+    }
     QTextLayout layout(glyphs.text, cell.font, painter.device());
     QTextOption textOption(Qt::AlignLeft);
     textOption.setWrapMode(QTextOption::NoWrap);

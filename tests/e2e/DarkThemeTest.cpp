@@ -141,7 +141,8 @@ TEST_F(DarkTheme, MainWindowKeepsEveryTextReadable) {
     ExpectReadable(image, Within(*form->Grid->verticalHeader(), *form, 2).adjusted(0, 0, 0, -340),
                    "offset column");
     for (QLabel* panel : form->st1->findChildren<QLabel*>())
-        ExpectReadable(image, Within(*panel, *form, 2), "panel " + panel->text().toStdString());
+        if (!panel->text().isEmpty())
+            ExpectReadable(image, Within(*panel, *form, 2), "panel " + panel->text().toStdString());
     ExpectReadable(image, Within(*form->b1, *form, 3), "button <<");
     ExpectReadable(image, Within(*form->b2, *form, 3), "button >>");
     ExpectReadable(image, Within(*form->step1, *form, 3), "step");

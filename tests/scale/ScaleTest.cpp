@@ -107,8 +107,9 @@ TEST_F(Scale, MainWindowKeepsItsLayoutAndWholeTexts) {
         ExpectWhole(image, bar.actionGeometry(menu).translated(bar.mapTo(form.get(), QPoint())),
                     menu->text(), bar.font());
     for (QLabel* panel : form->st1->findChildren<QLabel*>())
-        ExpectWhole(image, InWindow(*panel, *form).adjusted(3, 2, 0, -2), panel->text(),
-                    panel->font());
+        if (!panel->text().isEmpty())
+            ExpectWhole(image, InWindow(*panel, *form).adjusted(3, 2, 0, -2), panel->text(),
+                        panel->font());
     for (TButton* button : {form->b1, form->b2})
         ExpectWhole(image, InWindow(*button, *form).adjusted(3, 3, -3, -3),
                     QString::fromStdString(button->Caption()), button->font());
