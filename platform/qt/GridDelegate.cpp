@@ -48,9 +48,8 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     // A text marked in part shows its marked characters in the mark colour; the current cell
     // keeps the highlight's one colour.
-    const uint32_t marks = cell.state & QStyle::State_Selected
-                               ? 0
-                               : index.data(GridModel::MarksRole).toUInt();
+    const uint32_t marks =
+        cell.state & QStyle::State_Selected ? 0 : index.data(GridModel::MarksRole).toUInt();
     DrawText(*painter, cell, index.data(Qt::DisplayRole).toString(),
              textRect.adjusted(margin, 0, -margin, 0), {marks, grid_.MarkColor()});
 }
