@@ -154,6 +154,8 @@ TEST_F(DarkTheme, SearchWindowKeepsEveryTextReadable) {
     dialog.s1->SetText("Find me");
     dialog.show();
     QApplication::processEvents();
+    dialog.s1->clearFocus(); // the text cursor, drawn in a colour of its own, is not the text
+    QApplication::processEvents();
     const QImage image = Grab(dialog);
     ExpectReadable(image, Within(*dialog.s1, dialog, 3), "search text");
     ExpectReadable(image, Within(*dialog.Button1, dialog, 3), "Find");
