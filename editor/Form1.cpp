@@ -49,6 +49,14 @@ THandlerTable TForm1::Handlers() {
         {"Copy1Click", notify(&TForm1::Copy1Click)},
         {"Paste1Click", notify(&TForm1::Paste1Click)},
         {"Search1Click", notify(&TForm1::Search1Click)},
+
+        // Beyond the design.
+        {"tr1Changing", notify(&TForm1::tr1Changing)},
+        {"GridKeyDown", TKeyEvent(std::bind(&TForm1::GridKeyDown, this, _1, _2, _3))},
+        {"GridMouseWheel",
+         TMouseWheelEvent(std::bind(&TForm1::GridMouseWheel, this, _1, _2, _3, _4))},
+        {"GoToOffset1Click", notify(&TForm1::GoToOffset1Click)},
+        {"FormDropFiles", TDropFilesEvent(std::bind(&TForm1::FormDropFiles, this, _1, _2))},
     };
 }
 
@@ -84,6 +92,10 @@ void TForm1::BindComponents() {
     BindField(b2, "b2");
     BindField(b1, "b1");
     BindField(step1, "step1");
+
+    // Beyond the design.
+    BindField(N4, "N4");
+    BindField(GoToOffset1, "GoToOffset1");
 }
 
 void TForm1::FormCreate(TObject*) {

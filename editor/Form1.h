@@ -7,6 +7,8 @@
 #include "editor/TextForms.h"
 #include "platform/Form.h"
 
+#include <vector>
+
 class TAppInfo;
 struct CellValue;
 class TButton;
@@ -83,6 +85,16 @@ public:
     void Paste1Click(TObject* Sender);
     void Search1Click(TObject* Sender);
 
+    // Beyond the design: moving through the grid by keys and wheel, going to an offset, and
+    // opening a file dropped onto the window. Every page move goes through the slider.
+    TMenuItem* N4;
+    TMenuItem* GoToOffset1;
+    void tr1Changing(TObject* Sender);
+    void GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void GridMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, bool& Handled);
+    void GoToOffset1Click(TObject* Sender);
+    void FormDropFiles(TObject* Sender, const std::vector<TFilePath>& Files);
+
     // The state shared with the search dialog.
     EditorState& State() { return state_; }
     TDisplayMode DisplayMode() const;
@@ -111,7 +123,17 @@ private:
     bool MayDropChanges();
     void ShowFileAt(int64_t start);
 
+    // The page moves added beyond the design.
+    void WriteBackBeforeMove();
+    // Moves the slider to start, clamped, after the pending edit is written back and the editor
+    // closed; false when the page stays where it is.
+    bool MovePageTo(int64_t start);
+    // As MovePageTo, the cell cursor following what it showed while that is still on the page.
+    void MovePageKeepingCursor(int64_t start);
+    int64_t PageStepped(int64_t delta) const;
+
     EditorState state_;
     ImageChanges changes_;
     TForm* searchDialog_ = nullptr;
+    std::string goToText_; // the last text of Go to Offset, offered again
 };

@@ -11,12 +11,21 @@ void TForm1::Open1Click(TObject*) {
     OpenPath(op1->FileName());
 }
 
+// A file dropped onto the window opens as File > Open would open it; of several, the first.
+void TForm1::FormDropFiles(TObject*, const std::vector<TFilePath>& Files) {
+    if (Files.empty() || !MayDropChanges())
+        return;
+    OpenPath(Files.front());
+}
+
 // A failed load leaves everything as it was, the file name and the image included, so that a
 // following Save cannot write an empty image over the path that failed.
 void TForm1::OpenPath(const TFilePath& path) {
     auto loaded = std::make_unique<TMemoryStream>();
     loaded->LoadFromFile(path);
     state_.FileName = path;
+    // The edit belonged to the image being replaced, and the user has been asked about it.
+    state_.EditPending = false;
     state_.FileImage = std::move(loaded);
     changes_.Reset(state_.FileImage->Size());
     tr1->SetMax(state_.FileImage->Size() - 1);

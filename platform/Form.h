@@ -58,6 +58,10 @@ public:
     // Shows the window modally through the modal host; returns when it has been closed.
     void ShowModal();
 
+    // Keys that close the window as its close box does, the close query included: Escape, and
+    // Enter (either one); none at first.
+    void SetCloseKeys(bool escape, bool enter);
+
     // Colour-key transparency: while on, what the window draws in the key colour is left out of
     // its shape (Linux windows have no colour keys, so the key is applied as a shape mask).
     bool TransparentColor() const { return transparent_; }
@@ -91,6 +95,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // A form with an OnDropFiles handler takes the local files dropped anywhere onto it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void PublishFormProperties();
@@ -104,6 +113,9 @@ private:
     QWidget* client_;
     TNotifyEvent onCreate_;
     TCloseQueryEvent onCloseQuery_;
+    TDropFilesEvent onDropFiles_;
+    bool closesOnEscape_ = false;
+    bool closesOnEnter_ = false;
     bool centred_ = false;
     bool placed_ = false;
     bool fixedBorder_ = false;

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -38,6 +39,26 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(new QAction
         action_->setCheckable(radioItem_ || action_->isChecked());
         JoinRadioGroup();
     });
+    Publish("ShortCut", [this](const TPropValue& v) { SetShortCuts(v); });
+}
+
+// A key text that Qt cannot read back to the same key is a fault of the description.
+void TMenuItem::SetShortCuts(const TPropValue& keys) {
+    const std::vector<TPropValue> texts =
+        keys.kind == TPropValue::Kind::List ? keys.items : std::vector<TPropValue>{keys};
+    QList<QKeySequence> sequences;
+    for (const TPropValue& text : texts) {
+        const QString wanted = QString::fromStdString(text.AsText());
+        const QKeySequence key = QKeySequence::fromString(wanted, QKeySequence::PortableText);
+        if (key.isEmpty() || key.count() != 1 || key.toString(QKeySequence::PortableText) != wanted)
+            throw Exception("ShortCut: '" + text.AsText() + "' is not a key");
+        sequences.append(key);
+    }
+    action_->setShortcuts(sequences);
+}
+
+std::string TMenuItem::ShortCut() const {
+    return action_->shortcut().toString(QKeySequence::PortableText).toStdString();
 }
 
 TMenuItem::~TMenuItem() {

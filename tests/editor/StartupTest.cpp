@@ -85,7 +85,8 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
             captions << (item->isSeparator() ? QString("-") : item->text());
     }
     EXPECT_EQ(captions.join("|").toStdString(),
-              "File:|Open|Save|Save As|-|Exit|Edit:|Copy|Paste|-|Search|View:|Hex|Dec|Char|"
+              "File:|Open|Save|Save As|-|Exit|Edit:|Copy|Paste|-|Search|-|Go to Offset...|"
+              "View:|Hex|Dec|Char|"
               "Help:|Help Orlimo|-|About");
 }
 

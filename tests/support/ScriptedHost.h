@@ -20,6 +20,10 @@ public:
     std::deque<std::optional<std::string>> saveReplies;
     std::deque<TModalResult> questionReplies;
     std::vector<std::string> questions;
+    // What the user types into a one-line question; nothing: it is cancelled.
+    std::deque<std::optional<std::string>> inputReplies;
+    std::vector<std::string> inputValues; // what each question's edit box was primed with
+    std::string lastPrompt;
     std::function<void(TForm&)> onModal; // what the user does while a modal window is shown
     std::function<void(const std::string&)> onMessage;
 
@@ -27,6 +31,8 @@ public:
     TModalResult AskYesNoCancel(const std::string& caption, const std::string& text) override;
     std::optional<TFilePath> ChooseOpenFile(const TFilePath& initial) override;
     std::optional<TFilePath> ChooseSaveFile(const TFilePath& initial) override;
+    std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
+                                          const std::string& value) override;
     void RunModal(TForm& form) override;
 
     std::string lastCaption;
