@@ -4,7 +4,6 @@
 
 #include "editor/OffsetInput.h"
 #include "editor/PageMoves.h"
-#include "platform/Application.h"
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
 
@@ -27,7 +26,7 @@ std::string PastTheEnd(const std::string& offset, int64_t size) {
 
 void TForm1::GoToOffset1Click(TObject*) {
     const auto typed = ModalHost().InputQuery(
-        Application->Title(), std::string("Go to offset, ") + kOffsetForms + ":", goToText_);
+        "Go to Offset", std::string("Offset in ") + kOffsetForms + ":", goToText_);
     if (!typed)
         return;
     goToText_ = *typed;
