@@ -7,6 +7,7 @@
 #include "platform/TrackBar.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -187,4 +188,12 @@ TEST_F(GridNavigation, ShiftWheelIsLeftToTheGrid) {
     OpenBytes(Counting(1000));
     TurnWheel(form->Grid->viewport(), -120, Qt::ShiftModifier);
     EXPECT_EQ(form->State().PageStart, 0);
+}
+
+TEST_F(GridNavigation, TheWheelOverTheFixedCellsMovesThePageToo) {
+    OpenBytes(Counting(1000));
+    TurnWheel(form->Grid->verticalHeader()->viewport(), -120);
+    EXPECT_EQ(form->State().PageStart, 19);
+    TurnWheel(form->Grid->horizontalHeader()->viewport(), -120);
+    EXPECT_EQ(form->State().PageStart, 38);
 }
