@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+struct TPropField;
+
 struct TPropValue {
     enum class Kind { Empty, Int, Bool, Text, List, Fields };
     Kind kind = Kind::Empty;
@@ -13,7 +15,9 @@ struct TPropValue {
     bool flag = false;
     std::string text;
     std::vector<TPropValue> items;
-    std::vector<std::pair<std::string, TPropValue>> fields;
+    // A struct of its own rather than a pair: a pair of an incomplete value cannot be a member of
+    // that value in every compiler's library.
+    std::vector<TPropField> fields;
 
     // A value of the wrong kind raises Exception naming the description error.
     int64_t AsInt() const;
@@ -22,4 +26,9 @@ struct TPropValue {
     // The field named name, or nullptr.
     const TPropValue* Field(const std::string& name) const;
     bool Contains(const std::string& item) const;
+};
+
+struct TPropField {
+    std::string name;
+    TPropValue value;
 };

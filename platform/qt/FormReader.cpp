@@ -37,7 +37,7 @@ TPropValue ToPropValue(const QJsonValue& json) {
         value.kind = TPropValue::Kind::Fields;
         const QJsonObject object = json.toObject();
         for (auto it = object.begin(); it != object.end(); ++it)
-            value.fields.emplace_back(it.key().toStdString(), ToPropValue(it.value()));
+            value.fields.push_back({it.key().toStdString(), ToPropValue(it.value())});
     }
     return value;
 }
