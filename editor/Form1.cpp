@@ -49,8 +49,10 @@ THandlerTable TForm1::Handlers() {
         {"Copy1Click", notify(&TForm1::Copy1Click)},
         {"Paste1Click", notify(&TForm1::Paste1Click)},
         {"Search1Click", notify(&TForm1::Search1Click)},
+        {"Undo1Click", notify(&TForm1::Undo1Click)},
+        {"Redo1Click", notify(&TForm1::Redo1Click)},
 
-        // Beyond the design.
+        // Beyond the design: page moves, go to offset, drop.
         {"tr1Changing", notify(&TForm1::tr1Changing)},
         {"GridKeyDown", TKeyEvent(std::bind(&TForm1::GridKeyDown, this, _1, _2, _3))},
         {"GridMouseWheel",
@@ -92,9 +94,12 @@ void TForm1::BindComponents() {
     BindField(b2, "b2");
     BindField(b1, "b1");
     BindField(step1, "step1");
-
-    // Beyond the design.
+    BindField(Undo1, "Undo1");
+    BindField(Redo1, "Redo1");
     BindField(N4, "N4");
+
+    // Beyond the design: page moves, go to offset.
+    BindField(N5, "N5");
     BindField(GoToOffset1, "GoToOffset1");
 }
 

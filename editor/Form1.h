@@ -85,9 +85,16 @@ public:
     void Paste1Click(TObject* Sender);
     void Search1Click(TObject* Sender);
 
+    // Undo and Redo, beyond the design: every byte written is a step taken back and done again.
+    TMenuItem* Undo1;
+    TMenuItem* Redo1;
+    TMenuItem* N4;
+    void Undo1Click(TObject* Sender);
+    void Redo1Click(TObject* Sender);
+
     // Beyond the design: moving through the grid by keys and wheel, going to an offset, and
     // opening a file dropped onto the window. Every page move goes through the slider.
-    TMenuItem* N4;
+    TMenuItem* N5;
     TMenuItem* GoToOffset1;
     void tr1Changing(TObject* Sender);
     void GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
@@ -122,6 +129,12 @@ private:
     bool SaveImage();
     bool MayDropChanges();
     void ShowFileAt(int64_t start);
+
+    // Undo, Redo and the cursor's place.
+    bool FinishCellEdit();
+    void ShowStep(int64_t offset);
+    void UpdateUndoItems();
+    void ShowCursorPlace(int col, int row);
 
     // The page moves added beyond the design.
     void WriteBackBeforeMove();

@@ -28,6 +28,7 @@ void TForm1::OpenPath(const TFilePath& path) {
     state_.EditPending = false;
     state_.FileImage = std::move(loaded);
     changes_.Reset(state_.FileImage->Size());
+    UpdateUndoItems();
     tr1->SetMax(state_.FileImage->Size() - 1);
     st1->SetPanelText(1, "Length : " + std::to_string(state_.FileImage->Size()));
     tr1->SetPosition(0);

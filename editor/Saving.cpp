@@ -50,7 +50,7 @@ bool TForm1::SaveImage() {
         ShowMessage(kWriteError);
         return false;
     }
-    changes_.Reset(state_.FileImage->Size());
+    changes_.Saved(state_.FileImage->Size());
     return true;
 }
 

@@ -36,7 +36,7 @@ public:
     std::string Caption() const;
     void SetCaption(const std::string& caption);
     // The client area: the window below its menu bar.
-    QWidget& ClientArea() const { return *client_; }
+    QWidget& ClientArea() const override { return *client_; }
     int ClientWidth() const;
     int ClientHeight() const;
     void SetClientSize(int width, int height);
@@ -66,7 +66,6 @@ public:
     // its shape (Linux windows have no colour keys, so the key is applied as a shape mask).
     bool TransparentColor() const { return transparent_; }
     void SetTransparentColor(bool on);
-    QColor TransparentColorValue() const { return transparentKey_; }
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 

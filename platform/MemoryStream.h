@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+class TFileReader;
+
 class TMemoryStream {
 public:
     TMemoryStream() = default;
@@ -37,15 +39,14 @@ public:
     // Changes the size; new bytes are zero. The position stays.
     void SetSize(int64_t size);
 
-    // Replaces the contents with the file's bytes, read with one read into a buffer of its size;
-    // the position stays. Raises EFOpenError, EReadError or EOutOfMemory, leaving the stream as it
-    // was.
+    // Replaces the contents with the file's bytes as they stood when it was opened, read with one
+    // read into a buffer of its size; the position stays. Only a regular file opens. Raises
+    // EFOpenError, EFChangedError, EReadError or EOutOfMemory, leaving the stream as it was.
     void LoadFromFile(const TFilePath& path);
     // A path given as an 8-bit text of the system.
     void LoadFromFile(const std::string& path) { LoadFromFile(TFilePath::FromAnsi(path)); }
-    // Writes the whole contents to path through a temporary file renamed over it, keeping the
-    // target's owner and permissions. Raises EFCreateError or EWriteError; the target then stays as
-    // it was.
+    // Writes the whole contents to path, keeping the file what it was (see SaveFileSafely).
+    // Raises EFCreateError or EWriteError; the target then stays as it was.
     void SaveToFile(const TFilePath& path) const;
     void SaveToFile(const std::string& path) const { SaveToFile(TFilePath::FromAnsi(path)); }
 
@@ -59,6 +60,7 @@ private:
     using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
 
     void Reserve(int64_t capacity);
+    void LoadUnsized(TFileReader& file);
     void Adopt(Buffer data, int64_t size, int64_t capacity);
 
     Buffer data_;

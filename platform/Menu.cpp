@@ -10,6 +10,17 @@
 #include <QMenu>
 #include <QMenuBar>
 
+namespace {
+// A key text such as "Ctrl+Z" or "Ctrl+Shift+S"; anything else is refused with its text.
+QKeySequence KeyFromText(const std::string& text) {
+    const QKeySequence key =
+        QKeySequence::fromString(AnsiToQString(text), QKeySequence::PortableText);
+    if (key.count() != 1 || key[0].key() == Qt::Key_unknown)
+        throw Exception("Invalid ShortCut " + text);
+    return key;
+}
+} // namespace
+
 TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner), bar_(new QMenuBar) {
     bar_->setNativeMenuBar(false);
 }
@@ -34,31 +45,23 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(new QAction
         groupIndex_ = static_cast<int>(v.AsInt());
         JoinRadioGroup();
     });
+    // The ShortCut comes first among the keys, as the one shown beside the caption.
+    Publish("ShortCut", [this](const TPropValue& v) {
+        QList<QKeySequence> keys = action_->shortcuts();
+        keys.prepend(KeyFromText(v.AsText()));
+        action_->setShortcuts(keys);
+    });
+    Publish("SecondaryShortCuts", [this](const TPropValue& v) {
+        QList<QKeySequence> keys = action_->shortcuts();
+        for (const TPropValue& key : v.items)
+            keys.append(KeyFromText(key.AsText()));
+        action_->setShortcuts(keys);
+    });
     Publish("RadioItem", [this](const TPropValue& v) {
         radioItem_ = v.AsBool();
         action_->setCheckable(radioItem_ || action_->isChecked());
         JoinRadioGroup();
     });
-    Publish("ShortCut", [this](const TPropValue& v) { SetShortCuts(v); });
-}
-
-// A key text that Qt cannot read back to the same key is a fault of the description.
-void TMenuItem::SetShortCuts(const TPropValue& keys) {
-    const std::vector<TPropValue> texts =
-        keys.kind == TPropValue::Kind::List ? keys.items : std::vector<TPropValue>{keys};
-    QList<QKeySequence> sequences;
-    for (const TPropValue& text : texts) {
-        const QString wanted = QString::fromStdString(text.AsText());
-        const QKeySequence key = QKeySequence::fromString(wanted, QKeySequence::PortableText);
-        if (key.isEmpty() || key.count() != 1 || key.toString(QKeySequence::PortableText) != wanted)
-            throw Exception("ShortCut: '" + text.AsText() + "' is not a key");
-        sequences.append(key);
-    }
-    action_->setShortcuts(sequences);
-}
-
-std::string TMenuItem::ShortCut() const {
-    return action_->shortcut().toString(QKeySequence::PortableText).toStdString();
 }
 
 TMenuItem::~TMenuItem() {

@@ -22,9 +22,8 @@ private:
 
 // A top-level item holds a drop-down menu; an item inside one is a command, or a separator when
 // its caption is "-". Items of one menu that share a GroupIndex and are radio items form one
-// radio group, in which checking one unchecks the others. An item's ShortCut, a key text such as
-// "Ctrl+O" or a list of them, chooses the item from anywhere in its window; the first is shown
-// beside the caption.
+// radio group, in which checking one unchecks the others. ShortCut ("Ctrl+Z") and
+// SecondaryShortCuts (a list of such texts) give an item its keys, shown beside its caption.
 class TMenuItem : public TComponent {
 public:
     explicit TMenuItem(TComponent* owner);
@@ -35,9 +34,6 @@ public:
     void SetEnabled(bool enabled);
     bool Checked() const;
     void SetChecked(bool checked);
-    bool RadioItem() const { return radioItem_; }
-    // The keys that choose the item, as "Ctrl+O"; empty when it has none.
-    std::string ShortCut() const;
     // Raises the click event as choosing the item does.
     void Click();
     QAction& Action() const { return *action_; }
@@ -48,7 +44,6 @@ public:
 private:
     QMenu& Submenu();
     void JoinRadioGroup();
-    void SetShortCuts(const TPropValue& keys);
 
     QAction* action_;
     std::string caption_;

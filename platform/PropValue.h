@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-struct TPropField;
-
 struct TPropValue {
     enum class Kind { Empty, Int, Bool, Text, List, Fields };
     Kind kind = Kind::Empty;
@@ -15,9 +13,16 @@ struct TPropValue {
     bool flag = false;
     std::string text;
     std::vector<TPropValue> items;
-    // A struct of its own rather than a pair: a pair of an incomplete value cannot be a member of
-    // that value in every compiler's library.
-    std::vector<TPropField> fields;
+    std::vector<std::pair<std::string, TPropValue>> fields;
+
+    // Defaulted out of line: clang would make the implicit ones inside the class, where the
+    // pairs that hold a TPropValue are not yet complete types.
+    TPropValue();
+    TPropValue(const TPropValue&);
+    TPropValue(TPropValue&&) noexcept;
+    TPropValue& operator=(const TPropValue&);
+    TPropValue& operator=(TPropValue&&) noexcept;
+    ~TPropValue();
 
     // A value of the wrong kind raises Exception naming the description error.
     int64_t AsInt() const;
@@ -26,9 +31,4 @@ struct TPropValue {
     // The field named name, or nullptr.
     const TPropValue* Field(const std::string& name) const;
     bool Contains(const std::string& item) const;
-};
-
-struct TPropField {
-    std::string name;
-    TPropValue value;
 };

@@ -31,13 +31,13 @@ TPropValue ToPropValue(const QJsonValue& json) {
         value.text = QStringToAnsi(json.toString());
     } else if (json.isArray()) {
         value.kind = TPropValue::Kind::List;
-        for (const QJsonValue& item : json.toArray())
+        for (const QJsonValue item : json.toArray())
             value.items.push_back(ToPropValue(item));
     } else if (json.isObject()) {
         value.kind = TPropValue::Kind::Fields;
         const QJsonObject object = json.toObject();
         for (auto it = object.begin(); it != object.end(); ++it)
-            value.fields.push_back({it.key().toStdString(), ToPropValue(it.value())});
+            value.fields.emplace_back(it.key().toStdString(), ToPropValue(it.value()));
     }
     return value;
 }
@@ -75,7 +75,7 @@ public:
     }
 
     void ReadChildren(TComponent& parent, const QJsonArray& objects) {
-        for (const QJsonValue& entry : objects) {
+        for (const QJsonValue entry : objects) {
             const QJsonObject object = entry.toObject();
             TComponent* component =
                 CreateComponent(object["class"].toString().toStdString(), &form_);

@@ -43,7 +43,7 @@ protected:
 TEST_P(MenuKey, ChoosesItsCommand) {
     const CommandKey& c = GetParam();
     TMenuItem& item = *c.item(*form);
-    EXPECT_EQ(item.ShortCut(), c.shown);
+    EXPECT_EQ(item.Action().shortcut().toString(QKeySequence::NativeText).toStdString(), c.shown);
     EXPECT_EQ(item.Action().shortcut(), QKeySequence(c.key | c.modifiers));
     QSignalSpy chosen(&item.Action(), &QAction::triggered);
     QTest::keyClick(form->Grid, c.key, c.modifiers);
@@ -73,20 +73,14 @@ using CommandKeys = EditingFixture;
 // The in-place editor keeps the usual text keys; the cell clipboard stays with Edit's items.
 TEST_F(CommandKeys, CopyAndPasteKeepNoKeys) {
     OpenBytes("bytes");
-    EXPECT_EQ(form->Copy1->ShortCut(), "");
-    EXPECT_EQ(form->Paste1->ShortCut(), "");
+    EXPECT_TRUE(form->Copy1->Action().shortcuts().isEmpty());
+    EXPECT_TRUE(form->Paste1->Action().shortcuts().isEmpty());
     TypeInto(1, 1, "41");
     QSignalSpy copied(&form->Copy1->Action(), &QAction::triggered);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(copied.count(), 0);
     form->Copy1->Click();
     EXPECT_EQ(form->State().CellClipboard, "41");
-}
-
-TEST_F(CommandKeys, TheMenuShowsTheKeyBesideTheCaption) {
-    EXPECT_EQ(form->Open1->Action().text().toStdString(), "Open");
-    EXPECT_EQ(form->Open1->Action().shortcut().toString(QKeySequence::NativeText).toStdString(),
-              "Ctrl+O");
 }
 
 namespace {

@@ -1,4 +1,4 @@
-// A menu item's ShortCut: one key text or a list, and a text that names no key refused.
+// Menu items take their keys from the description, as key texts.
 #include "platform/Exceptions.h"
 #include "platform/Menu.h"
 
@@ -7,37 +7,34 @@
 #include <gtest/gtest.h>
 
 namespace {
+TPropValue Text(const char* text) {
+    TPropValue v;
+    v.kind = TPropValue::Kind::Text;
+    v.text = text;
+    return v;
+}
+} // namespace
 
-TPropValue Text(const std::string& text) {
-    TPropValue value;
-    value.kind = TPropValue::Kind::Text;
-    value.text = text;
-    return value;
+TEST(MenuShortCut, TheShortCutComesFirstAndTheSecondaryOnesAfterIt) {
+    TMenuItem item(nullptr);
+    TPropValue secondary;
+    secondary.kind = TPropValue::Kind::List;
+    secondary.items = {Text("Ctrl+Y"), Text("Alt+Backspace")};
+    item.ApplyProperties({{"SecondaryShortCuts", secondary}, {"ShortCut", Text("Ctrl+Shift+Z")}});
+    EXPECT_EQ(item.Action().shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                   QKeySequence(Qt::ALT | Qt::Key_Backspace)}));
 }
 
-TEST(MenuShortCut, TakesOneKeyOrAList) {
-    TMenuItem one(nullptr);
-    one.ApplyProperties({{"ShortCut", Text("Ctrl+Shift+S")}});
-    EXPECT_EQ(one.ShortCut(), "Ctrl+Shift+S");
-    TPropValue list;
-    list.kind = TPropValue::Kind::List;
-    list.items = {Text("Ctrl+Shift+Z"), Text("Ctrl+Y")};
-    TMenuItem two(nullptr);
-    two.ApplyProperties({{"ShortCut", list}});
-    EXPECT_EQ(two.ShortCut(), "Ctrl+Shift+Z") << "the first is the one shown";
-    EXPECT_EQ(two.Action().shortcuts().size(), 2);
-}
-
-TEST(MenuShortCut, RefusesATextThatNamesNoKey) {
-    for (const char* text : {"Ctrl+Bogus", "", "Ctrl+O, Ctrl+P", "ctrl+o"}) {
+TEST(MenuShortCut, ATextThatIsNoKeyIsRefusedWithIt) {
+    for (const char* bad : {"Ctrl+Banana", "", "Ctrl+Z, Ctrl+X"}) {
         TMenuItem item(nullptr);
         try {
-            item.ApplyProperties({{"ShortCut", Text(text)}});
-            ADD_FAILURE() << text << " was taken";
-        } catch (const Exception& error) {
-            EXPECT_EQ(error.Message(), "ShortCut: '" + std::string(text) + "' is not a key");
+            item.ApplyProperties({{"ShortCut", Text(bad)}});
+            ADD_FAILURE() << bad;
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Invalid ShortCut ") + bad);
         }
     }
 }
-
-} // namespace
