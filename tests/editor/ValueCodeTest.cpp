@@ -5,6 +5,7 @@
 #include "editor/ImageChanges.h"
 #include "editor/PageGeometry.h"
 #include "editor/TextForms.h"
+#include "platform/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -166,34 +167,40 @@ TEST(ImageChangesAgainstACopy, AgreeOverRandomWrites) {
         std::vector<uint8_t> original(draw(40));
         for (uint8_t& byte : original)
             byte = static_cast<uint8_t>(draw(4)); // few values, so writes often restore one
-        std::vector<uint8_t> image = original;
+        std::vector<uint8_t> copy = original;
+        TMemoryStream image;
+        image.Write(original.data(), static_cast<int64_t>(original.size()));
         ImageChanges changes;
-        changes.Reset(static_cast<int64_t>(image.size()));
-        ASSERT_FALSE(changes.Differs(static_cast<int64_t>(image.size())));
+        changes.Reset(image.Size());
+        ASSERT_FALSE(changes.Differs(image.Size()));
         for (int step = 0; step < 400; ++step) {
-            const bool grow = image.empty() || draw(100) == 0;
-            const size_t offset = grow ? image.size() + draw(3) : draw(image.size());
+            const bool grow = copy.empty() || draw(100) == 0;
+            const size_t offset = grow ? copy.size() + draw(3) : draw(copy.size());
             const auto byte = static_cast<uint8_t>(draw(4));
-            if (offset < image.size())
-                changes.Record(static_cast<int64_t>(offset), image[offset], byte);
-            else
-                image.resize(offset + 1, 0);
-            image[offset] = byte;
-            ASSERT_EQ(changes.Differs(static_cast<int64_t>(image.size())), image != original)
+            changes.Write(image, static_cast<int64_t>(offset), byte);
+            if (offset >= copy.size())
+                copy.resize(offset + 1, 0);
+            copy[offset] = byte;
+            ASSERT_EQ(changes.Differs(image.Size()), copy != original)
                 << "seed " << seed << " step " << step << " offset " << offset;
+            ASSERT_EQ(std::vector<uint8_t>(image.Memory(), image.Memory() + image.Size()), copy);
         }
     }
 }
 
 // A save makes the image as it stands the one on disk.
-TEST(ImageChangesAgainstACopy, AResetForgetsWhatWasChanged) {
+TEST(ImageChangesAgainstACopy, ASaveForgetsWhatWasChanged) {
+    TMemoryStream image;
+    const uint8_t bytes[] = {0x00, 0x10, 0x00};
+    image.Write(bytes, 3);
     ImageChanges changes;
     changes.Reset(3);
-    changes.Record(1, 0x10, 0x20);
+    changes.Write(image, 1, 0x20);
     ASSERT_TRUE(changes.Differs(3));
-    changes.Reset(4);
+    changes.Write(image, 3, 0x01);
+    changes.Saved(4);
     EXPECT_FALSE(changes.Differs(4));
-    changes.Record(1, 0x20, 0x10);
+    changes.Write(image, 1, 0x10);
     EXPECT_TRUE(changes.Differs(4));
 }
 
