@@ -1,8 +1,9 @@
-// Edit > Go to Offset...: the page moves so that the offset's row is its first row, and the cell
-// cursor lands on the byte.
+// Edit > Go to Offset...: the page moves so that the offset's row, the rows laid out as they are,
+// is its first row, and the cell cursor lands on the byte.
 #include "editor/Form1.h"
 
 #include "editor/OffsetInput.h"
+#include "editor/PageGeometry.h"
 #include "editor/PageMoves.h"
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
@@ -39,7 +40,7 @@ void TForm1::GoToOffset1Click(TObject*) {
     else if (input.offset >= size)
         ShowMessage(PastTheEnd(OffsetNamed(input.offset), size));
     else {
-        (void)MovePageTo(RowStart(input.offset));
+        (void)MovePageTo(RowStart(state_.PageStart, input.offset));
         if (const auto place = PlaceOfOffset(state_.PageStart, input.offset))
             Grid->SelectCell(place->col, place->row);
     }

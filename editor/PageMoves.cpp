@@ -11,14 +11,8 @@ int64_t SteppedStart(int64_t from, int64_t delta, int64_t min, int64_t max) {
     return std::clamp(moved, min, max);
 }
 
-int64_t RowStart(int64_t offset) {
-    return offset - offset % BytesPerRow;
-}
-
-int64_t LastPageStart(int64_t size) {
-    if (size <= BytesPerPage)
-        return 0;
-    return RowStart(size - 1) - static_cast<int64_t>(RowsPerPage - 1) * BytesPerRow;
+int64_t LastPageStart(int64_t pageStart, int64_t size) {
+    return RowStart(pageStart, size - 1) - static_cast<int64_t>(RowsPerPage - 1) * BytesPerRow;
 }
 
 std::optional<CellPlace> PlaceOfOffset(int64_t pageStart, int64_t offset) {

@@ -14,12 +14,9 @@ struct CellPlace {
 // from + delta, clamped into min to max without overflow.
 int64_t SteppedStart(int64_t from, int64_t delta, int64_t min, int64_t max);
 
-// The first offset of the file's row (rows of 19 bytes from offset 0) that holds offset.
-int64_t RowStart(int64_t offset);
-
-// The page whose last row holds the image's last byte, its rows lying as they do from offset 0;
-// 0 when the image fits on one page.
-int64_t LastPageStart(int64_t size);
+// The page whose last row holds the image's last byte, with the rows laid out as on the page that
+// begins at pageStart; it may lie below 0, which the slider clamps.
+int64_t LastPageStart(int64_t pageStart, int64_t size);
 
 // Where the byte at offset shows on the page that begins at pageStart, if it is on it.
 std::optional<CellPlace> PlaceOfOffset(int64_t pageStart, int64_t offset);

@@ -46,15 +46,16 @@ TEST_P(GoTo, MovesToTheOffsetOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, GoTo,
     testing::Values(
-        // 500 = 26 * 19 + 6: its row begins at 494.
-        GoToCase{"Hex", "1F4", 494, 7, 1, ""}, GoToCase{"HexLowerCase", "1f4", 494, 7, 1, ""},
-        GoToCase{"HexZeroX", "0x1F4", 494, 7, 1, ""}, GoToCase{"HexDollar", "$1F4", 494, 7, 1, ""},
-        GoToCase{"DecimalTrailingD", "500d", 494, 7, 1, ""},
-        GoToCase{"DecimalHash", "#500", 494, 7, 1, ""},
-        GoToCase{"BlanksAround", "  1F4 ", 494, 7, 1, ""},
-        GoToCase{"HexEndingInD", "0x12D", 285, 17, 1, ""}, GoToCase{"Zero", "0", 0, 1, 1, ""},
-        GoToCase{"OnThePageAlready", "#110", 95, 16, 1, ""},
-        GoToCase{"TheLastByte", "3E7", 988, 12, 1, ""},
+        // The rows lie as on the page at 100: the row of 500 begins at 499.
+        GoToCase{"Hex", "1F4", 499, 2, 1, ""}, GoToCase{"HexLowerCase", "1f4", 499, 2, 1, ""},
+        GoToCase{"HexZeroX", "0x1F4", 499, 2, 1, ""}, GoToCase{"HexDollar", "$1F4", 499, 2, 1, ""},
+        GoToCase{"DecimalTrailingD", "500d", 499, 2, 1, ""},
+        GoToCase{"DecimalHash", "#500", 499, 2, 1, ""},
+        GoToCase{"BlanksAround", "  1F4 ", 499, 2, 1, ""},
+        GoToCase{"HexEndingInD", "0x12D", 290, 12, 1, ""},
+        GoToCase{"ZeroBeforeTheFirstRowStart", "0", 0, 1, 1, ""},
+        GoToCase{"OnTheFirstRowAlready", "#110", 100, 11, 1, ""},
+        GoToCase{"TheLastByte", "3E7", 993, 7, 1, ""},
         GoToCase{"PastTheEnd", "3E8", 100, 3, 3,
                  "Offset 3E8 (1000) is past the end: the file is 1000 bytes long."},
         GoToCase{"FarPastTheEnd", "99999999999999999999d", 100, 3, 3,
