@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -15,6 +16,10 @@ struct WordsCase {
     std::optional<std::string> file;
     std::string error;
 };
+
+void PrintTo(const WordsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Words : public testing::TestWithParam<WordsCase> {};
 

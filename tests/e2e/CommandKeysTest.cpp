@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -25,6 +26,10 @@ struct CommandKey {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
 };
+
+void PrintTo(const CommandKey& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MenuKey : public EditingFixture, public testing::WithParamInterface<CommandKey> {
 protected:
@@ -92,6 +97,10 @@ struct CloseKey {
     bool closesAbout;
     bool closesSearch; // while Find is enabled
 };
+
+void PrintTo(const CloseKey& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WindowKey : public EditingFixture, public testing::WithParamInterface<CloseKey> {};
 

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -52,6 +53,10 @@ struct ProcessCase {
     const char* out; // what standard output begins with
     const char* err; // a line of standard error (Qt may write its own notes there too)
 };
+
+void PrintTo(const ProcessCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CommandLineProcess : public testing::TestWithParam<ProcessCase> {};
 

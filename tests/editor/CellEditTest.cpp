@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <ostream>
 
 namespace {
 
@@ -70,6 +71,10 @@ struct TypoCase {
     TDisplayMode mode;
     const char* text;
 };
+
+void PrintTo(const TypoCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Typo : public EditingFixture, public testing::WithParamInterface<TypoCase> {};
 

@@ -5,6 +5,7 @@
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include <ostream>
 
 namespace {
 
@@ -15,6 +16,10 @@ struct GoToCase {
     int col, row;
     std::string message;
 };
+
+void PrintTo(const GoToCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GoTo : public EditingFixture, public testing::WithParamInterface<GoToCase> {};
 

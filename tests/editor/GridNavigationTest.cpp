@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QWheelEvent>
+#include <ostream>
 
 namespace {
 
@@ -32,6 +33,10 @@ struct GridMoveCase {
     int64_t page; // the page start after
     int toCol, toRow;
 };
+
+void PrintTo(const GridMoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GridMove : public EditingFixture, public testing::WithParamInterface<GridMoveCase> {};
 
@@ -107,6 +112,10 @@ struct PendingCase {
     const char* message;
     bool editorOpen; // a move from outside the grid leaves the editor open, reloaded
 };
+
+void PrintTo(const PendingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PendingEdit : public EditingFixture, public testing::WithParamInterface<PendingCase> {};
 

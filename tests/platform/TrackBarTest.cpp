@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -231,6 +232,10 @@ struct ChangingCase {
     std::function<void(TTrackBar&)> move;
     int64_t movedTo; // the position after a move that OnChanging allows
 };
+
+void PrintTo(const ChangingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TrackBarChanging : public TrackBarTest, public testing::WithParamInterface<ChangingCase> {
 protected:

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <ostream>
 
 namespace {
 
@@ -109,6 +110,10 @@ struct PendingAtHit {
     int64_t page;
     std::vector<std::string> messages;
 };
+
+void PrintTo(const PendingAtHit& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HitAfterTyping : public SearchDialog, public testing::WithParamInterface<PendingAtHit> {};
 
