@@ -59,6 +59,14 @@ THandlerTable TForm1::Handlers() {
         {"FindPrevious1Click", notify(&TForm1::FindPrevious1Click)},
         // The file on disk.
         {"FormActivate", notify(&TForm1::FormActivate)},
+
+        // Beyond the design: page moves, go to offset, drop.
+        {"tr1Changing", notify(&TForm1::tr1Changing)},
+        {"GridKeyDown", TKeyEvent(std::bind(&TForm1::GridKeyDown, this, _1, _2, _3))},
+        {"GridMouseWheel",
+         TMouseWheelEvent(std::bind(&TForm1::GridMouseWheel, this, _1, _2, _3, _4))},
+        {"GoToOffset1Click", notify(&TForm1::GoToOffset1Click)},
+        {"FormDropFiles", TDropFilesEvent(std::bind(&TForm1::FormDropFiles, this, _1, _2))},
     };
 }
 
@@ -101,6 +109,10 @@ void TForm1::BindComponents() {
     BindField(FindBytes1, "FindBytes1");
     BindField(FindNext1, "FindNext1");
     BindField(FindPrevious1, "FindPrevious1");
+
+    // Beyond the design: page moves, go to offset.
+    BindField(N5, "N5");
+    BindField(GoToOffset1, "GoToOffset1");
 }
 
 void TForm1::FormCreate(TObject*) {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -71,6 +72,18 @@ std::optional<TFilePath> QtModalHost::ChooseOpenFile(const TFilePath& initial) {
 
 std::optional<TFilePath> QtModalHost::ChooseSaveFile(const TFilePath& initial) {
     return Choose(QFileDialog::AcceptSave, initial);
+}
+
+std::optional<std::string> QtModalHost::InputQuery(const std::string& caption,
+                                                   const std::string& prompt,
+                                                   const std::string& value) {
+    QInputDialog dialog(ActiveParent());
+    dialog.setWindowTitle(AnsiToQString(caption));
+    dialog.setLabelText(AnsiToQString(prompt));
+    dialog.setTextValue(AnsiToQString(value));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return QStringToAnsi(dialog.textValue());
 }
 
 void QtModalHost::RunModal(TForm& form) {

@@ -86,7 +86,8 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
     }
     EXPECT_EQ(captions.join("|").toStdString(), "File:|Open|Save|Save As|-|Exit|"
                                                 "Edit:|Undo|Redo|-|Copy|Paste|-|Search|"
-                                                "Find Bytes...|Find Next|Find Previous|"
+                                                "Find Bytes...|Find Next|Find Previous|-|"
+                                                "Go to Offset...|"
                                                 "View:|Hex|Dec|Char|"
                                                 "Help:|Help Orlimo|-|About");
 }
