@@ -3,8 +3,9 @@ BUILD      ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD ?= build-bench
 CMAKE_GEN  := -G Ninja
+PREFIX     ?= /usr/local
 
-.PHONY: deps build run test bench screenshot clean
+.PHONY: deps build run test bench screenshot install uninstall package clean
 
 deps:
 	@scripts/install-deps
@@ -25,6 +26,16 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DORLIMO_TESTS=OFF -DORLIMO_BENCH=ON
 	cmake --build $(BENCH_BUILD)
 	$(BENCH_BUILD)/bench/orlimo_bench
+
+# DESTDIR, when set, is honoured by cmake --install and lands in the manifest.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	xargs rm -f < $(BUILD)/install_manifest.txt
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 screenshot: build
 	scripts/screenshot $(BUILD)/app/orlimo docs/screenshot.png

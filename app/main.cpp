@@ -1,4 +1,4 @@
-// The program's entry: the start-up sequence. The command line is not read.
+// The program's entry: the start-up sequence.
 #include "editor/Form1.h"
 #include "platform/Application.h"
 #include "search/Form2.h"
@@ -7,6 +7,9 @@
 
 int main(int argc, char* argv[]) {
     QApplication qtApplication(argc, argv);
+    // Wayland and the task bars match the window to its desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORLIMO_APP_ID));
+    QApplication::setApplicationVersion(QStringLiteral(ORLIMO_VERSION));
     Application->Initialize();
     Application->SetHelpFile("No help for now, later");
     Application->SetTitle("Orlimo");
