@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const kVersion = "orlimo 1.0b\n";
+const char* const kVersion = "orlimo " ORLIMO_VERSION "\n";
 
 const char* const kUsage = "Usage: orlimo [OPTION]... [FILE]\n"
                            "A byte editor: shows FILE, if one is given, as File > Open does.\n"

@@ -24,6 +24,8 @@ int main(int argc, char* argv[]) {
     const CommandLine line = ParseCommandLine(Words(argc, argv), true);
     if (line.action != CommandLine::Action::Run)
         return AnswerCommandLine(line);
+    // Wayland and the task bars match the window to its desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORLIMO_APP_ID));
     Application->Initialize();
     Application->SetHelpFile("No help for now, later");
     Application->SetTitle("Orlimo");

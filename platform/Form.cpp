@@ -10,7 +10,9 @@
 #include "platform/qt/QtFilePath.h"
 
 #include <QCloseEvent>
+#include <QDirIterator>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -19,6 +21,18 @@
 #include <QScreen>
 
 namespace {
+
+// A window icon from an image file, or from every image in a folder of sizes (an icon theme's
+// hicolor tree), so that each place the desktop shows it gets a picture drawn for its size.
+QIcon IconFrom(const QString& path) {
+    if (!QFileInfo(path).isDir())
+        return QIcon(path);
+    QIcon icon;
+    QDirIterator images(path, {"*.png", "*.svg"}, QDir::Files, QDirIterator::Subdirectories);
+    while (images.hasNext())
+        icon.addFile(images.next());
+    return icon;
+}
 
 // The window's client area: it places its aligned controls whenever its size changes.
 class TClientArea : public QWidget {
@@ -105,7 +119,7 @@ void TForm::PublishFormProperties() {
     Publish("Color", [this](const TPropValue& v) { SetColor(ColorFromValue(v)); });
     Publish("Font", [this](const TPropValue& v) { setFont(DesignedFont(v, font())); });
     Publish("Icon",
-            [this](const TPropValue& v) { setWindowIcon(QIcon(AnsiToQString(v.AsText()))); });
+            [this](const TPropValue& v) { setWindowIcon(IconFrom(AnsiToQString(v.AsText()))); });
     Publish("Position", [this](const TPropValue& v) {
         SetPosition(v.AsText() == "poScreenCenter" ? TPosition::poScreenCenter
                                                    : TPosition::poDesigned);

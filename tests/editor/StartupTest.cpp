@@ -164,3 +164,11 @@ TEST_F(Startup, OlderSystemsPaintThePanel) {
     EXPECT_FALSE(form->TransparentColor());
     EXPECT_TRUE(form->mask().isEmpty());
 }
+
+// The task bar and the window switcher each ask for their own size; every installed size is drawn
+// for it, none scaled from another.
+TEST_F(Startup, WindowIconHoldsEveryInstalledSize) {
+    const QList<QSize> sizes = form->windowIcon().availableSizes();
+    for (const int side : {16, 24, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+}
