@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWatch.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/Panel.h"
@@ -15,9 +16,10 @@
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 
-TForm1::TForm1(TComponent* owner) : TForm(owner) {
+TForm1::TForm1(TComponent* owner) : TForm(owner), fileWatch_(std::make_unique<TFileWatch>()) {
     RegisterAppInfoClass();
     LoadDescription(":/forms/Form1.json", Handlers());
+    fileWatch_->SetOnNotify([this](TObject* sender) { FileWatchNotify(sender); });
     Grid->SetCellNamer([this](int col, int row) {
         return AccessibleCellName(col, row, state_.PageStart, DisplayMode());
     });
@@ -55,6 +57,20 @@ THandlerTable TForm1::Handlers() {
         {"Search1Click", notify(&TForm1::Search1Click)},
         {"Undo1Click", notify(&TForm1::Undo1Click)},
         {"Redo1Click", notify(&TForm1::Redo1Click)},
+        // Find Bytes and find again.
+        {"FindBytes1Click", notify(&TForm1::FindBytes1Click)},
+        {"FindNext1Click", notify(&TForm1::FindNext1Click)},
+        {"FindPrevious1Click", notify(&TForm1::FindPrevious1Click)},
+        // The file on disk.
+        {"FormActivate", notify(&TForm1::FormActivate)},
+
+        // Beyond the design: page moves, go to offset, drop.
+        {"tr1Changing", notify(&TForm1::tr1Changing)},
+        {"GridKeyDown", TKeyEvent(std::bind(&TForm1::GridKeyDown, this, _1, _2, _3))},
+        {"GridMouseWheel",
+         TMouseWheelEvent(std::bind(&TForm1::GridMouseWheel, this, _1, _2, _3, _4))},
+        {"GoToOffset1Click", notify(&TForm1::GoToOffset1Click)},
+        {"FormDropFiles", TDropFilesEvent(std::bind(&TForm1::FormDropFiles, this, _1, _2))},
     };
 }
 
@@ -93,6 +109,14 @@ void TForm1::BindComponents() {
     BindField(Undo1, "Undo1");
     BindField(Redo1, "Redo1");
     BindField(N4, "N4");
+    // Find Bytes and find again.
+    BindField(FindBytes1, "FindBytes1");
+    BindField(FindNext1, "FindNext1");
+    BindField(FindPrevious1, "FindPrevious1");
+
+    // Beyond the design: page moves, go to offset.
+    BindField(N5, "N5");
+    BindField(GoToOffset1, "GoToOffset1");
 }
 
 void TForm1::FormCreate(TObject*) {

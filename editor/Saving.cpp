@@ -25,6 +25,8 @@ bool TForm1::WritePendingEdit() {
 bool TForm1::Save() {
     if (!WritePendingEdit())
         return false;
+    if (!MayOverwrite())
+        return false;
     if (!SaveImage())
         return false;
     ShowFileAt(state_.PageStart);
@@ -51,6 +53,7 @@ bool TForm1::SaveImage() {
         return false;
     }
     changes_.Saved(state_.FileImage->Size());
+    WatchSavedFile();
     return true;
 }
 

@@ -27,8 +27,10 @@ private:
 
 } // namespace
 
+// Escape closes the dialog as its close box does, so not while a search runs.
 TForm2::TForm2(TComponent* owner) : TForm(owner) {
     LoadDescription(":/forms/Form2.json", Handlers());
+    SetCloseKeys(true, false);
 }
 
 TForm2::~TForm2() {
@@ -70,7 +72,10 @@ void TForm2::Button1Click(TObject*) {
     }
     const std::span<const uint8_t> bytes(image->Memory(), static_cast<size_t>(image->Size()));
     const int64_t start = image->Position() + SearchWindowSize;
-    if (const auto hit = FindForward(bytes, start, TrimmedSearchText(s1->Text())))
+    const std::string text = TrimmedSearchText(s1->Text());
+    const auto hit = FindForward(bytes, start, text);
+    editor_->LastFind().SearchedText(text, hit);
+    if (hit)
         ShowHit(*hit);
     else
         ShowMiss();

@@ -1,4 +1,5 @@
-// The forward search over the file image: where a search text next stands, whole, in the image.
+// The forward search over the file image: where a search text, or any string of bytes, next
+// stands whole in the image.
 #pragma once
 
 #include <cstdint>
@@ -15,3 +16,12 @@ inline constexpr int64_t SearchWindowSize = 255;
 // Runs in time linear in the image's size; never reads outside image.
 std::optional<int64_t> FindForward(std::span<const uint8_t> image, int64_t start,
                                    std::string_view text);
+
+// Whether FindForward can ever find text: 1 to SearchWindowSize bytes, none of them zero.
+bool SearchableText(std::string_view text);
+
+// The lowest offset at or after start at which needle's bytes, any bytes and any number of them,
+// stand whole in image; nothing when there is none or needle is empty. A negative start counts
+// as 0. Linear in the image's size; never reads outside image.
+std::optional<int64_t> FindBytesForward(std::span<const uint8_t> image, int64_t start,
+                                        std::span<const uint8_t> needle);

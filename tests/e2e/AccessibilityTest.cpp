@@ -11,6 +11,7 @@
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include "search/FindBytesForm.h"
 #include "search/Form2.h"
 
 #include <QAccessible>
@@ -53,6 +54,9 @@ TEST_F(Accessibility, ControlsAreAnnouncedByWhatTheyAreOrWhatTheirCaptionSays) {
     EXPECT_EQ(Name(dialog.s1), "Search text");
     EXPECT_EQ(Name(dialog.Button1), "Find");
     EXPECT_EQ(Accessible(dialog.Button1)->role(), QAccessible::Button);
+
+    TFindBytesForm findBytes(nullptr);
+    EXPECT_EQ(Name(findBytes.Pattern1), "Byte pattern");
 }
 
 TEST_F(Accessibility, StatusBarHasItsRoleAndItsPanelsReadAsTheirTexts) {

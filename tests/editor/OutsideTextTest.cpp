@@ -44,13 +44,16 @@ TEST_F(OutsideText, FileNameShowsAsWrittenInTheStatusPanel) {
 
 TEST(OutsideTextBoxes, MessagesAndQuestionsShowTheirTextAsWritten) {
     QtModalHost host;
-    ShownBox message, question;
+    ShownBox message, question, yesNo;
     AnswerNextBox(message);
     host.ShowMessage("Orlimo", "Cannot open file /tmp/<b>x.bin");
     AnswerNextBox(question);
     host.AskYesNoCancel("Orlimo", "Save changes to <i>y</i>.bin?");
+    AnswerNextBox(yesNo);
+    host.AskYesNo("Orlimo", "<b>z.bin</b> changed on disk. Reload it?", TModalResult::mrYes);
     EXPECT_EQ(message.format, Qt::PlainText);
     EXPECT_EQ(message.text, "Cannot open file /tmp/<b>x.bin");
     EXPECT_EQ(question.format, Qt::PlainText);
     EXPECT_EQ(question.text, "Save changes to <i>y</i>.bin?");
+    EXPECT_EQ(yesNo.format, Qt::PlainText);
 }
