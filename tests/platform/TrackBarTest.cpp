@@ -319,24 +319,29 @@ TEST_P(TrackBarChanging, AFailureKeepsTheSliderWhereItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, TrackBarChanging,
-    testing::Values(ChangingCase{"ProgramSetting", [](TTrackBar& b) { b.SetPosition(8); }, 8},
-                    ChangingCase{"LoweredMaximum", [](TTrackBar& b) { b.SetMax(3); }, 3},
-                    ChangingCase{"Key", [](TTrackBar& b) { QTest::keyClick(&b, Qt::Key_Right); },
-                                 6},
-                    ChangingCase{"Wheel",
-                                 [](TTrackBar& b) {
-                                     QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(),
-                                                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                                                       Qt::NoScrollPhase, false);
-                                     QApplication::sendEvent(&b, &wheel);
-                                 },
-                                 7},
-                    ChangingCase{"Release",
-                                 [](TTrackBar& b) {
-                                     b.setSliderDown(true);
-                                     b.setSliderDown(false);
-                                 },
-                                 5}),
+    testing::Values(
+        ChangingCase{"ProgramSetting", [](TTrackBar& b) { b.SetPosition(8); }, 8},
+        ChangingCase{"LoweredMaximum", [](TTrackBar& b) { b.SetMax(3); }, 3},
+        ChangingCase{"Key", [](TTrackBar& b) { QTest::keyClick(&b, Qt::Key_Right); }, 6},
+        ChangingCase{"Wheel",
+                     [](TTrackBar& b) {
+                         QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120),
+                                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                         QApplication::sendEvent(&b, &wheel);
+                     },
+                     7},
+        ChangingCase{"Release",
+                     [](TTrackBar& b) {
+                         b.setSliderDown(true);
+                         b.setSliderDown(false);
+                     },
+                     5},
+        ChangingCase{
+            "ScreenReader",
+            [](TTrackBar& b) {
+                QAccessible::queryAccessibleInterface(&b)->valueInterface()->setCurrentValue(9);
+            },
+            9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrackBarTest, AProgramSettingThatKeepsThePositionAsksNothing) {
