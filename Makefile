@@ -12,7 +12,10 @@ CMAKE_GEN  := -G Ninja
 COMPILER   := $(if $(filter-out default,$(origin CXX)),$(CXX))
 CMAKE_CXX  := $(if $(COMPILER),-DCMAKE_CXX_COMPILER=$(COMPILER))
 
-.PHONY: deps build run test test-clang format format-check tidy bench fuzz screenshot clean
+PREFIX     ?= /usr/local
+
+.PHONY: deps build run test test-clang format format-check tidy bench fuzz screenshot install uninstall
+.PHONY: package clean
 
 deps:
 	@scripts/install-deps
@@ -60,6 +63,16 @@ fuzz:
 	  -DORLIMO_TESTS=OFF -DORLIMO_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) --target orlimo_fuzz_targets
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz $(FUZZ_BUILD)
+
+# DESTDIR, when set, is honoured by cmake --install and lands in the manifest.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	xargs rm -f < $(BUILD)/install_manifest.txt
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 screenshot: build
 	scripts/screenshot $(BUILD)/app/orlimo docs/screenshot.png

@@ -30,6 +30,10 @@ public:
     }
     std::optional<TFilePath> ChooseOpenFile(const TFilePath&) override { return {}; }
     std::optional<TFilePath> ChooseSaveFile(const TFilePath&) override { return {}; }
+    std::optional<std::string> InputQuery(const std::string&, const std::string&,
+                                          const std::string&) override {
+        return {};
+    }
     void RunModal(TForm&) override {}
 
     int64_t messages = 0;

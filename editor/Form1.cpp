@@ -1,6 +1,7 @@
 #include "editor/Form1.h"
 
 #include "appinfo/AppInfo.h"
+#include "editor/CellNames.h"
 #include "editor/PageGeometry.h"
 #include "platform/Application.h"
 #include "platform/Button.h"
@@ -19,6 +20,9 @@ TForm1::TForm1(TComponent* owner) : TForm(owner), fileWatch_(std::make_unique<TF
     RegisterAppInfoClass();
     LoadDescription(":/forms/Form1.json", Handlers());
     fileWatch_->SetOnNotify([this](TObject* sender) { FileWatchNotify(sender); });
+    Grid->SetCellNamer([this](int col, int row) {
+        return AccessibleCellName(col, row, state_.PageStart, DisplayMode());
+    });
 }
 
 TForm1::~TForm1() = default;
@@ -59,6 +63,14 @@ THandlerTable TForm1::Handlers() {
         {"FindPrevious1Click", notify(&TForm1::FindPrevious1Click)},
         // The file on disk.
         {"FormActivate", notify(&TForm1::FormActivate)},
+
+        // Beyond the design: page moves, go to offset, drop.
+        {"tr1Changing", notify(&TForm1::tr1Changing)},
+        {"GridKeyDown", TKeyEvent(std::bind(&TForm1::GridKeyDown, this, _1, _2, _3))},
+        {"GridMouseWheel",
+         TMouseWheelEvent(std::bind(&TForm1::GridMouseWheel, this, _1, _2, _3, _4))},
+        {"GoToOffset1Click", notify(&TForm1::GoToOffset1Click)},
+        {"FormDropFiles", TDropFilesEvent(std::bind(&TForm1::FormDropFiles, this, _1, _2))},
     };
 }
 
@@ -101,6 +113,10 @@ void TForm1::BindComponents() {
     BindField(FindBytes1, "FindBytes1");
     BindField(FindNext1, "FindNext1");
     BindField(FindPrevious1, "FindPrevious1");
+
+    // Beyond the design: page moves, go to offset.
+    BindField(N5, "N5");
+    BindField(GoToOffset1, "GoToOffset1");
 }
 
 void TForm1::FormCreate(TObject*) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TAppInfo;
 struct BytePattern;
@@ -115,6 +116,16 @@ public:
     // The file on disk: changes made by other programs.
     void FormActivate(TObject* Sender);
 
+    // Beyond the design: moving through the grid by keys and wheel, going to an offset, and
+    // opening a file dropped onto the window. Every page move goes through the slider.
+    TMenuItem* N5;
+    TMenuItem* GoToOffset1;
+    void tr1Changing(TObject* Sender);
+    void GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void GridMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, bool& Handled);
+    void GoToOffset1Click(TObject* Sender);
+    void FormDropFiles(TObject* Sender, const std::vector<TFilePath>& Files);
+
     // The state shared with the search dialog.
     EditorState& State() { return state_; }
     TDisplayMode DisplayMode() const;
@@ -167,6 +178,15 @@ private:
     // Takes the file at the file name, as it now is, as the one the image comes from.
     void WatchSavedFile();
 
+    // The page moves added beyond the design.
+    void WriteBackBeforeMove();
+    // Moves the slider to start, clamped, after the pending edit is written back and the editor
+    // closed; false when the page stays where it is.
+    bool MovePageTo(int64_t start);
+    // As MovePageTo, the cell cursor following what it showed while that is still on the page.
+    void MovePageKeepingCursor(int64_t start);
+    int64_t PageStepped(int64_t delta) const;
+
     EditorState state_;
     ImageChanges changes_;
     TForm* searchDialog_ = nullptr;
@@ -174,4 +194,5 @@ private:
     TForm* findBytesDialog_ = nullptr;
     std::unique_ptr<TFileWatch> fileWatch_;
     bool askingAboutDisk_ = false;
+    std::string goToText_; // the last text of Go to Offset, offered again
 };

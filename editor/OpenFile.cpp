@@ -12,6 +12,13 @@ void TForm1::Open1Click(TObject*) {
     OpenPath(op1->FileName());
 }
 
+// A file dropped onto the window opens as File > Open would open it; of several, the first.
+void TForm1::FormDropFiles(TObject*, const std::vector<TFilePath>& Files) {
+    if (Files.empty() || !MayDropChanges())
+        return;
+    OpenPath(Files.front());
+}
+
 // A failed load leaves everything as it was, the file name and the image included, so that a
 // following Save cannot write an empty image over the path that failed. The file's stamp is taken
 // before the read, so that a change made while it is read is asked about afterwards.
@@ -22,6 +29,8 @@ void TForm1::OpenPath(const TFilePath& path) {
     fileWatch_->Start(path, stamp);
     lastSearch_.ForgetHit();
     state_.FileName = path;
+    // The edit belonged to the image being replaced, and the user has been asked about it.
+    state_.EditPending = false;
     state_.FileImage = std::move(loaded);
     changes_.Reset(state_.FileImage->Size());
     UpdateUndoItems();

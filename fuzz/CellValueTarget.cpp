@@ -1,6 +1,7 @@
 // A byte cell's text read in each display mode, inside the data and past its end: a byte that
-// is written is the one the mode's rule gives; a number outside 0..255 is refused; an error is
-// the designed conversion error, raised only for a text the mode cannot read as a 32-bit value.
+// is written is the one the mode's rule gives; a number outside 0..255 is refused; a text that
+// is not a number of the mode's form (a typo, or beyond 32 bits) raises the designed conversion
+// error; an empty cell writes 0 inside the data and nothing past its end.
 
 #include "appinfo/AppInfo.h"
 #include "editor/CellValue.h"
@@ -10,54 +11,53 @@
 
 namespace {
 
-// What the mode reads the text as: nothing for a text that is not a number in its form, or a
-// value beyond 32 bits (Hex) or beyond the 32-bit parse (Dec).
-struct Reading {
-    std::optional<__int128> value;
-    bool tooLarge = false; // a number, but beyond what the 32-bit read takes
-};
-
-Reading ReadAs(const std::string& text, TDisplayMode mode) {
+// The number that the mode reads the text as: Hex, hexadecimal digits alone, up to the 32-bit
+// range that the conversion's decimal text is then read in; Dec, the integer parse. Nothing for a
+// text that is not such a number.
+std::optional<__int128> NumberOf(const std::string& text, TDisplayMode mode) {
     if (mode == TDisplayMode::Dec)
-        return {reference::Integer32(text), false};
-    const auto value = reference::Integer64("$" + text);
-    if (value && (*value < INT32_MIN || *value > INT32_MAX))
-        return {std::nullopt, true};
-    return {value, false};
+        return reference::Integer32(text);
+    const auto value = reference::Digits(text, true, INT32_MAX);
+    if (!value)
+        return std::nullopt;
+    return static_cast<__int128>(*value);
+}
+
+CellValue Read(const std::string& text, TDisplayMode mode, bool pastEnd, TAppInfo& info) {
+    return ReadCellValue(text, mode, pastEnd,
+                         [&](const std::string& hex) { return info.ConvertBase(hex, 1); });
 }
 
 void CheckCell(const std::string& text, TDisplayMode mode, bool pastEnd, TAppInfo& info) {
-    CellValue cell;
-    try {
-        cell = ReadCellValue(text, mode, pastEnd,
-                             [&](const std::string& hex) { return info.ConvertBase(hex, 1); });
-    } catch (const EConvertError& error) {
-        Require(mode == TDisplayMode::Hex || mode == TDisplayMode::Dec,
-                "only a number mode raises a conversion error");
-        Require(error.Message().ends_with("' is not a valid integer value"),
-                "the conversion error is the designed one");
-        Require(!ReadAs(text, mode).value, "a readable number raises no error");
-        return;
-    }
     if (text.empty() && (pastEnd || mode == TDisplayMode::Char)) {
-        Require(cell.kind == CellValue::Kind::Nothing,
-                "an empty cell past the data writes nothing");
+        Require(Read(text, mode, pastEnd, info).kind == CellValue::Kind::Nothing,
+                "an empty cell past the data, or in Char mode, writes nothing");
         return;
     }
     if (mode == TDisplayMode::Char) {
+        const CellValue cell = Read(text, mode, pastEnd, info);
         Require(cell.kind == CellValue::Kind::Byte && cell.byte == uint8_t(text[0]),
                 "Char mode writes the first character's code");
         return;
     }
-    const Reading reading = ReadAs(text, mode);
-    Require(!reading.tooLarge, "a value beyond 32 bits raises the conversion error");
-    // A text that is not a number reads as 0, as the mode's rule has it.
-    const __int128 value = reading.value.value_or(0);
-    if (value < 0 || value > 255)
-        Require(cell.kind == CellValue::Kind::OutOfRange, "a number outside 0..255 is refused");
-    else
-        Require(cell.kind == CellValue::Kind::Byte && cell.byte == value,
-                "a number in 0..255 writes that byte");
+    // The user cleared the cell inside the data: that is the byte 0.
+    const std::optional<__int128> number = text.empty() ? 0 : NumberOf(text, mode);
+    try {
+        const CellValue cell = Read(text, mode, pastEnd, info);
+        Require(number.has_value(), "a text that is no number of the mode's form is refused");
+        if (*number < 0 || *number > 255)
+            Require(cell.kind == CellValue::Kind::OutOfRange, "a number outside 0..255 is refused");
+        else
+            Require(cell.kind == CellValue::Kind::Byte && cell.byte == *number,
+                    "a number in 0..255 writes that byte");
+    } catch (const EConvertError& error) {
+        Require(!number, "a number of the mode's form raises no error");
+        // It names the text as typed, or the decimal text of a hexadecimal beyond 32 bits.
+        const std::string message = error.Message();
+        Require(message == AsCString("'" + text + "' is not a valid integer value") ||
+                    message.ends_with("' is not a valid integer value"),
+                "the conversion error is the designed one");
+    }
 }
 
 } // namespace

@@ -61,6 +61,10 @@ public:
     // Whether the window is the active one, the one that takes the keys.
     bool Active() const { return isActiveWindow(); }
 
+    // Keys that close the window as its close box does, the close query included: Escape, and
+    // Enter (either one); none at first.
+    void SetCloseKeys(bool escape, bool enter);
+
     // Colour-key transparency: while on, what the window draws in the key colour is left out of
     // its shape (Linux windows have no colour keys, so the key is applied as a shape mask).
     bool TransparentColor() const { return transparent_; }
@@ -95,6 +99,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // OnActivate runs whenever the window becomes the active one.
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // A form with an OnDropFiles handler takes the local files dropped anywhere onto it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void PublishFormProperties();
@@ -109,6 +118,9 @@ private:
     TNotifyEvent onCreate_;
     TCloseQueryEvent onCloseQuery_;
     TNotifyEvent onActivate_;
+    TDropFilesEvent onDropFiles_;
+    bool closesOnEscape_ = false;
+    bool closesOnEnter_ = false;
     bool centred_ = false;
     bool placed_ = false;
     bool fixedBorder_ = false;

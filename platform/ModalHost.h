@@ -25,6 +25,10 @@ public:
     // The common file dialogs; nothing when cancelled.
     virtual std::optional<TFilePath> ChooseOpenFile(const TFilePath& initial) = 0;
     virtual std::optional<TFilePath> ChooseSaveFile(const TFilePath& initial) = 0;
+    // A one-line question: caption, prompt and an edit box primed with value; the text typed, or
+    // nothing when cancelled.
+    virtual std::optional<std::string>
+    InputQuery(const std::string& caption, const std::string& prompt, const std::string& value) = 0;
     // Shows the form modally and returns once it has been closed.
     virtual void RunModal(TForm& form) = 0;
 };

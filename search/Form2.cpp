@@ -27,8 +27,10 @@ private:
 
 } // namespace
 
+// Escape closes the dialog as its close box does, so not while a search runs.
 TForm2::TForm2(TComponent* owner) : TForm(owner) {
     LoadDescription(":/forms/Form2.json", Handlers());
+    SetCloseKeys(true, false);
 }
 
 TForm2::~TForm2() {

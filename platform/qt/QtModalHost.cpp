@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -39,6 +40,7 @@ std::optional<TFilePath> Choose(QFileDialog::AcceptMode mode, const TFilePath& i
 void QtModalHost::ShowMessage(const std::string& caption, const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, AnsiToQString(caption), AnsiToQString(text),
                     QMessageBox::Ok, ActiveParent());
+    box.setTextFormat(Qt::PlainText); // a file name such as <b>x.bin shows as written
     box.exec();
 }
 
@@ -46,6 +48,7 @@ TModalResult QtModalHost::AskYesNoCancel(const std::string& caption, const std::
     QMessageBox box(QMessageBox::Question, AnsiToQString(caption), AnsiToQString(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, ActiveParent());
     box.setDefaultButton(QMessageBox::Yes);
+    box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return TModalResult::mrYes;
@@ -62,6 +65,7 @@ TModalResult QtModalHost::AskYesNo(const std::string& caption, const std::string
                     QMessageBox::Yes | QMessageBox::No, ActiveParent());
     box.setDefaultButton(defaultAnswer == TModalResult::mrYes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes ? TModalResult::mrYes : TModalResult::mrNo;
 }
 
@@ -71,6 +75,18 @@ std::optional<TFilePath> QtModalHost::ChooseOpenFile(const TFilePath& initial) {
 
 std::optional<TFilePath> QtModalHost::ChooseSaveFile(const TFilePath& initial) {
     return Choose(QFileDialog::AcceptSave, initial);
+}
+
+std::optional<std::string> QtModalHost::InputQuery(const std::string& caption,
+                                                   const std::string& prompt,
+                                                   const std::string& value) {
+    QInputDialog dialog(ActiveParent());
+    dialog.setWindowTitle(AnsiToQString(caption));
+    dialog.setLabelText(AnsiToQString(prompt));
+    dialog.setTextValue(AnsiToQString(value));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return QStringToAnsi(dialog.textValue());
 }
 
 void QtModalHost::RunModal(TForm& form) {

@@ -1,4 +1,5 @@
-// The real program's answers to modal interactions: QMessageBox, QFileDialog, a nested event loop.
+// The real program's answers to modal interactions: QMessageBox, QFileDialog,
+// QInputDialog, a nested event loop.
 #pragma once
 
 #include "platform/ModalHost.h"
@@ -11,5 +12,7 @@ public:
                           TModalResult defaultAnswer) override;
     std::optional<TFilePath> ChooseOpenFile(const TFilePath& initial) override;
     std::optional<TFilePath> ChooseSaveFile(const TFilePath& initial) override;
+    std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
+                                          const std::string& value) override;
     void RunModal(TForm& form) override;
 };

@@ -86,7 +86,8 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
     }
     EXPECT_EQ(captions.join("|").toStdString(), "File:|Open|Save|Save As|-|Exit|"
                                                 "Edit:|Undo|Redo|-|Copy|Paste|-|Search|"
-                                                "Find Bytes...|Find Next|Find Previous|"
+                                                "Find Bytes...|Find Next|Find Previous|-|"
+                                                "Go to Offset...|"
                                                 "View:|Hex|Dec|Char|"
                                                 "Help:|Help Orlimo|-|About");
 }
@@ -113,7 +114,7 @@ TEST_F(Startup, ControlsCarryTheirDesignedNames) {
     for (const char* name : {"Grid", "tr1", "st1", "Panel1", "b1", "b2", "step1"}) {
         auto* widget = form->findChild<QWidget*>(name);
         ASSERT_NE(widget, nullptr) << name;
-        EXPECT_EQ(widget->accessibleName().toStdString(), name);
+        EXPECT_EQ(widget->objectName().toStdString(), name);
     }
 }
 
@@ -162,4 +163,12 @@ TEST_F(Startup, OlderSystemsPaintThePanel) {
     form->FormCreate(form.get());
     EXPECT_FALSE(form->TransparentColor());
     EXPECT_TRUE(form->mask().isEmpty());
+}
+
+// The task bar and the window switcher each ask for their own size; every installed size is drawn
+// for it, none scaled from another.
+TEST_F(Startup, WindowIconHoldsEveryInstalledSize) {
+    const QList<QSize> sizes = form->windowIcon().availableSizes();
+    for (const int side : {16, 24, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
 }

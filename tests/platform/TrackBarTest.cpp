@@ -2,11 +2,17 @@
 #include "platform/Exceptions.h"
 #include "tests/support/ScriptedHost.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -211,12 +217,140 @@ TEST_F(TrackBarTest, DraggingAWideRangeSpansItAndTheReleaseRaisesOnChange) {
     EXPECT_EQ(bar.Position(), kWide);
 }
 
+// A screen reader sets the value through the accessibility interface -------------------------
+
+struct OutsideCase {
+    const char* name;
+    int64_t max, position;
+    int sliderValue;  // what the screen reader sets, in the Qt slider's steps; -1: its maximum
+    int64_t expected; // the position OnChange sees
+};
+
+class TrackBarOutside : public TrackBarTest, public testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(TrackBarOutside, ReachesOnChangeAsAUserMoveDoes) {
+    const OutsideCase& c = GetParam();
+    Place(c.max, c.position);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->valueInterface(), nullptr);
+    const int value = c.sliderValue < 0 ? bar.maximum() : c.sliderValue;
+    accessible->valueInterface()->setCurrentValue(value);
+    EXPECT_EQ(seen, std::vector<int64_t>{c.expected});
+    EXPECT_EQ(bar.Position(), c.expected);
+    EXPECT_EQ(bar.value(), value);
+    // The stand-in's own settings that follow still raise exactly once each.
+    bar.SetPosition(0);
+    EXPECT_EQ(seen.size(), c.expected == 0 ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, TrackBarOutside,
+                         testing::Values(OutsideCase{"Narrow", 100, 0, 57, 57},
+                                         OutsideCase{"NarrowBack", 100, 90, 3, 3},
+                                         OutsideCase{"WideToTheEnd", kWide, 0, -1, kWide},
+                                         OutsideCase{"WideHalfWay", kWide, 0, 1 << 29, kWide / 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TrackBarTest, TheSameValueFromOutsideRaisesNothing) {
+    Place(100, 40);
+    QAccessible::queryAccessibleInterface(&bar)->valueInterface()->setCurrentValue(40);
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(TrackBarTest, AnErrorInOnChangeRaisedByTheUserIsShownAndStopsThere) {
     Place(10, 0);
     bar.BindEvent("OnChange", THandler(TNotifyEvent([](TObject*) { throw Exception("boom"); })));
     QTest::keyClick(&bar, Qt::Key_Right);
     EXPECT_EQ(host.messages, std::vector<std::string>{"boom"});
     EXPECT_EQ(bar.Position(), 1);
+}
+
+// OnChanging ----------------------------------------------------------------------------------
+
+// Each way of moving the slider, with OnChanging recording the position it sees and failing
+// when told to.
+struct ChangingCase {
+    const char* name;
+    std::function<void(TTrackBar&)> move;
+    int64_t movedTo; // the position after a move that OnChanging allows
+};
+
+void PrintTo(const ChangingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TrackBarChanging : public TrackBarTest, public testing::WithParamInterface<ChangingCase> {
+protected:
+    void BindChanging(bool fail) {
+        bar.BindEvent("OnChanging", THandler(TNotifyEvent([this, fail](TObject*) {
+                          changing.push_back(bar.Position());
+                          if (fail)
+                              throw Exception("refused");
+                      })));
+    }
+    std::vector<int64_t> changing; // positions at each OnChanging
+};
+
+TEST_P(TrackBarChanging, RunsBeforeTheMove) {
+    const ChangingCase& c = GetParam();
+    Place(10, 5);
+    BindChanging(false);
+    c.move(bar);
+    EXPECT_EQ(changing, std::vector<int64_t>{5});
+    EXPECT_EQ(seen, std::vector<int64_t>{c.movedTo});
+    EXPECT_EQ(bar.Position(), c.movedTo);
+}
+
+TEST_P(TrackBarChanging, AFailureKeepsTheSliderWhereItWas) {
+    const ChangingCase& c = GetParam();
+    Place(10, 5);
+    BindChanging(true);
+    try {
+        c.move(bar);
+    } catch (const Exception&) {
+        host.ShowMessage("", "refused"); // a program setting leaves the error to its caller
+    }
+    EXPECT_EQ(host.messages, std::vector<std::string>{"refused"});
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(bar.Position(), 5);
+    EXPECT_EQ(bar.value(), 5);
+    EXPECT_EQ(bar.Max(), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, TrackBarChanging,
+    testing::Values(
+        ChangingCase{"ProgramSetting", [](TTrackBar& b) { b.SetPosition(8); }, 8},
+        ChangingCase{"LoweredMaximum", [](TTrackBar& b) { b.SetMax(3); }, 3},
+        ChangingCase{"Key", [](TTrackBar& b) { QTest::keyClick(&b, Qt::Key_Right); }, 6},
+        ChangingCase{"Wheel",
+                     [](TTrackBar& b) {
+                         QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120),
+                                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                         QApplication::sendEvent(&b, &wheel);
+                     },
+                     7},
+        ChangingCase{"Release",
+                     [](TTrackBar& b) {
+                         b.setSliderDown(true);
+                         b.setSliderDown(false);
+                     },
+                     5},
+        ChangingCase{
+            "ScreenReader",
+            [](TTrackBar& b) {
+                QAccessible::queryAccessibleInterface(&b)->valueInterface()->setCurrentValue(9);
+            },
+            9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TrackBarTest, AProgramSettingThatKeepsThePositionAsksNothing) {
+    Place(10, 5);
+    int asked = 0;
+    bar.BindEvent("OnChanging", THandler(TNotifyEvent([&](TObject*) { ++asked; })));
+    bar.SetPosition(5);
+    bar.SetMax(20);
+    EXPECT_EQ(asked, 0);
 }
 
 } // namespace

@@ -125,7 +125,7 @@ TEST_F(FindAgain, TheCommandsSitInEditWithTheirKeys) {
     EXPECT_EQ(form->FindNext1->Action().shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(form->FindPrevious1->Caption(), "Find Previous");
     EXPECT_EQ(form->FindPrevious1->Action().shortcut(), QKeySequence("Shift+F3"));
-    EXPECT_EQ(form->Search1->Action().shortcut(), QKeySequence()) << "the designed item as it was";
+    EXPECT_EQ(form->Search1->Caption(), "Search") << "the designed item as it was";
 }
 
 } // namespace

@@ -51,6 +51,19 @@ std::optional<TFilePath> ScriptedHost::ChooseSaveFile(const TFilePath& initial) 
     return TakeReply(saveReplies, "save");
 }
 
+std::optional<std::string> ScriptedHost::InputQuery(const std::string& caption,
+                                                    const std::string& prompt,
+                                                    const std::string& value) {
+    lastCaption = caption;
+    lastPrompt = prompt;
+    inputValues.push_back(value);
+    if (inputReplies.empty())
+        throw std::logic_error("unexpected question: " + prompt);
+    const auto reply = inputReplies.front();
+    inputReplies.pop_front();
+    return reply;
+}
+
 void ScriptedHost::RunModal(TForm& form) {
     form.show();
     if (onModal)
