@@ -53,7 +53,6 @@ CellValue TForm1::PendingValue(int64_t offset) {
 }
 
 bool TForm1::WriteBack() {
-    TMemoryStream& image = *state_.FileImage;
     const int64_t offset = CellOffset(state_.PageStart, state_.EditCol, state_.EditRow);
     const CellValue value = PendingValue(offset);
     if (value.kind == CellValue::Kind::OutOfRange) {
@@ -62,11 +61,25 @@ bool TForm1::WriteBack() {
     }
     if (value.kind == CellValue::Kind::Nothing)
         return true;
-    if (offset < image.Size())
-        changes_.Record(offset, image.Memory()[offset], value.byte);
-    WriteByteAt(image, offset, value.byte, state_.PageStart);
-    CitescDinStream();
+    if (Busy()) {
+        // The image is being read or written: the byte goes in once that is done.
+        waiting_.AddEdit([this, offset, byte = value.byte, image = imageGeneration_] {
+            if (image == imageGeneration_)
+                StoreByte(offset, byte);
+        });
+        ShowWaiting();
+        return true;
+    }
+    StoreByte(offset, value.byte);
     return true;
+}
+
+void TForm1::StoreByte(int64_t offset, uint8_t byte) {
+    TMemoryStream& image = *state_.FileImage;
+    if (offset < image.Size())
+        changes_.Record(offset, image.Memory()[offset], byte);
+    WriteByteAt(image, offset, byte, state_.PageStart);
+    CitescDinStream();
 }
 
 bool TForm1::PendingEditWouldChange() {

@@ -2,9 +2,12 @@
 
 #include "appinfo/AppInfo.h"
 #include "editor/PageGeometry.h"
+#include "editor/PreviousFile.h"
 #include "platform/Application.h"
+#include "platform/BackgroundJob.h"
 #include "platform/Button.h"
 #include "platform/FileDialog.h"
+#include "platform/FileLoad.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/Panel.h"
@@ -19,7 +22,14 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     LoadDescription(":/forms/Form1.json", Handlers());
 }
 
-TForm1::~TForm1() = default;
+// A load still running is given up; a save still running is waited for, so that closing never
+// leaves a file half written.
+TForm1::~TForm1() {
+    load_.reset();
+    if (save_)
+        save_->Wait();
+    save_.reset();
+}
 
 THandlerTable TForm1::Handlers() {
     using namespace std::placeholders;
@@ -99,10 +109,30 @@ void TForm1::FormCreate(TObject*) {
     for (int c = 1; c <= BytesPerRow; ++c)
         Grid->SetCell(c, 0, std::to_string(c - 1));
     Grid->SetCell(TextCol, 0, "        String");
+    st1->SetOnCancelProgress([this] {
+        if (load_)
+            load_->Cancel();
+    });
 }
 
+// Closing gives up a load, since the file being read holds nothing of the user's yet, unless an
+// edit of it waits; it waits for a save.
 void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
-    CanClose = MayDropChanges();
+    CanClose = false;
+    if (load_ && !waiting_.HasEdits())
+        CancelLoad();
+    if (Waits([this] { Close(); }))
+        return;
+    switch (MayDropChanges()) {
+    case Outcome::Done:
+        CanClose = true;
+        break;
+    case Outcome::Writing:
+        waiting_.Add([this] { Close(); }, true);
+        break;
+    case Outcome::Failed:
+        break;
+    }
 }
 
 void TForm1::Exit1Click(TObject*) {
@@ -118,6 +148,8 @@ void TForm1::About1Click(TObject*) {
 }
 
 void TForm1::Search1Click(TObject*) {
+    if (Waits([this] { Search1Click(nullptr); }))
+        return;
     if (searchDialog_)
         searchDialog_->ShowModal();
 }
@@ -128,4 +160,41 @@ TDisplayMode TForm1::DisplayMode() const {
     if (Char1->Checked())
         return TDisplayMode::Char;
     return TDisplayMode::Hex;
+}
+
+bool TForm1::Waits(WaitingCommands::Command command) {
+    if (!Busy())
+        return false;
+    waiting_.Add(std::move(command), false);
+    ShowWaiting();
+    return true;
+}
+
+// Each waiting command runs as a handler of its own; one that starts new work behind the window
+// leaves the rest waiting for that.
+void TForm1::RunWaiting() {
+    while (!Busy()) {
+        std::optional<WaitingCommands::Command> next = waiting_.Next();
+        if (!next)
+            break;
+        Application->Dispatch(*next);
+    }
+    ShowWaiting();
+}
+
+void TForm1::ShowWaiting() {
+    SetBusy(!waiting_.Empty());
+    if (st1->ProgressShown())
+        ShowProgress(progressText_, progressDone_, progressTotal_);
+}
+
+void TForm1::ShowProgress(const std::string& text, int64_t done, int64_t total) {
+    progressText_ = text;
+    progressDone_ = done;
+    progressTotal_ = total;
+    st1->ShowProgress(waiting_.Empty() ? text : text + " (waiting)", done, total);
+}
+
+void TForm1::HideProgress() {
+    st1->HideProgress();
 }

@@ -1,23 +1,50 @@
 #include "editor/Form1.h"
 
+#include "editor/PreviousFile.h"
+#include "platform/BackgroundLimits.h"
 #include "platform/FileDialog.h"
+#include "platform/FileLoad.h"
 #include "platform/Menu.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
 
 void TForm1::Open1Click(TObject*) {
-    if (!MayDropChanges() || !op1->Execute())
+    if (Waits([this] { Open1Click(nullptr); }))
         return;
-    OpenPath(op1->FileName());
+    switch (MayDropChanges()) {
+    case Outcome::Done:
+        break;
+    case Outcome::Writing:
+        waiting_.Add([this] { Open1Click(nullptr); }, true);
+        return;
+    case Outcome::Failed:
+        return;
+    }
+    if (op1->Execute())
+        OpenPath(op1->FileName());
 }
 
 // A failed load leaves everything as it was, the file name and the image included, so that a
 // following Save cannot write an empty image over the path that failed.
 void TForm1::OpenPath(const TFilePath& path) {
+    if (Waits([this, path] { OpenPath(path); }))
+        return;
+    std::unique_ptr<TFileReader> reader = OpenFileReader(path);
+    const int64_t size = reader->Size();
+    if (size > BackgroundLimits().readInOneGo) {
+        StartLoad(path, std::move(reader));
+        return;
+    }
+    reader.reset();
     auto loaded = std::make_unique<TMemoryStream>();
     loaded->LoadFromFile(path);
+    ShowOpened(path, std::move(loaded));
+}
+
+void TForm1::ShowOpened(const TFilePath& path, std::unique_ptr<TMemoryStream> image) {
     state_.FileName = path;
-    state_.FileImage = std::move(loaded);
+    state_.FileImage = std::move(image);
+    ++imageGeneration_;
     changes_.Reset(state_.FileImage->Size());
     tr1->SetMax(state_.FileImage->Size() - 1);
     st1->SetPanelText(1, "Length : " + std::to_string(state_.FileImage->Size()));
@@ -32,4 +59,77 @@ void TForm1::ShowFileAt(int64_t start) {
     state_.FileImage->SetPosition(start);
     CitescDinStream();
     st1->SetPanelText(0, "File : " + state_.FileName.Display());
+}
+
+// The first page is read and shown by the designed steps; the rest follows on the worker, and
+// until it is in, the file shown is only on loan: what it replaced is kept to put back.
+void TForm1::StartLoad(const TFilePath& path, std::unique_ptr<TFileReader> reader) {
+    auto loaded = std::make_unique<TMemoryStream>();
+    auto load = std::make_unique<TFileLoad>(std::move(reader), *loaded);
+    KeepPrevious();
+    load_ = std::move(load);
+    ShowOpened(path, std::move(loaded));
+    const int64_t total = load_->Size();
+    ShowProgress("Reading %p%", std::min(total, BackgroundLimits().chunk), total);
+    load_->Start([this, total](int64_t done) { ShowProgress("Reading %p%", done, total); },
+                 [this](std::exception_ptr error, bool cancelled) { LoadEnded(error, cancelled); });
+}
+
+void TForm1::LoadEnded(std::exception_ptr error, bool cancelled) {
+    load_.reset();
+    HideProgress();
+    if (!error && !cancelled) {
+        previous_.reset();
+        RunWaiting();
+        return;
+    }
+    waiting_.Clear();
+    RestorePrevious();
+    ShowWaiting();
+    if (error && !cancelled)
+        std::rethrow_exception(error); // shown as Open's own error
+}
+
+// Ends a load at once, as a cancel would; what waited for it is dropped.
+void TForm1::CancelLoad() {
+    if (!load_)
+        return;
+    load_->Cancel();
+    load_.reset();
+    HideProgress();
+    waiting_.Clear();
+    RestorePrevious();
+    ShowWaiting();
+}
+
+void TForm1::KeepPrevious() {
+    previous_ = std::make_unique<PreviousFile>();
+    PreviousFile& kept = *previous_;
+    kept.image = std::move(state_.FileImage);
+    kept.name = state_.FileName;
+    kept.changes = changes_;
+    kept.pageStart = state_.PageStart;
+    kept.sliderMax = tr1->Max();
+    kept.sliderPosition = tr1->Position();
+    for (size_t i = 0; i < kept.panels.size(); ++i)
+        kept.panels[i] = st1->PanelText(static_cast<int>(i));
+    kept.saveEnabled = Sve1->Enabled();
+    kept.saveAsEnabled = SaveAs1->Enabled();
+}
+
+void TForm1::RestorePrevious() {
+    PreviousFile& kept = *previous_;
+    state_.FileImage = std::move(kept.image);
+    ++imageGeneration_;
+    state_.FileName = kept.name;
+    changes_ = kept.changes;
+    tr1->SetMax(kept.sliderMax);
+    tr1->SetPosition(kept.sliderPosition);
+    state_.FileImage->SetPosition(kept.pageStart);
+    CitescDinStream();
+    for (size_t i = 0; i < kept.panels.size(); ++i)
+        st1->SetPanelText(static_cast<int>(i), kept.panels[i]);
+    Sve1->SetEnabled(kept.saveEnabled);
+    SaveAs1->SetEnabled(kept.saveAsEnabled);
+    previous_.reset();
 }

@@ -236,6 +236,13 @@ void TForm::LoadDescription(const std::string& resource, const THandlerTable& ha
         Application->Dispatch([&] { onCreate_(this); });
 }
 
+void TForm::SetBusy(bool busy) {
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
 void TForm::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     if (onCloseQuery_ && !Application->Dispatch([&] { onCloseQuery_(this, canClose); }))

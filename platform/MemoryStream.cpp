@@ -112,6 +112,16 @@ void TMemoryStream::Adopt(Buffer data, int64_t size, int64_t capacity) {
     capacity_ = capacity;
 }
 
+uint8_t* TMemoryStream::Allocate(int64_t size) {
+    size = std::max<int64_t>(size, 0);
+    Buffer buffer(
+        static_cast<uint8_t*>(std::malloc(static_cast<size_t>(std::max<int64_t>(size, 1)))));
+    if (!buffer)
+        throw EOutOfMemory();
+    Adopt(std::move(buffer), size, size);
+    return data_.get();
+}
+
 void TMemoryStream::LoadFromFile(const TFilePath& path) {
     FileDescriptor file{::open(path.Native().c_str(), O_RDONLY | O_CLOEXEC)};
     struct stat info {};
@@ -142,7 +152,11 @@ void TMemoryStream::LoadFromFile(const TFilePath& path) {
     Adopt(std::move(buffer), size, capacity);
 }
 
-void TMemoryStream::SaveToFile(const TFilePath& path) const {
+// Large enough that the writes cost nothing over one, small enough for a lively progress bar.
+constexpr int64_t kWriteStep = int64_t{16} << 20;
+
+void TMemoryStream::SaveToFile(const TFilePath& path,
+                               const std::function<void(int64_t done)>& progress) const {
     QSaveFile file(FilePathToQString(path));
     // The image goes out in large writes of its own; Qt's buffer would only add a copy.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -150,13 +164,21 @@ void TMemoryStream::SaveToFile(const TFilePath& path) const {
     KeepTargetOwnerAndMode(QFile::encodeName(file.fileName()), file.handle());
     int64_t done = 0;
     while (done < size_) {
-        const qint64 n =
-            file.write(reinterpret_cast<const char*>(data_.get()) + done, size_ - done);
+        const int64_t step = progress ? std::min(kWriteStep, size_ - done) : size_ - done;
+        const qint64 n = file.write(reinterpret_cast<const char*>(data_.get()) + done, step);
         if (n <= 0) {
             file.cancelWriting();
             throw EWriteError();
         }
         done += n;
+        if (progress) {
+            try {
+                progress(done);
+            } catch (...) {
+                file.cancelWriting();
+                throw;
+            }
+        }
     }
     if (!file.commit())
         throw EWriteError();

@@ -1,13 +1,18 @@
-// The status bar: text panels of designed widths, left to right, each one label.
+// The status bar: text panels of designed widths, left to right, each one label, and beside them
+// a progress bar for work behind the window, which Escape cancels while it shows.
 #pragma once
 
 #include "platform/Control.h"
 
 #include <QFrame>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 class QLabel;
+class QProgressBar;
+class QShortcut;
 
 class TStatusBar : public QFrame, public TControl {
 public:
@@ -19,14 +24,26 @@ public:
     void SetPanelText(int index, const std::string& text);
     int PanelWidth(int index) const;
 
+    // Shows the progress bar with text (a "%p" in it stands for the percentage) at done of total.
+    void ShowProgress(const std::string& text, int64_t done, int64_t total);
+    void HideProgress();
+    bool ProgressShown() const;
+    std::string ProgressText() const;
+    // What Escape does while the progress bar shows; nothing when not set.
+    void SetOnCancelProgress(std::function<void()> cancel);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SetPanels(const TPropValue& panels);
     void PlacePanels();
+    void MakeProgressBar();
 
     std::vector<QLabel*> panels_;
     std::vector<int> widths_;
     int border_ = 0;
+    QProgressBar* progress_ = nullptr;
+    QShortcut* cancelKey_ = nullptr;
+    std::function<void()> onCancel_;
 };

@@ -1,0 +1,23 @@
+// What an Open behind the window replaces, kept until the new file is whole: a cancel or a read
+// error part-way puts it all back, as if the Open had failed at once.
+#pragma once
+
+#include "editor/ImageChanges.h"
+#include "platform/MemoryStream.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct PreviousFile {
+    std::unique_ptr<TMemoryStream> image;
+    TFilePath name;
+    ImageChanges changes;
+    int64_t pageStart = 0;
+    int64_t sliderMax = 0;
+    int64_t sliderPosition = 0;
+    std::array<std::string, 3> panels;
+    bool saveEnabled = false;
+    bool saveAsEnabled = false;
+};

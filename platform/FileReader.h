@@ -1,0 +1,27 @@
+// A file opened for reading at any offset, from any thread: the checks of opening a file for
+// reading in one call, and its size taken once.
+#pragma once
+
+#include "platform/FilePath.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TFileReader {
+public:
+    virtual ~TFileReader() = default;
+    // The size taken when the file was opened; -1 when the file tells none (pipes, kernel files),
+    // which are read to their end instead.
+    virtual int64_t Size() const = 0;
+    // Reads up to count bytes at offset into into; fewer only at the end of the file. Raises
+    // EReadError. Safe to call from two threads at once on different ranges.
+    virtual int64_t ReadAt(int64_t offset, uint8_t* into, int64_t count) = 0;
+};
+
+// Opens path for reading; raises EFOpenError when it cannot be opened or is a folder.
+std::unique_ptr<TFileReader> OpenFileReader(const TFilePath& path);
+
+// Lets a test stand its own reader in for OpenFileReader's until it is reset with nullptr.
+using TFileReaderOpener = std::function<std::unique_ptr<TFileReader>(const TFilePath& path)>;
+void SetFileReaderOpener(TFileReaderOpener opener);
