@@ -64,15 +64,21 @@ void BM_OpenHugeFileBehindThePage(benchmark::State& state) {
     const TFilePath path = TFilePath::FromNative(HugeFile());
     (void)PlainRead(HugeFile());
     double read = 0, firstPage = 0, whole = 0, gap = 0;
+    // One window for all rounds, so that each open also lets the previous 1 GiB image go.
+    TForm1 editor(nullptr);
+    bool readFirst = false;
     for (auto _ : state) {
-        read += PlainRead(HugeFile());
-        TForm1 editor(nullptr);
+        readFirst = !readFirst;
+        if (readFirst)
+            read += PlainRead(HugeFile());
         EventLoopGap loop;
         const auto started = Clock::now();
         editor.OpenPath(path);
         firstPage += Since(started);
         gap = std::max(gap, loop.RunUntil([&] { return !editor.Busy(); }));
         whole += Since(started);
+        if (!readFirst)
+            read += PlainRead(HugeFile());
         if (editor.State().FileImage->Size() != kHugeSize)
             state.SkipWithError("the file did not open");
     }

@@ -15,8 +15,7 @@ std::string MakeFile(int64_t size) {
     const int fd = mkstemp(path.data());
     std::mt19937_64 random(42);
     std::vector<uint64_t> chunk(1 << 17);
-    for (int64_t written = 0; written < size;
-         written += static_cast<int64_t>(chunk.size() * 8)) {
+    for (int64_t written = 0; written < size; written += static_cast<int64_t>(chunk.size() * 8)) {
         for (uint64_t& word : chunk)
             word = random();
         if (write(fd, chunk.data(), chunk.size() * 8) < 0)

@@ -5,8 +5,11 @@
 #include "platform/FileDialog.h"
 #include "platform/FileLoad.h"
 #include "platform/Menu.h"
+#include "platform/ReleaseBehind.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
+
+#include <utility>
 
 void TForm1::Open1Click(TObject*) {
     if (Waits([this] { Open1Click(nullptr); }))
@@ -43,7 +46,7 @@ void TForm1::OpenPath(const TFilePath& path) {
 
 void TForm1::ShowOpened(const TFilePath& path, std::unique_ptr<TMemoryStream> image) {
     state_.FileName = path;
-    state_.FileImage = std::move(image);
+    ReleaseBehind(std::exchange(state_.FileImage, std::move(image)));
     ++imageGeneration_;
     changes_.Reset(state_.FileImage->Size());
     tr1->SetMax(state_.FileImage->Size() - 1);
@@ -79,6 +82,7 @@ void TForm1::LoadEnded(std::exception_ptr error, bool cancelled) {
     load_.reset();
     HideProgress();
     if (!error && !cancelled) {
+        ReleaseBehind(std::move(previous_->image));
         previous_.reset();
         RunWaiting();
         return;
@@ -119,7 +123,7 @@ void TForm1::KeepPrevious() {
 
 void TForm1::RestorePrevious() {
     PreviousFile& kept = *previous_;
-    state_.FileImage = std::move(kept.image);
+    ReleaseBehind(std::exchange(state_.FileImage, std::move(kept.image)));
     ++imageGeneration_;
     state_.FileName = kept.name;
     changes_ = kept.changes;

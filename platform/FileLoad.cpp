@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+// The worker claims up to this many chunks that follow each other and reads them with one read.
+constexpr size_t kWorkerRun = 8;
+} // namespace
+
 TFileLoad::TFileLoad(std::unique_ptr<TFileReader> reader, TMemoryStream& image)
     : reader_(std::move(reader)), bytes_(nullptr), size_(reader_->Size()),
       chunk_(std::max<int64_t>(BackgroundLimits().chunk, 1)),
@@ -43,11 +48,21 @@ void TFileLoad::Cancel() {
 }
 
 void TFileLoad::ReadRest(TBackgroundJob::TWorker& worker) {
-    for (size_t index = 1; index < chunks_.size(); ++index) {
+    for (size_t index = 1; index < chunks_.size();) {
         if (worker.Cancelled())
             return;
-        (void)Claim(index);
+        size_t end = index;
+        uint8_t seen = kUnread;
+        while (end < chunks_.size() && end - index < kWorkerRun &&
+               chunks_[end].compare_exchange_strong(seen, kReading, std::memory_order_acquire))
+            ++end;
+        if (end == index) { // the UI thread has it
+            ++index;
+            continue;
+        }
+        ReadChunks(index, end);
         worker.Progress(read_.load(std::memory_order_relaxed));
+        index = end;
     }
 }
 
@@ -55,7 +70,7 @@ bool TFileLoad::Claim(size_t index) {
     std::atomic<uint8_t>& state = chunks_[index];
     uint8_t seen = kUnread;
     if (state.compare_exchange_strong(seen, kReading, std::memory_order_acquire)) {
-        ReadChunk(index);
+        ReadChunks(index, index + 1);
         return true;
     }
     while (seen != kRead) {
@@ -65,11 +80,11 @@ bool TFileLoad::Claim(size_t index) {
     return false;
 }
 
-// A chunk that fails, or that the file no longer holds whole (another program shortened it),
-// reads as zeros, so that nothing unread is ever shown, and its error ends the load.
-void TFileLoad::ReadChunk(size_t index) {
-    const int64_t offset = static_cast<int64_t>(index) * chunk_;
-    const int64_t count = std::min(chunk_, size_ - offset);
+// Chunks that fail, or that the file no longer holds whole (another program shortened it), read
+// as zeros, so that nothing unread is ever shown, and their error ends the load.
+void TFileLoad::ReadChunks(size_t first, size_t end) {
+    const int64_t offset = static_cast<int64_t>(first) * chunk_;
+    const int64_t count = std::min(static_cast<int64_t>(end - first) * chunk_, size_ - offset);
     uint8_t* into = bytes_ + offset;
     std::exception_ptr error;
     try {
@@ -80,8 +95,10 @@ void TFileLoad::ReadChunk(size_t index) {
         std::memset(into, 0, static_cast<size_t>(count));
     }
     read_.fetch_add(count, std::memory_order_relaxed);
-    chunks_[index].store(kRead, std::memory_order_release);
-    chunks_[index].notify_all();
+    for (size_t index = first; index < end; ++index) {
+        chunks_[index].store(kRead, std::memory_order_release);
+        chunks_[index].notify_all();
+    }
     if (error)
         std::rethrow_exception(error);
 }

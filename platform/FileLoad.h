@@ -39,9 +39,11 @@ public:
 
 private:
     enum ChunkState : uint8_t { kUnread, kReading, kRead };
-    // Reads chunk index if nobody has claimed it; true when it is read (here or before).
+    // Reads chunk index if nobody has claimed it, or waits for whoever reads it; true when read
+    // here.
     bool Claim(size_t index);
-    void ReadChunk(size_t index);
+    // Reads the claimed chunks first to end (not included) with one read.
+    void ReadChunks(size_t first, size_t end);
     void ReadRest(TBackgroundJob::TWorker& worker);
 
     std::unique_ptr<TFileReader> reader_;

@@ -87,7 +87,8 @@ TEST_F(BackgroundLoad, APageNotYetReadIsReadFirstAndTheViewsSwitch) {
     reader.GateAt(ReaderControl::kChunk);
     Open(large);
     ASSERT_TRUE(reader.WaitAtGate());
-    const int64_t far = 8 * ReaderControl::kChunk - 10; // a page across two unread chunks
+    // A page across two chunks that the worker, held at the gate, has not claimed yet.
+    const int64_t far = 10 * ReaderControl::kChunk - 10;
     form->tr1->SetPosition(far);
     form->Dec1->Click();
     const std::string bytes = Large();

@@ -77,7 +77,7 @@ void ReaderControl::OpenGate() {
 void ReaderControl::BeforeRead(int64_t offset, int64_t count) {
     {
         std::unique_lock lock(mutex_);
-        if (offset == gateAt_ && !gateOpen_) {
+        if (gateAt_ >= offset && gateAt_ < offset + count && !gateOpen_) {
             atGate_ = true;
             changed_.notify_all();
             changed_.wait(lock, [this] { return gateOpen_; });

@@ -21,7 +21,7 @@ public:
     ReaderControl(const ReaderControl&) = delete;
     ReaderControl& operator=(const ReaderControl&) = delete;
 
-    // The read of the chunk at offset (past the first) waits at a gate until OpenGate.
+    // The read that covers offset (past the first chunk) waits at a gate until OpenGate.
     void GateAt(int64_t offset);
     // Waits until a read stands at the gate; false after a few seconds without.
     bool WaitAtGate();
