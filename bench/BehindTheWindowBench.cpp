@@ -6,9 +6,11 @@
 #include "SilentHost.h"
 
 #include "editor/Form1.h"
+#include "platform/BackgroundLimits.h"
 #include "platform/Button.h"
 #include "platform/Edit.h"
 #include "search/Form2.h"
+#include "search/ForwardSearch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -154,6 +157,19 @@ void BM_SearchHugeImageBehindTheWindow(benchmark::State& state) {
     }
     if (host.messages != state.iterations())
         state.SkipWithError("the search did not miss");
+    // Below this the search runs inside the click: how long that may take, on this data and on
+    // data where every offset is a candidate.
+    const int64_t limit = BackgroundLimits().searchInOneGo;
+    const std::span<const uint8_t> first(image.Memory(), static_cast<size_t>(limit));
+    auto started = Clock::now();
+    benchmark::DoNotOptimize(FindForward(first, 0, missing));
+    state.counters["one_go_limit_MiB"] = static_cast<double>(limit >> 20);
+    state.counters["one_go_ms"] = 1000 * Since(started);
+    const std::vector<uint8_t> same(static_cast<size_t>(limit), 'a');
+    const std::string worst = std::string(200, 'a') + "b";
+    started = Clock::now();
+    benchmark::DoNotOptimize(FindForward(same, 0, worst));
+    state.counters["one_go_worst_ms"] = 1000 * Since(started);
     state.counters["vs_memmem"] = find / memmemTime;
     state.counters["longest_gap_ms"] = gap;
     state.SetLabel("goal: gap < 50 ms");
