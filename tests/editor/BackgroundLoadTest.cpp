@@ -8,6 +8,7 @@
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <chrono>
@@ -140,6 +141,20 @@ INSTANTIATE_TEST_SUITE_P(Points, CancelledLoad,
                                  return std::string("AfterTheLastByte");
                              }
                          });
+
+TEST_F(BackgroundLoad, EscapeInACellEditorRestoresTheCellAndLetsTheLoadGoOn) {
+    reader.GateAt(ReaderControl::kChunk);
+    Open(large);
+    ASSERT_TRUE(reader.WaitAtGate());
+    TypeInto(1, 1, "7A");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(Cell(1, 1), "00");
+    EXPECT_TRUE(form->Busy());
+    reader.OpenGate();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(form->State().FileName.Native(), large);
+    EXPECT_EQ(ImageBytes(), Large());
+}
 
 TEST_F(BackgroundLoad, AReadErrorPartWayShowsTheOpenErrorAndKeepsThePreviousFile) {
     reader.FailAt(6 * ReaderControl::kChunk + 17);
