@@ -13,7 +13,7 @@
 class TAppInfo;
 class TBackgroundJob;
 class TFileLoad;
-class TFileReader;
+class TFileSource;
 struct PreviousFile;
 struct CellValue;
 class TButton;
@@ -131,7 +131,7 @@ private:
     Outcome MayDropChanges();
     void ShowOpened(const TFilePath& path, std::unique_ptr<TMemoryStream> image);
     void ShowFileAt(int64_t start);
-    void StartLoad(const TFilePath& path, std::unique_ptr<TFileReader> reader);
+    void StartLoad(const TFilePath& path, std::unique_ptr<TFileSource> reader);
     void LoadEnded(std::exception_ptr error, bool cancelled);
     void CancelLoad();
     void KeepPrevious();

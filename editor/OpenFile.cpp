@@ -32,7 +32,7 @@ void TForm1::Open1Click(TObject*) {
 void TForm1::OpenPath(const TFilePath& path) {
     if (Waits([this, path] { OpenPath(path); }))
         return;
-    std::unique_ptr<TFileReader> reader = OpenFileReader(path);
+    std::unique_ptr<TFileSource> reader = OpenFileSource(path);
     const int64_t size = reader->Size();
     if (size > BackgroundLimits().readInOneGo) {
         StartLoad(path, std::move(reader));
@@ -66,7 +66,7 @@ void TForm1::ShowFileAt(int64_t start) {
 
 // The first page is read and shown by the designed steps; the rest follows on the worker, and
 // until it is in, the file shown is only on loan: what it replaced is kept to put back.
-void TForm1::StartLoad(const TFilePath& path, std::unique_ptr<TFileReader> reader) {
+void TForm1::StartLoad(const TFilePath& path, std::unique_ptr<TFileSource> reader) {
     auto loaded = std::make_unique<TMemoryStream>();
     auto load = std::make_unique<TFileLoad>(std::move(reader), *loaded);
     KeepPrevious();

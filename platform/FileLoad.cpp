@@ -12,7 +12,7 @@ namespace {
 constexpr size_t kWorkerRun = 8;
 } // namespace
 
-TFileLoad::TFileLoad(std::unique_ptr<TFileReader> reader, TMemoryStream& image)
+TFileLoad::TFileLoad(std::unique_ptr<TFileSource> reader, TMemoryStream& image)
     : reader_(std::move(reader)), bytes_(nullptr), size_(reader_->Size()),
       chunk_(std::max<int64_t>(BackgroundLimits().chunk, 1)),
       chunks_(static_cast<size_t>((size_ + chunk_ - 1) / chunk_)) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/BackgroundJob.h"
-#include "platform/FileReader.h"
+#include "platform/FileSource.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,7 +23,7 @@ public:
 
     // Gives image the reader's size, uninitialised, and reads its first chunk. Raises
     // EOutOfMemory or EReadError, leaving image empty. reader must tell its size.
-    TFileLoad(std::unique_ptr<TFileReader> reader, TMemoryStream& image);
+    TFileLoad(std::unique_ptr<TFileSource> reader, TMemoryStream& image);
     ~TFileLoad();
     TFileLoad(const TFileLoad&) = delete;
     TFileLoad& operator=(const TFileLoad&) = delete;
@@ -46,7 +46,7 @@ private:
     void ReadChunks(size_t first, size_t end);
     void ReadRest(TBackgroundJob::TWorker& worker);
 
-    std::unique_ptr<TFileReader> reader_;
+    std::unique_ptr<TFileSource> reader_;
     uint8_t* bytes_;
     int64_t size_;
     int64_t chunk_;

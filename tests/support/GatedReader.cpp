@@ -9,7 +9,7 @@
 
 namespace {
 
-class GatedReader : public TFileReader {
+class GatedReader : public TFileSource {
 public:
     GatedReader(ReaderControl& control, int fd, int64_t size)
         : control_(control), fd_(fd), size_(size) {}
@@ -37,7 +37,7 @@ private:
 
 ReaderControl::ReaderControl() : saved_(BackgroundLimits()) {
     BackgroundLimits() = TBackgroundLimits{0, kChunk, 0, 0, 7};
-    SetFileReaderOpener([this](const TFilePath& path) -> std::unique_ptr<TFileReader> {
+    SetFileSourceOpener([this](const TFilePath& path) -> std::unique_ptr<TFileSource> {
         const int fd = ::open(path.Native().c_str(), O_RDONLY | O_CLOEXEC);
         struct stat info {};
         if (fd < 0 || ::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -51,7 +51,7 @@ ReaderControl::ReaderControl() : saved_(BackgroundLimits()) {
 
 ReaderControl::~ReaderControl() {
     OpenGate();
-    SetFileReaderOpener(nullptr);
+    SetFileSourceOpener(nullptr);
     BackgroundLimits() = saved_;
 }
 

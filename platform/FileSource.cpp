@@ -1,4 +1,4 @@
-#include "platform/FileReader.h"
+#include "platform/FileSource.h"
 
 #include "platform/Exceptions.h"
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-class DescriptorReader : public TFileReader {
+class DescriptorReader : public TFileSource {
 public:
     DescriptorReader(int fd, int64_t size) : fd_(fd), size_(size) {}
     ~DescriptorReader() override { ::close(fd_); }
@@ -39,14 +39,14 @@ private:
     int64_t size_;
 };
 
-TFileReaderOpener& StandIn() {
-    static TFileReaderOpener opener;
+TFileSourceOpener& StandIn() {
+    static TFileSourceOpener opener;
     return opener;
 }
 
 } // namespace
 
-std::unique_ptr<TFileReader> OpenFileReader(const TFilePath& path) {
+std::unique_ptr<TFileSource> OpenFileSource(const TFilePath& path) {
     if (StandIn())
         return StandIn()(path);
     const int fd = ::open(path.Native().c_str(), O_RDONLY | O_CLOEXEC);
@@ -60,6 +60,6 @@ std::unique_ptr<TFileReader> OpenFileReader(const TFilePath& path) {
     return std::make_unique<DescriptorReader>(fd, sized ? info.st_size : -1);
 }
 
-void SetFileReaderOpener(TFileReaderOpener opener) {
+void SetFileSourceOpener(TFileSourceOpener opener) {
     StandIn() = std::move(opener);
 }

@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-class TFileReader {
+class TFileSource {
 public:
-    virtual ~TFileReader() = default;
+    virtual ~TFileSource() = default;
     // The size taken when the file was opened; -1 when the file tells none (pipes, kernel files),
     // which are read to their end instead.
     virtual int64_t Size() const = 0;
@@ -20,8 +20,8 @@ public:
 };
 
 // Opens path for reading; raises EFOpenError when it cannot be opened or is a folder.
-std::unique_ptr<TFileReader> OpenFileReader(const TFilePath& path);
+std::unique_ptr<TFileSource> OpenFileSource(const TFilePath& path);
 
-// Lets a test stand its own reader in for OpenFileReader's until it is reset with nullptr.
-using TFileReaderOpener = std::function<std::unique_ptr<TFileReader>(const TFilePath& path)>;
-void SetFileReaderOpener(TFileReaderOpener opener);
+// Lets a test stand its own reader in for OpenFileSource's until it is reset with nullptr.
+using TFileSourceOpener = std::function<std::unique_ptr<TFileSource>(const TFilePath& path)>;
+void SetFileSourceOpener(TFileSourceOpener opener);
