@@ -1,10 +1,14 @@
 # The two set-up commands: `make run` and `make test`; `make bench` for the benchmarks.
+# `make test CXX=clang++` (or `make test-clang`) builds and tests with clang++ in a tree of its own;
+# without CXX on the command line or in the environment, CMake's default (g++) builds.
 BUILD      ?= build
-TEST_BUILD ?= build-test
+TEST_BUILD ?= build-test$(if $(findstring clang,$(COMPILER)),-clang)
 BENCH_BUILD ?= build-bench
 CMAKE_GEN  := -G Ninja
+COMPILER   := $(if $(filter-out default,$(origin CXX)),$(CXX))
+CMAKE_CXX  := $(if $(COMPILER),-DCMAKE_CXX_COMPILER=$(COMPILER))
 
-.PHONY: deps build run test bench screenshot clean
+.PHONY: deps build run test test-clang format format-check tidy bench screenshot clean
 
 deps:
 	@scripts/install-deps
@@ -17,9 +21,28 @@ run: build
 	$(BUILD)/app/orlimo
 
 test: deps
-	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DORLIMO_SANITIZE=ON
+	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) $(CMAKE_CXX) -DCMAKE_BUILD_TYPE=Debug -DORLIMO_SANITIZE=ON
 	cmake --build $(TEST_BUILD)
 	ctest --test-dir $(TEST_BUILD) --output-on-failure -j$$(nproc)
+
+test-clang:
+	$(MAKE) test CXX=clang++
+
+# The project's .clang-format and .clang-tidy over its own sources. tidy reads the compile
+# commands of the clang test tree, which it configures and builds when needed.
+SOURCES      = $(shell git ls-files '*.cpp' '*.h')
+SOURCE_DIRS := platform|editor|search|appinfo|app|demo|tests|bench|fuzz
+
+format:
+	clang-format -i $(SOURCES)
+
+format-check:
+	@clang-format --dry-run -Werror $(SOURCES)
+
+tidy: deps
+	cmake -S . -B build-test-clang $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DORLIMO_SANITIZE=ON
+	cmake --build build-test-clang
+	run-clang-tidy -p build-test-clang -quiet '^$(CURDIR)/($(SOURCE_DIRS))/'
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DORLIMO_TESTS=OFF -DORLIMO_BENCH=ON
@@ -30,4 +53,4 @@ screenshot: build
 	scripts/screenshot $(BUILD)/app/orlimo docs/screenshot.png
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) build-test-clang

@@ -62,7 +62,7 @@ public:
     // followed by the digits of its magnitude ("-$10" gives "-10"); an invalid text raises
     // EConvertError "'<Text>' is not a valid integer value". Mode 1: in decimal, "0" for an
     // invalid text. Modes 2 to 255: the empty text, without reading Text. Uses no state.
-    std::string ConvertBase(std::string Text, uint8_t Mode);
+    std::string ConvertBase(const std::string& Text, uint8_t Mode);
     // Source 0 the stream, 1 StringCript, 2 the file FileCript; Output 1 StringCript, 2 the file.
     void Encrypt(uint8_t Source, uint8_t Output);
     void Decrypt(uint8_t Source, uint8_t Output);

@@ -26,7 +26,7 @@ std::string ToHexText(const std::string& text) {
 
 } // namespace
 
-std::string TAppInfo::ConvertBase(std::string Text, uint8_t Mode) {
+std::string TAppInfo::ConvertBase(const std::string& Text, uint8_t Mode) {
     switch (Mode) {
     case 0:
         return ToHexText(Text);

@@ -6,29 +6,16 @@
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
 
-namespace {
-// Writes the byte at offset and puts the image back at home, also when it cannot grow that far.
-void WriteByteAt(TMemoryStream& image, int64_t offset, uint8_t byte, int64_t home) {
-    image.SetPosition(offset);
-    try {
-        image.WriteByte(byte);
-    } catch (...) {
-        image.SetPosition(home);
-        throw;
-    }
-    image.SetPosition(home);
-}
-} // namespace
-
 void TForm1::GridGetEditText(TObject*, int ACol, int ARow, std::string&) {
-    if (ACol != OffsetCol && ACol != TextCol)
+    if (IsByteCell(ACol, ARow))
         state_.EditPending = true;
     state_.EditCol = ACol;
     state_.EditRow = ARow;
 }
 
-void TForm1::GridSelectCell(TObject*, int, int, bool&) {
+void TForm1::GridSelectCell(TObject*, int ACol, int ARow, bool&) {
     LeaveCell();
+    ShowCursorPlace(ACol, ARow);
 }
 
 void TForm1::GridExit(TObject*) {
@@ -76,9 +63,9 @@ bool TForm1::WriteBack() {
 
 void TForm1::StoreByte(int64_t offset, uint8_t byte) {
     TMemoryStream& image = *state_.FileImage;
-    if (offset < image.Size())
-        changes_.Record(offset, image.Memory()[offset], byte);
-    WriteByteAt(image, offset, byte, state_.PageStart);
+    changes_.Write(image, offset, byte);
+    image.SetPosition(state_.PageStart);
+    UpdateUndoItems();
     CitescDinStream();
 }
 

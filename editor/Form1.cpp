@@ -59,6 +59,8 @@ THandlerTable TForm1::Handlers() {
         {"Copy1Click", notify(&TForm1::Copy1Click)},
         {"Paste1Click", notify(&TForm1::Paste1Click)},
         {"Search1Click", notify(&TForm1::Search1Click)},
+        {"Undo1Click", notify(&TForm1::Undo1Click)},
+        {"Redo1Click", notify(&TForm1::Redo1Click)},
     };
 }
 
@@ -94,6 +96,9 @@ void TForm1::BindComponents() {
     BindField(b2, "b2");
     BindField(b1, "b1");
     BindField(step1, "step1");
+    BindField(Undo1, "Undo1");
+    BindField(Redo1, "Redo1");
+    BindField(N4, "N4");
 }
 
 void TForm1::FormCreate(TObject*) {

@@ -90,6 +90,13 @@ public:
     void Paste1Click(TObject* Sender);
     void Search1Click(TObject* Sender);
 
+    // Undo and Redo, beyond the design: every byte written is a step taken back and done again.
+    TMenuItem* Undo1;
+    TMenuItem* Redo1;
+    TMenuItem* N4;
+    void Undo1Click(TObject* Sender);
+    void Redo1Click(TObject* Sender);
+
     // The state shared with the search dialog.
     EditorState& State() { return state_; }
     TDisplayMode DisplayMode() const;
@@ -140,6 +147,12 @@ private:
     bool Waits(WaitingCommands::Command command);
     void RunWaiting();
     void ShowWaiting();
+
+    // Undo, Redo and the cursor's place.
+    bool FinishCellEdit();
+    void ShowStep(int64_t offset);
+    void UpdateUndoItems();
+    void ShowCursorPlace(int col, int row);
 
     EditorState state_;
     ImageChanges changes_;

@@ -49,6 +49,7 @@ void TForm1::ShowOpened(const TFilePath& path, std::unique_ptr<TMemoryStream> im
     ReleaseBehind(std::exchange(state_.FileImage, std::move(image)));
     ++imageGeneration_;
     changes_.Reset(state_.FileImage->Size());
+    UpdateUndoItems();
     tr1->SetMax(state_.FileImage->Size() - 1);
     st1->SetPanelText(1, "Length : " + std::to_string(state_.FileImage->Size()));
     tr1->SetPosition(0);
@@ -111,7 +112,7 @@ void TForm1::KeepPrevious() {
     PreviousFile& kept = *previous_;
     kept.image = std::move(state_.FileImage);
     kept.name = state_.FileName;
-    kept.changes = changes_;
+    kept.changes = std::move(changes_);
     kept.pageStart = state_.PageStart;
     kept.sliderMax = tr1->Max();
     kept.sliderPosition = tr1->Position();
@@ -126,7 +127,8 @@ void TForm1::RestorePrevious() {
     ReleaseBehind(std::exchange(state_.FileImage, std::move(kept.image)));
     ++imageGeneration_;
     state_.FileName = kept.name;
-    changes_ = kept.changes;
+    changes_ = std::move(kept.changes);
+    UpdateUndoItems();
     tr1->SetMax(kept.sliderMax);
     tr1->SetPosition(kept.sliderPosition);
     state_.FileImage->SetPosition(kept.pageStart);

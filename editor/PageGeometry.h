@@ -20,3 +20,10 @@ constexpr bool IsByteCell(int col, int row) {
 constexpr int64_t CellOffset(int64_t pageStart, int col, int row) {
     return pageStart + static_cast<int64_t>(row - 1) * BytesPerRow + (col - 1);
 }
+
+// The start of offset's row, with the rows laid out as on the page that begins at pageStart; it
+// may lie below 0, which the slider clamps.
+constexpr int64_t RowStart(int64_t pageStart, int64_t offset) {
+    const int64_t column = ((offset - pageStart) % BytesPerRow + BytesPerRow) % BytesPerRow;
+    return offset - column;
+}

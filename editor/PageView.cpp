@@ -15,14 +15,18 @@ void TForm1::CitescDinStream() {
     int col = 1;
     int row = 1;
     std::string rowText;
+    TCellMarks rowMarks = 0; // a changed byte is marked in its cell and in the text column
     uint8_t byte = 0;
     while (row <= RowsPerPage && image.ReadByte(byte)) {
-        Grid->SetCell(col, row, ByteText(byte, mode));
+        const bool changed = changes_.Changed(image.Position() - 1);
+        Grid->SetCell(col, row, ByteText(byte, mode), changed ? TStringGrid::AllMarked : 0);
+        rowMarks |= TCellMarks{changed} << (col - 1);
         rowText.push_back(TextColumnChar(byte));
         if (++col <= BytesPerRow)
             continue;
-        Grid->SetCell(TextCol, row, rowText);
+        Grid->SetCell(TextCol, row, rowText, rowMarks);
         rowText.clear();
+        rowMarks = 0;
         col = 1;
         if (++row <= RowsPerPage)
             Grid->SetCell(OffsetCol, row, OffsetText(image.Position(), mode));
@@ -30,12 +34,13 @@ void TForm1::CitescDinStream() {
     if (row <= RowsPerPage) {
         for (int c = col; c <= BytesPerRow; ++c)
             Grid->SetCell(c, row, "");
-        Grid->SetCell(TextCol, row, rowText);
+        Grid->SetCell(TextCol, row, rowText, rowMarks);
         for (int r = row + 1; r <= RowsPerPage; ++r)
             for (int c = OffsetCol; c <= TextCol; ++c)
                 Grid->SetCell(c, r, "");
     }
     image.SetPosition(state_.PageStart);
+    ShowCursorPlace(Grid->Col(), Grid->Row());
 }
 
 void TForm1::SetGridFontSize(int points) {

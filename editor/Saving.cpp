@@ -61,7 +61,7 @@ TForm1::Outcome TForm1::SaveImage() {
 }
 
 void TForm1::SaveWritten() {
-    changes_.Reset(state_.FileImage->Size());
+    changes_.Saved(state_.FileImage->Size());
     ShowFileAt(state_.PageStart);
 }
 

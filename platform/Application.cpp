@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <csignal>
+
 namespace {
 TApplication theApplication;
 } // namespace
@@ -15,6 +17,9 @@ TApplication theApplication;
 TApplication* Application = &theApplication;
 
 void TApplication::Initialize() {
+    // A write past the shell's file-size limit then fails like any other write (EFBIG) and is
+    // reported, instead of the signal ending the program with every unsaved edit.
+    std::signal(SIGXFSZ, SIG_IGN);
     RegisterFontSubstitutions();
     terminated_ = false;
 }

@@ -2,7 +2,6 @@
 
 #include "platform/Color.h"
 #include "platform/Font.h"
-#include "platform/Form.h"
 
 #include <QWidget>
 
@@ -140,10 +139,8 @@ void TControl::SetEnabled(bool enabled) {
 }
 
 void TControl::SetParentComponent(TComponent* parent) {
-    if (auto* form = dynamic_cast<TForm*>(parent))
-        widget_.setParent(&form->ClientArea());
-    else if (auto* control = dynamic_cast<TControl*>(parent))
-        widget_.setParent(&control->Widget());
+    if (auto* control = dynamic_cast<TControl*>(parent))
+        widget_.setParent(&control->ClientArea());
     widget_.setGeometry(bounds_);
     widget_.show();
 }

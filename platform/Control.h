@@ -17,6 +17,9 @@ public:
     TControl(TComponent* owner, QWidget& widget);
 
     QWidget& Widget() const { return widget_; }
+    // Where the control's child controls sit: its own widget, unless a kind of control keeps
+    // its children in an inner area (a form, below its menu bar).
+    virtual QWidget& ClientArea() const { return widget_; }
     TAlign Align() const { return align_; }
     int Left() const { return bounds_.left(); }
     int Top() const { return bounds_.top(); }
@@ -39,7 +42,7 @@ public:
     int CreationIndex() const { return creationIndex_; }
     bool Enabled() const;
     void SetEnabled(bool enabled);
-    // Makes the control a child of a form's client area or of another control.
+    // Makes the control a child of its parent control's client area.
     void SetParentComponent(TComponent* parent) override;
 
     // Places the aligned controls inside container: the top-aligned from the top down, the

@@ -17,6 +17,12 @@ class EFOpenError : public EStreamError {
 public:
     explicit EFOpenError(const std::string& path) : EStreamError("Cannot open file " + path) {}
 };
+// A file cut while it was read: what was read is no moment's contents.
+class EFChangedError : public EStreamError {
+public:
+    explicit EFChangedError(const std::string& path)
+        : EStreamError("Cannot open file " + path + ": it changed while it was read") {}
+};
 class EFCreateError : public EStreamError {
 public:
     explicit EFCreateError(const std::string& path) : EStreamError("Cannot create file " + path) {}

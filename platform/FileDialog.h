@@ -9,7 +9,6 @@ public:
     // Shows the dialog; true when the user chose a path, which FileName() then holds.
     bool Execute();
     const TFilePath& FileName() const { return fileName_; }
-    void SetFileName(const TFilePath& fileName) { fileName_ = fileName; }
 
 protected:
     TFileDialog(TComponent* owner, bool save) : TComponent(owner), save_(save) {}

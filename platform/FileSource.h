@@ -1,5 +1,5 @@
-// A file opened for reading at any offset, from any thread: the checks of opening a file for
-// reading in one call, and its size taken once.
+// A file opened for reading at any offset, from any thread, after the checks of opening a file
+// for loading (TFileReader's), with its size taken once.
 #pragma once
 
 #include "platform/FilePath.h"
@@ -19,8 +19,11 @@ public:
     virtual int64_t ReadAt(int64_t offset, uint8_t* into, int64_t count) = 0;
 };
 
-// Opens path for reading; raises EFOpenError when it cannot be opened or is a folder.
+// Opens path for reading; raises EFOpenError when it is missing, unreadable or not a regular
+// file. A test's stand-in, when one is set, opens it instead.
 std::unique_ptr<TFileSource> OpenFileSource(const TFilePath& path);
+// The file on disk itself, whatever stand-in is set.
+std::unique_ptr<TFileSource> OpenFileOnDisk(const TFilePath& path);
 
 // Lets a test stand its own reader in for OpenFileSource's until it is reset with nullptr.
 using TFileSourceOpener = std::function<std::unique_ptr<TFileSource>(const TFilePath& path)>;

@@ -36,7 +36,7 @@ public:
     std::string Caption() const;
     void SetCaption(const std::string& caption);
     // The client area: the window below its menu bar.
-    QWidget& ClientArea() const { return *client_; }
+    QWidget& ClientArea() const override { return *client_; }
     int ClientWidth() const;
     int ClientHeight() const;
     void SetClientSize(int width, int height);
@@ -64,7 +64,6 @@ public:
     void SetTransparentColor(bool on);
     // Shows, by the pointer over the window, that commands wait for work behind the window.
     void SetBusy(bool busy);
-    QColor TransparentColorValue() const { return transparentKey_; }
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 

@@ -14,7 +14,6 @@ public:
     std::string Caption() const;
     void SetCaption(const std::string& caption);
     // A transparent label shows its parent's ground in place of its own colour.
-    bool Transparent() const { return transparent_; }
     void SetTransparent(bool transparent);
 
 protected:

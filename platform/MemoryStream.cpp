@@ -1,59 +1,17 @@
 #include "platform/MemoryStream.h"
 
 #include "platform/Exceptions.h"
-#include "platform/qt/QtFilePath.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "platform/FileReader.h"
+#include "platform/SafeSave.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// Reads until count bytes or the end of the file; returns the count read, or -1 on an error.
-int64_t ReadFully(int fd, uint8_t* into, int64_t count) {
-    int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(fd, into + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
-}
-
-// Gives the temporary file of a save the owner and the permission bits of the target it
-// replaces. Qt's own copy folds the caller's access into the owner's bits (as root any execute
-// bit becomes the owner's), so the bits are copied from the target itself. Only the administrator
-// may give a file away; anyone else keeps at least the target's group when they belong to it.
-void KeepTargetOwnerAndMode(const QByteArray& target, int temporary) {
-    struct stat info {};
-    if (::stat(target.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return;
-    if (::fchown(temporary, info.st_uid, info.st_gid) != 0)
-        (void)::fchown(temporary, static_cast<uid_t>(-1), info.st_gid);
-    (void)::fchmod(temporary, info.st_mode & 0777);
-}
-
+// Kernel files are small; one that reports no size yet runs past this is no such file.
+constexpr int64_t kUnsizedReadLimit = int64_t{64} << 20;
 } // namespace
 
 void TMemoryStream::FreeDeleter::operator()(uint8_t* p) const {
@@ -123,25 +81,36 @@ uint8_t* TMemoryStream::Allocate(int64_t size) {
 }
 
 void TMemoryStream::LoadFromFile(const TFilePath& path) {
-    FileDescriptor file{::open(path.Native().c_str(), O_RDONLY | O_CLOEXEC)};
-    struct stat info {};
-    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || S_ISDIR(info.st_mode))
-        throw EFOpenError(path.Display());
+    TFileReader file(path);
+    if (file.Size() == 0) {
+        LoadUnsized(file);
+        return;
+    }
+    // One read into a buffer of the size taken at the opening: bytes appended meanwhile are not
+    // part of the file as it stood then.
+    Buffer buffer(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(file.Size()))));
+    if (!buffer)
+        throw EOutOfMemory();
+    const int64_t size = file.Read(buffer.get(), file.Size());
+    if (size < file.Size())
+        file.RefuseIfShrunk();
+    Adopt(std::move(buffer), size, file.Size());
+}
 
-    // A regular file is read with one read into a buffer of its size; files that report no size
-    // (pipes, kernel files) are read in growing chunks until their end.
-    int64_t capacity = S_ISREG(info.st_mode) && info.st_size > 0 ? info.st_size : 64 * 1024;
+// A file that reports no size (a kernel file) is read in growing pieces to its end, within a
+// bound that no such file reaches, so that nothing endless is read until memory runs out.
+void TMemoryStream::LoadUnsized(TFileReader& file) {
+    int64_t capacity = int64_t{64} * 1024;
     Buffer buffer(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity))));
     if (!buffer)
         throw EOutOfMemory();
     int64_t size = 0;
     for (;;) {
-        const int64_t n = ReadFully(file.fd, buffer.get() + size, capacity - size);
-        if (n < 0)
-            throw EReadError();
-        size += n;
-        if (size < capacity || (S_ISREG(info.st_mode) && info.st_size > 0))
+        size += file.Read(buffer.get() + size, capacity - size);
+        if (size < capacity)
             break;
+        if (capacity >= kUnsizedReadLimit)
+            throw EReadError();
         void* grown = std::realloc(buffer.get(), static_cast<size_t>(capacity * 2));
         if (!grown)
             throw EOutOfMemory();
@@ -152,34 +121,7 @@ void TMemoryStream::LoadFromFile(const TFilePath& path) {
     Adopt(std::move(buffer), size, capacity);
 }
 
-// Large enough that the writes cost nothing over one, small enough for a lively progress bar.
-constexpr int64_t kWriteStep = int64_t{16} << 20;
-
 void TMemoryStream::SaveToFile(const TFilePath& path,
                                const std::function<void(int64_t done)>& progress) const {
-    QSaveFile file(FilePathToQString(path));
-    // The image goes out in large writes of its own; Qt's buffer would only add a copy.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFCreateError(path.Display());
-    KeepTargetOwnerAndMode(QFile::encodeName(file.fileName()), file.handle());
-    int64_t done = 0;
-    while (done < size_) {
-        const int64_t step = progress ? std::min(kWriteStep, size_ - done) : size_ - done;
-        const qint64 n = file.write(reinterpret_cast<const char*>(data_.get()) + done, step);
-        if (n <= 0) {
-            file.cancelWriting();
-            throw EWriteError();
-        }
-        done += n;
-        if (progress) {
-            try {
-                progress(done);
-            } catch (...) {
-                file.cancelWriting();
-                throw;
-            }
-        }
-    }
-    if (!file.commit())
-        throw EWriteError();
+    SaveFileSafely(path, data_.get(), size_, progress);
 }

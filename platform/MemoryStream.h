@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+class TFileReader;
+
 class TMemoryStream {
 public:
     TMemoryStream() = default;
@@ -38,9 +40,9 @@ public:
     // Changes the size; new bytes are zero. The position stays.
     void SetSize(int64_t size);
 
-    // Replaces the contents with the file's bytes, read with one read into a buffer of its size;
-    // the position stays. Raises EFOpenError, EReadError or EOutOfMemory, leaving the stream as it
-    // was.
+    // Replaces the contents with the file's bytes as they stood when it was opened, read with one
+    // read into a buffer of its size; the position stays. Only a regular file opens. Raises
+    // EFOpenError, EFChangedError, EReadError or EOutOfMemory, leaving the stream as it was.
     void LoadFromFile(const TFilePath& path);
     // A path given as an 8-bit text of the system.
     void LoadFromFile(const std::string& path) { LoadFromFile(TFilePath::FromAnsi(path)); }
@@ -48,10 +50,9 @@ public:
     // position stays. Raises EOutOfMemory, leaving the stream as it was.
     uint8_t* Allocate(int64_t size);
 
-    // Writes the whole contents to path through a temporary file renamed over it, keeping the
-    // target's owner and permissions. progress, when given, hears the bytes written so far
-    // between large writes; what it raises ends the save as a failure. Raises EFCreateError or
-    // EWriteError; the target then stays as it was. The stream is only read.
+    // Writes the whole contents to path, keeping the file what it was (see SaveFileSafely);
+    // progress, when given, hears the bytes written so far between large writes. Raises
+    // EFCreateError or EWriteError; the target then stays as it was. The stream is only read.
     void SaveToFile(const TFilePath& path,
                     const std::function<void(int64_t done)>& progress = {}) const;
     void SaveToFile(const std::string& path) const { SaveToFile(TFilePath::FromAnsi(path)); }
@@ -66,6 +67,7 @@ private:
     using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
 
     void Reserve(int64_t capacity);
+    void LoadUnsized(TFileReader& file);
     void Adopt(Buffer data, int64_t size, int64_t capacity);
 
     Buffer data_;

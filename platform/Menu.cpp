@@ -6,8 +6,20 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+
+namespace {
+// A key text such as "Ctrl+Z" or "Ctrl+Shift+S"; anything else is refused with its text.
+QKeySequence KeyFromText(const std::string& text) {
+    const QKeySequence key =
+        QKeySequence::fromString(AnsiToQString(text), QKeySequence::PortableText);
+    if (key.count() != 1 || key[0].key() == Qt::Key_unknown)
+        throw Exception("Invalid ShortCut " + text);
+    return key;
+}
+} // namespace
 
 TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner), bar_(new QMenuBar) {
     bar_->setNativeMenuBar(false);
@@ -32,6 +44,18 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(new QAction
     Publish("GroupIndex", [this](const TPropValue& v) {
         groupIndex_ = static_cast<int>(v.AsInt());
         JoinRadioGroup();
+    });
+    // The ShortCut comes first among the keys, as the one shown beside the caption.
+    Publish("ShortCut", [this](const TPropValue& v) {
+        QList<QKeySequence> keys = action_->shortcuts();
+        keys.prepend(KeyFromText(v.AsText()));
+        action_->setShortcuts(keys);
+    });
+    Publish("SecondaryShortCuts", [this](const TPropValue& v) {
+        QList<QKeySequence> keys = action_->shortcuts();
+        for (const TPropValue& key : v.items)
+            keys.append(KeyFromText(key.AsText()));
+        action_->setShortcuts(keys);
     });
     Publish("RadioItem", [this](const TPropValue& v) {
         radioItem_ = v.AsBool();

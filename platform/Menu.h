@@ -22,7 +22,8 @@ private:
 
 // A top-level item holds a drop-down menu; an item inside one is a command, or a separator when
 // its caption is "-". Items of one menu that share a GroupIndex and are radio items form one
-// radio group, in which checking one unchecks the others.
+// radio group, in which checking one unchecks the others. ShortCut ("Ctrl+Z") and
+// SecondaryShortCuts (a list of such texts) give an item its keys, shown beside its caption.
 class TMenuItem : public TComponent {
 public:
     explicit TMenuItem(TComponent* owner);
@@ -33,7 +34,6 @@ public:
     void SetEnabled(bool enabled);
     bool Checked() const;
     void SetChecked(bool checked);
-    bool RadioItem() const { return radioItem_; }
     // Raises the click event as choosing the item does.
     void Click();
     QAction& Action() const { return *action_; }

@@ -10,6 +10,13 @@ namespace {
 }
 } // namespace
 
+TPropValue::TPropValue() = default;
+TPropValue::TPropValue(const TPropValue&) = default;
+TPropValue::TPropValue(TPropValue&&) noexcept = default;
+TPropValue& TPropValue::operator=(const TPropValue&) = default;
+TPropValue& TPropValue::operator=(TPropValue&&) noexcept = default;
+TPropValue::~TPropValue() = default;
+
 int64_t TPropValue::AsInt() const {
     if (kind != Kind::Int)
         WrongKind("number");

@@ -15,6 +15,15 @@ struct TPropValue {
     std::vector<TPropValue> items;
     std::vector<std::pair<std::string, TPropValue>> fields;
 
+    // Defaulted out of line: clang would make the implicit ones inside the class, where the
+    // pairs that hold a TPropValue are not yet complete types.
+    TPropValue();
+    TPropValue(const TPropValue&);
+    TPropValue(TPropValue&&) noexcept;
+    TPropValue& operator=(const TPropValue&);
+    TPropValue& operator=(TPropValue&&) noexcept;
+    ~TPropValue();
+
     // A value of the wrong kind raises Exception naming the description error.
     int64_t AsInt() const;
     bool AsBool() const;

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/TextFit.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -11,12 +12,14 @@
 
 namespace {
 constexpr int kPanelGap = 2;
+constexpr int kSmallestFitPixels = 8;
 // Narrower than this the bar tells nothing; it then covers the end of the last panels.
 constexpr int kMinProgressWidth = 160;
 constexpr int kProgressRange = 1000;
 } // namespace
 
-TStatusBar::TStatusBar(TComponent* owner) : QFrame(), TControl(owner, *this) {
+TStatusBar::TStatusBar(TComponent* owner)
+    : QFrame(), TControl(owner, *this), fit_(std::make_unique<TextFit>()) {
     PublishControlProperties();
     Publish("BorderWidth", [this](const TPropValue& v) {
         border_ = static_cast<int>(v.AsInt());
@@ -106,6 +109,8 @@ void TStatusBar::SetPanels(const TPropValue& panels) {
             label->setText(AnsiToQString(text->AsText()));
         const TPropValue* width = panel.Field("Width");
         widths_.push_back(width ? static_cast<int>(width->AsInt()) : 50);
+        const TPropValue* fit = panel.Field("ShrinkToFit");
+        shrinkToFit_.push_back(fit && fit->AsBool());
         panels_.push_back(label);
     }
     PlacePanels();
@@ -116,8 +121,28 @@ std::string TStatusBar::PanelText(int index) const {
 }
 
 void TStatusBar::SetPanelText(int index, const std::string& text) {
-    panels_.at(static_cast<size_t>(index))->setText(AnsiToQString(text));
+    const auto i = static_cast<size_t>(index);
+    const QString shown = AnsiToQString(text);
+    if (panels_.at(i)->text() == shown)
+        return;
+    panels_[i]->setText(shown);
+    if (shrinkToFit_[i])
+        FitText(i);
 }
+
+void TStatusBar::FitText(size_t index) {
+    QLabel& label = *panels_[index];
+    label.setToolTip(label.text());
+    const int room = widths_[index] - 2 * label.frameWidth() - label.indent() - 1;
+    const int pixels = fit_->PixelSize(font(), label.text(), room, kSmallestFitPixels);
+    if (label.font().pixelSize() == pixels)
+        return;
+    QFont fitted = font();
+    fitted.setPixelSize(pixels);
+    label.setFont(fitted);
+}
+
+TStatusBar::~TStatusBar() = default;
 
 int TStatusBar::PanelWidth(int index) const {
     return widths_.at(static_cast<size_t>(index));

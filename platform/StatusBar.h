@@ -1,5 +1,7 @@
-// The status bar: text panels of designed widths, left to right, each one label, and beside them
-// a progress bar for work behind the window, which Escape cancels while it shows.
+// The status bar: text panels of designed widths, left to right, each one label. A panel marked
+// ShrinkToFit draws a text too wide for it in a smaller font, down to a floor, and offers the whole
+// text as its tooltip. Beside the panels, a progress bar for work behind the window, which Escape
+// cancels while it shows.
 #pragma once
 
 #include "platform/Control.h"
@@ -8,15 +10,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
 class QProgressBar;
 class QShortcut;
+class TextFit;
 
 class TStatusBar : public QFrame, public TControl {
 public:
     explicit TStatusBar(TComponent* owner);
+    ~TStatusBar() override;
 
     int PanelCount() const { return static_cast<int>(panels_.size()); }
     // index must be below PanelCount().
@@ -38,10 +43,13 @@ protected:
 private:
     void SetPanels(const TPropValue& panels);
     void PlacePanels();
+    void FitText(size_t index);
     void MakeProgressBar();
 
     std::vector<QLabel*> panels_;
     std::vector<int> widths_;
+    std::vector<bool> shrinkToFit_;
+    std::unique_ptr<TextFit> fit_;
     int border_ = 0;
     QProgressBar* progress_ = nullptr;
     QShortcut* cancelKey_ = nullptr;

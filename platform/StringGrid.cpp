@@ -7,6 +7,7 @@
 #include "platform/qt/GridDelegate.h"
 #include "platform/qt/GridModel.h"
 #include "platform/qt/GridSelectionModel.h"
+#include "platform/qt/MarkColor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,6 +52,7 @@ TStringGrid::TStringGrid(TComponent* owner)
     focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); });
     model_->aroundFlush = [this](bool emitting) { delegate_->suppressReload = emitting; };
+    model_->markColor = [this] { return MarkColor(); };
     Reshape(5, 5, 1, 1);
 }
 
@@ -154,10 +156,18 @@ const std::string& TStringGrid::Cell(int col, int row) const {
     return model_->Cell(col, row);
 }
 
-void TStringGrid::SetCell(int col, int row, const std::string& text) {
-    model_->SetCell(col, row, text);
+void TStringGrid::SetCell(int col, int row, const std::string& text, TCellMarks marks) {
+    model_->SetCell(col, row, text, marks);
     if (editor_ && !copyingEdit_ && col == col_ && row == row_)
         ReloadEditor();
+}
+
+TCellMarks TStringGrid::CellMarks(int col, int row) const {
+    return model_->Marks(col, row);
+}
+
+QColor TStringGrid::MarkColor() const {
+    return MarkColorOn(palette().color(QPalette::Base));
 }
 
 void TStringGrid::ReloadEditor() {
@@ -193,6 +203,15 @@ void TStringGrid::SetRowHeight(int row, int height) {
 bool TStringGrid::SelectCell(int col, int row) {
     selectionModel()->setCurrentIndex(model_->IndexOf(col, row), QItemSelectionModel::NoUpdate);
     return col_ == col && row_ == row;
+}
+
+void TStringGrid::HideEditor() {
+    if (!editor_)
+        return;
+    const bool hadFocus = editor_->hasFocus() || window()->focusWidget() == editor_;
+    closeEditor(editor_, QAbstractItemDelegate::NoHint);
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
 }
 
 std::string TStringGrid::EditorText() const {
@@ -245,7 +264,7 @@ void TStringGrid::LoadEditor(QLineEdit& editor, const QModelIndex& index) {
 }
 
 void TStringGrid::RevertEdit() {
-    model_->SetCell(col_, row_, loadedText_);
+    model_->SetCell(col_, row_, loadedText_, model_->Marks(col_, row_));
 }
 
 void TStringGrid::EditorOpened(QLineEdit* editor) {
@@ -254,7 +273,7 @@ void TStringGrid::EditorOpened(QLineEdit* editor) {
 
 void TStringGrid::TakeEditorText(const QString& text) {
     copyingEdit_ = true;
-    model_->SetCell(col_, row_, QStringToAnsi(text));
+    model_->SetCell(col_, row_, QStringToAnsi(text), model_->Marks(col_, row_));
     copyingEdit_ = false;
 }
 

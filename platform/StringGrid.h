@@ -9,6 +9,10 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <cstdint>
+
+using TCellMarks = uint32_t;
+
 class GridDelegate;
 class GridModel;
 class QLineEdit;
@@ -41,7 +45,13 @@ public:
 
     // col and row must lie inside the grid.
     const std::string& Cell(int col, int row) const;
-    void SetCell(int col, int row, const std::string& text);
+    // Writes the text with its marks: the marked characters are drawn in MarkColor. Bit i of
+    // marks stands for character i (up to 32), AllMarked for the whole text; 0 marks nothing.
+    void SetCell(int col, int row, const std::string& text, TCellMarks marks = 0);
+    TCellMarks CellMarks(int col, int row) const;
+    static constexpr TCellMarks AllMarked = ~TCellMarks{0};
+    // A dark red on a light ground, a light red on a dark one.
+    QColor MarkColor() const;
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
     int RowHeight(int row) const;
@@ -53,6 +63,9 @@ public:
     // Moves the current cell as the keyboard would; false when OnSelectCell refused.
     bool SelectCell(int col, int row);
     bool EditorOpen() const { return editor_ != nullptr; }
+    // Closes the editor without raising any event; the cell keeps what it shows. The focus stays
+    // with the grid.
+    void HideEditor();
     // The editor's text, or the current cell's when it is closed.
     std::string EditorText() const;
 
@@ -61,7 +74,17 @@ public:
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 
-    // The delegate's and the selection model's hooks.
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    // The hooks that only the delegate and the selection model call, for the rules above.
+    friend class GridDelegate;
+    friend class GridSelectionModel;
     bool AllowMoveTo(const QModelIndex& index);
     void LoadEditor(QLineEdit& editor, const QModelIndex& index);
     void EditorOpened(QLineEdit* editor);
@@ -74,14 +97,6 @@ public:
     void LeaveBeforeClosing();
     void FocusNeighbour(bool forward);
 
-protected:
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* object, QEvent* event) override;
-
-private:
     void PublishGridProperties();
     void Reshape(int cols, int rows, int fixedCols, int fixedRows);
     void SetOptions(const TPropValue& options);

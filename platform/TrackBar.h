@@ -22,8 +22,6 @@ public:
     void SetMin(int64_t min);
     void SetMax(int64_t max);
     void SetPosition(int64_t position);
-    int64_t LineSize() const { return lineSize_; }
-    int64_t PageSize() const { return pageSize_; }
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 

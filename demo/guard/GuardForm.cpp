@@ -2,12 +2,7 @@
 
 #include "appinfo/AppInfo.h"
 
-#include <QEvent>
-#include <QSocketNotifier>
-#include <QWindowStateChangeEvent>
-
 #include <cstdio>
-#include <unistd.h>
 
 void Report(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -40,31 +35,4 @@ void TGuardForm::GuardTryIconClick(TObject*) {
 
 void TGuardForm::GuardTryIconRightClick(TObject*, TMouseButton, TShiftState, int X, int Y) {
     Report("icon right click " + std::to_string(X) + " " + std::to_string(Y));
-}
-
-void TGuardForm::CloseOnRequest() {
-    requests_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-    connect(requests_, &QSocketNotifier::activated, this, [this] { ReadRequests(); });
-}
-
-void TGuardForm::ReadRequests() {
-    char buffer[64];
-    const ssize_t length = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (length <= 0) {
-        requests_->setEnabled(false);
-        return;
-    }
-    if (std::string(buffer, static_cast<size_t>(length)).find("close") != std::string::npos)
-        Close();
-}
-
-void TGuardForm::changeEvent(QEvent* event) {
-    TForm::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) {
-        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-        if ((change->oldState() & Qt::WindowMinimized) && !isMinimized())
-            Report("restored");
-    } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        Report("activated");
-    }
 }

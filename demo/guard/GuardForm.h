@@ -1,12 +1,12 @@
 // The guard demo's main window: it carries a companion component with the single-instance
-// guard, the notification-area icon and taskbar hiding switched on, and reports what happens
-// to it on its standard output, one line each, for whoever started it.
+// guard, the notification-area icon and taskbar hiding switched on, and reports the icon's
+// clicks on its standard output, one line each, for whoever started it. Like the logic, it is
+// written against platform/ alone; the demo's main watches the window through Qt.
 #pragma once
 
 #include "platform/Form.h"
 
 class TAppInfo;
-class QSocketNotifier;
 
 class TGuardForm : public TForm {
 public:
@@ -18,18 +18,12 @@ public:
     void GuardTryIconClick(TObject* Sender);
     void GuardTryIconRightClick(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
                                 int Y);
-    // Closes the window when the line "close" arrives on the standard input.
-    void CloseOnRequest();
 
 protected:
     void BindComponents() override;
-    void changeEvent(QEvent* event) override;
 
 private:
     THandlerTable Handlers();
-    void ReadRequests();
-
-    QSocketNotifier* requests_ = nullptr;
 };
 
 // Writes one line to the standard output at once.

@@ -11,10 +11,47 @@
 #include "platform/win/GlobalAtoms.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
+
+#include <unistd.h>
 
 namespace {
+
+// Reports the window's restoring and activation, which the window itself has no event for.
+class WindowReports : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::WindowStateChange) {
+            const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+            if ((change->oldState() & Qt::WindowMinimized) && !window->isMinimized())
+                Report("restored");
+        } else if (event->type() == QEvent::ActivationChange && window->isActiveWindow()) {
+            Report("activated");
+        }
+        return false;
+    }
+};
+
+// Closes the window when the line "close" arrives on the standard input.
+void CloseOnRequest(TGuardForm& form) {
+    auto* requests = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &form);
+    QObject::connect(requests, &QSocketNotifier::activated, &form, [&form, requests] {
+        char buffer[64];
+        const ssize_t length = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (length <= 0)
+            requests->setEnabled(false);
+        else if (std::string(buffer, static_cast<size_t>(length)).find("close") !=
+                 std::string::npos)
+            form.Close();
+    });
+}
 
 std::string AtomName(const std::string& title) {
     return "OnlyOne" + title.substr(0, 20);
@@ -30,7 +67,7 @@ void AfterStartUp(TGuardForm& form, const QString& mode) {
         other->show();
         other->activateWindow();
     }
-    form.CloseOnRequest();
+    CloseOnRequest(form);
     QTimer::singleShot(100, [] { Report("ready"); });
 }
 
@@ -47,6 +84,7 @@ int main(int argc, char* argv[]) {
     Application->SetTitle(title);
     TGuardForm* GuardForm = nullptr;
     Application->CreateForm(GuardForm);
+    GuardForm->installEventFilter(new WindowReports(GuardForm));
     Report("references " + std::to_string(GlobalAtomReferences(AtomName(title).c_str())));
     QTimer::singleShot(0, [GuardForm, mode] { AfterStartUp(*GuardForm, mode); });
     Application->Run();

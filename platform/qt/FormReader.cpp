@@ -31,7 +31,7 @@ TPropValue ToPropValue(const QJsonValue& json) {
         value.text = QStringToAnsi(json.toString());
     } else if (json.isArray()) {
         value.kind = TPropValue::Kind::List;
-        for (const QJsonValue& item : json.toArray())
+        for (const QJsonValue item : json.toArray())
             value.items.push_back(ToPropValue(item));
     } else if (json.isObject()) {
         value.kind = TPropValue::Kind::Fields;
@@ -75,7 +75,7 @@ public:
     }
 
     void ReadChildren(TComponent& parent, const QJsonArray& objects) {
-        for (const QJsonValue& entry : objects) {
+        for (const QJsonValue entry : objects) {
             const QJsonObject object = entry.toObject();
             TComponent* component =
                 CreateComponent(object["class"].toString().toStdString(), &form_);

@@ -1,6 +1,8 @@
 #include "platform/qt/GridDelegate.h"
 
 #include "platform/StringGrid.h"
+#include "platform/qt/GridModel.h"
+#include "platform/qt/MarkedText.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -33,6 +35,13 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     QStyleOptionViewItem current(option);
     if (index == grid_.currentIndex())
         current.state |= QStyle::State_Selected;
+    // A text marked in part is drawn in runs; the current cell keeps the highlight's one colour.
+    const uint32_t marks = index.data(GridModel::MarksRole).toUInt();
+    if (marks != 0 && !(current.state & QStyle::State_Selected)) {
+        initStyleOption(&current, index);
+        PaintMarkedText(*painter, current, marks, grid_.MarkColor());
+        return;
+    }
     QStyledItemDelegate::paint(painter, current, index);
 }
 

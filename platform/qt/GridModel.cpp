@@ -9,10 +9,14 @@ GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 void GridModel::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
     beginResetModel();
     std::vector<std::string> cells(static_cast<size_t>(cols) * rows);
+    std::vector<uint32_t> marks(cells.size());
     for (int r = 0; r < std::min(rows, rows_); ++r)
-        for (int c = 0; c < std::min(cols, cols_); ++c)
+        for (int c = 0; c < std::min(cols, cols_); ++c) {
             cells[static_cast<size_t>(r) * cols + c] = std::move(cells_[Slot(c, r)]);
+            marks[static_cast<size_t>(r) * cols + c] = marks_[Slot(c, r)];
+        }
     cells_ = std::move(cells);
+    marks_ = std::move(marks);
     cols_ = cols;
     rows_ = rows;
     fixedCols_ = std::min(fixedCols, 1);
@@ -20,11 +24,13 @@ void GridModel::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
     endResetModel();
 }
 
-void GridModel::SetCell(int col, int row, const std::string& text) {
+void GridModel::SetCell(int col, int row, const std::string& text, uint32_t marks) {
     std::string& cell = cells_[Slot(col, row)];
-    if (cell == text)
+    uint32_t& cellMarks = marks_[Slot(col, row)];
+    if (cell == text && cellMarks == marks)
         return;
     cell = text;
+    cellMarks = marks;
     ScheduleFlush();
 }
 
@@ -43,7 +49,8 @@ void GridModel::Flush() {
     if (aroundFlush)
         aroundFlush(true);
     if (rowCount() > 0 && columnCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::DisplayRole, Qt::ForegroundRole, MarksRole});
     if (columnCount() > 0)
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     if (rowCount() > 0)
@@ -71,6 +78,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return AnsiToQString(Cell(index.column() + fixedCols_, index.row() + fixedRows_));
     if (role == Qt::TextAlignmentRole)
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    const uint32_t marks = Marks(index.column() + fixedCols_, index.row() + fixedRows_);
+    if (role == Qt::ForegroundRole && marks == AllMarked && markColor)
+        return markColor();
+    if (role == MarksRole && marks != AllMarked && marks != 0)
+        return marks;
+    // A mark is told to a screen reader too, for those who cannot tell it by its colour.
+    if (role == Qt::AccessibleDescriptionRole && marks == AllMarked)
+        return QStringLiteral("changed");
     return {};
 }
 

@@ -3,6 +3,9 @@
 
 #include <QAbstractTableModel>
 
+#include <QColor>
+
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,18 +20,24 @@ public:
     int Rows() const { return rows_; }
     int FixedCols() const { return fixedCols_; }
     int FixedRows() const { return fixedRows_; }
-    bool Editable() const { return editable_; }
     void SetEditable(bool editable) { editable_ = editable; }
 
     const std::string& Cell(int col, int row) const { return cells_[Slot(col, row)]; }
-    // Stores the text; the view learns of changed cells once control returns to the event loop,
-    // so a whole page can be written cheaply.
-    void SetCell(int col, int row, const std::string& text);
+    uint32_t Marks(int col, int row) const { return marks_[Slot(col, row)]; }
+    // Stores the text and its marks (bit i marks character i, AllMarked the whole text); the view
+    // learns of changed cells once control returns to the event loop, so a whole page can be
+    // written cheaply.
+    void SetCell(int col, int row, const std::string& text, uint32_t marks);
+    static constexpr uint32_t AllMarked = ~uint32_t{0};
+    // The marks of a cell whose text is marked only in part, for its delegate.
+    static constexpr int MarksRole = Qt::UserRole + 1;
     QModelIndex IndexOf(int col, int row) const;
     // Emits the pending change notifications now.
     void Flush();
     // Run around every emission of change notifications.
     std::function<void(bool emitting)> aroundFlush;
+    // The colour of a wholly marked text.
+    std::function<QColor()> markColor;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -41,6 +50,7 @@ private:
     void ScheduleFlush();
 
     std::vector<std::string> cells_;
+    std::vector<uint32_t> marks_;
     int cols_ = 0;
     int rows_ = 0;
     int fixedCols_ = 0;

@@ -2,6 +2,8 @@
 
 #include "platform/Form.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/DialogPath.h"
+#include "platform/qt/NameOnlyIconProvider.h"
 #include "platform/qt/QtFilePath.h"
 
 #include <QApplication>
@@ -15,10 +17,13 @@ QWidget* ActiveParent() {
     return QApplication::activeWindow();
 }
 
-// The common dialogs are Qt's own, so they behave the same on every desktop.
+// The common dialogs are Qt's own, so they behave the same on every desktop; browsing with them
+// never opens a file.
 std::optional<TFilePath> Choose(QFileDialog::AcceptMode mode, const TFilePath& initial) {
+    NameOnlyIconProvider icons;
     QFileDialog dialog(ActiveParent());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -26,7 +31,7 @@ std::optional<TFilePath> Choose(QFileDialog::AcceptMode mode, const TFilePath& i
         dialog.selectFile(FilePathToQString(initial));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return FilePathFromQString(dialog.selectedFiles().first());
+    return FilePathFromDialog(dialog.selectedFiles().first(), initial);
 }
 
 } // namespace

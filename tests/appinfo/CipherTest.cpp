@@ -54,7 +54,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 // Every byte value at many positions, so that each meets every addend of every modulus.
 std::string EveryValueAtManyPositions() {
-    std::string bytes(256 * 80, '\0');
+    std::string bytes(size_t{256} * 80, '\0');
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(i % 256);
     return bytes;
@@ -108,7 +108,7 @@ TEST(Cipher, RollingAddendRunsUpToTheModulusThenOverAndOverFromTheRestart) {
         std::vector<uint8_t> expected;
         for (int k = 1; k < modulus; ++k)
             expected.push_back(static_cast<uint8_t>(k));
-        while (expected.size() < static_cast<size_t>(3 * modulus))
+        while (expected.size() < 3 * static_cast<size_t>(modulus))
             for (int k = kAddendRestart; k < modulus; ++k)
                 expected.push_back(static_cast<uint8_t>(k));
 

@@ -38,6 +38,10 @@ struct AtomNameCase {
     const char* atomName;
 };
 
+void PrintTo(const AtomNameCase& c, std::ostream* os) {
+    *os << '"' << c.title << '"';
+}
+
 class OnlyOneAtomName : public OnlyOneTest, public testing::WithParamInterface<AtomNameCase> {};
 
 TEST_P(OnlyOneAtomName, IsOnlyOneAndTheTitlesFirst20Characters) {

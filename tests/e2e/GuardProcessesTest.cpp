@@ -1,6 +1,7 @@
 // Two real processes of the guard demo, in a runtime folder of their own.
 #include "platform/win/GlobalAtoms.h"
 #include "tests/support/PrivateRuntimeFolder.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -164,14 +164,15 @@ TEST_F(BackgroundLoad, AReadErrorPartWayShowsTheOpenErrorAndKeepsThePreviousFile
     ExpectThePreviousFile();
 }
 
-TEST_F(BackgroundLoad, AFileShortenedByAnotherProgramWhileReadIsAReadError) {
+TEST_F(BackgroundLoad, AFileShortenedByAnotherProgramWhileReadIsRefusedAsChanged) {
     reader.GateAt(3 * ReaderControl::kChunk);
     Open(large);
     ASSERT_TRUE(reader.WaitAtGate());
     std::filesystem::resize_file(large, 5 * ReaderControl::kChunk + 7);
     reader.OpenGate();
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Stream read error"});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot open file " + large +
+                                                      ": it changed while it was read"});
     ExpectThePreviousFile();
 }
 

@@ -8,6 +8,9 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +29,25 @@ std::string Folder(const TempDir& dir) {
 }
 std::string Unreadable(const TempDir&) {
     return "/proc/self/mem";
+}
+// A FIFO with no writer: opening it for reading would wait for one forever.
+std::string Fifo(const TempDir& dir) {
+    const std::string path = dir.File("pipe");
+    return ::mkfifo(path.c_str(), 0600) == 0 ? path : std::string();
+}
+std::string Socket(const TempDir& dir) {
+    const std::string path = dir.File("socket");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound ? path : std::string();
+}
+// Endless: read to its end, it would fill the memory.
+std::string EndlessDevice(const TempDir&) {
+    return "/dev/zero";
 }
 std::string TooLarge(const TempDir& dir) {
     // With overcommit always granted an allocation of any size succeeds: there is no failure.
@@ -80,6 +102,9 @@ TEST_P(OpenFailure, ShowsItsMessageAndKeepsEverything) {
 INSTANTIATE_TEST_SUITE_P(Causes, OpenFailure,
                          testing::Values(Failure{"Missing", Missing, CannotOpen},
                                          Failure{"Folder", Folder, CannotOpen},
+                                         Failure{"Fifo", Fifo, CannotOpen},
+                                         Failure{"Socket", Socket, CannotOpen},
+                                         Failure{"EndlessDevice", EndlessDevice, CannotOpen},
                                          Failure{"Unreadable", Unreadable, ReadError},
                                          Failure{"TooLarge", TooLarge, OutOfMemory}),
                          [](const auto& info) { return std::string(info.param.name); });

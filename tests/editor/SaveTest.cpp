@@ -80,7 +80,9 @@ TEST_F(Saving, CancelledSaveAsChangesNothing) {
 
 TEST_F(Saving, FailedSaveAsKeepsTheNewNameButNotThePanel) {
     OpenBytes("abc");
-    for (const std::string& target : {dir.File("no/such/folder/x.bin"), dir.Path()}) {
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0); // never replaced, never waited on
+    for (const std::string& target :
+         {dir.File("no/such/folder/x.bin"), dir.Path(), dir.File("pipe")}) {
         host.messages.clear();
         host.saveReplies.push_back(target);
         form->SaveAs1->Click();
@@ -110,7 +112,7 @@ TEST_F(Saving, ASaveThatFailsPartWayLeavesThePreviousFileWhole) {
     getrlimit(RLIMIT_FSIZE, &saved);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
+    small.rlim_cur = rlim_t{64} * 1024;
     setrlimit(RLIMIT_FSIZE, &small);
     form->Sve1->Click();
     setrlimit(RLIMIT_FSIZE, &saved);

@@ -84,9 +84,10 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
         for (QAction* item : top->menu()->actions())
             captions << (item->isSeparator() ? QString("-") : item->text());
     }
-    EXPECT_EQ(captions.join("|").toStdString(),
-              "File:|Open|Save|Save As|-|Exit|Edit:|Copy|Paste|-|Search|View:|Hex|Dec|Char|"
-              "Help:|Help Orlimo|-|About");
+    EXPECT_EQ(captions.join("|").toStdString(), "File:|Open|Save|Save As|-|Exit|"
+                                                "Edit:|Undo|Redo|-|Copy|Paste|-|Search|"
+                                                "View:|Hex|Dec|Char|"
+                                                "Help:|Help Orlimo|-|About");
 }
 
 TEST_F(Startup, SeparatorsKeepTheirCaptionButShowOnlyALine) {
@@ -100,7 +101,7 @@ TEST_F(Startup, StatusPanelsKeepTheirWidthsInANarrowWindow) {
     form->resize(form->minimumWidth(), form->height());
     QApplication::processEvents();
     const auto panels = form->st1->findChildren<QLabel*>();
-    ASSERT_EQ(panels.size(), 3);
+    ASSERT_EQ(panels.size(), 4); // the designed three and the cursor's place
     EXPECT_EQ(panels[0]->geometry().width(), 500);
     EXPECT_EQ(panels[1]->geometry().left(), panels[0]->geometry().right() + 3);
     EXPECT_EQ(panels[1]->geometry().width(), 200);

@@ -3,34 +3,26 @@
 #include "platform/Exceptions.h"
 
 #include <chrono>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
+// The file on disk, read through the control's gate and failure.
 class GatedReader : public TFileSource {
 public:
-    GatedReader(ReaderControl& control, int fd, int64_t size)
-        : control_(control), fd_(fd), size_(size) {}
-    ~GatedReader() override { ::close(fd_); }
-    GatedReader(const GatedReader&) = delete;
-    GatedReader& operator=(const GatedReader&) = delete;
+    GatedReader(ReaderControl& control, std::unique_ptr<TFileSource> file)
+        : control_(control), file_(std::move(file)) {}
 
-    int64_t Size() const override { return size_; }
+    int64_t Size() const override { return file_->Size(); }
     int64_t ReadAt(int64_t offset, uint8_t* into, int64_t count) override {
         control_.BeforeRead(offset, count);
-        const ssize_t n = ::pread(fd_, into, static_cast<size_t>(count), offset);
-        if (n < 0)
-            throw EReadError();
+        const int64_t n = file_->ReadAt(offset, into, count);
         control_.Served(n);
         return n;
     }
 
 private:
     ReaderControl& control_;
-    int fd_;
-    int64_t size_;
+    std::unique_ptr<TFileSource> file_;
 };
 
 } // namespace
@@ -38,14 +30,7 @@ private:
 ReaderControl::ReaderControl() : saved_(BackgroundLimits()) {
     BackgroundLimits() = TBackgroundLimits{0, kChunk, 0, 0, 7};
     SetFileSourceOpener([this](const TFilePath& path) -> std::unique_ptr<TFileSource> {
-        const int fd = ::open(path.Native().c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        if (fd < 0 || ::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-            if (fd >= 0)
-                ::close(fd);
-            throw EFOpenError(path.Display());
-        }
-        return std::make_unique<GatedReader>(*this, fd, info.st_size > 0 ? info.st_size : -1);
+        return std::make_unique<GatedReader>(*this, OpenFileOnDisk(path));
     });
 }
 

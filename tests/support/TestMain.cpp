@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 // The sanitizers' settings travel with the test programs, so test discovery gets them too.
+// NOLINTBEGIN(bugprone-reserved-identifier): the sanitizers look for these names.
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=1:allocator_may_return_null=1";
 }
@@ -16,6 +17,7 @@ extern "C" const char* __lsan_default_options() {
 extern "C" const char* __ubsan_default_options() {
     return "print_stacktrace=1:halt_on_error=1";
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 int main(int argc, char* argv[]) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,0 +1,134 @@
+// Undo and Redo: one step taken back with its page moved and redrawn, against the drawing alone;
+// and a million single-byte edits undone and redone, with the memory their history takes.
+#include "BenchFiles.h"
+
+#include "editor/Form1.h"
+#include "editor/ImageChanges.h"
+#include "platform/MemoryStream.h"
+#include "platform/Menu.h"
+#include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+std::string MegabyteFile() {
+    const std::string path = "/tmp/orlimo-undo-bench.bin";
+    std::ofstream(path, std::ios::binary) << std::string(1 << 20, 'a');
+    return path;
+}
+
+// Each round writes a byte far from the page, moves the slider away, and then takes the step
+// back (the page comes to it) and does it again (the byte is on the page now).
+void BM_UndoOneStep(benchmark::State& state) {
+    const std::string path = MegabyteFile();
+    TForm1 form(nullptr);
+    form.OpenPath(TFilePath::FromAnsi(path));
+    EditorState& editor = form.State();
+    double undoSeconds = 0;
+    double redoSeconds = 0;
+    double redrawSeconds = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int64_t page = (n * 7919) % 1000000;
+        form.tr1->SetPosition(page);
+        editor.FileImage->Memory()[page] = 'a';
+        if (!form.Undo1->Enabled()) {
+            editor.EditCol = editor.EditRow = 1;
+            form.Grid->SetCell(1, 1, "42");
+            editor.EditPending = true;
+            form.ScriuInStream();
+        }
+        form.tr1->SetPosition((page + 500000) % 1000000);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        form.Undo1Click(nullptr);
+        const auto t1 = Clock::now();
+        form.Redo1Click(nullptr);
+        const auto t2 = Clock::now();
+        form.CitescDinStream();
+        const auto t3 = Clock::now();
+        undoSeconds += Seconds(t0, t1);
+        redoSeconds += Seconds(t1, t2);
+        redrawSeconds += Seconds(t2, t3);
+        ++n;
+        state.PauseTiming();
+        form.Undo1Click(nullptr); // the next round writes its own step
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    const auto count = static_cast<double>(state.iterations());
+    state.counters["undo_us"] = 1e6 * undoSeconds / count;
+    state.counters["redo_us"] = 1e6 * redoSeconds / count;
+    state.counters["redraw_only_us"] = 1e6 * redrawSeconds / count;
+    state.counters["undo_to_redraw_ratio"] = undoSeconds / redrawSeconds;
+    state.SetLabel("goal: undo_us < 50");
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_UndoOneStep)->Unit(benchmark::kMicrosecond);
+
+// A million edits, spread over distinct offsets (range 0) or within one page (range 1), undone
+// and redone, against the same bytes stored straight into the image.
+void BM_MillionEdits(benchmark::State& state) {
+    constexpr int64_t kEdits = 1000000;
+    constexpr int64_t kImage = 64 << 20;
+    const int64_t spread = state.range(0) == 0 ? kImage : 285;
+    TMemoryStream image;
+    image.SetSize(kImage);
+    auto offsetOf = [spread](int64_t i) { return (i * 64 + i / (kImage / 64)) % spread; };
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int64_t i = 0; i < kEdits; ++i)
+            image.Memory()[offsetOf(i)] = static_cast<uint8_t>(i | 1);
+        const auto t1 = Clock::now();
+        image.SetSize(0);
+        image.SetSize(kImage);
+        const int64_t before = CurrentMemory();
+        ImageChanges changes;
+        changes.Reset(kImage);
+        const auto t2 = Clock::now();
+        for (int64_t i = 0; i < kEdits; ++i)
+            changes.Write(image, offsetOf(i), static_cast<uint8_t>(i | 1));
+        const auto t3 = Clock::now();
+        const int64_t after = CurrentMemory();
+        while (changes.CanUndo())
+            changes.Undo(image);
+        const auto t4 = Clock::now();
+        while (changes.CanRedo())
+            changes.Redo(image);
+        const auto t5 = Clock::now();
+        const double plain = Seconds(t0, t1);
+        state.counters["edit_ns"] = 1e9 * Seconds(t2, t3) / kEdits;
+        state.counters["undo_ns"] = 1e9 * Seconds(t3, t4) / kEdits;
+        state.counters["redo_ns"] = 1e9 * Seconds(t4, t5) / kEdits;
+        state.counters["edit_to_plain_store_ratio"] = Seconds(t2, t3) / plain;
+        state.counters["history_bytes_per_step"] =
+            static_cast<double>(changes.History().MemoryBytes()) / kEdits;
+        state.counters["resident_bytes_per_step"] = static_cast<double>(after - before) / kEdits;
+        state.counters["marks_bytes_per_changed_byte"] =
+            static_cast<double>(changes.Originals().MemoryBytes()) /
+            static_cast<double>(std::max<size_t>(changes.Originals().Count(), 1));
+        state.counters["history_to_image_ratio"] =
+            static_cast<double>(changes.History().MemoryBytes()) / kImage;
+    }
+}
+BENCHMARK(BM_MillionEdits)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

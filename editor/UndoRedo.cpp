@@ -1,0 +1,52 @@
+#include "editor/Form1.h"
+
+#include "editor/PageGeometry.h"
+#include "platform/Menu.h"
+#include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
+
+void TForm1::Undo1Click(TObject*) {
+    if (Waits([this] { Undo1Click(nullptr); }))
+        return;
+    if (FinishCellEdit() && changes_.CanUndo())
+        ShowStep(changes_.Undo(*state_.FileImage));
+}
+
+void TForm1::Redo1Click(TObject*) {
+    if (Waits([this] { Redo1Click(nullptr); }))
+        return;
+    if (FinishCellEdit() && changes_.CanRedo())
+        ShowStep(changes_.Redo(*state_.FileImage));
+}
+
+// A cell edit under way is written back first, as leaving the cell would, so that what was typed
+// is the step that Undo takes back; a refused value stops the command. The editor then closes:
+// its cell may lie past the end once a growth is taken back.
+bool TForm1::FinishCellEdit() {
+    if (!WritePendingEdit())
+        return false;
+    Grid->HideEditor();
+    state_.EditPending = false;
+    return true;
+}
+
+// The page moves, through the slider, only when the step's byte is not on it, and keeps its rows
+// where it can; the slider's change handler then draws the changed image. The cell cursor goes
+// onto the byte.
+void TForm1::ShowStep(int64_t offset) {
+    UpdateUndoItems();
+    const int64_t pageStart = state_.PageStart;
+    if (offset < pageStart || offset >= pageStart + BytesPerPage)
+        tr1->SetPosition(RowStart(pageStart, offset));
+    if (state_.PageStart == pageStart)
+        CitescDinStream();
+    const int64_t place = offset - state_.PageStart;
+    if (place >= 0 && place < BytesPerPage)
+        Grid->SelectCell(1 + static_cast<int>(place % BytesPerRow),
+                         1 + static_cast<int>(place / BytesPerRow));
+}
+
+void TForm1::UpdateUndoItems() {
+    Undo1->SetEnabled(changes_.CanUndo());
+    Redo1->SetEnabled(changes_.CanRedo());
+}

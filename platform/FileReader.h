@@ -1,0 +1,32 @@
+// A file opened for loading: opened without waiting for a writer or taking a terminal, refused
+// unless it is a regular file, and its size taken once, so that what is loaded is the file as it
+// stood at that moment, however it grows or shrinks meanwhile.
+#pragma once
+
+#include "platform/FileDescriptor.h"
+#include "platform/FilePath.h"
+
+#include <cstdint>
+
+class TFileReader {
+public:
+    // Raises EFOpenError naming the path when it is missing, unreadable or not a regular file (a
+    // folder, a FIFO, a socket, a device); such a file is not even opened.
+    explicit TFileReader(const TFilePath& path);
+
+    // The size taken at the opening. A kernel file (in /proc) reports 0 and is read to its end.
+    int64_t Size() const { return size_; }
+    int Handle() const { return file_.Get(); }
+
+    // Reads up to count bytes on from the last read; fewer only at the end of the file. Raises
+    // EReadError.
+    int64_t Read(uint8_t* into, int64_t count);
+    // After a read that ended before Size(): raises EFChangedError when the file has been cut
+    // meanwhile. A file whose size is only an upper bound (the kernel's attribute files) keeps it.
+    void RefuseIfShrunk() const;
+
+private:
+    TFilePath path_;
+    TFileDescriptor file_;
+    int64_t size_ = 0;
+};

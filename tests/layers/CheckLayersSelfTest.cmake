@@ -1,0 +1,56 @@
+# Runs the layer check on small trees written for the purpose: a tree that keeps the layers must
+# pass, and each planted violation must fail with its file named.
+#   cmake -DCHECK=<CheckLayers.cmake> -DWORK=<scratch folder> -P CheckLayersSelfTest.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(failures "")
+
+# Writes a tree that keeps the layers, with the extra file (relative path, then its line).
+function(write_tree root extra_file extra_line)
+  file(REMOVE_RECURSE "${root}")
+  file(WRITE "${root}/editor/Form1.cpp" "#include \"platform/Form.h\"\n#include <string>\n")
+  file(WRITE "${root}/search/Form2.h" "#include \"platform/Edit.h\"\n")
+  file(WRITE "${root}/appinfo/AppInfo.cpp" "#include \"platform/win/WinApi.h\"\n")
+  file(WRITE "${root}/platform/Icon.h" "#include \"platform/qt/CodePage.h\"\n#include <QIcon>\n")
+  file(WRITE "${root}/platform/qt/CodePage.h" "#include <QString>\n")
+  file(WRITE "${root}/app/main.cpp" "#include <QApplication>\n")
+  file(WRITE "${root}/demo/guard/main.cpp" "#include \"platform/qt/CodePage.h\"\n#include <QTimer>\n")
+  file(WRITE "${root}/demo/guard/GuardForm.cpp" "#include \"platform/Form.h\"\n")
+  file(WRITE "${root}/tests/support/Fixture.cpp" "#include \"platform/qt/CodePage.h\"\n#include <QTest>\n")
+  file(WRITE "${root}/build-test/CMakeCache.txt" "")
+  file(WRITE "${root}/build-test/editor/moc_Form1.cpp" "#include <QtCore/qmetatype.h>\n")
+  if(extra_file)
+    file(WRITE "${root}/${extra_file}" "${extra_line}\n")
+  endif()
+endfunction()
+
+function(expect name extra_file extra_line should_pass)
+  set(root "${WORK}/${name}")
+  write_tree("${root}" "${extra_file}" "${extra_line}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DROOT=${root}" -P "${CHECK}"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(should_pass AND NOT result EQUAL 0)
+    list(APPEND failures "${name}: a tree that keeps the layers failed:\n${output}")
+  elseif(NOT should_pass AND result EQUAL 0)
+    list(APPEND failures "${name}: the planted ${extra_file} passed")
+  elseif(NOT should_pass AND NOT output MATCHES "${extra_file}")
+    list(APPEND failures "${name}: the failure does not name ${extra_file}:\n${output}")
+  else()
+    message(STATUS "${name}: as expected")
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+expect(KeptLayers "" "" TRUE)
+expect(QtHeaderInEditor editor/PageView.cpp "#include <QString>" FALSE)
+expect(QtModuleHeaderInSearch search/SearchText.h "#  include <QtCore/QByteArray>" FALSE)
+expect(LowerCaseQtHeaderInAppinfo appinfo/OnlyOne.cpp "#include <qglobal.h>" FALSE)
+expect(QtHelperInEditor editor/CellValue.h "#include \"platform/qt/CodePage.h\"" FALSE)
+expect(QtHelperInAppinfo appinfo/TryIcon.cpp "#include <platform/qt/GridModel.h>" FALSE)
+expect(QtHeaderInDemoForm demo/guard/GuardForm.h "#include <QSocketNotifier>" FALSE)
+expect(QtHelperInNewFolder viewer/Viewer.cpp "#include \"platform/qt/FormReader.h\"" FALSE)
+
+if(failures)
+  list(JOIN failures "\n" listed)
+  message(FATAL_ERROR "${listed}")
+endif()

@@ -1,0 +1,167 @@
+// The real file dialogs: browsing never reads a file, a folder holding a FIFO keeps the window
+// live, and a name that is not valid UTF-8 comes back as the file system holds it.
+#include "platform/qt/NameOnlyIconProvider.h"
+#include "platform/qt/QtModalHost.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeDatabase>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const std::string kPngBytes = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
+
+struct Typed {
+    const char* name;
+    std::string file;
+    std::string contents;
+    const char* typeByName; // the MIME type the name says
+};
+
+class IconProviderType : public testing::TestWithParam<Typed> {};
+
+TEST_P(IconProviderType, FollowsTheNameNotTheContents) {
+    TempDir dir;
+    dir.Write(GetParam().file, GetParam().contents);
+    const QString expected = QMimeDatabase().mimeTypeForName(GetParam().typeByName).comment();
+    EXPECT_EQ(
+        NameOnlyIconProvider().type(QFileInfo(QString::fromStdString(dir.File(GetParam().file)))),
+        expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IconProviderType,
+    testing::Values(Typed{"TextNameHoldingAPicture", "photo.txt", kPngBytes, "text/plain"},
+                    Typed{"NoExtensionHoldingAPicture", "noext", kPngBytes,
+                          "application/octet-stream"},
+                    Typed{"PictureNameHoldingText", "picture.png", "plain words", "image/png"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ends the test program if the window stops answering, so that a hang shows as a failure.
+class Watchdog {
+public:
+    explicit Watchdog(const char* what) {
+        thread_ = std::thread([this, what] {
+            for (int tenths = 0; tenths < 300 && !done_; ++tenths)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!done_) {
+                std::fprintf(stderr, "the window hung: %s\n", what);
+                std::abort();
+            }
+        });
+    }
+    ~Watchdog() {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_ = false;
+    std::thread thread_;
+};
+
+// Runs steps, one every 300 ms, inside the dialog's own event loop, then closes it with close.
+void WhileShown(std::vector<std::function<void(QFileDialog&)>> steps,
+                std::function<void(QFileDialog&)> close) {
+    auto* timer = new QTimer(qApp);
+    auto remaining = std::make_shared<decltype(steps)>(std::move(steps));
+    QObject::connect(timer, &QTimer::timeout, [timer, remaining, close] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (remaining->empty()) {
+            timer->deleteLater();
+            close(*dialog);
+            return;
+        }
+        remaining->front()(*dialog);
+        remaining->erase(remaining->begin());
+    });
+    timer->start(300);
+}
+
+void TypeName(QFileDialog& dialog, const QString& text) {
+    if (auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit"))
+        edit->setText(text);
+}
+
+// Names of the folder's entries that were opened since the watch began.
+std::vector<std::string> OpenedEntries(int watch) {
+    std::vector<std::string> opened;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0) // the folder's own opening has no name
+                opened.emplace_back(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return opened;
+}
+
+TEST(FileDialogBrowsing, OpensNoFileAndStaysLiveBesideAFifo) {
+    TempDir dir;
+    dir.Write("noext", kPngBytes);
+    dir.Write("photo.txt", kPngBytes);
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(::inotify_add_watch(watch, dir.Path().c_str(), IN_OPEN), 0);
+    const QString folder = QString::fromStdString(dir.Path());
+
+    Watchdog watchdog("browsing a folder with a FIFO");
+    WhileShown({[&](QFileDialog& d) { TypeName(d, folder + "/"); },
+                [&](QFileDialog& d) { TypeName(d, folder + "/pi"); },
+                [&](QFileDialog& d) { TypeName(d, folder + "/pipe"); },
+                [&](QFileDialog& d) { TypeName(d, "/proc/"); },
+                [&](QFileDialog& d) { TypeName(d, "/proc/self/"); }},
+               [](QFileDialog& d) { d.reject(); });
+    QtModalHost host;
+    const auto chosen = host.ChooseOpenFile(TFilePath::FromNative(dir.File("noext")));
+
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(OpenedEntries(watch), std::vector<std::string>{});
+    ::close(watch);
+}
+
+// Qt lists no name that is not valid UTF-8 and decodes one lossily (each bad byte a U+FFFD).
+// The path offered and accepted as it stands keeps its bytes, and so does a typed decoding
+// that only one entry of the folder matches.
+TEST(FileDialogNames, ANameNotInUtf8ComesBackAsTheFileSystemHoldsIt) {
+    TempDir dir;
+    const std::string raw = dir.File("\xFF.bin");
+    dir.Write("\xFF.bin", "raw");
+    dir.Write("\xFE\xFD.bin", "two bad bytes");
+    QtModalHost host;
+    Watchdog watchdog("choosing a name not in UTF-8");
+
+    WhileShown({}, [](QFileDialog& d) { static_cast<QDialog&>(d).accept(); });
+    const auto offered = host.ChooseSaveFile(TFilePath::FromNative(raw));
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->Native(), raw);
+
+    const QString typed = QString::fromStdString(dir.Path()) + "/" + QChar(0xFFFD) + ".bin";
+    WhileShown({[&](QFileDialog& d) { TypeName(d, typed); }},
+               [](QFileDialog& d) { static_cast<QDialog&>(d).accept(); });
+    const auto chosen = host.ChooseOpenFile(TFilePath());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Native(), raw);
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// Opening what is not a regular file, and files that change while they are read: never a hang,
+// never an endless read, never a crash.
+#include "platform/FileReader.h"
+#include "platform/Exceptions.h"
+#include "platform/MemoryStream.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct NotAFile {
+    const char* name;
+    std::function<std::string(const TempDir&)> make;
+};
+
+std::string Fifo(const TempDir& dir) {
+    ::mkfifo(dir.File("pipe").c_str(), 0600);
+    return dir.File("pipe");
+}
+
+// Both ends held open, with a byte waiting: a read to the end would wait for the writer forever.
+std::vector<int> heldEnds;
+
+std::string FifoWithAWriter(const TempDir& dir) {
+    const std::string path = Fifo(dir);
+    heldEnds.push_back(::open(path.c_str(), O_RDONLY | O_NONBLOCK));
+    heldEnds.push_back(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
+    (void)::write(heldEnds.back(), "x", 1);
+    return path;
+}
+
+std::string Socket(const TempDir& dir) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    dir.File("socket").copy(address.sun_path, sizeof address.sun_path - 1);
+    (void)::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd, 1);
+    return dir.File("socket");
+}
+
+class NotARegularFile : public testing::TestWithParam<NotAFile> {};
+
+TEST_P(NotARegularFile, IsRefusedAtOnceAndLeavesTheStream) {
+    TempDir dir;
+    const std::string path = GetParam().make(dir);
+    TMemoryStream stream;
+    stream.Write("kept", 4);
+    try {
+        stream.LoadFromFile(TFilePath::FromNative(path));
+        FAIL() << "no error";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Cannot open file " + path);
+    }
+    EXPECT_EQ(stream.Size(), 4);
+    for (const int end : heldEnds)
+        ::close(end);
+    heldEnds.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotARegularFile,
+    testing::Values(NotAFile{"FifoWithoutAWriter", Fifo},
+                    NotAFile{"FifoWithAWriter", FifoWithAWriter}, NotAFile{"Socket", Socket},
+                    NotAFile{"EndlessDevice", [](const TempDir&) { return "/dev/zero"; }},
+                    NotAFile{"EmptyDevice", [](const TempDir&) { return "/dev/null"; }},
+                    NotAFile{"Terminal", [](const TempDir&) { return "/dev/tty"; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file that changes between the opening and the read -----------------------------------------
+
+class ChangingFile : public testing::Test {
+protected:
+    void SetUp() override { dir.Write("f.bin", std::string(1000, 'a')); }
+    TFilePath Path() const { return TFilePath::FromNative(dir.File("f.bin")); }
+
+    TempDir dir;
+};
+
+TEST_F(ChangingFile, GrownIsReadAsItStoodWhenOpened) {
+    TFileReader file(Path());
+    dir.Write("f.bin", std::string(3000, 'b')); // the same file, rewritten longer
+    std::vector<uint8_t> buffer(5000);
+    EXPECT_EQ(file.Size(), 1000);
+    EXPECT_EQ(file.Read(buffer.data(), file.Size()), 1000);
+}
+
+TEST_F(ChangingFile, ShrunkIsRefusedWithItsOwnMessage) {
+    TFileReader file(Path());
+    ASSERT_EQ(::truncate(dir.File("f.bin").c_str(), 10), 0);
+    std::vector<uint8_t> buffer(1000);
+    EXPECT_EQ(file.Read(buffer.data(), file.Size()), 10);
+    try {
+        file.RefuseIfShrunk();
+        FAIL() << "no error";
+    } catch (const EFChangedError& error) {
+        EXPECT_EQ(error.Message(),
+                  "Cannot open file " + dir.File("f.bin") + ": it changed while it was read");
+    }
+}
+
+// Loads while another thread keeps growing and cutting the file: each load gives a whole image
+// of at most the largest size, or the message; nothing worse.
+TEST_F(ChangingFile, LoadsWhileItChangesGiveAnImageOrTheMessage) {
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        const std::string block(1 << 16, 'w');
+        while (!stop) {
+            const int fd = ::open(dir.File("f.bin").c_str(), O_WRONLY | O_TRUNC);
+            for (int i = 0; i < 16 && !stop; ++i)
+                (void)::write(fd, block.data(), block.size());
+            ::close(fd);
+        }
+    });
+    int loaded = 0;
+    int refused = 0;
+    for (int i = 0; i < 200; ++i) {
+        TMemoryStream stream;
+        try {
+            stream.LoadFromFile(Path());
+            EXPECT_LE(stream.Size(), 16 << 16);
+            ++loaded;
+        } catch (const EFChangedError&) {
+            ++refused;
+        }
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(loaded + refused, 200);
+}
+
+} // namespace

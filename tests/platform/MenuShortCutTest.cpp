@@ -1,0 +1,40 @@
+// Menu items take their keys from the description, as key texts.
+#include "platform/Exceptions.h"
+#include "platform/Menu.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+namespace {
+TPropValue Text(const char* text) {
+    TPropValue v;
+    v.kind = TPropValue::Kind::Text;
+    v.text = text;
+    return v;
+}
+} // namespace
+
+TEST(MenuShortCut, TheShortCutComesFirstAndTheSecondaryOnesAfterIt) {
+    TMenuItem item(nullptr);
+    TPropValue secondary;
+    secondary.kind = TPropValue::Kind::List;
+    secondary.items = {Text("Ctrl+Y"), Text("Alt+Backspace")};
+    item.ApplyProperties({{"SecondaryShortCuts", secondary}, {"ShortCut", Text("Ctrl+Shift+Z")}});
+    EXPECT_EQ(item.Action().shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                   QKeySequence(Qt::ALT | Qt::Key_Backspace)}));
+}
+
+TEST(MenuShortCut, ATextThatIsNoKeyIsRefusedWithIt) {
+    for (const char* bad : {"Ctrl+Banana", "", "Ctrl+Z, Ctrl+X"}) {
+        TMenuItem item(nullptr);
+        try {
+            item.ApplyProperties({{"ShortCut", Text(bad)}});
+            ADD_FAILURE() << bad;
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Invalid ShortCut ") + bad);
+        }
+    }
+}

@@ -1,0 +1,407 @@
+// Saving keeps the file what it was: each row a real file in a folder of its own, saved over,
+// and what the file, its links and its folder hold afterwards.
+#include "platform/SafeSave.h"
+#include "platform/Exceptions.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <map>
+#include <optional>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kOld = "the old contents, which a failed save keeps whole";
+const std::string kNew = std::string(1 << 20, 'n') + "end";
+
+// Users and a group that need not exist: the administrator can act as anyone.
+constexpr uid_t kOwner = 41001;
+constexpr uid_t kSaver = 41002;
+constexpr gid_t kShared = 41003;
+
+enum class Outcome { Saved, CannotCreate, WriteError, OtherError };
+
+Outcome Save(const std::string& path, const std::string& bytes) {
+    try {
+        SaveFileSafely(TFilePath::FromNative(path), reinterpret_cast<const uint8_t*>(bytes.data()),
+                       static_cast<int64_t>(bytes.size()));
+        return Outcome::Saved;
+    } catch (const EFCreateError&) {
+        return Outcome::CannotCreate;
+    } catch (const EWriteError&) {
+        return Outcome::WriteError;
+    } catch (...) {
+        return Outcome::OtherError;
+    }
+}
+
+// The save made by kSaver, a member of kShared, in a child process of its own.
+Outcome SaveAsSaver(const std::string& path, const std::string& bytes) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t groups[] = {kShared};
+        if (::setgroups(1, groups) != 0 || ::setgid(kSaver) != 0 || ::setuid(kSaver) != 0)
+            ::_exit(static_cast<int>(Outcome::OtherError));
+        ::_exit(static_cast<int>(Save(path, bytes)));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return Outcome::OtherError;
+    return static_cast<Outcome>(WEXITSTATUS(status));
+}
+
+// The save under a file-size limit below the new contents; SIGXFSZ is ignored at start-up.
+Outcome SaveUnderSizeLimit(const std::string& path, const std::string& bytes) {
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const Outcome outcome = Save(path, bytes);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    return outcome;
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+std::string Read(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<size_t>(n));
+    if (fd >= 0)
+        ::close(fd);
+    return bytes;
+}
+
+struct stat StatOf(const fs::path& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info;
+}
+
+// An access ACL in the kernel's form: the owner rw, one more user r, the group r, mask r.
+std::string AccessAcl() {
+    std::string acl;
+    auto put16 = [&](uint16_t v) { acl.append(reinterpret_cast<const char*>(&v), 2); };
+    auto put32 = [&](uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
+    put32(2);
+    for (const auto& [tag, perm, id] :
+         std::initializer_list<std::tuple<uint16_t, uint16_t, uint32_t>>{
+             {0x01, 6, ~0u}, {0x02, 4, kOwner}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}}) {
+        put16(tag);
+        put16(perm);
+        put32(id);
+    }
+    return acl;
+}
+
+std::string Attribute(const fs::path& path, const char* name) {
+    char value[256];
+    const ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string("<none>") : std::string(value, static_cast<size_t>(n));
+}
+
+// What a folder holds: each entry's kind and, for a regular file, its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const struct stat info = StatOf(entry.path());
+        entries[entry.path().filename().string()] =
+            S_ISREG(info.st_mode) ? Read(entry.path())
+                                  : "kind " + std::to_string(info.st_mode >> 12);
+    }
+    return entries;
+}
+
+class Place {
+public:
+    Place() : folder(fs::path(dir.Path()) / "place"), cache(fs::path(dir.Path()) / "cache") {
+        fs::create_directory(folder);
+        fs::create_directory(cache);
+        ::chmod(dir.Path().c_str(), 0755);
+        ::chmod(cache.c_str(), 0777);
+    }
+    ~Place() {
+        if (mounted)
+            ::umount2(folder.c_str(), MNT_DETACH);
+    }
+    // A small file system of its own in place of the folder.
+    bool Mount(const char* options) {
+        mounted = ::mount("orlimo-test", folder.c_str(), "tmpfs", 0, options) == 0;
+        return mounted;
+    }
+    bool RemountReadOnly() {
+        return ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+    TempDir dir;
+    fs::path folder;
+    fs::path cache;
+    bool mounted = false;
+};
+
+struct SaveCase {
+    const char* name;
+    // Makes the case in place; the path to save to, or nothing when this system cannot make it
+    // (the reason in skip).
+    std::function<std::optional<fs::path>(Place&, std::string& skip)> arrange;
+    Outcome expected;
+    // What else must hold afterwards.
+    std::function<void(const Place&, const fs::path& target)> check = {};
+    Outcome (*save)(const std::string&, const std::string&) = Save;
+};
+
+bool Root() {
+    return ::geteuid() == 0;
+}
+
+std::optional<fs::path> OldFile(Place& p, std::string&) {
+    Write(p.folder / "old.bin", kOld);
+    return p.folder / "old.bin";
+}
+
+std::optional<fs::path> HardLinked(Place& p, std::string& skip) {
+    auto target = OldFile(p, skip);
+    fs::create_hard_link(*target, p.folder / "other-name.bin");
+    return target;
+}
+
+std::optional<fs::path> OnSmallDisk(Place& p, std::string& skip, bool linked) {
+    if (!p.Mount("size=64k")) {
+        skip = "cannot mount a small file system here";
+        return std::nullopt;
+    }
+    return linked ? HardLinked(p, skip) : OldFile(p, skip);
+}
+
+// The cases that need another user make theirs as the administrator.
+bool AsAdministrator(std::string& skip) {
+    if (!Root())
+        skip = "needs the administrator, to act as a second user";
+    return Root();
+}
+
+void KeptIdentity(const fs::path& target, uid_t uid, gid_t gid, mode_t mode) {
+    const struct stat info = StatOf(target);
+    EXPECT_EQ(info.st_uid, uid);
+    EXPECT_EQ(info.st_gid, gid);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+}
+
+const SaveCase kCases[] = {
+    {"NewFileTakesTheUmask",
+     [](Place& p, std::string&) { return std::optional(p.folder / "new.bin"); }, Outcome::Saved,
+     [](const Place&, const fs::path& target) {
+         const mode_t mask = ::umask(0);
+         ::umask(mask);
+         EXPECT_EQ(StatOf(target).st_mode & 07777, 0666u & ~mask);
+     }},
+    {"OrdinaryFileKeepsModeAclAndAttributes",
+     [](Place& p, std::string& skip) -> std::optional<fs::path> {
+         auto target = OldFile(p, skip);
+         ::chmod(target->c_str(), 0640);
+         const std::string acl = AccessAcl();
+         if (::setxattr(target->c_str(), "user.orlimo", "kept", 4, 0) != 0 ||
+             ::setxattr(target->c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) !=
+                 0) {
+             skip = "this file system keeps no ACLs or attributes";
+             return std::nullopt;
+         }
+         return target;
+     },
+     Outcome::Saved,
+     [](const Place&, const fs::path& target) {
+         EXPECT_EQ(StatOf(target).st_mode & 07777, 0640u);
+         EXPECT_EQ(Attribute(target, "user.orlimo"), "kept");
+         EXPECT_EQ(Attribute(target, "system.posix_acl_access"), AccessAcl());
+     }},
+    {"HardLinkShowsTheNewBytesUnderBothNames", HardLinked, Outcome::Saved,
+     [](const Place& p, const fs::path& target) {
+         EXPECT_EQ(Read(p.folder / "other-name.bin"), kNew);
+         EXPECT_EQ(StatOf(target).st_ino, StatOf(p.folder / "other-name.bin").st_ino);
+     }},
+    {"SymlinkWritesItsTargetAndStaysALink",
+     [](Place& p, std::string& skip) -> std::optional<fs::path> {
+         OldFile(p, skip);
+         fs::create_symlink("old.bin", p.folder / "link");
+         return p.folder / "link";
+     },
+     Outcome::Saved,
+     [](const Place& p, const fs::path& target) {
+         EXPECT_TRUE(fs::is_symlink(target));
+         EXPECT_EQ(Read(p.folder / "old.bin"), kNew);
+     }},
+    {"WritableFileInAFolderTheUserCannotWrite",
+     [](Place& p, std::string& skip) -> std::optional<fs::path> {
+         if (!AsAdministrator(skip))
+             return std::nullopt;
+         auto target = OldFile(p, skip);
+         ::chown(target->c_str(), kSaver, kSaver);
+         ::chmod(p.folder.c_str(), 0755);
+         return target;
+     },
+     Outcome::Saved,
+     [](const Place& p, const fs::path& target) {
+         KeptIdentity(target, kSaver, kSaver, 0644);
+         EXPECT_TRUE(fs::is_empty(p.cache / "orlimo")); // the copy aside went there, and away
+     },
+     SaveAsSaver},
+    {"GroupWritableFileOfAnotherOwnerKeepsItsOwner",
+     [](Place& p, std::string& skip) -> std::optional<fs::path> {
+         if (!AsAdministrator(skip))
+             return std::nullopt;
+         auto target = OldFile(p, skip);
+         ::chown(target->c_str(), kOwner, kShared);
+         ::chmod(target->c_str(), 0664);
+         ::chown(p.folder.c_str(), kOwner, kShared);
+         ::chmod(p.folder.c_str(), 0775);
+         return target;
+     },
+     Outcome::Saved,
+     [](const Place&, const fs::path& target) { KeptIdentity(target, kOwner, kShared, 0664); },
+     SaveAsSaver},
+    {"CharacterDeviceIsNotReplaced",
+     [](Place& p, std::string& skip) -> std::optional<fs::path> {
+         if (::mknod((p.folder / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+             skip = "cannot make a device node here";
+             return std::nullopt;
+         }
+         return p.folder / "null";
+     },
+     Outcome::CannotCreate,
+     [](const Place&, const fs::path& target) { EXPECT_TRUE(fs::is_character_file(target)); }},
+    {"FifoIsNotReplaced",
+     [](Place& p, std::string&) -> std::optional<fs::path> {
+         ::mkfifo((p.folder / "pipe").c_str(), 0666);
+         return p.folder / "pipe";
+     },
+     Outcome::CannotCreate,
+     [](const Place&, const fs::path& target) { EXPECT_TRUE(fs::is_fifo(target)); }},
+    {"SocketIsNotReplaced",
+     [](Place& p, std::string&) -> std::optional<fs::path> {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = (p.folder / "socket").string();
+         path.copy(address.sun_path, sizeof address.sun_path - 1);
+         const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         ::close(fd);
+         return bound ? std::optional(p.folder / "socket") : std::nullopt;
+     },
+     Outcome::CannotCreate,
+     [](const Place&, const fs::path& target) { EXPECT_TRUE(fs::is_socket(target)); }},
+    {"MissingFolder",
+     [](Place& p, std::string&) { return std::optional(p.folder / "no" / "such.bin"); },
+     Outcome::CannotCreate,
+     [](const Place& p, const fs::path&) { EXPECT_FALSE(fs::exists(p.folder / "no")); }},
+    {"DiskFull", [](Place& p, std::string& skip) { return OnSmallDisk(p, skip, false); },
+     Outcome::WriteError},
+    {"DiskFullInPlace", [](Place& p, std::string& skip) { return OnSmallDisk(p, skip, true); },
+     Outcome::WriteError},
+    {"ReadOnlyMount",
+     [](Place& p, std::string& skip) -> std::optional<fs::path> {
+         auto target = OnSmallDisk(p, skip, false);
+         if (target && !p.RemountReadOnly()) {
+             skip = "cannot make the file system read-only";
+             return std::nullopt;
+         }
+         return target;
+     },
+     Outcome::CannotCreate},
+    {"FileSizeLimit", OldFile, Outcome::WriteError, {}, SaveUnderSizeLimit},
+    {"FileSizeLimitInPlace", HardLinked, Outcome::WriteError, {}, SaveUnderSizeLimit},
+};
+
+class SafeSave : public testing::TestWithParam<SaveCase> {
+protected:
+    void SetUp() override {
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        previousCache = cache ? std::optional<std::string>(cache) : std::nullopt;
+        ::setenv("XDG_CACHE_HOME", place.cache.c_str(), 1);
+    }
+    void TearDown() override {
+        if (previousCache)
+            ::setenv("XDG_CACHE_HOME", previousCache->c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
+    }
+
+    Place place;
+    std::optional<std::string> previousCache;
+};
+
+TEST_P(SafeSave, KeepsTheFileWhatItWas) {
+    const SaveCase& c = GetParam();
+    std::string skip;
+    const auto target = c.arrange(place, skip);
+    if (!target)
+        GTEST_SKIP() << skip;
+    auto expected = Snapshot(place.folder);
+    const bool regular = fs::is_regular_file(*target);
+
+    EXPECT_EQ(c.save(target->string(), kNew), c.expected);
+
+    // The target's own bytes change on success; nothing else in the folder changes, and no
+    // temporary or backup file stays behind.
+    if (c.expected == Outcome::Saved) {
+        EXPECT_EQ(Read(*target), kNew);
+        const fs::path written = fs::is_symlink(*target) ? place.folder / "old.bin" : *target;
+        expected[written.filename().string()] = kNew;
+        if (fs::exists(place.folder / "other-name.bin"))
+            expected["other-name.bin"] = kNew;
+    } else if (regular) {
+        EXPECT_EQ(Read(*target), kOld);
+    }
+    EXPECT_EQ(Snapshot(place.folder), expected);
+    for (const auto& entry : fs::recursive_directory_iterator(place.cache))
+        EXPECT_TRUE(entry.is_directory()) << "left in the cache: " << entry.path();
+    if (c.check)
+        c.check(place, *target);
+}
+
+void PrintTo(const SaveCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SafeSave, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The progress of a large save: the bytes done after each large write, up to the whole.
+TEST(SafeSaveProgress, TellsTheBytesWrittenUpToTheWhole) {
+    Place place;
+    const std::string bytes(40 << 20, 'p');
+    std::vector<int64_t> told;
+    SaveFileSafely(TFilePath::FromNative((place.folder / "big.bin").string()),
+                   reinterpret_cast<const uint8_t*>(bytes.data()),
+                   static_cast<int64_t>(bytes.size()), [&](int64_t done) { told.push_back(done); });
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(fs::file_size(place.folder / "big.bin"), bytes.size());
+}
+
+} // namespace
