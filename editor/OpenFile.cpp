@@ -116,8 +116,8 @@ void TForm1::KeepPrevious() {
     kept.pageStart = state_.PageStart;
     kept.sliderMax = tr1->Max();
     kept.sliderPosition = tr1->Position();
-    for (size_t i = 0; i < kept.panels.size(); ++i)
-        kept.panels[i] = st1->PanelText(static_cast<int>(i));
+    for (int i = 0; i < st1->PanelCount(); ++i)
+        kept.panels.push_back(st1->PanelText(i));
     kept.saveEnabled = Sve1->Enabled();
     kept.saveAsEnabled = SaveAs1->Enabled();
 }

@@ -5,10 +5,10 @@
 #include "editor/ImageChanges.h"
 #include "platform/MemoryStream.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct PreviousFile {
     std::unique_ptr<TMemoryStream> image;
@@ -17,7 +17,7 @@ struct PreviousFile {
     int64_t pageStart = 0;
     int64_t sliderMax = 0;
     int64_t sliderPosition = 0;
-    std::array<std::string, 3> panels;
+    std::vector<std::string> panels;
     bool saveEnabled = false;
     bool saveAsEnabled = false;
 };
