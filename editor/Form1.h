@@ -107,7 +107,9 @@ public:
     void SetSearchDialog(TForm* dialog) { searchDialog_ = dialog; }
     // Opens the file at path as File > Open does once a path is chosen; raises the load's error,
     // leaving everything as it was. A large file shows its first page at once and is read whole
-    // behind it; a read error or a cancel part-way then puts everything back as it was.
+    // behind it; a read error or a cancel part-way then puts everything back as it was, the error
+    // shown as the event loop shows Open's. While work runs behind the window, the open waits for
+    // it, and its error is shown then.
     void OpenPath(const TFilePath& path);
     // Whether the image is being read or written behind the window; the commands that need it
     // whole and unchanging wait until it is done.
