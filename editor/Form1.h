@@ -136,12 +136,12 @@ private:
     Outcome SaveImage();
     void SaveWritten();
     void StartSave();
-    void SaveEnded(std::exception_ptr error);
+    void SaveEnded(const std::exception_ptr& error);
     Outcome MayDropChanges();
     void ShowOpened(const TFilePath& path, std::unique_ptr<TMemoryStream> image);
     void ShowFileAt(int64_t start);
     void StartLoad(const TFilePath& path, std::unique_ptr<TFileSource> reader);
-    void LoadEnded(std::exception_ptr error, bool cancelled);
+    void LoadEnded(const std::exception_ptr& error, bool cancelled);
     void CancelLoad();
     void KeepPrevious();
     void RestorePrevious();

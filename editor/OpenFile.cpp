@@ -75,11 +75,12 @@ void TForm1::StartLoad(const TFilePath& path, std::unique_ptr<TFileSource> reade
     ShowOpened(path, std::move(loaded));
     const int64_t total = load_->Size();
     ShowProgress("Reading %p%", std::min(total, BackgroundLimits().chunk), total);
-    load_->Start([this, total](int64_t done) { ShowProgress("Reading %p%", done, total); },
-                 [this](std::exception_ptr error, bool cancelled) { LoadEnded(error, cancelled); });
+    load_->Start(
+        [this, total](int64_t done) { ShowProgress("Reading %p%", done, total); },
+        [this](const std::exception_ptr& error, bool cancelled) { LoadEnded(error, cancelled); });
 }
 
-void TForm1::LoadEnded(std::exception_ptr error, bool cancelled) {
+void TForm1::LoadEnded(const std::exception_ptr& error, bool cancelled) {
     load_.reset();
     HideProgress();
     if (!error && !cancelled) {

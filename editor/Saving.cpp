@@ -75,12 +75,12 @@ void TForm1::StartSave() {
             image->SaveToFile(path, [&worker](int64_t done) { worker.Progress(done); });
         },
         [this, total](int64_t done) { ShowProgress("Writing %p%", done, total); },
-        [this](std::exception_ptr error) { SaveEnded(error); });
+        [this](const std::exception_ptr& error) { SaveEnded(error); });
 }
 
 // What waited for the save runs after it, a failed one too: the edits must not be lost, and a
 // close or an open asks its question again.
-void TForm1::SaveEnded(std::exception_ptr error) {
+void TForm1::SaveEnded(const std::exception_ptr& error) {
     save_.reset();
     HideProgress();
     if (error) {

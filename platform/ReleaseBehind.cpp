@@ -16,16 +16,20 @@ namespace {
 
 // Returning a whole GiB at once holds the process's memory map for as long, and a new
 // allocation (the next file's image) would wait for all of it; in steps it waits for one.
-constexpr uintptr_t kReturnStep = uintptr_t{32} << 20;
+constexpr size_t kReturnStep = size_t{32} << 20;
 
 void ReturnPagesInSteps(TMemoryStream& image) {
-    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<uintptr_t>(image.Memory());
-    const uintptr_t first = (start + page - 1) / page * page;
-    const uintptr_t end = (start + static_cast<uintptr_t>(image.Size())) / page * page;
-    for (uintptr_t at = first; at < end; at += kReturnStep)
-        (void)::madvise(reinterpret_cast<void*>(at), std::min(kReturnStep, end - at),
-                        MADV_DONTNEED);
+    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    uint8_t* const start = image.Memory();
+    const auto misalignment = reinterpret_cast<uintptr_t>(start) % page;
+    uint8_t* at = start + (misalignment ? page - misalignment : 0);
+    uint8_t* const end = start + static_cast<size_t>(image.Size());
+    while (at + page <= end) {
+        const size_t whole = static_cast<size_t>(end - at) / page * page;
+        const size_t step = std::min(kReturnStep, whole);
+        (void)::madvise(at, step, MADV_DONTNEED);
+        at += step;
+    }
 }
 
 class Releaser {

@@ -82,7 +82,7 @@ void TForm2::Button1Click(TObject*) {
     ShowResult(FindForward(bytes, start, TrimmedSearchText(s1->Text())));
 }
 
-void TForm2::SearchBehind(std::span<const uint8_t> image, int64_t start, std::string text) {
+void TForm2::SearchBehind(std::span<const uint8_t> image, int64_t start, const std::string& text) {
     Button1->SetEnabled(false);
     auto hit = std::make_shared<std::optional<int64_t>>();
     const int64_t total = static_cast<int64_t>(image.size()) - start;
@@ -96,7 +96,7 @@ void TForm2::SearchBehind(std::span<const uint8_t> image, int64_t start, std::st
             });
         },
         [this, total](int64_t done) { editor_->ShowProgress("Searching %p%", done, total); },
-        [this, hit](std::exception_ptr) {
+        [this, hit](const std::exception_ptr&) {
             DisabledWhileSearching searching(*Button1);
             search_.reset();
             editor_->HideProgress();

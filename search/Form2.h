@@ -36,7 +36,7 @@ public:
 private:
     THandlerTable Handlers();
     void BindComponents() override;
-    void SearchBehind(std::span<const uint8_t> image, int64_t start, std::string text);
+    void SearchBehind(std::span<const uint8_t> image, int64_t start, const std::string& text);
     void ShowResult(std::optional<int64_t> hit);
     void ShowHit(int64_t offset);
     void ShowMiss();
