@@ -8,7 +8,10 @@ CMAKE_GEN  := -G Ninja
 COMPILER   := $(if $(filter-out default,$(origin CXX)),$(CXX))
 CMAKE_CXX  := $(if $(COMPILER),-DCMAKE_CXX_COMPILER=$(COMPILER))
 
-.PHONY: deps build run test test-clang format format-check tidy bench screenshot clean
+PREFIX     ?= /usr/local
+
+.PHONY: deps build run test test-clang format format-check tidy bench screenshot install uninstall
+.PHONY: package clean
 
 deps:
 	@scripts/install-deps
@@ -48,6 +51,16 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DORLIMO_TESTS=OFF -DORLIMO_BENCH=ON
 	cmake --build $(BENCH_BUILD)
 	$(BENCH_BUILD)/bench/orlimo_bench
+
+# DESTDIR, when set, is honoured by cmake --install and lands in the manifest.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	xargs rm -f < $(BUILD)/install_manifest.txt
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 screenshot: build
 	scripts/screenshot $(BUILD)/app/orlimo docs/screenshot.png

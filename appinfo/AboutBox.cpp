@@ -132,5 +132,7 @@ void TAppInfo::ShowAbout() {
     AddLogo(*box, panel);
     AddTitle(*this, *box, panel);
     AddInformationLines(*this, *box, panel);
+    // The box has no buttons: the keyboard closes it as a dialog's OK and Cancel would.
+    box->SetCloseKeys(true, true);
     box->ShowModal();
 }

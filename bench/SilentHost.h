@@ -11,8 +11,15 @@ public:
     TModalResult AskYesNoCancel(const std::string&, const std::string&) override {
         return TModalResult::mrNo;
     }
+    TModalResult AskYesNo(const std::string&, const std::string&, TModalResult) override {
+        return TModalResult::mrNo;
+    }
     std::optional<TFilePath> ChooseOpenFile(const TFilePath&) override { return {}; }
     std::optional<TFilePath> ChooseSaveFile(const TFilePath&) override { return {}; }
+    std::optional<std::string> InputQuery(const std::string&, const std::string&,
+                                          const std::string&) override {
+        return {};
+    }
     void RunModal(TForm&) override {}
 
     int64_t messages = 0;

@@ -17,8 +17,11 @@ struct CellValue {
     uint8_t byte = 0;
 };
 
-// Hex: "$" and the text read by toDecimal (the component's conversion, giving "0" for what is not
-// a number) and then as a 32-bit integer, which raises EConvertError beyond 32 bits. Dec: the
-// integer parse, 0 for what is not an integer. Char: the code of the first character.
+// An empty cell inside the data is 0 in Hex and Dec. Hex: hexadecimal digits alone, "$" and the
+// text read by toDecimal (the component's conversion, giving "0" for what is not a number) and
+// then as a 32-bit integer, which raises EConvertError beyond 32 bits. Dec: the integer parse.
+// A text that is not a number in the mode's form raises EConvertError
+// "'<text>' is not a valid integer value" with the text as typed. Char: the code of the first
+// character.
 CellValue ReadCellValue(const std::string& text, TDisplayMode mode, bool pastEnd,
                         const std::function<std::string(const std::string&)>& toDecimal);

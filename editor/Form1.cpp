@@ -8,6 +8,7 @@
 #include "platform/Button.h"
 #include "platform/FileDialog.h"
 #include "platform/FileLoad.h"
+#include "platform/FileWatch.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/Panel.h"
@@ -17,9 +18,10 @@
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 
-TForm1::TForm1(TComponent* owner) : TForm(owner) {
+TForm1::TForm1(TComponent* owner) : TForm(owner), fileWatch_(std::make_unique<TFileWatch>()) {
     RegisterAppInfoClass();
     LoadDescription(":/forms/Form1.json", Handlers());
+    fileWatch_->SetOnNotify([this](TObject* sender) { FileWatchNotify(sender); });
 }
 
 // A load still running is given up; a save still running is waited for, so that closing never
@@ -61,6 +63,20 @@ THandlerTable TForm1::Handlers() {
         {"Search1Click", notify(&TForm1::Search1Click)},
         {"Undo1Click", notify(&TForm1::Undo1Click)},
         {"Redo1Click", notify(&TForm1::Redo1Click)},
+        // Find Bytes and find again.
+        {"FindBytes1Click", notify(&TForm1::FindBytes1Click)},
+        {"FindNext1Click", notify(&TForm1::FindNext1Click)},
+        {"FindPrevious1Click", notify(&TForm1::FindPrevious1Click)},
+        // The file on disk.
+        {"FormActivate", notify(&TForm1::FormActivate)},
+
+        // Beyond the design: page moves, go to offset, drop.
+        {"tr1Changing", notify(&TForm1::tr1Changing)},
+        {"GridKeyDown", TKeyEvent(std::bind(&TForm1::GridKeyDown, this, _1, _2, _3))},
+        {"GridMouseWheel",
+         TMouseWheelEvent(std::bind(&TForm1::GridMouseWheel, this, _1, _2, _3, _4))},
+        {"GoToOffset1Click", notify(&TForm1::GoToOffset1Click)},
+        {"FormDropFiles", TDropFilesEvent(std::bind(&TForm1::FormDropFiles, this, _1, _2))},
     };
 }
 
@@ -99,6 +115,14 @@ void TForm1::BindComponents() {
     BindField(Undo1, "Undo1");
     BindField(Redo1, "Redo1");
     BindField(N4, "N4");
+    // Find Bytes and find again.
+    BindField(FindBytes1, "FindBytes1");
+    BindField(FindNext1, "FindNext1");
+    BindField(FindPrevious1, "FindPrevious1");
+
+    // Beyond the design: page moves, go to offset.
+    BindField(N5, "N5");
+    BindField(GoToOffset1, "GoToOffset1");
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -126,18 +150,9 @@ void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
     CanClose = false;
     if (load_ && !waiting_.HasEdits())
         CancelLoad();
-    if (Waits([this] { Close(); }))
-        return;
-    switch (MayDropChanges()) {
-    case Outcome::Done:
-        CanClose = true;
-        break;
-    case Outcome::Writing:
-        waiting_.Add([this] { Close(); }, true);
-        break;
-    case Outcome::Failed:
-        break;
-    }
+    const auto again = [this] { Close(); };
+    if (!Waits(again))
+        CanClose = MayGoOn(again);
 }
 
 void TForm1::Exit1Click(TObject*) {

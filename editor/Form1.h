@@ -7,6 +7,11 @@
 #include "editor/TextForms.h"
 #include "editor/WaitingCommands.h"
 #include "platform/Form.h"
+#include "search/LastSearch.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include <exception>
 
@@ -15,7 +20,10 @@ class TBackgroundJob;
 class TFileLoad;
 class TFileSource;
 struct PreviousFile;
+struct BytePattern;
 struct CellValue;
+class TFileWatch;
+struct TFileStamp;
 class TButton;
 class TMainMenu;
 class TMenuItem;
@@ -66,6 +74,11 @@ public:
     TButton* b1;
     TSpinEdit* step1;
 
+    // Find Bytes and find again: commands beside the designed Search.
+    TMenuItem* FindBytes1;
+    TMenuItem* FindNext1;
+    TMenuItem* FindPrevious1;
+
     // Handlers, in declaration order.
     void About1Click(TObject* Sender);
     void Exit1Click(TObject* Sender);
@@ -96,6 +109,30 @@ public:
     TMenuItem* N4;
     void Undo1Click(TObject* Sender);
     void Redo1Click(TObject* Sender);
+    // Find Bytes and find again.
+    void FindBytes1Click(TObject* Sender);
+    void FindNext1Click(TObject* Sender);
+    void FindPrevious1Click(TObject* Sender);
+    // The last search, which Find Next and Find Previous go on with; the dialogs record theirs.
+    LastSearch& LastFind() { return lastSearch_; }
+    // The dialog that Edit > Find Bytes shows; not owned.
+    void SetFindBytesDialog(TForm* dialog) { findBytesDialog_ = dialog; }
+    // Find Bytes' search: pattern after the cell cursor (forward) or before it; a hit is shown as
+    // Find Next shows one, a miss is told. A pending cell edit is written back first.
+    void FindPatternFromCursor(const BytePattern& pattern, bool forward);
+
+    // The file on disk: changes made by other programs.
+    void FormActivate(TObject* Sender);
+
+    // Beyond the design: moving through the grid by keys and wheel, going to an offset, and
+    // opening a file dropped onto the window. Every page move goes through the slider.
+    TMenuItem* N5;
+    TMenuItem* GoToOffset1;
+    void tr1Changing(TObject* Sender);
+    void GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void GridMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, bool& Handled);
+    void GoToOffset1Click(TObject* Sender);
+    void FormDropFiles(TObject* Sender, const std::vector<TFilePath>& Files);
 
     // The state shared with the search dialog.
     EditorState& State() { return state_; }
@@ -138,9 +175,12 @@ private:
     void StartSave();
     void SaveEnded(const std::exception_ptr& error);
     Outcome MayDropChanges();
-    void ShowOpened(const TFilePath& path, std::unique_ptr<TMemoryStream> image);
+    bool MayGoOn(const WaitingCommands::Command& again);
+    void ShowOpened(const TFilePath& path, const TFileStamp& stamp,
+                    std::unique_ptr<TMemoryStream> image);
     void ShowFileAt(int64_t start);
-    void StartLoad(const TFilePath& path, std::unique_ptr<TFileSource> reader);
+    void StartLoad(const TFilePath& path, const TFileStamp& stamp,
+                   std::unique_ptr<TFileSource> reader);
     void LoadEnded(const std::exception_ptr& error, bool cancelled);
     void CancelLoad();
     void KeepPrevious();
@@ -155,6 +195,33 @@ private:
     void ShowStep(int64_t offset);
     void UpdateUndoItems();
     void ShowCursorPlace(int col, int row);
+    // Find Bytes and find again.
+    void FindAgain(bool forward);
+    // The offset of the byte under the cell cursor (the text column counts as its row's last).
+    int64_t CursorOffset() const;
+    // Moves the page so that hit is its start and puts the cell cursor on it; "Not found." when
+    // there is no hit.
+    void ShowFound(std::optional<int64_t> hit);
+
+    // The file on disk.
+    void FileWatchNotify(TObject* Sender);
+    void AskAboutDiskChange();
+    void AskReload();
+    void AskKeepImage();
+    void CloseImage();
+    // Save over a file that another program changed since it was opened or saved asks first.
+    bool MayOverwrite();
+    // Takes the file at the file name, as it now is, as the one the image comes from.
+    void WatchSavedFile();
+
+    // The page moves added beyond the design.
+    void WriteBackBeforeMove();
+    // Moves the slider to start, clamped, after the pending edit is written back and the editor
+    // closed; false when the page stays where it is.
+    bool MovePageTo(int64_t start);
+    // As MovePageTo, the cell cursor following what it showed while that is still on the page.
+    void MovePageKeepingCursor(int64_t start);
+    int64_t PageStepped(int64_t delta) const;
 
     EditorState state_;
     ImageChanges changes_;
@@ -168,4 +235,9 @@ private:
     std::string progressText_;
     int64_t progressDone_ = 0;
     int64_t progressTotal_ = 0;
+    LastSearch lastSearch_;
+    TForm* findBytesDialog_ = nullptr;
+    std::unique_ptr<TFileWatch> fileWatch_;
+    bool askingAboutDisk_ = false;
+    std::string goToText_; // the last text of Go to Offset, offered again
 };

@@ -4,6 +4,7 @@
 #include "platform/BackgroundLimits.h"
 #include "platform/FileDialog.h"
 #include "platform/FileLoad.h"
+#include "platform/FileWatch.h"
 #include "platform/Menu.h"
 #include "platform/ReleaseBehind.h"
 #include "platform/StatusBar.h"
@@ -14,38 +15,59 @@
 void TForm1::Open1Click(TObject*) {
     if (Waits([this] { Open1Click(nullptr); }))
         return;
-    switch (MayDropChanges()) {
-    case Outcome::Done:
-        break;
-    case Outcome::Writing:
-        waiting_.Add([this] { Open1Click(nullptr); }, true);
-        return;
-    case Outcome::Failed:
-        return;
-    }
-    if (op1->Execute())
+    if (MayGoOn([this] { Open1Click(nullptr); }) && op1->Execute())
         OpenPath(op1->FileName());
 }
 
+// A file dropped onto the window opens as File > Open would open it; of several, the first.
+void TForm1::FormDropFiles(TObject*, const std::vector<TFilePath>& Files) {
+    if (Files.empty())
+        return;
+    const auto again = [this, path = Files.front()] { FormDropFiles(nullptr, {path}); };
+    if (!Waits(again) && MayGoOn(again))
+        OpenPath(Files.front());
+}
+
+// Whether a command may drop the image's changes and go on; when the question's Yes saves
+// behind the window, again runs once that save has succeeded.
+bool TForm1::MayGoOn(const WaitingCommands::Command& again) {
+    switch (MayDropChanges()) {
+    case Outcome::Done:
+        return true;
+    case Outcome::Writing:
+        waiting_.Add(again, true);
+        return false;
+    case Outcome::Failed:
+        return false;
+    }
+    return false;
+}
+
 // A failed load leaves everything as it was, the file name and the image included, so that a
-// following Save cannot write an empty image over the path that failed.
+// following Save cannot write an empty image over the path that failed. The file's stamp is taken
+// before the read, so that a change made while it is read is asked about afterwards.
 void TForm1::OpenPath(const TFilePath& path) {
     if (Waits([this, path] { OpenPath(path); }))
         return;
+    const TFileStamp stamp = TFileStamp::Of(path);
     std::unique_ptr<TFileSource> reader = OpenFileSource(path);
-    const int64_t size = reader->Size();
-    if (size > BackgroundLimits().readInOneGo) {
-        StartLoad(path, std::move(reader));
+    if (reader->Size() > BackgroundLimits().readInOneGo) {
+        StartLoad(path, stamp, std::move(reader));
         return;
     }
     reader.reset();
     auto loaded = std::make_unique<TMemoryStream>();
     loaded->LoadFromFile(path);
-    ShowOpened(path, std::move(loaded));
+    ShowOpened(path, stamp, std::move(loaded));
 }
 
-void TForm1::ShowOpened(const TFilePath& path, std::unique_ptr<TMemoryStream> image) {
+void TForm1::ShowOpened(const TFilePath& path, const TFileStamp& stamp,
+                        std::unique_ptr<TMemoryStream> image) {
+    fileWatch_->Start(path, stamp);
+    lastSearch_.ForgetHit();
     state_.FileName = path;
+    // The edit belonged to the image being replaced, and the user has been asked about it.
+    state_.EditPending = false;
     ReleaseBehind(std::exchange(state_.FileImage, std::move(image)));
     ++imageGeneration_;
     changes_.Reset(state_.FileImage->Size());
@@ -67,12 +89,13 @@ void TForm1::ShowFileAt(int64_t start) {
 
 // The first page is read and shown by the designed steps; the rest follows on the worker, and
 // until it is in, the file shown is only on loan: what it replaced is kept to put back.
-void TForm1::StartLoad(const TFilePath& path, std::unique_ptr<TFileSource> reader) {
+void TForm1::StartLoad(const TFilePath& path, const TFileStamp& stamp,
+                       std::unique_ptr<TFileSource> reader) {
     auto loaded = std::make_unique<TMemoryStream>();
     auto load = std::make_unique<TFileLoad>(std::move(reader), *loaded);
     KeepPrevious();
     load_ = std::move(load);
-    ShowOpened(path, std::move(loaded));
+    ShowOpened(path, stamp, std::move(loaded));
     const int64_t total = load_->Size();
     ShowProgress("Reading %p%", std::min(total, BackgroundLimits().chunk), total);
     load_->Start(
@@ -87,6 +110,8 @@ void TForm1::LoadEnded(const std::exception_ptr& error, bool cancelled) {
         ReleaseBehind(std::move(previous_->image));
         previous_.reset();
         RunWaiting();
+        if (!Busy() && Active())
+            AskAboutDiskChange(); // what another program did while the file was read
         return;
     }
     waiting_.Clear();
@@ -114,6 +139,9 @@ void TForm1::KeepPrevious() {
     kept.image = std::move(state_.FileImage);
     kept.name = state_.FileName;
     kept.changes = std::move(changes_);
+    kept.lastSearch = lastSearch_;
+    kept.watch = std::exchange(fileWatch_, std::make_unique<TFileWatch>());
+    fileWatch_->SetOnNotify([this](TObject* sender) { FileWatchNotify(sender); });
     kept.pageStart = state_.PageStart;
     kept.sliderMax = tr1->Max();
     kept.sliderPosition = tr1->Position();
@@ -130,6 +158,8 @@ void TForm1::RestorePrevious() {
     state_.FileName = kept.name;
     changes_ = std::move(kept.changes);
     UpdateUndoItems();
+    lastSearch_ = kept.lastSearch;
+    fileWatch_ = std::move(kept.watch);
     tr1->SetMax(kept.sliderMax);
     tr1->SetPosition(kept.sliderPosition);
     state_.FileImage->SetPosition(kept.pageStart);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "editor/ImageChanges.h"
+#include "platform/FileWatch.h"
 #include "platform/MemoryStream.h"
+#include "search/LastSearch.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +16,8 @@ struct PreviousFile {
     std::unique_ptr<TMemoryStream> image;
     TFilePath name;
     ImageChanges changes;
+    LastSearch lastSearch;
+    std::unique_ptr<TFileWatch> watch;
     int64_t pageStart = 0;
     int64_t sliderMax = 0;
     int64_t sliderPosition = 0;

@@ -31,6 +31,8 @@ bool TForm1::WritePendingEdit() {
 TForm1::Outcome TForm1::Save() {
     if (!WritePendingEdit())
         return Outcome::Failed;
+    if (!MayOverwrite())
+        return Outcome::Failed;
     return SaveImage();
 }
 
@@ -62,6 +64,7 @@ TForm1::Outcome TForm1::SaveImage() {
 
 void TForm1::SaveWritten() {
     changes_.Saved(state_.FileImage->Size());
+    WatchSavedFile();
     ShowFileAt(state_.PageStart);
 }
 

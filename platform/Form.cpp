@@ -7,14 +7,32 @@
 #include "platform/ModalHost.h"
 #include "platform/qt/CodePage.h"
 #include "platform/qt/FormReader.h"
+#include "platform/qt/QtFilePath.h"
 
 #include <QCloseEvent>
+#include <QDirIterator>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QRegion>
 #include <QScreen>
 
 namespace {
+
+// A window icon from an image file, or from every image in a folder of sizes (an icon theme's
+// hicolor tree), so that each place the desktop shows it gets a picture drawn for its size.
+QIcon IconFrom(const QString& path) {
+    if (!QFileInfo(path).isDir())
+        return QIcon(path);
+    QIcon icon;
+    QDirIterator images(path, {"*.png", "*.svg"}, QDir::Files, QDirIterator::Subdirectories);
+    while (images.hasNext())
+        icon.addFile(images.next());
+    return icon;
+}
 
 // The window's client area: it places its aligned controls whenever its size changes.
 class TClientArea : public QWidget {
@@ -44,6 +62,19 @@ QRegion OpaqueRegion(QWidget& widget, QWidget& top, const QColor& key) {
         if (child->isVisibleTo(&top))
             region += OpaqueRegion(*child, top, key);
     return region;
+}
+
+// The local files a drag carries; none when it carries anything else as well.
+std::vector<TFilePath> DroppedFiles(const QMimeData* data) {
+    std::vector<TFilePath> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        files.push_back(FilePathFromQString(url.toLocalFile()));
+    }
+    return files;
 }
 
 } // namespace
@@ -88,7 +119,7 @@ void TForm::PublishFormProperties() {
     Publish("Color", [this](const TPropValue& v) { SetColor(ColorFromValue(v)); });
     Publish("Font", [this](const TPropValue& v) { setFont(DesignedFont(v, font())); });
     Publish("Icon",
-            [this](const TPropValue& v) { setWindowIcon(QIcon(AnsiToQString(v.AsText()))); });
+            [this](const TPropValue& v) { setWindowIcon(IconFrom(AnsiToQString(v.AsText()))); });
     Publish("Position", [this](const TPropValue& v) {
         SetPosition(v.AsText() == "poScreenCenter" ? TPosition::poScreenCenter
                                                    : TPosition::poDesigned);
@@ -215,11 +246,56 @@ void TForm::UpdateShape() {
     setMask(shape);
 }
 
+void TForm::SetCloseKeys(bool escape, bool enter) {
+    closesOnEscape_ = escape;
+    closesOnEnter_ = enter;
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool escape = event->key() == Qt::Key_Escape && closesOnEscape_;
+    const bool enter =
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && closesOnEnter_;
+    if (plain && (escape || enter)) {
+        event->accept();
+        Close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (onDropFiles_ && !DroppedFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void TForm::dragMoveEvent(QDragMoveEvent* event) {
+    if (onDropFiles_ && !DroppedFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void TForm::dropEvent(QDropEvent* event) {
+    const std::vector<TFilePath> files = DroppedFiles(event->mimeData());
+    if (!onDropFiles_ || files.empty())
+        return;
+    event->acceptProposedAction();
+    // The drop ends before the handler runs, so that a question it asks does not hold up the
+    // program the files came from.
+    QMetaObject::invokeMethod(
+        this, [this, files] { Application->Dispatch([&] { onDropFiles_(this, files); }); },
+        Qt::QueuedConnection);
+}
+
 void TForm::BindEvent(const std::string& event, const THandler& handler) {
     if (event == "OnCreate")
         onCreate_ = HandlerAs<TNotifyEvent>(handler, event);
-    else if (event == "OnCloseQuery")
+    else if (event == "OnDropFiles") {
+        onDropFiles_ = HandlerAs<TDropFilesEvent>(handler, event);
+        setAcceptDrops(true);
+    } else if (event == "OnCloseQuery")
         onCloseQuery_ = HandlerAs<TCloseQueryEvent>(handler, event);
+    else if (event == "OnActivate")
+        onActivate_ = HandlerAs<TNotifyEvent>(handler, event);
     else
         TControl::BindEvent(event, handler);
 }
@@ -241,6 +317,12 @@ void TForm::SetBusy(bool busy) {
         setCursor(Qt::BusyCursor);
     else
         unsetCursor();
+}
+
+void TForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && onActivate_)
+        Application->Dispatch([this] { onActivate_(this); });
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

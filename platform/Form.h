@@ -1,5 +1,6 @@
 // A top-level window built from a form description: caption, designed client size and limits,
-// placement, colour, font, menu, close query, modal showing and colour-key transparency.
+// placement, colour, font, menu, close query, activation, modal showing and colour-key
+// transparency.
 #pragma once
 
 #include "platform/Control.h"
@@ -57,6 +58,12 @@ public:
     void Close();
     // Shows the window modally through the modal host; returns when it has been closed.
     void ShowModal();
+    // Whether the window is the active one, the one that takes the keys.
+    bool Active() const { return isActiveWindow(); }
+
+    // Keys that close the window as its close box does, the close query included: Escape, and
+    // Enter (either one); none at first.
+    void SetCloseKeys(bool escape, bool enter);
 
     // Colour-key transparency: while on, what the window draws in the key colour is left out of
     // its shape (Linux windows have no colour keys, so the key is applied as a shape mask).
@@ -92,6 +99,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // OnActivate runs whenever the window becomes the active one.
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // A form with an OnDropFiles handler takes the local files dropped anywhere onto it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void PublishFormProperties();
@@ -105,6 +119,10 @@ private:
     QWidget* client_;
     TNotifyEvent onCreate_;
     TCloseQueryEvent onCloseQuery_;
+    TNotifyEvent onActivate_;
+    TDropFilesEvent onDropFiles_;
+    bool closesOnEscape_ = false;
+    bool closesOnEnter_ = false;
     bool centred_ = false;
     bool placed_ = false;
     bool fixedBorder_ = false;

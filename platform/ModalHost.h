@@ -18,9 +18,17 @@ public:
     virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
     // A question with the buttons Yes, No and Cancel; mrCancel when dismissed.
     virtual TModalResult AskYesNoCancel(const std::string& caption, const std::string& text) = 0;
+    // A question with the buttons Yes and No, the given one (mrYes or mrNo) the default; mrNo
+    // when dismissed.
+    virtual TModalResult AskYesNo(const std::string& caption, const std::string& text,
+                                  TModalResult defaultAnswer) = 0;
     // The common file dialogs; nothing when cancelled.
     virtual std::optional<TFilePath> ChooseOpenFile(const TFilePath& initial) = 0;
     virtual std::optional<TFilePath> ChooseSaveFile(const TFilePath& initial) = 0;
+    // A one-line question: caption, prompt and an edit box primed with value; the text typed, or
+    // nothing when cancelled.
+    virtual std::optional<std::string>
+    InputQuery(const std::string& caption, const std::string& prompt, const std::string& value) = 0;
     // Shows the form modally and returns once it has been closed.
     virtual void RunModal(TForm& form) = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/Color.h"
 #include "platform/Font.h"
+#include "platform/Keys.h"
 #include "platform/qt/CodePage.h"
 #include "platform/qt/GridDelegate.h"
 #include "platform/qt/GridModel.h"
@@ -18,10 +19,36 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyleOptionHeader>
+#include <QWheelEvent>
+
+#include <array>
+#include <utility>
 
 namespace {
 // Qt draws a cell's grid line inside the cell; the designed widths and heights leave it out.
 constexpr int kGridLine = 1;
+
+constexpr std::array<std::pair<int, uint16_t>, 6> kNavigationKeys{{
+    {Qt::Key_PageUp, VK_PRIOR},
+    {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},
+    {Qt::Key_Up, VK_UP},
+    {Qt::Key_Down, VK_DOWN},
+}};
+
+uint16_t VirtualKey(int key) {
+    for (const auto& [qtKey, virtualKey] : kNavigationKeys)
+        if (qtKey == key)
+            return virtualKey;
+    return 0;
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & Qt::ShiftModifier ? ssShift : 0) |
+           (modifiers & Qt::AltModifier ? ssAlt : 0) |
+           (modifiers & Qt::ControlModifier ? ssCtrl : 0);
+}
 } // namespace
 
 TStringGrid::TStringGrid(TComponent* owner)
@@ -326,7 +353,21 @@ void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
         editor_ = nullptr;
 }
 
+bool TStringGrid::KeyTaken(const QKeyEvent& event) {
+    uint16_t key = VirtualKey(event.key());
+    if (!onKeyDown_ || key == 0)
+        return false;
+    // A handler that failed has done with the key too.
+    const bool done =
+        Application->Dispatch([&] { onKeyDown_(this, key, ShiftOf(event.modifiers())); });
+    return !done || key == 0;
+}
+
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    if (KeyTaken(*event)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_F2 && !editor_) {
         edit(currentIndex(), EditKeyPressed, event);
         if (editor_) {
@@ -361,6 +402,26 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
         edit(clicked, AllEditTriggers, nullptr);
 }
 
+// Touch pads turn the wheel by parts of a notch: the handler hears of each whole notch.
+void TStringGrid::wheelEvent(QWheelEvent* event) {
+    const int turned = event->angleDelta().y();
+    if (!onMouseWheel_ || turned == 0) {
+        QTableView::wheelEvent(event);
+        return;
+    }
+    wheelRest_ += turned;
+    const int delta = wheelRest_ / WHEEL_DELTA * WHEEL_DELTA;
+    event->accept();
+    if (delta == 0)
+        return;
+    wheelRest_ -= delta;
+    bool handled = false;
+    const bool done = Application->Dispatch(
+        [&] { onMouseWheel_(this, ShiftOf(event->modifiers()), delta, handled); });
+    if (done && !handled)
+        QTableView::wheelEvent(event);
+}
+
 // The fixed corner cell shows its text, which Qt's corner button does not draw.
 bool TStringGrid::eventFilter(QObject* object, QEvent* event) {
     auto* corner = qobject_cast<QAbstractButton*>(object);
@@ -385,6 +446,10 @@ void TStringGrid::BindEvent(const std::string& event, const THandler& handler) {
         onGetEditText_ = HandlerAs<TGetEditEvent>(handler, event);
     else if (event == "OnSelectCell")
         onSelectCell_ = HandlerAs<TSelectCellEvent>(handler, event);
+    else if (event == "OnKeyDown")
+        onKeyDown_ = HandlerAs<TKeyEvent>(handler, event);
+    else if (event == "OnMouseWheel")
+        onMouseWheel_ = HandlerAs<TMouseWheelEvent>(handler, event);
     else
         TControl::BindEvent(event, handler);
 }

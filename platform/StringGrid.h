@@ -31,6 +31,9 @@ class QLineEdit;
 //    grid moves and closes the editor.
 // 5. When the focus leaves the grid for another control of the same window, OnExit runs, and the
 //    editor closes afterwards. Menus and modal windows do not count.
+// OnKeyDown sees the navigation keys (Page Up and Down, Home, End, Up, Down) before the grid acts
+// on them, also those that the open editor passes on; OnMouseWheel sees each whole notch of the
+// wheel turned over the grid. A handler takes the key or the turn from the grid.
 class TStringGrid : public QTableView, public TControl {
 public:
     explicit TStringGrid(TComponent* owner);
@@ -79,6 +82,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
@@ -104,6 +108,8 @@ private:
     void OnFocusChanged(QWidget* old, QWidget* now);
     void RaiseExit();
     void ReloadEditor();
+    // OnKeyDown for the key of event; true when a handler took it.
+    bool KeyTaken(const QKeyEvent& event);
 
     GridModel* model_;
     GridDelegate* delegate_;
@@ -115,10 +121,13 @@ private:
     bool closingEditor_ = false;
     bool exitRaised_ = false;
     bool copyingEdit_ = false;
+    int wheelRest_ = 0; // the part of a notch turned so far
     QColor fixedColor_;
     std::string loadedText_;
     QMetaObject::Connection focusConnection_;
     TNotifyEvent onExit_;
     TGetEditEvent onGetEditText_;
     TSelectCellEvent onSelectCell_;
+    TKeyEvent onKeyDown_;
+    TMouseWheelEvent onMouseWheel_;
 };

@@ -40,8 +40,7 @@ TTrackBar::TTrackBar(TComponent* owner) : QSlider(Qt::Horizontal), TControl(owne
     setFocusPolicy(Qt::StrongFocus);
     SyncSlider();
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int a) { OnUserAction(a); });
-    connect(this, &QAbstractSlider::sliderReleased, this,
-            [this] { Application->Dispatch([this] { RaiseChange(); }); });
+    connect(this, &QAbstractSlider::sliderReleased, this, [this] { NotifyUser(position_); });
 }
 
 // Offsets from the minimum are taken as unsigned: a range may span all 64-bit values.
@@ -78,19 +77,30 @@ void TTrackBar::SyncSlider() {
 void TTrackBar::SetMin(int64_t min) {
     if (min > max_)
         return;
+    const int64_t position = std::max(position_, min);
+    AskBeforeMoving(position);
     min_ = min;
-    ChangePosition(std::max(position_, min_));
+    ChangePosition(position);
 }
 
 void TTrackBar::SetMax(int64_t max) {
     if (max < min_)
         return;
+    const int64_t position = std::min(position_, max);
+    AskBeforeMoving(position);
     max_ = max;
-    ChangePosition(std::min(position_, max_));
+    ChangePosition(position);
 }
 
 void TTrackBar::SetPosition(int64_t position) {
-    ChangePosition(std::clamp(position, min_, max_));
+    position = std::clamp(position, min_, max_);
+    AskBeforeMoving(position);
+    ChangePosition(position);
+}
+
+void TTrackBar::AskBeforeMoving(int64_t position) {
+    if (position != position_)
+        RaiseChanging();
 }
 
 void TTrackBar::ChangePosition(int64_t position) {
@@ -128,9 +138,16 @@ int64_t TTrackBar::WantedPosition(int action) const {
 }
 
 void TTrackBar::OnUserAction(int action) {
-    position_ = WantedPosition(action);
+    NotifyUser(WantedPosition(action));
+}
+
+void TTrackBar::NotifyUser(int64_t position) {
+    const bool allowed = Application->Dispatch([this] { RaiseChanging(); });
+    if (allowed)
+        position_ = position;
     setSliderPosition(ToSlider(position_));
-    Application->Dispatch([this] { RaiseChange(); });
+    if (allowed)
+        Application->Dispatch([this] { RaiseChange(); });
 }
 
 // A trackbar's keys: Down and Page Down move towards the maximum, Up and Page Up towards the
@@ -161,9 +178,16 @@ void TTrackBar::RaiseChange() {
         onChange_(this);
 }
 
+void TTrackBar::RaiseChanging() {
+    if (onChanging_)
+        onChanging_(this);
+}
+
 void TTrackBar::BindEvent(const std::string& event, const THandler& handler) {
     if (event == "OnChange")
         onChange_ = HandlerAs<TNotifyEvent>(handler, event);
+    else if (event == "OnChanging")
+        onChanging_ = HandlerAs<TNotifyEvent>(handler, event);
     else
         TControl::BindEvent(event, handler);
 }

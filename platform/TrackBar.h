@@ -10,8 +10,10 @@
 // A program setting of the position is clamped into the range and raises OnChange, before it
 // returns, only when it changes the position. A maximum below the minimum is refused. Every
 // scroll notification of the user (drag steps, keys, clicks in the channel, the release of the
-// thumb) raises OnChange, changed or not. Ranges wider than the Qt slider's are scaled onto it
-// for dragging, while keys keep one-unit precision.
+// thumb) raises OnChange, changed or not. OnChanging runs before each of these OnChange events
+// and before any change of the position; a handler that fails keeps the slider where it was, and
+// no OnChange follows (a program setting gets the error). Ranges wider than the Qt slider's are
+// scaled onto it for dragging, while keys keep one-unit precision.
 class TTrackBar : public QSlider, public TControl {
 public:
     explicit TTrackBar(TComponent* owner);
@@ -40,6 +42,11 @@ private:
     int64_t WantedPosition(int action) const;
     void OnUserAction(int action);
     void RaiseChange();
+    void RaiseChanging();
+    // Runs OnChanging when the position is about to change; its error leaves all as it was.
+    void AskBeforeMoving(int64_t position);
+    // A user's scroll notification: OnChanging, then the move and OnChange.
+    void NotifyUser(int64_t position);
 
     int64_t min_ = 0;
     int64_t max_ = 10;
@@ -47,4 +54,5 @@ private:
     int64_t lineSize_ = 1;
     int64_t pageSize_ = 2;
     TNotifyEvent onChange_;
+    TNotifyEvent onChanging_;
 };

@@ -29,8 +29,10 @@ private:
 
 } // namespace
 
+// Escape closes the dialog as its close box does, so not while a search runs.
 TForm2::TForm2(TComponent* owner) : TForm(owner) {
     LoadDescription(":/forms/Form2.json", Handlers());
+    SetCloseKeys(true, false);
 }
 
 TForm2::~TForm2() {
@@ -74,12 +76,15 @@ void TForm2::Button1Click(TObject*) {
     }
     const std::span<const uint8_t> bytes(image->Memory(), static_cast<size_t>(image->Size()));
     const int64_t start = image->Position() + SearchWindowSize;
+    const std::string text = TrimmedSearchText(s1->Text());
     if (image->Size() - start > BackgroundLimits().searchInOneGo) {
-        SearchBehind(bytes, start, TrimmedSearchText(s1->Text()));
+        SearchBehind(bytes, start, text);
         return;
     }
     DisabledWhileSearching searching(*Button1);
-    ShowResult(FindForward(bytes, start, TrimmedSearchText(s1->Text())));
+    const auto hit = FindForward(bytes, start, text);
+    editor_->LastFind().SearchedText(text, hit);
+    ShowResult(hit);
 }
 
 void TForm2::SearchBehind(std::span<const uint8_t> image, int64_t start, const std::string& text) {
@@ -96,10 +101,11 @@ void TForm2::SearchBehind(std::span<const uint8_t> image, int64_t start, const s
             });
         },
         [this, total](int64_t done) { editor_->ShowProgress("Searching %p%", done, total); },
-        [this, hit](const std::exception_ptr&) {
+        [this, text, hit](const std::exception_ptr&) {
             DisabledWhileSearching searching(*Button1);
             search_.reset();
             editor_->HideProgress();
+            editor_->LastFind().SearchedText(text, *hit);
             ShowResult(*hit);
         });
 }

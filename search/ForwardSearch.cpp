@@ -9,12 +9,6 @@
 
 namespace {
 
-// Zero bytes end every window the search looks through, so a text holding one never matches.
-bool Searchable(std::string_view text) {
-    return !text.empty() && static_cast<int64_t>(text.size()) <= SearchWindowSize &&
-           text.find('\0') == std::string_view::npos;
-}
-
 std::optional<int64_t> OffsetOf(const void* hit, const uint8_t* image) {
     if (!hit)
         return std::nullopt;
@@ -23,7 +17,7 @@ std::optional<int64_t> OffsetOf(const void* hit, const uint8_t* image) {
 
 // glibc's two-way search: linear on any data.
 std::optional<int64_t> SearchRest(const uint8_t* image, int64_t size, int64_t from,
-                                  std::string_view text) {
+                                  std::span<const uint8_t> text) {
     if (size - from < static_cast<int64_t>(text.size()))
         return std::nullopt;
     return OffsetOf(
@@ -41,10 +35,10 @@ constexpr int64_t kBlock = 32;
 // Looks at 32 offsets at a time for the text's first and last bytes standing together, and
 // compares the rest only there; most data passes that filter rarely. text has 2 bytes or more.
 __attribute__((target("avx2"))) std::optional<int64_t>
-FilteredSearch(const uint8_t* image, int64_t size, int64_t from, std::string_view text) {
+FilteredSearch(const uint8_t* image, int64_t size, int64_t from, std::span<const uint8_t> text) {
     const auto length = static_cast<int64_t>(text.size());
-    const __m256i first = _mm256_set1_epi8(text.front());
-    const __m256i last = _mm256_set1_epi8(text.back());
+    const __m256i first = _mm256_set1_epi8(static_cast<char>(text.front()));
+    const __m256i last = _mm256_set1_epi8(static_cast<char>(text.back()));
     int64_t compared = 0;
     int64_t at = from;
     for (; at + length - 1 + kBlock <= size; at += kBlock) {
@@ -70,24 +64,38 @@ FilteredSearch(const uint8_t* image, int64_t size, int64_t from, std::string_vie
 
 } // namespace
 
+// Zero bytes end every window the search looks through, so a text holding one never matches.
+bool SearchableText(std::string_view text) {
+    return !text.empty() && static_cast<int64_t>(text.size()) <= SearchWindowSize &&
+           text.find('\0') == std::string_view::npos;
+}
+
 std::optional<int64_t> FindForward(std::span<const uint8_t> image, int64_t start,
                                    std::string_view text) {
-    if (!Searchable(text))
+    if (!SearchableText(text))
+        return std::nullopt;
+    return FindBytesForward(image, start,
+                            {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+std::optional<int64_t> FindBytesForward(std::span<const uint8_t> image, int64_t start,
+                                        std::span<const uint8_t> needle) {
+    if (needle.empty())
         return std::nullopt;
     const auto size = static_cast<int64_t>(image.size());
     const int64_t from = start < 0 ? 0 : start;
-    if (from >= size || size - from < static_cast<int64_t>(text.size()))
+    if (from >= size || size - from < static_cast<int64_t>(needle.size()))
         return std::nullopt;
-    if (text.size() == 1)
+    if (needle.size() == 1)
         return OffsetOf(
-            std::memchr(image.data() + from, text.front(), static_cast<size_t>(size - from)),
+            std::memchr(image.data() + from, needle.front(), static_cast<size_t>(size - from)),
             image.data());
 #if defined(__x86_64__)
     static const bool filtered = __builtin_cpu_supports("avx2");
     if (filtered)
-        return FilteredSearch(image.data(), size, from, text);
+        return FilteredSearch(image.data(), size, from, needle);
 #endif
-    return SearchRest(image.data(), size, from, text);
+    return SearchRest(image.data(), size, from, needle);
 }
 
 // Each step searches the offsets [at, at + step) of the image cut just past the last byte a text

@@ -1,4 +1,5 @@
-// The forward search over the file image: where a search text next stands, whole, in the image.
+// The forward search over the file image: where a search text, or any string of bytes, next
+// stands whole in the image.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +24,11 @@ std::optional<int64_t> FindForward(std::span<const uint8_t> image, int64_t start
 std::optional<int64_t> FindForwardInSteps(std::span<const uint8_t> image, int64_t start,
                                           std::string_view text, int64_t step,
                                           const std::function<bool(int64_t done)>& keepGoing);
+// Whether FindForward can ever find text: 1 to SearchWindowSize bytes, none of them zero.
+bool SearchableText(std::string_view text);
+
+// The lowest offset at or after start at which needle's bytes, any bytes and any number of them,
+// stand whole in image; nothing when there is none or needle is empty. A negative start counts
+// as 0. Linear in the image's size; never reads outside image.
+std::optional<int64_t> FindBytesForward(std::span<const uint8_t> image, int64_t start,
+                                        std::span<const uint8_t> needle);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -56,12 +57,33 @@ TModalResult QtModalHost::AskYesNoCancel(const std::string& caption, const std::
     }
 }
 
+TModalResult QtModalHost::AskYesNo(const std::string& caption, const std::string& text,
+                                   TModalResult defaultAnswer) {
+    QMessageBox box(QMessageBox::Question, AnsiToQString(caption), AnsiToQString(text),
+                    QMessageBox::Yes | QMessageBox::No, ActiveParent());
+    box.setDefaultButton(defaultAnswer == TModalResult::mrYes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? TModalResult::mrYes : TModalResult::mrNo;
+}
+
 std::optional<TFilePath> QtModalHost::ChooseOpenFile(const TFilePath& initial) {
     return Choose(QFileDialog::AcceptOpen, initial);
 }
 
 std::optional<TFilePath> QtModalHost::ChooseSaveFile(const TFilePath& initial) {
     return Choose(QFileDialog::AcceptSave, initial);
+}
+
+std::optional<std::string> QtModalHost::InputQuery(const std::string& caption,
+                                                   const std::string& prompt,
+                                                   const std::string& value) {
+    QInputDialog dialog(ActiveParent());
+    dialog.setWindowTitle(AnsiToQString(caption));
+    dialog.setLabelText(AnsiToQString(prompt));
+    dialog.setTextValue(AnsiToQString(value));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return QStringToAnsi(dialog.textValue());
 }
 
 void QtModalHost::RunModal(TForm& form) {

@@ -1,4 +1,5 @@
-// The real program's answers to modal interactions: QMessageBox, QFileDialog, a nested event loop.
+// The real program's answers to modal interactions: QMessageBox, QFileDialog,
+// QInputDialog, a nested event loop.
 #pragma once
 
 #include "platform/ModalHost.h"
@@ -7,7 +8,11 @@ class QtModalHost : public TModalHost {
 public:
     void ShowMessage(const std::string& caption, const std::string& text) override;
     TModalResult AskYesNoCancel(const std::string& caption, const std::string& text) override;
+    TModalResult AskYesNo(const std::string& caption, const std::string& text,
+                          TModalResult defaultAnswer) override;
     std::optional<TFilePath> ChooseOpenFile(const TFilePath& initial) override;
     std::optional<TFilePath> ChooseSaveFile(const TFilePath& initial) override;
+    std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
+                                          const std::string& value) override;
     void RunModal(TForm& form) override;
 };

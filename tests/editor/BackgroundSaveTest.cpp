@@ -127,6 +127,7 @@ TEST_F(BackgroundSave, AFailedSaveAfterYesStopsTheOpen) {
     std::filesystem::remove(dir.File("data.bin"));
     std::filesystem::create_directory(dir.File("data.bin")); // fails for root too
     host.questionReplies.push_back(TModalResult::mrYes);
+    host.questionReplies.push_back(TModalResult::mrYes); // keep the image whose file is gone
     host.openReplies.push_back(MakeFile("other.bin", "other"));
     form->Open1->Click();
     ASSERT_TRUE(Settle());

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <ostream>
 
 namespace {
 
@@ -50,20 +51,63 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WriteBackCase{"Hex41", TDisplayMode::Hex, "41", 0x41, ""},
                     WriteBackCase{"HexLowerCase", TDisplayMode::Hex, "4a", 0x4A, ""},
                     WriteBackCase{"Hex1FF", TDisplayMode::Hex, "1FF", kBefore, "0..255"},
-                    WriteBackCase{"HexNotANumber", TDisplayMode::Hex, "zz", 0, ""},
                     WriteBackCase{"HexEmpty", TDisplayMode::Hex, "", 0, ""},
                     WriteBackCase{"Hex7FFFFFFF", TDisplayMode::Hex, "7FFFFFFF", kBefore, "0..255"},
                     WriteBackCase{"Dec300", TDisplayMode::Dec, "300", kBefore, "0..255"},
                     WriteBackCase{"DecMinusOne", TDisplayMode::Dec, "-1", kBefore, "0..255"},
-                    WriteBackCase{"DecLetters", TDisplayMode::Dec, "abc", 0, ""},
                     WriteBackCase{"DecEmpty", TDisplayMode::Dec, "", 0, ""},
                     WriteBackCase{"DecLeadingBlank", TDisplayMode::Dec, " 7", 7, ""},
-                    WriteBackCase{"DecTrailingBlank", TDisplayMode::Dec, "7 ", 0, ""},
                     WriteBackCase{"DecDollarHex", TDisplayMode::Dec, "$FF", 255, ""},
                     WriteBackCase{"DecZeroXHex", TDisplayMode::Dec, "0x1F", 31, ""},
                     WriteBackCase{"CharFirstCharacter", TDisplayMode::Char, "AB", 65, ""},
                     WriteBackCase{"CharCode233", TDisplayMode::Char, "\xE9", 233, ""},
                     WriteBackCase{"CharEmptyWritesNothing", TDisplayMode::Char, "", kBefore, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct TypoCase {
+    const char* name;
+    TDisplayMode mode;
+    const char* text;
+};
+
+void PrintTo(const TypoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Typo : public EditingFixture, public testing::WithParamInterface<TypoCase> {};
+
+} // namespace
+
+// A text that is not a number in the mode's form is refused as the conversion error, with the text
+// as typed: nothing is written, and the grid stays on the cell with its editor open.
+TEST_P(Typo, IsRefusedAndKeepsTheEditOpen) {
+    const TypoCase& c = GetParam();
+    OpenBytes(std::string(30, static_cast<char>(kBefore)));
+    ChooseMode(c.mode);
+    TypeInto(2, 1, c.text);
+    Select(5, 3);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"'" + std::string(c.text) +
+                                                      "' is not a valid integer value"});
+    EXPECT_EQ(ImageBytes(), std::string(30, static_cast<char>(kBefore)));
+    EXPECT_TRUE(form->State().EditPending);
+    EXPECT_EQ(form->Grid->Col(), 2);
+    EXPECT_TRUE(form->Grid->EditorOpen());
+    EXPECT_EQ(form->Grid->EditorText(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Typo,
+    testing::Values(TypoCase{"HexLetters", TDisplayMode::Hex, "zz"},
+                    TypoCase{"HexDigitsThenLetters", TDisplayMode::Hex, "ABzz"},
+                    TypoCase{"HexTrailingBlank", TDisplayMode::Hex, "12 "},
+                    TypoCase{"HexDollarPrefix", TDisplayMode::Hex, "$FF"},
+                    TypoCase{"HexBeyondSixtyFourBits", TDisplayMode::Hex, "1FFFFFFFFFFFFFFFF"},
+                    TypoCase{"DecLetters", TDisplayMode::Dec, "abc"},
+                    TypoCase{"DecDigitsThenLetters", TDisplayMode::Dec, "ABzz"},
+                    TypoCase{"DecTrailingBlank", TDisplayMode::Dec, "12 "},
+                    TypoCase{"DecBeyondThirtyTwoBits", TDisplayMode::Dec, "99999999999"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using CellEditing = EditingFixture;

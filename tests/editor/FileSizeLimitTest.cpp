@@ -62,6 +62,8 @@ TEST_P(FileSizeLimit, SaveFailsWithTheMessageAndKeepsTheImage) {
         ::setrlimit(RLIMIT_FSIZE, &small);
         if (saveAs)
             host.saveReplies.push_back(dir.File("new.bin"));
+        else
+            host.questionReplies.push_back(TModalResult::mrYes); // overwrite the changed file
         (saveAs ? form->SaveAs1 : form->Sve1)->Click();
         const bool kept = host.messages == std::vector<std::string>{kWriteError} &&
                           ImageBytes() == image && dir.Read("data.bin") == kOld;

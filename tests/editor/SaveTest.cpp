@@ -108,6 +108,7 @@ TEST_F(Saving, SaveKeepsTheTargetsPermissions) {
 TEST_F(Saving, ASaveThatFailsPartWayLeavesThePreviousFileWhole) {
     OpenBytes(std::string(1 << 20, 'n'));
     dir.Write("data.bin", "previous");
+    host.questionReplies.push_back(TModalResult::mrYes); // overwrite the file changed on disk
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);

@@ -86,6 +86,8 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
     }
     EXPECT_EQ(captions.join("|").toStdString(), "File:|Open|Save|Save As|-|Exit|"
                                                 "Edit:|Undo|Redo|-|Copy|Paste|-|Search|"
+                                                "Find Bytes...|Find Next|Find Previous|-|"
+                                                "Go to Offset...|"
                                                 "View:|Hex|Dec|Char|"
                                                 "Help:|Help Orlimo|-|About");
 }
@@ -161,4 +163,12 @@ TEST_F(Startup, OlderSystemsPaintThePanel) {
     form->FormCreate(form.get());
     EXPECT_FALSE(form->TransparentColor());
     EXPECT_TRUE(form->mask().isEmpty());
+}
+
+// The task bar and the window switcher each ask for their own size; every installed size is drawn
+// for it, none scaled from another.
+TEST_F(Startup, WindowIconHoldsEveryInstalledSize) {
+    const QList<QSize> sizes = form->windowIcon().availableSizes();
+    for (const int side : {16, 24, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
 }

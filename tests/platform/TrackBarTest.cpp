@@ -2,11 +2,15 @@
 #include "platform/Exceptions.h"
 #include "tests/support/ScriptedHost.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -217,6 +221,89 @@ TEST_F(TrackBarTest, AnErrorInOnChangeRaisedByTheUserIsShownAndStopsThere) {
     QTest::keyClick(&bar, Qt::Key_Right);
     EXPECT_EQ(host.messages, std::vector<std::string>{"boom"});
     EXPECT_EQ(bar.Position(), 1);
+}
+
+// OnChanging ----------------------------------------------------------------------------------
+
+// Each way of moving the slider, with OnChanging recording the position it sees and failing
+// when told to.
+struct ChangingCase {
+    const char* name;
+    std::function<void(TTrackBar&)> move;
+    int64_t movedTo; // the position after a move that OnChanging allows
+};
+
+void PrintTo(const ChangingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TrackBarChanging : public TrackBarTest, public testing::WithParamInterface<ChangingCase> {
+protected:
+    void BindChanging(bool fail) {
+        bar.BindEvent("OnChanging", THandler(TNotifyEvent([this, fail](TObject*) {
+                          changing.push_back(bar.Position());
+                          if (fail)
+                              throw Exception("refused");
+                      })));
+    }
+    std::vector<int64_t> changing; // positions at each OnChanging
+};
+
+TEST_P(TrackBarChanging, RunsBeforeTheMove) {
+    const ChangingCase& c = GetParam();
+    Place(10, 5);
+    BindChanging(false);
+    c.move(bar);
+    EXPECT_EQ(changing, std::vector<int64_t>{5});
+    EXPECT_EQ(seen, std::vector<int64_t>{c.movedTo});
+    EXPECT_EQ(bar.Position(), c.movedTo);
+}
+
+TEST_P(TrackBarChanging, AFailureKeepsTheSliderWhereItWas) {
+    const ChangingCase& c = GetParam();
+    Place(10, 5);
+    BindChanging(true);
+    try {
+        c.move(bar);
+    } catch (const Exception&) {
+        host.ShowMessage("", "refused"); // a program setting leaves the error to its caller
+    }
+    EXPECT_EQ(host.messages, std::vector<std::string>{"refused"});
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(bar.Position(), 5);
+    EXPECT_EQ(bar.value(), 5);
+    EXPECT_EQ(bar.Max(), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, TrackBarChanging,
+    testing::Values(ChangingCase{"ProgramSetting", [](TTrackBar& b) { b.SetPosition(8); }, 8},
+                    ChangingCase{"LoweredMaximum", [](TTrackBar& b) { b.SetMax(3); }, 3},
+                    ChangingCase{"Key", [](TTrackBar& b) { QTest::keyClick(&b, Qt::Key_Right); },
+                                 6},
+                    ChangingCase{"Wheel",
+                                 [](TTrackBar& b) {
+                                     QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(),
+                                                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                                                       Qt::NoScrollPhase, false);
+                                     QApplication::sendEvent(&b, &wheel);
+                                 },
+                                 7},
+                    ChangingCase{"Release",
+                                 [](TTrackBar& b) {
+                                     b.setSliderDown(true);
+                                     b.setSliderDown(false);
+                                 },
+                                 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TrackBarTest, AProgramSettingThatKeepsThePositionAsksNothing) {
+    Place(10, 5);
+    int asked = 0;
+    bar.BindEvent("OnChanging", THandler(TNotifyEvent([&](TObject*) { ++asked; })));
+    bar.SetPosition(5);
+    bar.SetMax(20);
+    EXPECT_EQ(asked, 0);
 }
 
 } // namespace

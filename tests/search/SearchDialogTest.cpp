@@ -5,11 +5,15 @@
 #include "platform/Button.h"
 #include "platform/Edit.h"
 #include "platform/StatusBar.h"
+#include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 #include "tests/support/GatedReader.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <ostream>
 
 namespace {
 
@@ -97,6 +101,54 @@ TEST_F(Dialog, StartsNoSecondSearchWhileOneRuns) {
     WhileShown([&] { Find(needle); });
     EXPECT_EQ(host.messages, std::vector<std::string>{"Not found."});
     EXPECT_TRUE(dialog->Button1->Enabled());
+}
+
+// A hit moves the page without taking the focus out of the grid: what was typed into a cell is
+// written back first, and a typo keeps the page where it is.
+struct PendingAtHit {
+    const char* name;
+    const char* typed;
+    int written; // the byte at offset 1 afterwards; it held '.'
+    int64_t page;
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const PendingAtHit& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HitAfterTyping : public SearchDialog, public testing::WithParamInterface<PendingAtHit> {};
+
+TEST_P(HitAfterTyping, WritesThePendingEditFirst) {
+    const PendingAtHit& c = GetParam();
+    Open(ImageWith(1000, {{300, needle}}));
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    editor->Grid->setFocus();
+    editor->Grid->SelectCell(2, 1);
+    QTest::keyClick(editor->Grid, Qt::Key_F2);
+    auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(cell, nullptr);
+    cell->selectAll();
+    QTest::keyClicks(cell, c.typed);
+    WhileShown([&] { Find(needle); });
+    EXPECT_EQ(editor->State().FileImage->Memory()[1], c.written);
+    EXPECT_EQ(PageStart(), c.page);
+    EXPECT_EQ(host.messages, c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, HitAfterTyping,
+    testing::Values(PendingAtHit{"AByte", "41", 0x41, 300, {}},
+                    PendingAtHit{"ATypo", "zz", '.', 0, {"'zz' is not a valid integer value"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Dialog, EscapeClosesItAsTheCloseBoxDoes) {
+    WhileShown([&] {
+        QTest::keyClick(dialog->s1, Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    EXPECT_TRUE(host.messages.empty());
 }
 
 } // namespace

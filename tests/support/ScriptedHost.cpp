@@ -21,6 +21,12 @@ TModalResult ScriptedHost::AskYesNoCancel(const std::string& caption, const std:
     return reply;
 }
 
+TModalResult ScriptedHost::AskYesNo(const std::string& caption, const std::string& text,
+                                    TModalResult defaultAnswer) {
+    questionDefaults.push_back(defaultAnswer);
+    return AskYesNoCancel(caption, text);
+}
+
 namespace {
 
 std::optional<TFilePath> TakeReply(std::deque<std::optional<std::string>>& replies,
@@ -43,6 +49,19 @@ std::optional<TFilePath> ScriptedHost::ChooseOpenFile(const TFilePath&) {
 std::optional<TFilePath> ScriptedHost::ChooseSaveFile(const TFilePath& initial) {
     lastSaveInitial = initial.Native();
     return TakeReply(saveReplies, "save");
+}
+
+std::optional<std::string> ScriptedHost::InputQuery(const std::string& caption,
+                                                    const std::string& prompt,
+                                                    const std::string& value) {
+    lastCaption = caption;
+    lastPrompt = prompt;
+    inputValues.push_back(value);
+    if (inputReplies.empty())
+        throw std::logic_error("unexpected question: " + prompt);
+    const auto reply = inputReplies.front();
+    inputReplies.pop_front();
+    return reply;
 }
 
 void ScriptedHost::RunModal(TForm& form) {

@@ -20,13 +20,23 @@ public:
     std::deque<std::optional<std::string>> saveReplies;
     std::deque<TModalResult> questionReplies;
     std::vector<std::string> questions;
+    // The default answer of each Yes/No question, in order (of AskYesNo's only).
+    std::vector<TModalResult> questionDefaults;
+    // What the user types into a one-line question; nothing: it is cancelled.
+    std::deque<std::optional<std::string>> inputReplies;
+    std::vector<std::string> inputValues; // what each question's edit box was primed with
+    std::string lastPrompt;
     std::function<void(TForm&)> onModal; // what the user does while a modal window is shown
     std::function<void(const std::string&)> onMessage;
 
     void ShowMessage(const std::string& caption, const std::string& text) override;
     TModalResult AskYesNoCancel(const std::string& caption, const std::string& text) override;
+    TModalResult AskYesNo(const std::string& caption, const std::string& text,
+                          TModalResult defaultAnswer) override;
     std::optional<TFilePath> ChooseOpenFile(const TFilePath& initial) override;
     std::optional<TFilePath> ChooseSaveFile(const TFilePath& initial) override;
+    std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
+                                          const std::string& value) override;
     void RunModal(TForm& form) override;
 
     std::string lastCaption;

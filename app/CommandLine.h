@@ -1,0 +1,24 @@
+// What the words after the program's name ask for: a file to open at start, the help, the
+// version, or nothing known (the usage, and the exit status 2).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    enum class Action { Run, Help, Version, Usage };
+    Action action = Action::Run;
+    std::optional<std::string> file; // native bytes, as given
+    std::string error;               // for Usage: what was wrong
+};
+
+// Qt takes its own options (single-dash words such as -platform, -style and their values) when
+// the application object is made. Before that (qtOptionsTaken false) only the double-dash words
+// and -h are judged, so that --help and --version answer without a display; afterwards every
+// word is. "--" ends the options: a file whose name begins with "-" follows it.
+CommandLine ParseCommandLine(const std::vector<std::string>& words, bool qtOptionsTaken);
+
+// Prints what line asks for (help and version on standard output, the usage for a mistake on
+// standard error) and gives the exit status: 0, or 2 for a mistake.
+int AnswerCommandLine(const CommandLine& line);

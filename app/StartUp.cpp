@@ -1,0 +1,21 @@
+#include "app/StartUp.h"
+
+#include "editor/Form1.h"
+#include "platform/Application.h"
+
+#include <QTimer>
+
+#include <filesystem>
+
+TFilePath PathFromCommandLine(const std::string& word) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(word, error);
+    if (error)
+        return TFilePath::FromNative(word);
+    return TFilePath::FromNative(absolute.lexically_normal().native());
+}
+
+void OpenAtStart(TForm1& editor, const TFilePath& path) {
+    QTimer::singleShot(0, &editor,
+                       [&editor, path] { Application->Dispatch([&] { editor.OpenPath(path); }); });
+}

@@ -1,0 +1,16 @@
+// The start-up steps that the command line adds: the file it names opens once the window is up.
+#pragma once
+
+#include "platform/FilePath.h"
+
+#include <string>
+
+class TForm1;
+
+// The file named on the command line, its native bytes kept, made absolute against the working
+// folder as the open dialog would give it.
+TFilePath PathFromCommandLine(const std::string& word);
+
+// Opens path in editor once the event loop runs, so once the window is up, as File > Open opens a
+// chosen file; an error shows as File > Open's would.
+void OpenAtStart(TForm1& editor, const TFilePath& path);

@@ -1,0 +1,100 @@
+// The file on disk: what other programs do to the open file is asked about once, the next time
+// the window is active; Orlimo's own saves take the file they wrote in.
+#include "editor/Form1.h"
+
+#include "platform/Application.h"
+#include "platform/FileWatch.h"
+#include "platform/Menu.h"
+#include "platform/ModalHost.h"
+#include "platform/ReleaseBehind.h"
+#include "platform/StatusBar.h"
+#include "platform/TrackBar.h"
+
+#include <utility>
+
+void TForm1::FormActivate(TObject*) {
+    AskAboutDiskChange();
+}
+
+void TForm1::FileWatchNotify(TObject*) {
+    if (Active())
+        AskAboutDiskChange();
+}
+
+// Not while the image is read or written behind the window: a save's own writes are no change,
+// and a load asks once it is done.
+void TForm1::AskAboutDiskChange() {
+    if (askingAboutDisk_ || Busy())
+        return;
+    const TDiskChange change = fileWatch_->Check();
+    if (change == TDiskChange::None)
+        return;
+    fileWatch_->TakeIn();
+    askingAboutDisk_ = true;
+    struct Asked {
+        bool& asking;
+        ~Asked() { asking = false; }
+    } asked{askingAboutDisk_};
+    if (change == TDiskChange::Gone)
+        AskKeepImage();
+    else
+        AskReload();
+}
+
+// No keeps the image, and Save will ask before it overwrites the other program's file.
+void TForm1::AskReload() {
+    const TFilePath path = fileWatch_->Path();
+    const bool modified = Modified();
+    const std::string question = path.Display() + " has changed on disk. " +
+                                 (modified ? "Reload it and lose your changes?" : "Reload it?");
+    if (ModalHost().AskYesNo(Application->Title(), question,
+                             modified ? TModalResult::mrNo : TModalResult::mrYes) !=
+        TModalResult::mrYes)
+        return;
+    const int64_t start = state_.PageStart;
+    state_.EditPending = false;
+    OpenPath(path);
+    if (start < state_.FileImage->Size())
+        tr1->SetPosition(start);
+}
+
+// Yes keeps the image, and Save writes it back to the path.
+void TForm1::AskKeepImage() {
+    const std::string question =
+        fileWatch_->Path().Display() + " has been deleted or moved. Keep the image?";
+    if (ModalHost().AskYesNo(Application->Title(), question, TModalResult::mrYes) !=
+        TModalResult::mrYes)
+        CloseImage();
+}
+
+// Back to the window as it starts, before any file was opened.
+void TForm1::CloseImage() {
+    fileWatch_->Stop();
+    state_.EditPending = false;
+    state_.FileName = TFilePath();
+    ReleaseBehind(std::exchange(state_.FileImage, std::make_unique<TMemoryStream>()));
+    ++imageGeneration_;
+    changes_.Reset(0);
+    UpdateUndoItems();
+    lastSearch_.ForgetHit();
+    tr1->SetPosition(0);
+    ShowFileAt(0);
+    st1->SetPanelText(0, "File :");
+    st1->SetPanelText(1, "Length :");
+    st1->SetPanelText(2, "Position :");
+    Sve1->SetEnabled(false);
+    SaveAs1->SetEnabled(false);
+}
+
+bool TForm1::MayOverwrite() {
+    if (!(fileWatch_->Path() == state_.FileName) || !fileWatch_->ReplacedSinceStart())
+        return true;
+    const std::string question =
+        state_.FileName.Display() + " has changed on disk since it was opened. Overwrite it?";
+    return ModalHost().AskYesNo(Application->Title(), question, TModalResult::mrNo) ==
+           TModalResult::mrYes;
+}
+
+void TForm1::WatchSavedFile() {
+    fileWatch_->Start(state_.FileName, TFileStamp::Of(state_.FileName));
+}

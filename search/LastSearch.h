@@ -1,0 +1,38 @@
+// What Find Next and Find Previous continue with: the text that Search looked for last or the
+// byte pattern of Find Bytes, whichever was used last, and where it was last found.
+#pragma once
+
+#include "search/BytePattern.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+class LastSearch {
+public:
+    // Search looked for text (trimmed as it searches) and found it at hit, or not.
+    void SearchedText(const std::string& text, std::optional<int64_t> hit);
+    // Find Bytes looked for pattern and found it at hit, or not.
+    void SearchedPattern(const BytePattern& pattern, std::optional<int64_t> hit);
+    // Another image is shown: no hit of the old one counts.
+    void ForgetHit() { hit_.reset(); }
+
+    bool Any() const { return kind_ != Kind::None; }
+
+    // The next place after the last hit, or at or after cursor when there has been none. The
+    // text is found as Search finds it (whole, 255 bytes at most, no zero byte).
+    std::optional<int64_t> Next(std::span<const uint8_t> image, int64_t cursor);
+    // The nearest place before the last hit, or before cursor when there has been none.
+    std::optional<int64_t> Previous(std::span<const uint8_t> image, int64_t cursor);
+
+private:
+    enum class Kind { None, Text, Pattern };
+    // A miss of the same needle keeps its last hit, so that going on does not find it again.
+    void Searched(Kind kind, const BytePattern& needle, std::optional<int64_t> hit);
+    std::optional<int64_t> Found(std::optional<int64_t> hit);
+
+    Kind kind_ = Kind::None;
+    BytePattern needle_;
+    std::optional<int64_t> hit_;
+};

@@ -1,0 +1,70 @@
+// The command line as main reads it: before Qt has taken its options, and after.
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace {
+
+using Action = CommandLine::Action;
+
+struct WordsCase {
+    const char* name;
+    std::vector<std::string> words;
+    Action early;  // before Qt has taken its own options
+    Action action; // afterwards
+    std::optional<std::string> file;
+    std::string error;
+};
+
+void PrintTo(const WordsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Words : public testing::TestWithParam<WordsCase> {};
+
+} // namespace
+
+TEST_P(Words, AskForWhatTheySay) {
+    const WordsCase& c = GetParam();
+    EXPECT_EQ(ParseCommandLine(c.words, false).action, c.early);
+    const CommandLine line = ParseCommandLine(c.words, true);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.file, c.file);
+    EXPECT_EQ(line.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Words,
+    testing::Values(
+        WordsCase{"Nothing", {}, Action::Run, Action::Run, std::nullopt, ""},
+        WordsCase{"AFile", {"data.bin"}, Action::Run, Action::Run, "data.bin", ""},
+        WordsCase{"Help", {"--help"}, Action::Help, Action::Help, std::nullopt, ""},
+        WordsCase{"ShortHelp", {"-h"}, Action::Help, Action::Help, std::nullopt, ""},
+        WordsCase{
+            "HelpAfterAFile", {"a.bin", "--help"}, Action::Help, Action::Help, std::nullopt, ""},
+        WordsCase{"Version", {"--version"}, Action::Version, Action::Version, std::nullopt, ""},
+        WordsCase{"UnknownLongOption",
+                  {"--bogus"},
+                  Action::Usage,
+                  Action::Usage,
+                  std::nullopt,
+                  "unknown option '--bogus'"},
+        // A single-dash word may be one of Qt's until Qt has taken its own.
+        WordsCase{"UnknownShortOption",
+                  {"-x"},
+                  Action::Run,
+                  Action::Usage,
+                  std::nullopt,
+                  "unknown option '-x'"},
+        WordsCase{"TwoFiles",
+                  {"a.bin", "b.bin"},
+                  Action::Run,
+                  Action::Usage,
+                  std::nullopt,
+                  "one file at a time"},
+        WordsCase{
+            "AFileAfterTheEndOfOptions", {"--", "--help"}, Action::Run, Action::Run, "--help", ""},
+        WordsCase{"ALoneDashIsAFile", {"-"}, Action::Run, Action::Run, "-", ""},
+        WordsCase{"NonUtf8Name", {"\xff.bin"}, Action::Run, Action::Run, "\xff.bin", ""}),
+    [](const auto& info) { return std::string(info.param.name); });

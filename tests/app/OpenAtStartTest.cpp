@@ -1,0 +1,41 @@
+// The file named on the command line opens once the window is up, exactly as File > Open opens
+// a chosen file, its error shown the same way.
+#include "app/StartUp.h"
+#include "platform/StatusBar.h"
+#include "tests/support/EditorFixture.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <unistd.h>
+
+using StartWithAFile = EditorFixture;
+
+TEST_F(StartWithAFile, OpensTheFileOnceTheEventLoopRuns) {
+    const std::string path = MakeFile("data.bin", "AB");
+    OpenAtStart(*form, TFilePath::FromNative(path));
+    EXPECT_EQ(form->State().FileImage->Size(), 0) << "not before the window is up";
+    QApplication::processEvents();
+    EXPECT_EQ(ImageBytes(), "AB");
+    EXPECT_EQ(Panel(0), "File : " + path);
+    EXPECT_EQ(Panel(1), "Length : 2");
+    EXPECT_EQ(Cell(1, 1), "41");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(StartWithAFile, AMissingFileShowsTheOpenError) {
+    const std::string path = dir.File("missing.bin");
+    OpenAtStart(*form, TFilePath::FromNative(path));
+    QApplication::processEvents();
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot open file " + path});
+    EXPECT_EQ(Panel(0), "File :");
+}
+
+TEST_F(StartWithAFile, ARelativeNameIsTakenFromTheWorkingFolder) {
+    const std::string path = MakeFile("data.bin", "A");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(path).parent_path());
+    const TFilePath taken = PathFromCommandLine("./sub/../data.bin");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(taken.Native(), path);
+}

@@ -1,0 +1,146 @@
+// The standard keys on the designed commands, shown beside their captions, and the keys that
+// close the search window and the About box.
+#include "editor/Form1.h"
+#include "platform/Button.h"
+#include "platform/Edit.h"
+#include "platform/Menu.h"
+#include "platform/StringGrid.h"
+#include "search/Form2.h"
+#include "tests/support/EditingFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <ostream>
+
+namespace {
+
+struct CommandKey {
+    const char* name;
+    std::function<TMenuItem*(TForm1&)> item;
+    const char* shown; // as the menu shows it beside the caption
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const CommandKey& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MenuKey : public EditingFixture, public testing::WithParamInterface<CommandKey> {
+protected:
+    void SetUp() override {
+        EditingFixture::SetUp();
+        OpenBytes("bytes");
+        // What the commands ask is answered by cancelling.
+        host.openReplies.push_back(std::nullopt);
+        host.saveReplies.push_back(std::nullopt);
+        host.inputReplies.push_back(std::nullopt);
+    }
+};
+
+} // namespace
+
+TEST_P(MenuKey, ChoosesItsCommand) {
+    const CommandKey& c = GetParam();
+    TMenuItem& item = *c.item(*form);
+    EXPECT_EQ(item.Action().shortcut().toString(QKeySequence::NativeText).toStdString(), c.shown);
+    EXPECT_EQ(item.Action().shortcut(), QKeySequence(c.key | c.modifiers));
+    QSignalSpy chosen(&item.Action(), &QAction::triggered);
+    QTest::keyClick(form->Grid, c.key, c.modifiers);
+    EXPECT_EQ(chosen.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designed, MenuKey,
+    testing::Values(CommandKey{"Open", [](TForm1& f) { return f.Open1; }, "Ctrl+O", Qt::Key_O,
+                               Qt::ControlModifier},
+                    CommandKey{"Save", [](TForm1& f) { return f.Sve1; }, "Ctrl+S", Qt::Key_S,
+                               Qt::ControlModifier},
+                    CommandKey{"SaveAs", [](TForm1& f) { return f.SaveAs1; }, "Ctrl+Shift+S",
+                               Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier},
+                    CommandKey{"Exit", [](TForm1& f) { return f.Exit1; }, "Ctrl+Q", Qt::Key_Q,
+                               Qt::ControlModifier},
+                    CommandKey{"Search", [](TForm1& f) { return f.Search1; }, "Ctrl+F", Qt::Key_F,
+                               Qt::ControlModifier},
+                    CommandKey{"HelpOrlimo", [](TForm1& f) { return f.HelpOrlimo1; }, "F1",
+                               Qt::Key_F1, Qt::NoModifier},
+                    CommandKey{"GoToOffset", [](TForm1& f) { return f.GoToOffset1; }, "Ctrl+G",
+                               Qt::Key_G, Qt::ControlModifier}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using CommandKeys = EditingFixture;
+
+// The in-place editor keeps the usual text keys; the cell clipboard stays with Edit's items.
+TEST_F(CommandKeys, CopyAndPasteKeepNoKeys) {
+    OpenBytes("bytes");
+    EXPECT_TRUE(form->Copy1->Action().shortcuts().isEmpty());
+    EXPECT_TRUE(form->Paste1->Action().shortcuts().isEmpty());
+    TypeInto(1, 1, "41");
+    QSignalSpy copied(&form->Copy1->Action(), &QAction::triggered);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copied.count(), 0);
+    form->Copy1->Click();
+    EXPECT_EQ(form->State().CellClipboard, "41");
+}
+
+namespace {
+
+struct CloseKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool closesAbout;
+    bool closesSearch; // while Find is enabled
+};
+
+void PrintTo(const CloseKey& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindowKey : public EditingFixture, public testing::WithParamInterface<CloseKey> {};
+
+} // namespace
+
+TEST_P(WindowKey, ClosesTheAboutBox) {
+    const CloseKey& c = GetParam();
+    bool visibleAfter = true;
+    host.onModal = [&](TForm& box) {
+        QTest::keyClick(&box, c.key, c.modifiers);
+        visibleAfter = box.isVisible();
+    };
+    form->About1->Click();
+    EXPECT_EQ(visibleAfter, !c.closesAbout);
+}
+
+TEST_P(WindowKey, ClosesTheSearchWindowOnlyWhileFindIsEnabled) {
+    const CloseKey& c = GetParam();
+    TForm2 search(nullptr);
+    search.Attach(*form);
+    bool visibleWhileSearching = false;
+    bool visibleAfter = true;
+    host.onModal = [&](TForm&) {
+        search.Button1->SetEnabled(false);
+        QTest::keyClick(search.s1, c.key, c.modifiers);
+        visibleWhileSearching = search.isVisible();
+        search.Button1->SetEnabled(true);
+        QTest::keyClick(search.Button1, c.key, c.modifiers);
+        visibleAfter = search.isVisible();
+    };
+    form->Search1->Click();
+    EXPECT_TRUE(visibleWhileSearching);
+    EXPECT_EQ(visibleAfter, !c.closesSearch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WindowKey,
+    testing::Values(CloseKey{"Escape", Qt::Key_Escape, Qt::NoModifier, true, true},
+                    CloseKey{"Return", Qt::Key_Return, Qt::NoModifier, true, false},
+                    CloseKey{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, true, false},
+                    CloseKey{"ShiftEscape", Qt::Key_Escape, Qt::ShiftModifier, false, false},
+                    CloseKey{"Space", Qt::Key_Space, Qt::NoModifier, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });

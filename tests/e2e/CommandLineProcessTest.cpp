@@ -1,0 +1,94 @@
+// The program started from a terminal: --help and --version print and end it with 0, a mistake
+// prints the usage and ends it with 2.
+#include "appinfo/AppInfo.h"
+#include "editor/Form1.h"
+#include "tests/support/ScriptedHost.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// The program with arguments; with a display only where Qt is asked for one.
+Outcome RunProgram(const QStringList& arguments, bool display) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    if (display)
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("LSAN_OPTIONS",
+                       "suppressions=" ORLIMO_LSAN_SUPPRESSIONS ":print_suppressions=0");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(ORLIMO_PROGRAM, arguments);
+    Outcome run;
+    if (!process.waitForFinished(kTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(kTimeoutMs);
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+struct ProcessCase {
+    const char* name;
+    QStringList arguments;
+    bool display;
+    int exitCode;
+    const char* out; // what standard output begins with
+    const char* err; // a line of standard error (Qt may write its own notes there too)
+};
+
+void PrintTo(const ProcessCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandLineProcess : public testing::TestWithParam<ProcessCase> {};
+
+} // namespace
+
+TEST_P(CommandLineProcess, AnswersAndEnds) {
+    const ProcessCase& c = GetParam();
+    const Outcome run = RunProgram(c.arguments, c.display);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.out.substr(0, std::string(c.out).size()), c.out) << run.out;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    if (c.exitCode == 2) {
+        EXPECT_NE(run.err.find("Usage: orlimo [OPTION]... [FILE]"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineProcess,
+    testing::Values(
+        // These answer before Qt starts, so without any display.
+        ProcessCase{"Help", {"--help"}, false, 0, "Usage: orlimo [OPTION]... [FILE]\n", ""},
+        ProcessCase{"ShortHelp", {"-h"}, false, 0, "Usage: orlimo", ""},
+        ProcessCase{"Version", {"--version"}, false, 0, "orlimo 1.0b\n", ""},
+        ProcessCase{
+            "UnknownLongOption", {"--bogus"}, false, 2, "", "orlimo: unknown option '--bogus'\n"},
+        ProcessCase{"UnknownShortOption", {"-x"}, true, 2, "", "orlimo: unknown option '-x'\n"},
+        ProcessCase{"TwoFiles", {"a.bin", "b.bin"}, true, 2, "", "orlimo: one file at a time\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The version printed is the one the About box shows.
+TEST(CommandLineVersion, IsTheAboutBoxVersion) {
+    ScriptedHost host;
+    TForm1 window(nullptr);
+    EXPECT_EQ(RunProgram({"--version"}, false).out, "orlimo " + window.About->Version + "\n");
+}
