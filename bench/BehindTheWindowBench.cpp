@@ -131,7 +131,7 @@ void BM_SaveHugeImageBehindTheWindow(benchmark::State& state) {
     state.counters["longest_gap_ms"] = gap;
     state.SetLabel("goal: ratio <= 1.1, gap < 50 ms");
 }
-BENCHMARK(BM_SaveHugeImageBehindTheWindow)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SaveHugeImageBehindTheWindow)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_SearchHugeImageBehindTheWindow(benchmark::State& state) {
     SilentHost host;
