@@ -61,9 +61,12 @@ void AddBands(TForm& box, TPanel& panel) {
     }
 }
 
-// A square with four rows of four dots: a staircase of blue dots on light blue.
-void AddLogo(TForm& box, TPanel& panel) {
-    AddShape(box, panel, TShapeType::stRectangle, 6, 6, 31, 30).SetBrushColor(kLogoColor);
+// A square with four rows of four dots: a staircase of blue dots on light blue. A screen reader
+// finds the square as the logo; the dots, like the bands, only decorate.
+void AddLogo(const TAppInfo& info, TForm& box, TPanel& panel) {
+    TShape& square = AddShape(box, panel, TShapeType::stRectangle, 6, 6, 31, 30);
+    square.SetBrushColor(kLogoColor);
+    square.SetAccessibleName(info.Product.empty() ? "Logo" : info.Product + " logo");
     static const char* const rows[] = {"BLLL", "BBLL", "BLBL", "LBBB"};
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column) {
@@ -129,7 +132,7 @@ void TAppInfo::ShowAbout() {
     ApplyWindowSettings(*box);
     TPanel& panel = AddInformationPanel(*box);
     AddBands(*box, panel);
-    AddLogo(*box, panel);
+    AddLogo(*this, *box, panel);
     AddTitle(*this, *box, panel);
     AddInformationLines(*this, *box, panel);
     // The box has no buttons: the keyboard closes it as a dialog's OK and Cancel would.

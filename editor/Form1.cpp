@@ -1,6 +1,7 @@
 #include "editor/Form1.h"
 
 #include "appinfo/AppInfo.h"
+#include "editor/CellNames.h"
 #include "editor/PageGeometry.h"
 #include "editor/PreviousFile.h"
 #include "platform/Application.h"
@@ -22,6 +23,9 @@ TForm1::TForm1(TComponent* owner) : TForm(owner), fileWatch_(std::make_unique<TF
     RegisterAppInfoClass();
     LoadDescription(":/forms/Form1.json", Handlers());
     fileWatch_->SetOnNotify([this](TObject* sender) { FileWatchNotify(sender); });
+    Grid->SetCellNamer([this](int col, int row) {
+        return AccessibleCellName(col, row, state_.PageStart, DisplayMode());
+    });
 }
 
 // A load still running is given up; a save still running is waited for, so that closing never

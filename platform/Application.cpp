@@ -3,6 +3,7 @@
 #include "platform/Font.h"
 #include "platform/Form.h"
 #include "platform/ModalHost.h"
+#include "platform/qt/AccessibleFactory.h"
 #include "platform/win/ApplicationWindow.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ void TApplication::Initialize() {
     // reported, instead of the signal ending the program with every unsaved edit.
     std::signal(SIGXFSZ, SIG_IGN);
     RegisterFontSubstitutions();
+    InstallAccessibleFactory();
     terminated_ = false;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/Color.h"
 #include "platform/Font.h"
+#include "platform/qt/CodePage.h"
+#include "platform/qt/DesignedPalette.h"
 
 #include <QWidget>
 
@@ -34,14 +36,22 @@ std::vector<TControl*> ControlsOf(QWidget& container) {
 
 } // namespace
 
-TControl::TControl(TComponent* owner, QWidget& widget)
-    : TComponent(owner), widget_(widget), creationIndex_(nextCreationIndex++) {
+TControl::TControl(TComponent* owner, QWidget& widget, QPalette::ColorRole ground)
+    : TComponent(owner), widget_(widget), groundRole_(ground),
+      fontColor_(ColorFromTColor(clWindowText)), creationIndex_(nextCreationIndex++) {
     // Each control has a ground of its own, the button face unless designed otherwise, so a
-    // coloured container does not lend its colour to the controls on it.
-    QPalette palette = widget_.palette();
-    palette.setColor(QPalette::Window, QColor(240, 240, 240));
-    widget_.setPalette(palette);
+    // coloured container does not lend its colour to the controls on it; and the text on it is
+    // the designed one, so a dark desktop theme leaves it readable.
+    widget_.setPalette(DesignedPaletteFor(widget_));
     widget_.setAutoFillBackground(true);
+}
+
+QPalette TControl::DesignedPaletteFor(const QWidget& widget) const {
+    const bool window = hasColor_ && groundRole_ == QPalette::Window;
+    const bool base = hasColor_ && groundRole_ == QPalette::Base;
+    return DesignedPalette(widget.palette(),
+                           {window ? color_ : ColorFromTColor(clBtnFace),
+                            base ? color_ : ColorFromTColor(clWindow), fontColor_});
 }
 
 void TControl::PublishControlProperties() {
@@ -63,13 +73,11 @@ void TControl::PublishControlProperties() {
         widget_.setFont(DesignedFont(v, widget_.font()));
         QColor color;
         if (DesignedFontColor(v, color)) {
-            QPalette palette = widget_.palette();
-            palette.setColor(QPalette::WindowText, color);
-            palette.setColor(QPalette::Text, color);
-            palette.setColor(QPalette::ButtonText, color);
-            widget_.setPalette(palette);
+            fontColor_ = color;
+            ApplyColor();
         }
     });
+    Publish("AccessibleName", [this](const TPropValue& v) { SetAccessibleName(v.AsText()); });
     Publish("ParentFont", [](const TPropValue& v) { (void)v.AsBool(); });
     Publish("TabOrder", [this](const TPropValue& v) { tabOrder_ = static_cast<int>(v.AsInt()); });
     Publish("Enabled", [this](const TPropValue& v) { SetEnabled(v.AsBool()); });
@@ -92,17 +100,14 @@ void TControl::SetColor(TColor color) {
 }
 
 void TControl::ApplyColor() {
-    QPalette palette = widget_.palette();
-    palette.setColor(QPalette::Window, color_);
-    widget_.setPalette(palette);
-    widget_.setAutoFillBackground(true);
+    widget_.setPalette(DesignedPaletteFor(widget_));
+    if (hasColor_)
+        widget_.setAutoFillBackground(true);
 }
 
 void TControl::SetFontColor(TColor color) {
-    QPalette palette = widget_.palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, ColorFromTColor(color));
-    widget_.setPalette(palette);
+    fontColor_ = ColorFromTColor(color);
+    ApplyColor();
 }
 
 void TControl::SetFontHeight(int height) {
@@ -128,6 +133,10 @@ void TControl::SetFontStyle(TFontStyles style) {
     font.setUnderline(style & fsUnderline);
     font.setStrikeOut(style & fsStrikeOut);
     widget_.setFont(font);
+}
+
+void TControl::SetAccessibleName(const std::string& name) {
+    widget_.setAccessibleName(AnsiToQString(name));
 }
 
 bool TControl::Enabled() const {

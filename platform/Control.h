@@ -6,6 +6,7 @@
 #include "platform/Graphics.h"
 
 #include <QColor>
+#include <QPalette>
 #include <QRect>
 
 class QWidget;
@@ -14,7 +15,9 @@ enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 class TControl : public TComponent {
 public:
-    TControl(TComponent* owner, QWidget& widget);
+    // ground is the palette role that the control's Color paints: the window for most, the base
+    // for edit boxes and grids.
+    TControl(TComponent* owner, QWidget& widget, QPalette::ColorRole ground = QPalette::Window);
 
     QWidget& Widget() const { return widget_; }
     // Where the control's child controls sit: its own widget, unless a kind of control keeps
@@ -31,6 +34,8 @@ public:
     QColor Color() const { return color_; }
     void SetColor(const QColor& color);
     void SetColor(TColor color);
+    // The font's colour: the text drawn on the control's grounds.
+    QColor FontColor() const { return fontColor_; }
     // The font's fields one at a time, each keeping the others: a height in pixels (its sign is
     // ignored), a size in points at 96 dpi, the designed family name, the style set.
     void SetFontColor(TColor color);
@@ -38,6 +43,8 @@ public:
     void SetFontSize(int points);
     void SetFontName(const std::string& name);
     void SetFontStyle(TFontStyles style);
+    // What a screen reader announces for a control whose caption does not say what it is.
+    void SetAccessibleName(const std::string& name);
     int TabOrder() const { return tabOrder_; }
     int CreationIndex() const { return creationIndex_; }
     bool Enabled() const;
@@ -53,8 +60,10 @@ public:
     static void ApplyTabOrder(QWidget& container);
 
 protected:
-    // Paints the ground in Color(); a control whose ground shows differently overrides it.
+    // Paints the control in its designed colours (see DesignedPalette): the ground in Color(),
+    // the text in FontColor(); a control whose ground shows differently overrides it.
     virtual void ApplyColor();
+    QPalette DesignedPaletteFor(const QWidget& widget) const;
     // Called first by every control's constructor, so the common properties are published
     // before the control's own.
     void PublishControlProperties();
@@ -69,8 +78,10 @@ private:
     QWidget& widget_;
     QRect bounds_;
     TAlign align_ = TAlign::alNone;
+    QPalette::ColorRole groundRole_;
     bool hasColor_ = false;
     QColor color_;
+    QColor fontColor_;
     int tabOrder_ = -1;
     int creationIndex_;
 };

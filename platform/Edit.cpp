@@ -7,7 +7,7 @@
 
 #include <limits>
 
-TEdit::TEdit(TComponent* owner) : QLineEdit(), TControl(owner, *this) {
+TEdit::TEdit(TComponent* owner) : QLineEdit(), TControl(owner, *this, QPalette::Base) {
     PublishControlProperties();
     Publish("Text", [this](const TPropValue& v) { SetText(v.AsText()); });
     // The designed edit box has no length limit; Qt's default would cut texts at 32767.

@@ -84,6 +84,10 @@ TForm::TForm(TComponent* owner)
       client_(new TClientArea(this, [this] { UpdateShape(); })) {
     setCentralWidget(client_);
     client_->setAutoFillBackground(true);
+    // The window's designed colours are its client area's; the menu bar keeps the system's, as
+    // the design leaves it to the system.
+    setPalette(QPalette());
+    client_->setPalette(DesignedPaletteFor(*client_));
     PublishFormProperties();
 }
 
@@ -184,9 +188,7 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
 
 // The colour is the client area's ground only: the menu bar and the controls keep their own.
 void TForm::ApplyColor() {
-    QPalette palette = client_->palette();
-    palette.setColor(QPalette::Window, Color());
-    client_->setPalette(palette);
+    client_->setPalette(DesignedPaletteFor(*client_));
 }
 
 void TForm::ApplyConstraints(const TPropValue& limits) {

@@ -33,7 +33,7 @@ void TLabel::SetTransparent(bool transparent) {
 
 void TLabel::ApplyColor() {
     TControl::ApplyColor();
-    setAutoFillBackground(!transparent_);
+    setAutoFillBackground(HasColor() && !transparent_);
 }
 
 void TLabel::changeEvent(QEvent* event) {

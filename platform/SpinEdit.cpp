@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-TSpinEdit::TSpinEdit(TComponent* owner) : QAbstractSpinBox(), TControl(owner, *this) {
+TSpinEdit::TSpinEdit(TComponent* owner)
+    : QAbstractSpinBox(), TControl(owner, *this, QPalette::Base) {
     PublishControlProperties();
     Publish("MaxValue",
             [this](const TPropValue& v) { maxValue_ = static_cast<int32_t>(v.AsInt()); });
@@ -36,10 +37,16 @@ void TSpinEdit::SetValue(int32_t value) {
     SetText(std::to_string(Limited(value)));
 }
 
+int32_t TSpinEdit::Minimum() const {
+    return minValue_ == 0 && maxValue_ == 0 ? INT32_MIN : minValue_;
+}
+
+int32_t TSpinEdit::Maximum() const {
+    return minValue_ == 0 && maxValue_ == 0 ? INT32_MAX : maxValue_;
+}
+
 int32_t TSpinEdit::Limited(int64_t value) const {
-    if (minValue_ == 0 && maxValue_ == 0)
-        return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-    return static_cast<int32_t>(std::clamp<int64_t>(value, minValue_, maxValue_));
+    return static_cast<int32_t>(std::clamp<int64_t>(value, Minimum(), Maximum()));
 }
 
 QValidator::State TSpinEdit::validate(QString& input, int&) const {

@@ -8,7 +8,13 @@
 
 #include <cstdint>
 
+// A screen reader reads and sets the value as a number, within the 32-bit range when unbounded.
 class TSpinEdit : public QAbstractSpinBox, public TControl {
+    Q_OBJECT
+    Q_PROPERTY(int value READ Value WRITE SetValue)
+    Q_PROPERTY(int minimum READ Minimum)
+    Q_PROPERTY(int maximum READ Maximum)
+    Q_PROPERTY(int stepSize READ StepSize)
 public:
     explicit TSpinEdit(TComponent* owner);
 
@@ -17,6 +23,9 @@ public:
     // The text read with the integer parse; 0 when it is not an integer.
     int32_t Value() const;
     void SetValue(int32_t value);
+    int32_t Minimum() const;
+    int32_t Maximum() const;
+    static int32_t StepSize() { return 1; }
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;

@@ -4,6 +4,7 @@
 #include "platform/qt/CodePage.h"
 #include "platform/qt/TextFit.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QProgressBar>
 #include <QShortcut>
@@ -102,6 +103,7 @@ void TStatusBar::resizeEvent(QResizeEvent* event) {
 void TStatusBar::SetPanels(const TPropValue& panels) {
     for (const TPropValue& panel : panels.items) {
         auto* label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText); // file names and paths show as written
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setLineWidth(1);
         label->setIndent(2);
@@ -120,6 +122,7 @@ std::string TStatusBar::PanelText(int index) const {
     return QStringToAnsi(panels_.at(static_cast<size_t>(index))->text());
 }
 
+// A screen reader is told of every new text, as it is of a status bar's message.
 void TStatusBar::SetPanelText(int index, const std::string& text) {
     const auto i = static_cast<size_t>(index);
     const QString shown = AnsiToQString(text);
@@ -128,6 +131,8 @@ void TStatusBar::SetPanelText(int index, const std::string& text) {
     panels_[i]->setText(shown);
     if (shrinkToFit_[i])
         FitText(i);
+    QAccessibleEvent changed(panels_[i], QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TStatusBar::FitText(size_t index) {

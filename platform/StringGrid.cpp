@@ -52,7 +52,7 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
 } // namespace
 
 TStringGrid::TStringGrid(TComponent* owner)
-    : QTableView(), TControl(owner, *this), model_(new GridModel(this)),
+    : QTableView(), TControl(owner, *this, QPalette::Base), model_(new GridModel(this)),
       delegate_(new GridDelegate(*this)) {
     PublishControlProperties();
     PublishGridProperties();
@@ -144,14 +144,24 @@ void TStringGrid::SetOptions(const TPropValue& options) {
     setShowGrid(options.Contains("goVertLine") || options.Contains("goHorzLine"));
 }
 
+// The fixed cells are drawn on the fixed colour, in the grid's font colour.
 void TStringGrid::ApplyFixedColor() {
     for (QWidget* fixed :
          {static_cast<QWidget*>(horizontalHeader()), static_cast<QWidget*>(verticalHeader())}) {
         QPalette palette = fixed->palette();
-        palette.setColor(QPalette::Button, fixedColor_);
-        palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            if (fixedColor_.isValid())
+                palette.setColor(group, QPalette::Button, fixedColor_);
+            palette.setColor(group, QPalette::Window, this->palette().color(QPalette::Base));
+            palette.setColor(group, QPalette::ButtonText, FontColor());
+        }
         fixed->setPalette(palette);
     }
+}
+
+void TStringGrid::ApplyColor() {
+    TControl::ApplyColor();
+    ApplyFixedColor();
 }
 
 int TStringGrid::ColCount() const {
@@ -288,6 +298,8 @@ void TStringGrid::LoadEditor(QLineEdit& editor, const QModelIndex& index) {
     });
     editor.setText(AnsiToQString(value));
     loadedText_ = value;
+    if (cellNamer_)
+        editor.setAccessibleName(AnsiToQString(cellNamer_(col, row)));
 }
 
 void TStringGrid::RevertEdit() {

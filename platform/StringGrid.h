@@ -72,12 +72,17 @@ public:
     // The editor's text, or the current cell's when it is closed.
     std::string EditorText() const;
 
+    // Names the in-place editor for a screen reader by its cell, e.g. "Byte at offset 1F4".
+    using TCellNamer = std::function<std::string(int col, int row)>;
+    void SetCellNamer(TCellNamer namer) { cellNamer_ = std::move(namer); }
+
     int FontSize() const;
     void SetFontSize(int points);
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 
 protected:
+    void ApplyColor() override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -128,6 +133,7 @@ private:
     TNotifyEvent onExit_;
     TGetEditEvent onGetEditText_;
     TSelectCellEvent onSelectCell_;
+    TCellNamer cellNamer_;
     TKeyEvent onKeyDown_;
     TMouseWheelEvent onMouseWheel_;
 };

@@ -40,6 +40,7 @@ TTrackBar::TTrackBar(TComponent* owner) : QSlider(Qt::Horizontal), TControl(owne
     setFocusPolicy(Qt::StrongFocus);
     SyncSlider();
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int a) { OnUserAction(a); });
+    connect(this, &QAbstractSlider::valueChanged, this, [this](int v) { OnValueChanged(v); });
     connect(this, &QAbstractSlider::sliderReleased, this, [this] { NotifyUser(position_); });
 }
 
@@ -148,6 +149,17 @@ void TTrackBar::NotifyUser(int64_t position) {
     setSliderPosition(ToSlider(position_));
     if (allowed)
         Application->Dispatch([this] { RaiseChange(); });
+}
+
+// The stand-in's own changes leave the value at the position's step (the program's settings
+// block the signal, and a user action has already been notified), so any other value comes from
+// outside and is notified as a user's move. The slider's own signals stay quiet meanwhile: its
+// thumb, put back on the position's step, is no second move.
+void TTrackBar::OnValueChanged(int value) {
+    if (value == ToSlider(position_))
+        return;
+    const QSignalBlocker quiet(this);
+    NotifyUser(std::clamp(FromSlider(value), min_, max_));
 }
 
 // A trackbar's keys: Down and Page Down move towards the maximum, Up and Page Up towards the

@@ -12,8 +12,10 @@
 // scroll notification of the user (drag steps, keys, clicks in the channel, the release of the
 // thumb) raises OnChange, changed or not. OnChanging runs before each of these OnChange events
 // and before any change of the position; a handler that fails keeps the slider where it was, and
-// no OnChange follows (a program setting gets the error). Ranges wider than the Qt slider's are
-// scaled onto it for dragging, while keys keep one-unit precision.
+// no OnChange follows (a program setting gets the error). A change of the Qt slider's value that
+// the stand-in did not make (a screen reader through the accessibility interface) is notified
+// as a user's move. Ranges wider than the Qt slider's are scaled onto it for dragging, while
+// keys keep one-unit precision.
 class TTrackBar : public QSlider, public TControl {
 public:
     explicit TTrackBar(TComponent* owner);
@@ -41,6 +43,7 @@ private:
     int64_t Stepped(int64_t delta) const;
     int64_t WantedPosition(int action) const;
     void OnUserAction(int action);
+    void OnValueChanged(int value);
     void RaiseChange();
     void RaiseChanging();
     // Runs OnChanging when the position is about to change; its error leaves all as it was.

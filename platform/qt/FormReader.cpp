@@ -80,10 +80,10 @@ public:
             TComponent* component =
                 CreateComponent(object["class"].toString().toStdString(), &form_);
             component->SetName(object["name"].toString().toStdString());
-            if (auto* control = dynamic_cast<TControl*>(component)) {
+            // The designed name is what tests find a control by; what a screen reader announces
+            // is the control's caption or its AccessibleName.
+            if (auto* control = dynamic_cast<TControl*>(component))
                 control->Widget().setObjectName(QString::fromStdString(component->Name()));
-                control->Widget().setAccessibleName(QString::fromStdString(component->Name()));
-            }
             component->SetParentComponent(&parent);
             Assign(*component, object["properties"].toObject());
             ReadChildren(*component, object["objects"].toArray());

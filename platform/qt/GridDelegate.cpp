@@ -1,13 +1,15 @@
 #include "platform/qt/GridDelegate.h"
 
 #include "platform/StringGrid.h"
+#include "platform/qt/CellGlyphs.h"
 #include "platform/qt/GridModel.h"
-#include "platform/qt/MarkedText.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QTextLayout>
 
 GridDelegate::GridDelegate(TStringGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
 
@@ -30,32 +32,80 @@ void GridDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex
     // Every edit is already in the cell.
 }
 
+// The style draws the cell's ground, its selection and focus; the text is drawn here, glyph by
+// glyph, so that a character the font cannot show is drawn as a dimmed stand-in (see CellGlyphs).
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
-    QStyleOptionViewItem current(option);
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
     if (index == grid_.currentIndex())
-        current.state |= QStyle::State_Selected;
-    // A text marked in part is drawn in runs; the current cell keeps the highlight's one colour.
-    const uint32_t marks = index.data(GridModel::MarksRole).toUInt();
-    if (marks != 0 && !(current.state & QStyle::State_Selected)) {
-        initStyleOption(&current, index);
-        PaintMarkedText(*painter, current, marks, grid_.MarkColor());
-        return;
-    }
-    QStyledItemDelegate::paint(painter, current, index);
+        cell.state |= QStyle::State_Selected;
+    const QWidget* view = cell.widget;
+    QStyle* style = view ? view->style() : QApplication::style();
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
+    cell.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    // A text marked in part shows its marked characters in the mark colour; the current cell
+    // keeps the highlight's one colour.
+    const uint32_t marks =
+        cell.state & QStyle::State_Selected ? 0 : index.data(GridModel::MarksRole).toUInt();
+    DrawText(*painter, cell, index.data(Qt::DisplayRole).toString(),
+             textRect.adjusted(margin, 0, -margin, 0), {marks, grid_.MarkColor()});
 }
 
-// Control characters are shown by their pictures: a line feed would otherwise break the cell's
-// one line and leave only an ellipsis. The cell's text itself keeps the byte.
-void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
-    QStyledItemDelegate::initStyleOption(option, index);
-    for (QChar& c : option->text)
-        if (c == QChar::LineSeparator) // Qt's stand-in for the line feed
-            c = QChar(0x240A);
-        else if (c.unicode() < 0x20)
-            c = QChar(0x2400 + c.unicode());
-        else if (c.unicode() == 0x7F)
-            c = QChar(0x2421);
+namespace {
+
+QColor Halfway(const QColor& from, const QColor& to) {
+    return QColor((from.red() + to.red()) / 2, (from.green() + to.green()) / 2,
+                  (from.blue() + to.blue()) / 2);
+}
+
+} // namespace
+
+// One unwrapped line, cut at the cell's edge; the text colour is the cell's own (a foreground
+// that the model sets is honoured), a marked character's the mark colour, and the stand-ins take
+// their colour halfway towards the ground.
+void GridDelegate::DrawText(QPainter& painter, const QStyleOptionViewItem& cell,
+                            const QString& text, const QRect& rect, const Marks& marks) {
+    if (text.isEmpty())
+        return;
+    const CellGlyphs glyphs = GlyphsFor(text, cell.font);
+    const bool selected = cell.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (cell.state & QStyle::State_Active) ? QPalette::Normal
+                                                                             : QPalette::Inactive;
+    const QColor ink =
+        cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor ground =
+        cell.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+    QList<QTextLayout::FormatRange> formats;
+    for (size_t i = 0; i < glyphs.dimmed.size(); ++i) {
+        const bool marked = i < 32 && (marks.bits >> i) & 1;
+        if (!marked && !glyphs.dimmed[i])
+            continue;
+        const QColor colour = marked ? marks.color : ink;
+        QTextCharFormat format;
+        format.setForeground(glyphs.dimmed[i] ? Halfway(colour, ground) : colour);
+        formats.append({static_cast<int>(i), 1, format});
+    }
+    QTextLayout layout(glyphs.text, cell.font, painter.device());
+    QTextOption textOption(Qt::AlignLeft);
+    textOption.setWrapMode(QTextOption::NoWrap);
+    textOption.setTextDirection(cell.direction);
+    layout.setTextOption(textOption);
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(static_cast<int>(glyphs.text.size()));
+    layout.endLayout();
+    const QRect box = QStyle::alignedRect(cell.direction, cell.displayAlignment,
+                                          line.naturalTextRect().size().toSize(), rect);
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setPen(ink);
+    layout.draw(&painter, QPointF(box.left(), box.top()));
+    painter.restore();
 }
 
 bool GridDelegate::FocusLeaves(QObject* editor, QEvent* event) {

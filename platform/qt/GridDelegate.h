@@ -4,6 +4,8 @@
 
 #include <QStyledItemDelegate>
 
+#include <cstdint>
+
 class TStringGrid;
 
 class GridDelegate : public QStyledItemDelegate {
@@ -24,10 +26,16 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     bool FocusLeaves(QObject* editor, QEvent* event);
+    // Bit i of bits stands for character i of the text, drawn in color.
+    struct Marks {
+        uint32_t bits = 0;
+        QColor color;
+    };
+    static void DrawText(QPainter& painter, const QStyleOptionViewItem& cell, const QString& text,
+                         const QRect& rect, const Marks& marks);
 
     TStringGrid& grid_;
 };

@@ -89,14 +89,18 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
+// A screen reader hears a header's words without the blanks that place it on screen.
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
+    QString text;
     if (orientation == Qt::Horizontal && fixedRows_ > 0)
-        return AnsiToQString(Cell(section + fixedCols_, 0));
-    if (orientation == Qt::Vertical && fixedCols_ > 0)
-        return AnsiToQString(Cell(0, section + fixedRows_));
-    return {};
+        text = AnsiToQString(Cell(section + fixedCols_, 0));
+    else if (orientation == Qt::Vertical && fixedCols_ > 0)
+        text = AnsiToQString(Cell(0, section + fixedRows_));
+    else
+        return {};
+    return role == Qt::AccessibleTextRole ? text.trimmed() : text;
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {

@@ -40,6 +40,7 @@ std::optional<TFilePath> Choose(QFileDialog::AcceptMode mode, const TFilePath& i
 void QtModalHost::ShowMessage(const std::string& caption, const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, AnsiToQString(caption), AnsiToQString(text),
                     QMessageBox::Ok, ActiveParent());
+    box.setTextFormat(Qt::PlainText); // a file name such as <b>x.bin shows as written
     box.exec();
 }
 
@@ -47,6 +48,7 @@ TModalResult QtModalHost::AskYesNoCancel(const std::string& caption, const std::
     QMessageBox box(QMessageBox::Question, AnsiToQString(caption), AnsiToQString(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, ActiveParent());
     box.setDefaultButton(QMessageBox::Yes);
+    box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return TModalResult::mrYes;
@@ -63,6 +65,7 @@ TModalResult QtModalHost::AskYesNo(const std::string& caption, const std::string
                     QMessageBox::Yes | QMessageBox::No, ActiveParent());
     box.setDefaultButton(defaultAnswer == TModalResult::mrYes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes ? TModalResult::mrYes : TModalResult::mrNo;
 }
 

@@ -2,6 +2,8 @@
 #include "platform/Exceptions.h"
 #include "tests/support/ScriptedHost.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
@@ -215,6 +217,46 @@ TEST_F(TrackBarTest, DraggingAWideRangeSpansItAndTheReleaseRaisesOnChange) {
     EXPECT_EQ(bar.Position(), kWide);
 }
 
+// A screen reader sets the value through the accessibility interface -------------------------
+
+struct OutsideCase {
+    const char* name;
+    int64_t max, position;
+    int sliderValue;  // what the screen reader sets, in the Qt slider's steps; -1: its maximum
+    int64_t expected; // the position OnChange sees
+};
+
+class TrackBarOutside : public TrackBarTest, public testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(TrackBarOutside, ReachesOnChangeAsAUserMoveDoes) {
+    const OutsideCase& c = GetParam();
+    Place(c.max, c.position);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->valueInterface(), nullptr);
+    const int value = c.sliderValue < 0 ? bar.maximum() : c.sliderValue;
+    accessible->valueInterface()->setCurrentValue(value);
+    EXPECT_EQ(seen, std::vector<int64_t>{c.expected});
+    EXPECT_EQ(bar.Position(), c.expected);
+    EXPECT_EQ(bar.value(), value);
+    // The stand-in's own settings that follow still raise exactly once each.
+    bar.SetPosition(0);
+    EXPECT_EQ(seen.size(), c.expected == 0 ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, TrackBarOutside,
+                         testing::Values(OutsideCase{"Narrow", 100, 0, 57, 57},
+                                         OutsideCase{"NarrowBack", 100, 90, 3, 3},
+                                         OutsideCase{"WideToTheEnd", kWide, 0, -1, kWide},
+                                         OutsideCase{"WideHalfWay", kWide, 0, 1 << 29, kWide / 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TrackBarTest, TheSameValueFromOutsideRaisesNothing) {
+    Place(100, 40);
+    QAccessible::queryAccessibleInterface(&bar)->valueInterface()->setCurrentValue(40);
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(TrackBarTest, AnErrorInOnChangeRaisedByTheUserIsShownAndStopsThere) {
     Place(10, 0);
     bar.BindEvent("OnChange", THandler(TNotifyEvent([](TObject*) { throw Exception("boom"); })));
@@ -277,24 +319,29 @@ TEST_P(TrackBarChanging, AFailureKeepsTheSliderWhereItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, TrackBarChanging,
-    testing::Values(ChangingCase{"ProgramSetting", [](TTrackBar& b) { b.SetPosition(8); }, 8},
-                    ChangingCase{"LoweredMaximum", [](TTrackBar& b) { b.SetMax(3); }, 3},
-                    ChangingCase{"Key", [](TTrackBar& b) { QTest::keyClick(&b, Qt::Key_Right); },
-                                 6},
-                    ChangingCase{"Wheel",
-                                 [](TTrackBar& b) {
-                                     QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(),
-                                                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                                                       Qt::NoScrollPhase, false);
-                                     QApplication::sendEvent(&b, &wheel);
-                                 },
-                                 7},
-                    ChangingCase{"Release",
-                                 [](TTrackBar& b) {
-                                     b.setSliderDown(true);
-                                     b.setSliderDown(false);
-                                 },
-                                 5}),
+    testing::Values(
+        ChangingCase{"ProgramSetting", [](TTrackBar& b) { b.SetPosition(8); }, 8},
+        ChangingCase{"LoweredMaximum", [](TTrackBar& b) { b.SetMax(3); }, 3},
+        ChangingCase{"Key", [](TTrackBar& b) { QTest::keyClick(&b, Qt::Key_Right); }, 6},
+        ChangingCase{"Wheel",
+                     [](TTrackBar& b) {
+                         QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120),
+                                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                         QApplication::sendEvent(&b, &wheel);
+                     },
+                     7},
+        ChangingCase{"Release",
+                     [](TTrackBar& b) {
+                         b.setSliderDown(true);
+                         b.setSliderDown(false);
+                     },
+                     5},
+        ChangingCase{
+            "ScreenReader",
+            [](TTrackBar& b) {
+                QAccessible::queryAccessibleInterface(&b)->valueInterface()->setCurrentValue(9);
+            },
+            9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrackBarTest, AProgramSettingThatKeepsThePositionAsksNothing) {

@@ -1,0 +1,11 @@
+#include "editor/CellNames.h"
+
+#include "editor/PageGeometry.h"
+
+std::string AccessibleCellName(int col, int row, int64_t pageStart, TDisplayMode mode) {
+    if (IsByteCell(col, row))
+        return "Byte at offset " + OffsetText(CellOffset(pageStart, col, row), mode);
+    if (col == TextCol)
+        return "Text at offset " + OffsetText(CellOffset(pageStart, 1, row), mode);
+    return {};
+}

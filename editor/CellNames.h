@@ -1,0 +1,10 @@
+// What a screen reader calls a cell of the page: the byte by its offset, in the display mode's
+// form of offsets ("Byte at offset 1F4"), the text column by its row's offset.
+#pragma once
+
+#include "editor/TextForms.h"
+
+#include <cstdint>
+#include <string>
+
+std::string AccessibleCellName(int col, int row, int64_t pageStart, TDisplayMode mode);

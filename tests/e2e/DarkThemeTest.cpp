@@ -1,0 +1,180 @@
+// With a dark desktop palette every window stays readable: the text on each designed ground, and
+// on the grounds the design leaves to the system, differs from its ground by a WCAG contrast
+// ratio of at least 4.5.
+#include "tests/support/EditorFixture.h"
+
+#include "appinfo/AppInfo.h"
+#include "platform/Button.h"
+#include "platform/Edit.h"
+#include "platform/Label.h"
+#include "platform/Menu.h"
+#include "platform/SpinEdit.h"
+#include "platform/StatusBar.h"
+#include "platform/StringGrid.h"
+#include "search/Form2.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QMenuBar>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+QPalette DarkPalette() {
+    QPalette dark;
+    const QColor window(53, 53, 53), base(35, 35, 35), text(230, 230, 230);
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
+        dark.setColor(role, window);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+        dark.setColor(role, text);
+    dark.setColor(QPalette::Base, base);
+    dark.setColor(QPalette::AlternateBase, window);
+    dark.setColor(QPalette::Light, QColor(80, 80, 80));
+    dark.setColor(QPalette::Midlight, QColor(66, 66, 66));
+    dark.setColor(QPalette::Mid, QColor(40, 40, 40));
+    dark.setColor(QPalette::Dark, QColor(30, 30, 30));
+    dark.setColor(QPalette::Shadow, QColor(10, 10, 10));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(127, 127, 127));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(127, 127, 127));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(127, 127, 127));
+    return dark;
+}
+
+double Luminance(QRgb pixel) {
+    auto channel = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) +
+           0.0722 * channel(qBlue(pixel));
+}
+
+double Contrast(QRgb a, QRgb b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of the text inside rect with its ground: the ground is the commonest colour there,
+// the text's colour the one farthest from it (a glyph's fully covered pixels).
+double TextContrast(const QImage& image, const QRect& rect) {
+    std::map<QRgb, int> counts;
+    const QRect inside = rect & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y) & 0xFFFFFF];
+    if (counts.empty())
+        return 0;
+    const QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                            return a.second < b.second;
+                        })->first;
+    double best = 1;
+    for (const auto& [colour, count] : counts)
+        best = std::max(best, Contrast(colour, ground));
+    return best;
+}
+
+QImage Grab(QWidget& window) {
+    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// widget's rect in window's coordinates, shrunk by inset to leave out frames and grid lines.
+QRect Within(const QWidget& widget, const QWidget& window, int inset) {
+    return QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size())
+        .adjusted(inset, inset, -inset, -inset);
+}
+
+class DarkTheme : public EditorFixture {
+protected:
+    void SetUp() override {
+        saved_ = QApplication::palette();
+        QApplication::setPalette(DarkPalette());
+        EditorFixture::SetUp();
+    }
+    void TearDown() override {
+        EditorFixture::TearDown();
+        QApplication::setPalette(saved_);
+    }
+
+    void ExpectReadable(const QImage& image, const QRect& rect, const std::string& what) {
+        EXPECT_GE(TextContrast(image, rect), 4.5) << what;
+    }
+
+    // A grid cell in the window's coordinates.
+    QRect CellArea(int col, int row) const {
+        QRect cell = form->Grid->visualRect(form->Grid->model()->index(row - 1, col - 1));
+        cell.translate(form->Grid->viewport()->mapTo(form.get(), QPoint(0, 0)));
+        return cell.adjusted(2, 2, -3, -3);
+    }
+
+private:
+    QPalette saved_;
+};
+
+} // namespace
+
+TEST_F(DarkTheme, MainWindowKeepsEveryTextReadable) {
+    OpenBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    form->Grid->SelectCell(19, 15); // the highlight away from the cells looked at
+    QApplication::processEvents();
+    const QImage image = Grab(*form);
+    QMenuBar& bar = form->MyMenu->Bar();
+    for (QAction* menu : bar.actions())
+        ExpectReadable(image,
+                       bar.actionGeometry(menu).translated(bar.mapTo(form.get(), QPoint(0, 0))),
+                       "menu " + menu->text().toStdString());
+    ExpectReadable(image, CellArea(2, 1), "byte cell");
+    ExpectReadable(image, CellArea(20, 1), "text column");
+    QHeaderView* top = form->Grid->horizontalHeader();
+    ExpectReadable(image,
+                   QRect(top->mapTo(form.get(), QPoint(top->sectionViewportPosition(0), 0)),
+                         QSize(top->sectionSize(0), top->height()))
+                       .adjusted(2, 2, -3, -3),
+                   "fixed cell");
+    ExpectReadable(image, Within(*form->Grid->verticalHeader(), *form, 2).adjusted(0, 0, 0, -340),
+                   "offset column");
+    for (QLabel* panel : form->st1->findChildren<QLabel*>())
+        if (!panel->text().isEmpty())
+            ExpectReadable(image, Within(*panel, *form, 2), "panel " + panel->text().toStdString());
+    ExpectReadable(image, Within(*form->b1, *form, 3), "button <<");
+    ExpectReadable(image, Within(*form->b2, *form, 3), "button >>");
+    ExpectReadable(image, Within(*form->step1, *form, 3), "step");
+}
+
+TEST_F(DarkTheme, SearchWindowKeepsEveryTextReadable) {
+    TForm2 dialog(nullptr);
+    dialog.Attach(*form);
+    dialog.s1->SetText("Find me");
+    dialog.show();
+    QApplication::processEvents();
+    dialog.s1->clearFocus(); // the text cursor, drawn in a colour of its own, is not the text
+    QApplication::processEvents();
+    const QImage image = Grab(dialog);
+    ExpectReadable(image, Within(*dialog.s1, dialog, 3), "search text");
+    ExpectReadable(image, Within(*dialog.Button1, dialog, 3), "Find");
+}
+
+TEST_F(DarkTheme, AboutBoxKeepsEveryTextReadable) {
+    QImage image;
+    std::vector<QRect> labels;
+    std::vector<std::string> texts;
+    host.onModal = [&](TForm& box) {
+        image = Grab(box);
+        for (TComponent* component : box.Components())
+            if (auto* label = dynamic_cast<TLabel*>(component)) {
+                labels.push_back(Within(*label, box, 0));
+                texts.push_back(label->Caption());
+            }
+    };
+    form->About1->Click();
+    ASSERT_EQ(labels.size(), 10u);
+    for (size_t i = 0; i < labels.size(); ++i)
+        ExpectReadable(image, labels[i], texts[i]);
+}
