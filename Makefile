@@ -75,7 +75,7 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 screenshot: build
-	scripts/screenshot $(BUILD)/app/orlimo docs/screenshot.png
+	scripts/screenshot $(BUILD)/app/orlimo docs/screenshot.png $(BUILD)/app/orlimo
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) build-test-clang $(FUZZ_BUILD)

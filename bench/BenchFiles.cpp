@@ -10,21 +10,18 @@
 
 namespace {
 
-std::string MakeLargeFile() {
+std::string MakeFile(int64_t size) {
     std::string path = "/tmp/orlimo-bench-XXXXXX";
     const int fd = mkstemp(path.data());
     std::mt19937_64 random(42);
     std::vector<uint64_t> chunk(1 << 17);
-    for (int64_t written = 0; written < kLargeSize;
-         written += static_cast<int64_t>(chunk.size() * 8)) {
+    for (int64_t written = 0; written < size; written += static_cast<int64_t>(chunk.size() * 8)) {
         for (uint64_t& word : chunk)
             word = random();
         if (write(fd, chunk.data(), chunk.size() * 8) < 0)
             std::abort();
     }
     close(fd);
-    static std::string removed = path;
-    std::atexit([] { std::remove(removed.c_str()); });
     return path;
 }
 
@@ -39,9 +36,21 @@ int64_t StatusField(const char* field) {
 
 } // namespace
 
+// Removes the file at exit.
+struct BenchFile {
+    explicit BenchFile(int64_t size) : path(MakeFile(size)) {}
+    ~BenchFile() { std::remove(path.c_str()); }
+    std::string path;
+};
+
 const std::string& LargeFile() {
-    static const std::string path = MakeLargeFile();
-    return path;
+    static const BenchFile file(kLargeSize);
+    return file.path;
+}
+
+const std::string& HugeFile() {
+    static const BenchFile file(kHugeSize);
+    return file.path;
 }
 
 int64_t PeakMemory() {

@@ -5,9 +5,12 @@
 #include <string>
 
 constexpr int64_t kLargeSize = int64_t{256} << 20;
+constexpr int64_t kHugeSize = int64_t{1} << 30;
 
 // A file of kLargeSize pseudo-random bytes in the temporary folder, removed at exit.
 const std::string& LargeFile();
+// The same for kHugeSize bytes.
+const std::string& HugeFile();
 // Peak resident memory since the last ResetPeakMemory, in bytes (from /proc/self/status).
 int64_t PeakMemory();
 int64_t CurrentMemory();

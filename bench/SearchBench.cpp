@@ -4,10 +4,12 @@
 #include "editor/Form1.h"
 #include "platform/Button.h"
 #include "platform/Edit.h"
-#include "platform/ModalHost.h"
 #include "search/Form2.h"
 #include "search/ForwardSearch.h"
 #include "tests/support/WindowProcedureSearch.h"
+
+#include "EventLoopGap.h"
+#include "SilentHost.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -15,29 +17,6 @@
 #include <memory>
 
 namespace {
-
-// Answers the dialog's "Not found." without a window, counting the answers.
-class SilentHost : public TModalHost {
-public:
-    SilentHost() { SetModalHost(this); }
-    ~SilentHost() override { SetModalHost(nullptr); }
-    void ShowMessage(const std::string&, const std::string&) override { ++messages; }
-    TModalResult AskYesNoCancel(const std::string&, const std::string&) override {
-        return TModalResult::mrCancel;
-    }
-    TModalResult AskYesNo(const std::string&, const std::string&, TModalResult) override {
-        return TModalResult::mrNo;
-    }
-    std::optional<TFilePath> ChooseOpenFile(const TFilePath&) override { return {}; }
-    std::optional<TFilePath> ChooseSaveFile(const TFilePath&) override { return {}; }
-    std::optional<std::string> InputQuery(const std::string&, const std::string&,
-                                          const std::string&) override {
-        return {};
-    }
-    void RunModal(TForm&) override {}
-
-    int64_t messages = 0;
-};
 
 // The searched text holds "#", which the images never do.
 const std::string missingText = "Orlimo#search";
@@ -82,7 +61,11 @@ void BM_FindMiss256MiB(benchmark::State& state) {
             benchmark::DoNotOptimize(memmem(image.Memory(), static_cast<size_t>(image.Size()),
                                             missingText.data(), missingText.size()));
         });
-        const double find = Seconds([&] { dialog.Button1Click(dialog.Button1); });
+        // Behind the window from 64 MiB on: the search ends when the button is enabled again.
+        const double find = Seconds([&] {
+            dialog.Button1Click(dialog.Button1);
+            EventLoopGap().RunUntil([&] { return dialog.Button1->Enabled(); });
+        });
         state.SetIterationTime(find);
         findTime += find;
     }

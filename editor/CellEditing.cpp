@@ -40,7 +40,6 @@ CellValue TForm1::PendingValue(int64_t offset) {
 }
 
 bool TForm1::WriteBack() {
-    TMemoryStream& image = *state_.FileImage;
     const int64_t offset = CellOffset(state_.PageStart, state_.EditCol, state_.EditRow);
     const CellValue value = PendingValue(offset);
     if (value.kind == CellValue::Kind::OutOfRange) {
@@ -49,11 +48,25 @@ bool TForm1::WriteBack() {
     }
     if (value.kind == CellValue::Kind::Nothing)
         return true;
-    changes_.Write(image, offset, value.byte);
+    if (Busy()) {
+        // The image is being read or written: the byte goes in once that is done.
+        waiting_.AddEdit([this, offset, byte = value.byte, image = imageGeneration_] {
+            if (image == imageGeneration_)
+                StoreByte(offset, byte);
+        });
+        ShowWaiting();
+        return true;
+    }
+    StoreByte(offset, value.byte);
+    return true;
+}
+
+void TForm1::StoreByte(int64_t offset, uint8_t byte) {
+    TMemoryStream& image = *state_.FileImage;
+    changes_.Write(image, offset, byte);
     image.SetPosition(state_.PageStart);
     UpdateUndoItems();
     CitescDinStream();
-    return true;
 }
 
 bool TForm1::PendingEditWouldChange() {

@@ -6,8 +6,11 @@
 #include "platform/FileWatch.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
+#include "platform/ReleaseBehind.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
+
+#include <utility>
 
 void TForm1::FormActivate(TObject*) {
     AskAboutDiskChange();
@@ -18,8 +21,10 @@ void TForm1::FileWatchNotify(TObject*) {
         AskAboutDiskChange();
 }
 
+// Not while the image is read or written behind the window: a save's own writes are no change,
+// and a load asks once it is done.
 void TForm1::AskAboutDiskChange() {
-    if (askingAboutDisk_)
+    if (askingAboutDisk_ || Busy())
         return;
     const TDiskChange change = fileWatch_->Check();
     if (change == TDiskChange::None)
@@ -67,7 +72,8 @@ void TForm1::CloseImage() {
     fileWatch_->Stop();
     state_.EditPending = false;
     state_.FileName = TFilePath();
-    state_.FileImage = std::make_unique<TMemoryStream>();
+    ReleaseBehind(std::exchange(state_.FileImage, std::make_unique<TMemoryStream>()));
+    ++imageGeneration_;
     changes_.Reset(0);
     UpdateUndoItems();
     lastSearch_.ForgetHit();

@@ -18,16 +18,20 @@ std::span<const uint8_t> BytesOf(const TMemoryStream& image) {
 } // namespace
 
 void TForm1::FindBytes1Click(TObject*) {
+    if (Waits([this] { FindBytes1Click(nullptr); }))
+        return;
     if (findBytesDialog_)
         findBytesDialog_->ShowModal();
 }
 
 void TForm1::FindNext1Click(TObject*) {
-    FindAgain(true);
+    if (!Waits([this] { FindNext1Click(nullptr); }))
+        FindAgain(true);
 }
 
 void TForm1::FindPrevious1Click(TObject*) {
-    FindAgain(false);
+    if (!Waits([this] { FindPrevious1Click(nullptr); }))
+        FindAgain(false);
 }
 
 // With nothing searched yet there is nothing to go on with: Search asks for a text.

@@ -3,9 +3,12 @@
 #include "appinfo/AppInfo.h"
 #include "editor/CellNames.h"
 #include "editor/PageGeometry.h"
+#include "editor/PreviousFile.h"
 #include "platform/Application.h"
+#include "platform/BackgroundJob.h"
 #include "platform/Button.h"
 #include "platform/FileDialog.h"
+#include "platform/FileLoad.h"
 #include "platform/FileWatch.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
@@ -25,7 +28,14 @@ TForm1::TForm1(TComponent* owner) : TForm(owner), fileWatch_(std::make_unique<TF
     });
 }
 
-TForm1::~TForm1() = default;
+// A load still running is given up; a save still running is waited for, so that closing never
+// leaves a file half written.
+TForm1::~TForm1() {
+    load_.reset();
+    if (save_)
+        save_->Wait();
+    save_.reset();
+}
 
 THandlerTable TForm1::Handlers() {
     using namespace std::placeholders;
@@ -132,10 +142,21 @@ void TForm1::FormCreate(TObject*) {
     for (int c = 1; c <= BytesPerRow; ++c)
         Grid->SetCell(c, 0, std::to_string(c - 1));
     Grid->SetCell(TextCol, 0, "        String");
+    st1->SetOnCancelProgress([this] {
+        if (load_)
+            load_->Cancel();
+    });
 }
 
+// Closing gives up a load, since the file being read holds nothing of the user's yet, unless an
+// edit of it waits; it waits for a save.
 void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
-    CanClose = MayDropChanges();
+    CanClose = false;
+    if (load_ && !waiting_.HasEdits())
+        CancelLoad();
+    const auto again = [this] { Close(); };
+    if (!Waits(again))
+        CanClose = MayGoOn(again);
 }
 
 void TForm1::Exit1Click(TObject*) {
@@ -151,6 +172,8 @@ void TForm1::About1Click(TObject*) {
 }
 
 void TForm1::Search1Click(TObject*) {
+    if (Waits([this] { Search1Click(nullptr); }))
+        return;
     if (searchDialog_)
         searchDialog_->ShowModal();
 }
@@ -161,4 +184,41 @@ TDisplayMode TForm1::DisplayMode() const {
     if (Char1->Checked())
         return TDisplayMode::Char;
     return TDisplayMode::Hex;
+}
+
+bool TForm1::Waits(WaitingCommands::Command command) {
+    if (!Busy())
+        return false;
+    waiting_.Add(std::move(command), false);
+    ShowWaiting();
+    return true;
+}
+
+// Each waiting command runs as a handler of its own; one that starts new work behind the window
+// leaves the rest waiting for that.
+void TForm1::RunWaiting() {
+    while (!Busy()) {
+        std::optional<WaitingCommands::Command> next = waiting_.Next();
+        if (!next)
+            break;
+        Application->Dispatch(*next);
+    }
+    ShowWaiting();
+}
+
+void TForm1::ShowWaiting() {
+    SetBusy(!waiting_.Empty());
+    if (st1->ProgressShown())
+        ShowProgress(progressText_, progressDone_, progressTotal_);
+}
+
+void TForm1::ShowProgress(const std::string& text, int64_t done, int64_t total) {
+    progressText_ = text;
+    progressDone_ = done;
+    progressTotal_ = total;
+    st1->ShowProgress(waiting_.Empty() ? text : text + " (waiting)", done, total);
+}
+
+void TForm1::HideProgress() {
+    st1->HideProgress();
 }

@@ -5,6 +5,7 @@
 #include "editor/EditorState.h"
 #include "editor/ImageChanges.h"
 #include "editor/TextForms.h"
+#include "editor/WaitingCommands.h"
 #include "platform/Form.h"
 #include "search/LastSearch.h"
 
@@ -12,10 +13,17 @@
 #include <optional>
 #include <vector>
 
+#include <exception>
+
 class TAppInfo;
+class TBackgroundJob;
+class TFileLoad;
+class TFileSource;
+struct PreviousFile;
 struct BytePattern;
 struct CellValue;
 class TFileWatch;
+struct TFileStamp;
 class TButton;
 class TMainMenu;
 class TMenuItem;
@@ -135,24 +143,52 @@ public:
     // The dialog that Edit > Search shows; not owned.
     void SetSearchDialog(TForm* dialog) { searchDialog_ = dialog; }
     // Opens the file at path as File > Open does once a path is chosen; raises the load's error,
-    // leaving everything as it was.
+    // leaving everything as it was. A large file shows its first page at once and is read whole
+    // behind it; a read error or a cancel part-way then puts everything back as it was, the error
+    // shown as the event loop shows Open's. While work runs behind the window, the open waits for
+    // it, and its error is shown then.
     void OpenPath(const TFilePath& path);
+    // Whether the image is being read or written behind the window; the commands that need it
+    // whole and unchanging wait until it is done.
+    bool Busy() const { return load_ || save_; }
+    // The status bar's progress bar, for work behind the window ("%p" stands for the percentage).
+    void ShowProgress(const std::string& text, int64_t done, int64_t total);
+    void HideProgress();
 
 private:
+    enum class Outcome { Done, Failed, Writing };
+
     THandlerTable Handlers();
     void BindComponents() override;
     void SetGridFontSize(int points);
     void LeaveCell();
     // Writes the pending cell back; false when its value was refused ("0..255").
     bool WriteBack();
+    void StoreByte(int64_t offset, uint8_t byte);
     CellValue PendingValue(int64_t offset);
     bool PendingEditWouldChange();
     bool WritePendingEdit();
-    bool Save();
-    bool SaveAs();
-    bool SaveImage();
-    bool MayDropChanges();
+    Outcome Save();
+    Outcome SaveAs();
+    Outcome SaveImage();
+    void SaveWritten();
+    void StartSave();
+    void SaveEnded(const std::exception_ptr& error);
+    Outcome MayDropChanges();
+    bool MayGoOn(const WaitingCommands::Command& again);
+    void ShowOpened(const TFilePath& path, const TFileStamp& stamp,
+                    std::unique_ptr<TMemoryStream> image);
     void ShowFileAt(int64_t start);
+    void StartLoad(const TFilePath& path, const TFileStamp& stamp,
+                   std::unique_ptr<TFileSource> reader);
+    void LoadEnded(const std::exception_ptr& error, bool cancelled);
+    void CancelLoad();
+    void KeepPrevious();
+    void RestorePrevious();
+    // Keeps command until the work behind the window ends, and says so; false when none runs.
+    bool Waits(WaitingCommands::Command command);
+    void RunWaiting();
+    void ShowWaiting();
 
     // Undo, Redo and the cursor's place.
     bool FinishCellEdit();
@@ -190,6 +226,15 @@ private:
     EditorState state_;
     ImageChanges changes_;
     TForm* searchDialog_ = nullptr;
+    std::unique_ptr<TFileLoad> load_;
+    std::unique_ptr<TBackgroundJob> save_;
+    std::unique_ptr<PreviousFile> previous_;
+    WaitingCommands waiting_;
+    // Tells the images apart, so that an edit made on one never lands in another.
+    int64_t imageGeneration_ = 0;
+    std::string progressText_;
+    int64_t progressDone_ = 0;
+    int64_t progressTotal_ = 0;
     LastSearch lastSearch_;
     TForm* findBytesDialog_ = nullptr;
     std::unique_ptr<TFileWatch> fileWatch_;

@@ -1,6 +1,7 @@
 #include "editor/Form1.h"
 
 #include "editor/PageGeometry.h"
+#include "platform/FileLoad.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 
@@ -8,6 +9,8 @@ void TForm1::CitescDinStream() {
     TMemoryStream& image = *state_.FileImage;
     const TDisplayMode mode = DisplayMode();
     state_.PageStart = image.Position();
+    if (load_) // a page the worker has not reached yet is read first, directly
+        load_->EnsureRead(state_.PageStart, BytesPerPage);
     Grid->SetCell(OffsetCol, 1, OffsetText(state_.PageStart, mode));
     int col = 1;
     int row = 1;

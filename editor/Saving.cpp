@@ -1,6 +1,8 @@
 #include "editor/Form1.h"
 
 #include "platform/Application.h"
+#include "platform/BackgroundJob.h"
+#include "platform/BackgroundLimits.h"
 #include "platform/FileDialog.h"
 #include "platform/ModalHost.h"
 #include "platform/StatusBar.h"
@@ -10,10 +12,14 @@ const char* const kWriteError = "Eroare scriere. Probabil fisierul este deja des
 } // namespace
 
 void TForm1::Sve1Click(TObject*) {
+    if (Waits([this] { Sve1Click(nullptr); }))
+        return;
     (void)Save();
 }
 
 void TForm1::SaveAs1Click(TObject*) {
+    if (Waits([this] { SaveAs1Click(nullptr); }))
+        return;
     (void)SaveAs();
 }
 
@@ -22,39 +28,71 @@ bool TForm1::WritePendingEdit() {
     return !state_.EditPending || WriteBack();
 }
 
-bool TForm1::Save() {
+TForm1::Outcome TForm1::Save() {
     if (!WritePendingEdit())
-        return false;
+        return Outcome::Failed;
     if (!MayOverwrite())
-        return false;
-    if (!SaveImage())
-        return false;
-    ShowFileAt(state_.PageStart);
-    return true;
+        return Outcome::Failed;
+    return SaveImage();
 }
 
-bool TForm1::SaveAs() {
+TForm1::Outcome TForm1::SaveAs() {
     if (!WritePendingEdit())
-        return false;
+        return Outcome::Failed;
     if (!sa1->Execute())
-        return false;
+        return Outcome::Failed;
     state_.FileName = sa1->FileName();
-    if (!SaveImage())
-        return false;
-    ShowFileAt(state_.PageStart);
-    return true;
+    return SaveImage();
 }
 
-bool TForm1::SaveImage() {
+// A large image is written behind the window, which stays live; it does not change meanwhile,
+// since every command that would change it waits for the save to end.
+TForm1::Outcome TForm1::SaveImage() {
+    if (state_.FileImage->Size() > BackgroundLimits().writeInOneGo) {
+        StartSave();
+        return Outcome::Writing;
+    }
     try {
         state_.FileImage->SaveToFile(state_.FileName);
     } catch (const std::exception&) {
         ShowMessage(kWriteError);
-        return false;
+        return Outcome::Failed;
     }
+    SaveWritten();
+    return Outcome::Done;
+}
+
+void TForm1::SaveWritten() {
     changes_.Saved(state_.FileImage->Size());
     WatchSavedFile();
-    return true;
+    ShowFileAt(state_.PageStart);
+}
+
+void TForm1::StartSave() {
+    const TMemoryStream* image = state_.FileImage.get();
+    const TFilePath path = state_.FileName;
+    const int64_t total = image->Size();
+    ShowProgress("Writing %p%", 0, total);
+    save_ = std::make_unique<TBackgroundJob>(
+        [image, path](TBackgroundJob::TWorker& worker) {
+            image->SaveToFile(path, [&worker](int64_t done) { worker.Progress(done); });
+        },
+        [this, total](int64_t done) { ShowProgress("Writing %p%", done, total); },
+        [this](const std::exception_ptr& error) { SaveEnded(error); });
+}
+
+// What waited for the save runs after it, a failed one too: the edits must not be lost, and a
+// close or an open asks its question again.
+void TForm1::SaveEnded(const std::exception_ptr& error) {
+    save_.reset();
+    HideProgress();
+    if (error) {
+        ShowMessage(kWriteError);
+        waiting_.DropSuccessOnly();
+    } else {
+        SaveWritten();
+    }
+    RunWaiting();
 }
 
 bool TForm1::Modified() {
@@ -62,10 +100,11 @@ bool TForm1::Modified() {
 }
 
 // Unsaved changes are never dropped without a question: Yes saves first, and a failed save keeps
-// everything; No goes on; Cancel goes back.
-bool TForm1::MayDropChanges() {
+// everything; No goes on; Cancel goes back. Writing: the save runs behind the window, and the
+// caller goes on once it has succeeded.
+TForm1::Outcome TForm1::MayDropChanges() {
     if (!Modified())
-        return true;
+        return Outcome::Done;
     const std::string question = state_.FileName.Empty()
                                      ? std::string("Save changes?")
                                      : "Save changes to " + state_.FileName.Display() + "?";
@@ -73,8 +112,8 @@ bool TForm1::MayDropChanges() {
     case TModalResult::mrYes:
         return state_.FileName.Empty() ? SaveAs() : Save();
     case TModalResult::mrNo:
-        return true;
+        return Outcome::Done;
     default:
-        return false;
+        return Outcome::Failed;
     }
 }

@@ -6,11 +6,15 @@
 #include "platform/TrackBar.h"
 
 void TForm1::Undo1Click(TObject*) {
+    if (Waits([this] { Undo1Click(nullptr); }))
+        return;
     if (FinishCellEdit() && changes_.CanUndo())
         ShowStep(changes_.Undo(*state_.FileImage));
 }
 
 void TForm1::Redo1Click(TObject*) {
+    if (Waits([this] { Redo1Click(nullptr); }))
+        return;
     if (FinishCellEdit() && changes_.CanRedo())
         ShowStep(changes_.Redo(*state_.FileImage));
 }

@@ -20,7 +20,16 @@
 #include <QRegion>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
+
+// Centred on the screen's free area, but never with a corner above or left of it, so that a
+// window larger than the screen (at a large scale factor) keeps its title bar and menus in reach.
+QPoint CentredTopLeft(const QRect& area, const QSize& size) {
+    const QPoint centred = area.center() - QPoint(size.width() / 2, size.height() / 2);
+    return {std::max(centred.x(), area.left()), std::max(centred.y(), area.top())};
+}
 
 // A window icon from an image file, or from every image in a folder of sizes (an icon theme's
 // hicolor tree), so that each place the desktop shows it gets a picture drawn for its size.
@@ -314,6 +323,13 @@ void TForm::LoadDescription(const std::string& resource, const THandlerTable& ha
         Application->Dispatch([&] { onCreate_(this); });
 }
 
+void TForm::SetBusy(bool busy) {
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
 void TForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && onActivate_)
@@ -342,8 +358,7 @@ void TForm::showEvent(QShowEvent* event) {
     if (centred_ && !placed_) {
         placed_ = true;
         if (QScreen* screen = this->screen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
+            move(CentredTopLeft(screen->availableGeometry(), frameGeometry().size()));
         }
     }
     UpdateShape();

@@ -69,6 +69,8 @@ public:
     // its shape (Linux windows have no colour keys, so the key is applied as a shape mask).
     bool TransparentColor() const { return transparent_; }
     void SetTransparentColor(bool on);
+    // Shows, by the pointer over the window, that commands wait for work behind the window.
+    void SetBusy(bool busy);
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 

@@ -70,6 +70,16 @@ void TMemoryStream::Adopt(Buffer data, int64_t size, int64_t capacity) {
     capacity_ = capacity;
 }
 
+uint8_t* TMemoryStream::Allocate(int64_t size) {
+    size = std::max<int64_t>(size, 0);
+    Buffer buffer(
+        static_cast<uint8_t*>(std::malloc(static_cast<size_t>(std::max<int64_t>(size, 1)))));
+    if (!buffer)
+        throw EOutOfMemory();
+    Adopt(std::move(buffer), size, size);
+    return data_.get();
+}
+
 void TMemoryStream::LoadFromFile(const TFilePath& path) {
     TFileReader file(path);
     if (file.Size() == 0) {
@@ -111,6 +121,7 @@ void TMemoryStream::LoadUnsized(TFileReader& file) {
     Adopt(std::move(buffer), size, capacity);
 }
 
-void TMemoryStream::SaveToFile(const TFilePath& path) const {
-    SaveFileSafely(path, data_.get(), size_);
+void TMemoryStream::SaveToFile(const TFilePath& path,
+                               const std::function<void(int64_t done)>& progress) const {
+    SaveFileSafely(path, data_.get(), size_, progress);
 }

@@ -5,6 +5,7 @@
 #include "platform/FilePath.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,9 +46,15 @@ public:
     void LoadFromFile(const TFilePath& path);
     // A path given as an 8-bit text of the system.
     void LoadFromFile(const std::string& path) { LoadFromFile(TFilePath::FromAnsi(path)); }
-    // Writes the whole contents to path, keeping the file what it was (see SaveFileSafely).
-    // Raises EFCreateError or EWriteError; the target then stays as it was.
-    void SaveToFile(const TFilePath& path) const;
+    // Replaces the contents with size bytes left for the caller to fill (no zero-fill); the
+    // position stays. Raises EOutOfMemory, leaving the stream as it was.
+    uint8_t* Allocate(int64_t size);
+
+    // Writes the whole contents to path, keeping the file what it was (see SaveFileSafely);
+    // progress, when given, hears the bytes written so far between large writes. Raises
+    // EFCreateError or EWriteError; the target then stays as it was. The stream is only read.
+    void SaveToFile(const TFilePath& path,
+                    const std::function<void(int64_t done)>& progress = {}) const;
     void SaveToFile(const std::string& path) const { SaveToFile(TFilePath::FromAnsi(path)); }
 
     const uint8_t* Memory() const { return data_.get(); }

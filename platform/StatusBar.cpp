@@ -1,16 +1,22 @@
 #include "platform/StatusBar.h"
 
+#include "platform/Application.h"
 #include "platform/qt/CodePage.h"
 #include "platform/qt/TextFit.h"
 
 #include <QAccessible>
 #include <QLabel>
+#include <QProgressBar>
+#include <QShortcut>
 
 #include <algorithm>
 
 namespace {
 constexpr int kPanelGap = 2;
 constexpr int kSmallestFitPixels = 8;
+// Narrower than this the bar tells nothing; it then covers the end of the last panels.
+constexpr int kMinProgressWidth = 160;
+constexpr int kProgressRange = 1000;
 } // namespace
 
 TStatusBar::TStatusBar(TComponent* owner)
@@ -35,6 +41,58 @@ void TStatusBar::PlacePanels() {
         panels_[i]->setGeometry(left, border_, widths_[i], height);
         left += widths_[i] + kPanelGap;
     }
+    if (progress_) {
+        const int width = std::max(this->width() - border_ - left, kMinProgressWidth);
+        progress_->setGeometry(std::max(this->width() - border_ - width, 0), border_, width,
+                               height);
+    }
+}
+
+void TStatusBar::MakeProgressBar() {
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName("Progress");
+    progress_->setAccessibleName("Progress");
+    progress_->setRange(0, kProgressRange);
+    progress_->setTextVisible(true);
+    progress_->hide();
+    cancelKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancelKey_->setContext(Qt::WindowShortcut);
+    cancelKey_->setEnabled(false);
+    connect(cancelKey_, &QShortcut::activated, this, [this] {
+        if (onCancel_)
+            Application->Dispatch([this] { onCancel_(); });
+    });
+    PlacePanels();
+}
+
+void TStatusBar::ShowProgress(const std::string& text, int64_t done, int64_t total) {
+    if (!progress_)
+        MakeProgressBar();
+    const int64_t value = total > 0 ? done * kProgressRange / total : 0;
+    progress_->setFormat(AnsiToQString(text));
+    progress_->setValue(static_cast<int>(std::clamp<int64_t>(value, 0, kProgressRange)));
+    progress_->show();
+    progress_->raise();
+    cancelKey_->setEnabled(true);
+}
+
+void TStatusBar::HideProgress() {
+    if (!progress_)
+        return;
+    progress_->hide();
+    cancelKey_->setEnabled(false);
+}
+
+bool TStatusBar::ProgressShown() const {
+    return progress_ && !progress_->isHidden();
+}
+
+std::string TStatusBar::ProgressText() const {
+    return progress_ ? QStringToAnsi(progress_->text()) : std::string();
+}
+
+void TStatusBar::SetOnCancelProgress(std::function<void()> cancel) {
+    onCancel_ = std::move(cancel);
 }
 
 void TStatusBar::resizeEvent(QResizeEvent* event) {

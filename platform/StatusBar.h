@@ -1,16 +1,21 @@
 // The status bar: text panels of designed widths, left to right, each one label. A panel marked
 // ShrinkToFit draws a text too wide for it in a smaller font, down to a floor, and offers the whole
-// text as its tooltip.
+// text as its tooltip. Beside the panels, a progress bar for work behind the window, which Escape
+// cancels while it shows.
 #pragma once
 
 #include "platform/Control.h"
 
 #include <QFrame>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QLabel;
+class QProgressBar;
+class QShortcut;
 class TextFit;
 
 class TStatusBar : public QFrame, public TControl {
@@ -24,6 +29,14 @@ public:
     void SetPanelText(int index, const std::string& text);
     int PanelWidth(int index) const;
 
+    // Shows the progress bar with text (a "%p" in it stands for the percentage) at done of total.
+    void ShowProgress(const std::string& text, int64_t done, int64_t total);
+    void HideProgress();
+    bool ProgressShown() const;
+    std::string ProgressText() const;
+    // What Escape does while the progress bar shows; nothing when not set.
+    void SetOnCancelProgress(std::function<void()> cancel);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -31,10 +44,14 @@ private:
     void SetPanels(const TPropValue& panels);
     void PlacePanels();
     void FitText(size_t index);
+    void MakeProgressBar();
 
     std::vector<QLabel*> panels_;
     std::vector<int> widths_;
     std::vector<bool> shrinkToFit_;
     std::unique_ptr<TextFit> fit_;
     int border_ = 0;
+    QProgressBar* progress_ = nullptr;
+    QShortcut* cancelKey_ = nullptr;
+    std::function<void()> onCancel_;
 };

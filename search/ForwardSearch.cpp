@@ -1,5 +1,6 @@
 #include "search/ForwardSearch.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -95,4 +96,22 @@ std::optional<int64_t> FindBytesForward(std::span<const uint8_t> image, int64_t 
         return FilteredSearch(image.data(), size, from, needle);
 #endif
     return SearchRest(image.data(), size, from, needle);
+}
+
+// Each step searches the offsets [at, at + step) of the image cut just past the last byte a text
+// starting there can reach, so the steps together find what one search would.
+std::optional<int64_t> FindForwardInSteps(std::span<const uint8_t> image, int64_t start,
+                                          std::string_view text, int64_t step,
+                                          const std::function<bool(int64_t done)>& keepGoing) {
+    const auto size = static_cast<int64_t>(image.size());
+    const int64_t from = start < 0 ? 0 : start;
+    const auto reach = static_cast<int64_t>(text.size()) - 1;
+    for (int64_t at = from; at < size; at += step) {
+        const int64_t end = std::min(size, at + step + reach);
+        if (const auto hit = FindForward(image.first(static_cast<size_t>(end)), at, text))
+            return hit;
+        if (end < size && !keepGoing(at + step - from))
+            return std::nullopt;
+    }
+    return std::nullopt;
 }

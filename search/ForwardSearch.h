@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -17,6 +18,12 @@ inline constexpr int64_t SearchWindowSize = 255;
 std::optional<int64_t> FindForward(std::span<const uint8_t> image, int64_t start,
                                    std::string_view text);
 
+// FindForward, step bytes of offsets at a time (step 1 or more), asking keepGoing with how many
+// offsets from start have been looked at after each step but the last; nothing as soon as it
+// says to stop.
+std::optional<int64_t> FindForwardInSteps(std::span<const uint8_t> image, int64_t start,
+                                          std::string_view text, int64_t step,
+                                          const std::function<bool(int64_t done)>& keepGoing);
 // Whether FindForward can ever find text: 1 to SearchWindowSize bytes, none of them zero.
 bool SearchableText(std::string_view text);
 

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 
 using Startup = EditorFixture;
 
@@ -171,4 +172,13 @@ TEST_F(Startup, WindowIconHoldsEveryInstalledSize) {
     const QList<QSize> sizes = form->windowIcon().availableSizes();
     for (const int side : {16, 24, 32, 48, 64, 128, 256})
         EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+}
+
+// The offscreen screen is narrower than the window: centring alone would put its left edge, and
+// at a large scale factor its title bar, out of reach.
+TEST_F(Startup, AWindowWiderThanTheScreenStartsInsideIt) {
+    const QRect area = form->screen()->availableGeometry();
+    ASSERT_GT(form->frameGeometry().width(), area.width());
+    EXPECT_EQ(form->frameGeometry().left(), area.left());
+    EXPECT_GE(form->frameGeometry().top(), area.top());
 }

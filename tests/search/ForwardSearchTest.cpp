@@ -168,3 +168,34 @@ TEST(ForwardSearch, AgreesWithTheWindowProcedureOnRandomImages) {
 }
 
 } // namespace
+
+TEST(ForwardSearch, InStepsFindsWhatOneSearchFinds) {
+    RandomCase random(20261222);
+    for (int i = 0; i < 2000; ++i) {
+        const std::string image = random.Image();
+        const std::string text = TrimmedSearchText(random.Text(image));
+        const int64_t start = random.Position(image);
+        const int64_t step = 1 + i % 40;
+        int64_t lastDone = 0;
+        const auto found = FindForwardInSteps(Bytes(image), start, text, step, [&](int64_t done) {
+            EXPECT_GT(done, lastDone);
+            lastDone = done;
+            return true;
+        });
+        ASSERT_EQ(found, FindForward(Bytes(image), start, text))
+            << "case " << i << ", start " << start << ", step " << step;
+    }
+}
+
+TEST(ForwardSearch, InStepsStopsWhenTold) {
+    const std::string image(1000, '.');
+    int asked = 0;
+    const auto found = FindForwardInSteps(Bytes(image + "abc"), 0, "abc", 100, [&](int64_t done) {
+        ++asked;
+        return done < 300;
+    });
+    EXPECT_EQ(found, std::nullopt);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(FindForwardInSteps(Bytes(image + "abc"), 0, "abc", 100, [](int64_t) { return true; }),
+              1000);
+}

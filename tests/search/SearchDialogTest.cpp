@@ -4,8 +4,10 @@
 
 #include "platform/Button.h"
 #include "platform/Edit.h"
+#include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include "tests/support/GatedReader.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -150,3 +152,48 @@ TEST_F(Dialog, EscapeClosesItAsTheCloseBoxDoes) {
 }
 
 } // namespace
+
+// A large image is searched behind the window, with the same results.
+class SearchBehind : public SearchDialog {
+protected:
+    SearchBehind() { BackgroundLimits().readInOneGo = 1 << 30; } // files open in one go
+    bool Settle() {
+        return QTest::qWaitFor([this] { return dialog->Button1->Enabled(); }, 10000);
+    }
+    ReaderControl limits; // every search goes behind the window, 7 offsets a step
+};
+
+TEST_F(SearchBehind, AHitMovesThePageOnceTheSearchEnds) {
+    Open(ImageWith(1000, {{300, needle}, {700, needle}}));
+    WhileShown([&] {
+        Find(needle);
+        EXPECT_FALSE(dialog->Button1->Enabled());
+        EXPECT_FALSE(dialog->close());
+        EXPECT_TRUE(editor->st1->ProgressShown());
+        EXPECT_EQ(PageStart(), 0);
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(PageStart(), 300);
+        EXPECT_EQ(PositionPanel(), "300");
+        EXPECT_FALSE(editor->st1->ProgressShown());
+    });
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(SearchBehind, AMissSaysNotFoundAndKeepsThePage) {
+    Open(ImageWith(1000, {{100, needle}}));
+    WhileShown([&] {
+        Find(needle);
+        ASSERT_TRUE(Settle());
+    });
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Not found."});
+    EXPECT_EQ(PageStart(), 0);
+    EXPECT_EQ(ImagePosition(), 0);
+}
+
+TEST_F(SearchBehind, ClosingTheDialogsDuringASearchEndsIt) {
+    Open(ImageWith(100000, {}));
+    WhileShown([&] { Find(needle); });
+    dialog.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(host.messages.empty());
+}

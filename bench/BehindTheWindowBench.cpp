@@ -1,0 +1,179 @@
+// Opening, saving and searching 1 GiB with the window live: the time to the first page and the
+// whole load against malloc+read of the same file, the save against write+fsync, and the longest
+// stretch the event loop goes without running during each, all in the same run.
+#include "BenchFiles.h"
+#include "EventLoopGap.h"
+#include "SilentHost.h"
+
+#include "editor/Form1.h"
+#include "platform/BackgroundLimits.h"
+#include "platform/Button.h"
+#include "platform/Edit.h"
+#include "search/Form2.h"
+#include "search/ForwardSearch.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double PlainRead(const std::string& path) {
+    const auto started = Clock::now();
+    const int fd = open(path.c_str(), O_RDONLY);
+    struct stat info {};
+    fstat(fd, &info);
+    auto* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(info.st_size)));
+    for (off_t done = 0; done < info.st_size;) {
+        const ssize_t n = read(fd, buffer + done, static_cast<size_t>(info.st_size - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    benchmark::DoNotOptimize(buffer);
+    close(fd);
+    const double seconds = Since(started);
+    std::free(buffer);
+    return seconds;
+}
+
+double PlainWrite(const std::string& path, const uint8_t* data, int64_t size) {
+    const auto started = Clock::now();
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (int64_t done = 0; done < size;) {
+        const ssize_t n = write(fd, data + done, static_cast<size_t>(size - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    fsync(fd);
+    close(fd);
+    return Since(started);
+}
+
+void BM_OpenHugeFileBehindThePage(benchmark::State& state) {
+    SilentHost host;
+    const TFilePath path = TFilePath::FromNative(HugeFile());
+    (void)PlainRead(HugeFile());
+    double read = 0, firstPage = 0, whole = 0, gap = 0;
+    // One window for all rounds, so that each open also lets the previous 1 GiB image go.
+    TForm1 editor(nullptr);
+    bool readFirst = false;
+    for (auto _ : state) {
+        readFirst = !readFirst;
+        if (readFirst)
+            read += PlainRead(HugeFile());
+        EventLoopGap loop;
+        const auto started = Clock::now();
+        editor.OpenPath(path);
+        firstPage += Since(started);
+        gap = std::max(gap, loop.RunUntil([&] { return !editor.Busy(); }));
+        whole += Since(started);
+        if (!readFirst)
+            read += PlainRead(HugeFile());
+        if (editor.State().FileImage->Size() != kHugeSize)
+            state.SkipWithError("the file did not open");
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["first_page_ms"] = 1000 * firstPage / n;
+    state.counters["first_page_to_read"] = firstPage / read;
+    state.counters["load_to_read"] = whole / read;
+    state.counters["read_ms"] = 1000 * read / n;
+    state.counters["longest_gap_ms"] = gap;
+    state.SetLabel("goal: first page <= 0.05 and < 20 ms, load <= 1.05, gap < 50 ms");
+}
+BENCHMARK(BM_OpenHugeFileBehindThePage)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_SaveHugeImageBehindTheWindow(benchmark::State& state) {
+    SilentHost host;
+    TForm1 editor(nullptr);
+    editor.OpenPath(TFilePath::FromNative(HugeFile()));
+    EventLoopGap().RunUntil([&] { return !editor.Busy(); });
+    const TMemoryStream& image = *editor.State().FileImage;
+    const std::string plain = HugeFile() + ".plain";
+    const std::string saved = HugeFile() + ".saved";
+    editor.State().FileName = TFilePath::FromNative(saved);
+    double write = 0, save = 0, gap = 0;
+    bool saveFirst = false;
+    for (auto _ : state) {
+        std::remove(plain.c_str());
+        std::remove(saved.c_str());
+        saveFirst = !saveFirst;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) != saveFirst) {
+                write += PlainWrite(plain, image.Memory(), image.Size());
+                continue;
+            }
+            EventLoopGap loop;
+            const auto started = Clock::now();
+            editor.Sve1Click(nullptr);
+            gap = std::max(gap, loop.RunUntil([&] { return !editor.Busy(); }));
+            save += Since(started);
+        }
+    }
+    std::remove(plain.c_str());
+    std::remove(saved.c_str());
+    if (host.messages != 0)
+        state.SkipWithError("the save failed");
+    state.counters["save_to_write"] = save / write;
+    state.counters["write_ms"] = 1000 * write / static_cast<double>(state.iterations());
+    state.counters["longest_gap_ms"] = gap;
+    state.SetLabel("goal: ratio <= 1.1, gap < 50 ms");
+}
+BENCHMARK(BM_SaveHugeImageBehindTheWindow)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+void BM_SearchHugeImageBehindTheWindow(benchmark::State& state) {
+    SilentHost host;
+    TForm1 editor(nullptr);
+    TForm2 dialog(nullptr);
+    dialog.Attach(editor);
+    editor.OpenPath(TFilePath::FromNative(HugeFile()));
+    EventLoopGap().RunUntil([&] { return !editor.Busy(); });
+    const TMemoryStream& image = *editor.State().FileImage;
+    const std::string missing = "Orlimo#search#text";
+    dialog.s1->SetText(missing);
+    double find = 0, memmemTime = 0, gap = 0;
+    for (auto _ : state) {
+        auto started = Clock::now();
+        benchmark::DoNotOptimize(memmem(image.Memory(), static_cast<size_t>(image.Size()),
+                                        missing.data(), missing.size()));
+        memmemTime += Since(started);
+        EventLoopGap loop;
+        started = Clock::now();
+        dialog.Button1Click(dialog.Button1);
+        gap = std::max(gap, loop.RunUntil([&] { return dialog.Button1->Enabled(); }));
+        find += Since(started);
+    }
+    if (host.messages != state.iterations())
+        state.SkipWithError("the search did not miss");
+    // Below this the search runs inside the click: how long that may take, on this data and on
+    // data where every offset is a candidate.
+    const int64_t limit = BackgroundLimits().searchInOneGo;
+    const std::span<const uint8_t> first(image.Memory(), static_cast<size_t>(limit));
+    auto started = Clock::now();
+    benchmark::DoNotOptimize(FindForward(first, 0, missing));
+    state.counters["one_go_limit_MiB"] = static_cast<double>(limit >> 20);
+    state.counters["one_go_ms"] = 1000 * Since(started);
+    const std::vector<uint8_t> same(static_cast<size_t>(limit), 'a');
+    const std::string worst = std::string(200, 'a') + "b";
+    started = Clock::now();
+    benchmark::DoNotOptimize(FindForward(same, 0, worst));
+    state.counters["one_go_worst_ms"] = 1000 * Since(started);
+    state.counters["vs_memmem"] = find / memmemTime;
+    state.counters["longest_gap_ms"] = gap;
+    state.SetLabel("goal: gap < 50 ms");
+}
+BENCHMARK(BM_SearchHugeImageBehindTheWindow)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+} // namespace

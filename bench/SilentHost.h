@@ -1,0 +1,26 @@
+// Answers the modal interactions of a benchmark without a window, counting the messages.
+#pragma once
+
+#include "platform/ModalHost.h"
+
+class SilentHost : public TModalHost {
+public:
+    SilentHost() { SetModalHost(this); }
+    ~SilentHost() override { SetModalHost(nullptr); }
+    void ShowMessage(const std::string&, const std::string&) override { ++messages; }
+    TModalResult AskYesNoCancel(const std::string&, const std::string&) override {
+        return TModalResult::mrNo;
+    }
+    TModalResult AskYesNo(const std::string&, const std::string&, TModalResult) override {
+        return TModalResult::mrNo;
+    }
+    std::optional<TFilePath> ChooseOpenFile(const TFilePath&) override { return {}; }
+    std::optional<TFilePath> ChooseSaveFile(const TFilePath&) override { return {}; }
+    std::optional<std::string> InputQuery(const std::string&, const std::string&,
+                                          const std::string&) override {
+        return {};
+    }
+    void RunModal(TForm&) override {}
+
+    int64_t messages = 0;
+};

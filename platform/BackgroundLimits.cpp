@@ -1,0 +1,6 @@
+#include "platform/BackgroundLimits.h"
+
+TBackgroundLimits& BackgroundLimits() {
+    static TBackgroundLimits limits;
+    return limits;
+}

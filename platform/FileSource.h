@@ -1,0 +1,30 @@
+// A file opened for reading at any offset, from any thread, after the checks of opening a file
+// for loading (TFileReader's), with its size taken once.
+#pragma once
+
+#include "platform/FilePath.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TFileSource {
+public:
+    virtual ~TFileSource() = default;
+    // The size taken when the file was opened; -1 when the file tells none (pipes, kernel files),
+    // which are read to their end instead.
+    virtual int64_t Size() const = 0;
+    // Reads up to count bytes at offset into into; fewer only at the end of the file. Raises
+    // EReadError. Safe to call from two threads at once on different ranges.
+    virtual int64_t ReadAt(int64_t offset, uint8_t* into, int64_t count) = 0;
+};
+
+// Opens path for reading; raises EFOpenError when it is missing, unreadable or not a regular
+// file. A test's stand-in, when one is set, opens it instead.
+std::unique_ptr<TFileSource> OpenFileSource(const TFilePath& path);
+// The file on disk itself, whatever stand-in is set.
+std::unique_ptr<TFileSource> OpenFileOnDisk(const TFilePath& path);
+
+// Lets a test stand its own reader in for OpenFileSource's until it is reset with nullptr.
+using TFileSourceOpener = std::function<std::unique_ptr<TFileSource>(const TFilePath& path)>;
+void SetFileSourceOpener(TFileSourceOpener opener);

@@ -1,0 +1,11 @@
+// Lets an image go without stalling the window: returning a large buffer's pages to the system
+// takes tens of milliseconds a GiB, so a large one is freed on a worker thread of its own.
+#pragma once
+
+#include <memory>
+
+class TMemoryStream;
+
+// Frees image now when it is small, behind the window otherwise; everything handed over is freed
+// before the program ends.
+void ReleaseBehind(std::unique_ptr<TMemoryStream> image);
