@@ -3,6 +3,7 @@
 #include "platform/Label.h"
 #include "platform/MemoryStream.h"
 #include "tests/appinfo/DescribedForm.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedHost.h"
 
 #include <QApplication>

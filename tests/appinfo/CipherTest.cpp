@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <sstream>
 
@@ -188,6 +189,11 @@ struct CipherCall {
     uint8_t output;
     bool encrypt;
 };
+
+void PrintTo(const CipherCall& call, std::ostream* os) {
+    *os << (call.encrypt ? "Encrypt" : "Decrypt") << " from " << int(call.source) << " to "
+        << int(call.output);
+}
 
 class CipherHolders : public testing::TestWithParam<CipherCall> {
 protected:

@@ -1,6 +1,7 @@
 // What a screen reader hears, read in-process through Qt's accessibility interfaces: names,
 // roles, values and texts, and a slider moved through the Value interface.
 #include "tests/support/EditorFixture.h"
+#include "tests/support/QtPrinters.h"
 
 #include "appinfo/AppInfo.h"
 #include "platform/Button.h"

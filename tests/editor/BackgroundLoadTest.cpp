@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <thread>
 
 class BackgroundLoad : public EditingFixture {
@@ -103,6 +104,20 @@ TEST_F(BackgroundLoad, APageNotYetReadIsReadFirstAndTheViewsSwitch) {
 }
 
 enum class CancelPoint { BeforeTheWorkerReads, WhileAChunkIsRead, AfterTheLastByte };
+
+void PrintTo(CancelPoint point, std::ostream* os) {
+    switch (point) {
+    case CancelPoint::BeforeTheWorkerReads:
+        *os << "BeforeTheWorkerReads";
+        break;
+    case CancelPoint::WhileAChunkIsRead:
+        *os << "WhileAChunkIsRead";
+        break;
+    case CancelPoint::AfterTheLastByte:
+        *os << "AfterTheLastByte";
+        break;
+    }
+}
 
 class CancelledLoad : public BackgroundLoad, public testing::WithParamInterface<CancelPoint> {};
 

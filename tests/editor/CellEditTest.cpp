@@ -22,6 +22,10 @@ struct WriteBackCase {
     const char* message; // "" when none
 };
 
+void PrintTo(const WriteBackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WriteBack : public EditingFixture, public testing::WithParamInterface<WriteBackCase> {};
 
 constexpr int kBefore = 0x11;

@@ -1,6 +1,7 @@
 // Bytes that differ from the file as last opened or saved are drawn in the mark colour, in their
 // cells and in the text column, in every mode, until saving, undoing or writing the original back.
 #include "tests/support/EditingFixture.h"
+#include "tests/support/QtPrinters.h"
 
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"

@@ -1,5 +1,6 @@
 // The fourth status panel tells where the cell cursor stands: "1F4 (500) = F4".
 #include "tests/support/EditingFixture.h"
+#include "tests/support/QtPrinters.h"
 
 #include "editor/CursorPlace.h"
 #include "platform/Menu.h"
@@ -9,6 +10,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <ostream>
 
 namespace {
 
@@ -21,6 +23,10 @@ struct PlaceCase {
     int row;
     const char* text;
 };
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CursorPlaces : public EditingFixture, public testing::WithParamInterface<PlaceCase> {};
 

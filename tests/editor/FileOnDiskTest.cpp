@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <sys/stat.h>
 
 namespace {
@@ -62,6 +63,10 @@ struct OtherWriter {
     std::function<void(FileOnDisk&)> act;
     bool deletes;
 };
+
+void PrintTo(const OtherWriter& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EachOtherWriter : public FileOnDisk, public testing::WithParamInterface<OtherWriter> {};
 

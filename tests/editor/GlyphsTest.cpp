@@ -1,6 +1,7 @@
 // What the grid draws for every byte in every display mode: glyphs the font holds, never a box,
 // while the cells' texts keep the bytes' characters.
 #include "tests/support/EditorFixture.h"
+#include "tests/support/QtPrinters.h"
 
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"

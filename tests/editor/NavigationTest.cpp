@@ -7,6 +7,7 @@
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -20,6 +21,10 @@ struct Walk {
     std::vector<int64_t> positions; // after each press
     std::vector<std::string> messages;
 };
+
+void PrintTo(const Walk& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Navigation : public EditorFixture, public testing::WithParamInterface<Walk> {};
 

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <ostream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,6 +21,10 @@ struct Failure {
     std::string (*target)(const TempDir& dir);
     std::string (*message)(const std::string& path);
 };
+
+void PrintTo(const Failure& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string Missing(const TempDir& dir) {
     return dir.File("missing.bin");

@@ -1,6 +1,7 @@
 // Texts from outside (file names, paths, the search text) are never read as markup: a file named
 // <b>x.bin shows as written in the status panel and in message boxes and questions.
 #include "tests/support/EditorFixture.h"
+#include "tests/support/QtPrinters.h"
 
 #include "platform/StatusBar.h"
 #include "platform/qt/QtModalHost.h"

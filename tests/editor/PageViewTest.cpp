@@ -6,6 +6,8 @@
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 
+#include <ostream>
+
 using PageView = EditorFixture;
 
 namespace {
@@ -37,6 +39,10 @@ struct SingleByteCase {
     const char* byte;
     int fontSize;
 };
+
+void PrintTo(const SingleByteCase& c, std::ostream* os) {
+    *os << c.mode;
+}
 
 class SingleByte : public EditorFixture, public testing::WithParamInterface<SingleByteCase> {};
 

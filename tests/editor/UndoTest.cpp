@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <ostream>
 
 using namespace std::string_literals;
 
@@ -39,6 +40,10 @@ struct KeyCase {
     Qt::KeyboardModifiers modifiers;
     bool undoes; // else redoes
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UndoKeys : public Undo, public testing::WithParamInterface<KeyCase> {};
 
@@ -172,6 +177,10 @@ struct PageCase {
     int64_t undoAt;    // page start when undoing
     int64_t pageAfter; // page start afterwards
 };
+
+void PrintTo(const PageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UndoPage : public Undo, public testing::WithParamInterface<PageCase> {};
 

@@ -2,6 +2,7 @@
 // live, and a name that is not valid UTF-8 comes back as the file system holds it.
 #include "platform/qt/NameOnlyIconProvider.h"
 #include "platform/qt/QtModalHost.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
@@ -33,6 +35,10 @@ struct Typed {
     std::string contents;
     const char* typeByName; // the MIME type the name says
 };
+
+void PrintTo(const Typed& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IconProviderType : public testing::TestWithParam<Typed> {};
 

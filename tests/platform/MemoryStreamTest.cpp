@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,10 @@ struct ByteCase {
     std::string after;
     int64_t positionAfter;
 };
+
+void PrintTo(const ByteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StreamByte : public testing::TestWithParam<ByteCase> {};
 
@@ -112,6 +117,10 @@ struct BlockCase {
     std::string readOrAfter; // the bytes read, or the contents after the write
     int64_t positionAfter;
 };
+
+void PrintTo(const BlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StreamBlock : public testing::TestWithParam<BlockCase> {};
 
@@ -231,6 +240,10 @@ struct LoadFailure {
     std::function<std::optional<std::string>(const TempDir& folder)> make;
     std::string message; // %s stands for the path
 };
+
+void PrintTo(const LoadFailure& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StreamLoadFailure : public testing::TestWithParam<LoadFailure> {};
 

@@ -57,6 +57,10 @@ struct SettingCase {
     std::vector<int64_t> changes; // positions seen by OnChange, raised before the setting returns
 };
 
+void PrintTo(const SettingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TrackBarSetting : public TrackBarTest, public testing::WithParamInterface<SettingCase> {};
 
 TEST_P(TrackBarSetting, ClampsAndRaisesOnChangeOnlyOnAChange) {
@@ -148,6 +152,10 @@ struct ScrollCase {
     int64_t positionAfter;
 };
 
+void PrintTo(const ScrollCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TrackBarKey : public TrackBarTest, public testing::WithParamInterface<ScrollCase> {};
 
 TEST_P(TrackBarKey, RaisesOnChangeOnceChangedOrNot) {
@@ -225,6 +233,10 @@ struct OutsideCase {
     int sliderValue;  // what the screen reader sets, in the Qt slider's steps; -1: its maximum
     int64_t expected; // the position OnChange sees
 };
+
+void PrintTo(const OutsideCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TrackBarOutside : public TrackBarTest, public testing::WithParamInterface<OutsideCase> {};
 
