@@ -217,10 +217,9 @@ void SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t count,
     if (exists && !S_ISREG(old.st_mode))
         throw EFCreateError(path.Display());
     try {
-        if (exists && old.st_nlink > 1)
-            RewriteInPlace(target, old, bytes, count, progress);
-        else if (ReplaceByRename(target, exists ? &old : nullptr, bytes, count, progress) ==
-                 TRenameResult::NotTheSameFile)
+        const bool hasOtherNames = exists && old.st_nlink > 1;
+        if (hasOtherNames || ReplaceByRename(target, exists ? &old : nullptr, bytes, count,
+                                             progress) == TRenameResult::NotTheSameFile)
             RewriteInPlace(target, old, bytes, count, progress);
     } catch (const EFCreateError&) {
         throw EFCreateError(path.Display());

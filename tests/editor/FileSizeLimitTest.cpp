@@ -58,7 +58,7 @@ TEST_P(FileSizeLimit, SaveFailsWithTheMessageAndKeepsTheImage) {
         Application->Initialize();
         rlimit small{};
         ::getrlimit(RLIMIT_FSIZE, &small);
-        small.rlim_cur = 64 * 1024;
+        small.rlim_cur = rlim_t{64} * 1024;
         ::setrlimit(RLIMIT_FSIZE, &small);
         if (saveAs)
             host.saveReplies.push_back(dir.File("new.bin"));

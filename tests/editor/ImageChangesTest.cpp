@@ -75,7 +75,7 @@ TEST(ImageChanges, FollowsEveryImageThroughWritesUndoRedoAndSaves) {
         for (int step = 0; step < 300; ++step) {
             const unsigned action = random() % 10;
             if (action < 5) {
-                const int64_t offset = random() % (image.Size() + 4);
+                const auto offset = static_cast<int64_t>(random() % (image.Size() + 4));
                 const auto byte = static_cast<uint8_t>("a\0b"[random() % 3]);
                 changes.Write(image, offset, byte);
                 ref.Write(offset, byte);

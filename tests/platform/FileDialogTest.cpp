@@ -84,7 +84,7 @@ private:
 
 // Runs steps, one every 300 ms, inside the dialog's own event loop, then closes it with close.
 void WhileShown(std::vector<std::function<void(QFileDialog&)>> steps,
-                std::function<void(QFileDialog&)> close) {
+                const std::function<void(QFileDialog&)>& close) {
     auto* timer = new QTimer(qApp);
     auto remaining = std::make_shared<decltype(steps)>(std::move(steps));
     QObject::connect(timer, &QTimer::timeout, [timer, remaining, close] {

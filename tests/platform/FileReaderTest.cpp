@@ -10,6 +10,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <functional>
+#include <ostream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -24,6 +25,10 @@ struct NotAFile {
     std::function<std::string(const TempDir&)> make;
 };
 
+void PrintTo(const NotAFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::string Fifo(const TempDir& dir) {
     ::mkfifo(dir.File("pipe").c_str(), 0600);
     return dir.File("pipe");
@@ -33,7 +38,7 @@ std::string Fifo(const TempDir& dir) {
 std::vector<int> heldEnds;
 
 std::string FifoWithAWriter(const TempDir& dir) {
-    const std::string path = Fifo(dir);
+    std::string path = Fifo(dir);
     heldEnds.push_back(::open(path.c_str(), O_RDONLY | O_NONBLOCK));
     heldEnds.push_back(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
     (void)::write(heldEnds.back(), "x", 1);

@@ -72,7 +72,7 @@ Outcome SaveUnderSizeLimit(const std::string& path, const std::string& bytes) {
     rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
     rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
+    small.rlim_cur = rlim_t{64} * 1024;
     ::setrlimit(RLIMIT_FSIZE, &small);
     const Outcome outcome = Save(path, bytes);
     ::setrlimit(RLIMIT_FSIZE, &saved);

@@ -59,7 +59,7 @@ std::optional<std::string> ScriptedHost::InputQuery(const std::string& caption,
     inputValues.push_back(value);
     if (inputReplies.empty())
         throw std::logic_error("unexpected question: " + prompt);
-    const auto reply = inputReplies.front();
+    auto reply = inputReplies.front();
     inputReplies.pop_front();
     return reply;
 }
