@@ -27,7 +27,8 @@
 
 namespace {
 
-const std::string kPngBytes = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
+// The length keeps the zero bytes of the header chunk's size.
+const std::string kPngBytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
 
 struct Typed {
     const char* name;
