@@ -25,7 +25,7 @@ std::optional<uint64_t> ReadMagnitude(const std::string& text, size_t i, unsigne
         return std::nullopt;
     uint64_t value = 0;
     for (; i < text.size(); ++i) {
-        const int digit = DigitValue(text[i], base);
+        const int digit = DigitValue(text[i], static_cast<int>(base));
         if (digit < 0 || value > (limit - static_cast<uint64_t>(digit)) / base)
             return std::nullopt;
         value = value * base + static_cast<uint64_t>(digit);
