@@ -3,6 +3,7 @@
 #pragma once
 
 #include "search/BytePattern.h"
+#include "search/NeedleSearch.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,12 +26,15 @@ public:
     std::optional<int64_t> Next(std::span<const uint8_t> image, int64_t cursor);
     // The nearest place before the last hit, or before cursor when there has been none.
     std::optional<int64_t> Previous(std::span<const uint8_t> image, int64_t cursor);
+    // The search that Next (forward) or Previous makes, to be run elsewhere; Found then takes
+    // its hit as theirs.
+    NeedleSearch Continued(bool forward, int64_t cursor) const;
+    std::optional<int64_t> Found(std::optional<int64_t> hit);
 
 private:
     enum class Kind { None, Text, Pattern };
     // A miss of the same needle keeps its last hit, so that going on does not find it again.
     void Searched(Kind kind, const BytePattern& needle, std::optional<int64_t> hit);
-    std::optional<int64_t> Found(std::optional<int64_t> hit);
 
     Kind kind_ = Kind::None;
     BytePattern needle_;
