@@ -15,14 +15,6 @@ void LastSearch::Searched(Kind kind, const BytePattern& needle, std::optional<in
     needle_ = needle;
 }
 
-std::optional<int64_t> LastSearch::Next(std::span<const uint8_t> image, int64_t cursor) {
-    return Found(Continued(true, cursor).Run(image));
-}
-
-std::optional<int64_t> LastSearch::Previous(std::span<const uint8_t> image, int64_t cursor) {
-    return Found(Continued(false, cursor).Run(image));
-}
-
 NeedleSearch LastSearch::Continued(bool forward, int64_t cursor) const {
     const int64_t from = forward ? (hit_ ? *hit_ + 1 : cursor) : (hit_ ? *hit_ : cursor);
     return {kind_ == Kind::Text, needle_, forward, from};

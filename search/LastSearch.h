@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 class LastSearch {
@@ -21,13 +20,10 @@ public:
 
     bool Any() const { return kind_ != Kind::None; }
 
-    // The next place after the last hit, or at or after cursor when there has been none. The
-    // text is found as Search finds it (whole, 255 bytes at most, no zero byte).
-    std::optional<int64_t> Next(std::span<const uint8_t> image, int64_t cursor);
-    // The nearest place before the last hit, or before cursor when there has been none.
-    std::optional<int64_t> Previous(std::span<const uint8_t> image, int64_t cursor);
-    // The search that Next (forward) or Previous makes, to be run elsewhere; Found then takes
-    // its hit as theirs.
+    // The search that goes on: forward, for the next place after the last hit, or at or after
+    // cursor when there has been none; backward, for the nearest place before the last hit, or
+    // before cursor. The text is found as Search finds it (whole, 255 bytes at most, no zero
+    // byte). It runs wherever the caller likes; Found then takes its hit as the last one.
     NeedleSearch Continued(bool forward, int64_t cursor) const;
     std::optional<int64_t> Found(std::optional<int64_t> hit);
 
