@@ -1,22 +1,13 @@
 #include "appinfo/Integer64Text.h"
 
+#include "platform/Digits.h"
+
 #include <limits>
 
 namespace {
 
 constexpr uint64_t kLargestPositive = std::numeric_limits<int64_t>::max();
 constexpr uint64_t kLargestNegativeMagnitude = kLargestPositive + 1;
-
-int DigitValue(char c, unsigned base) {
-    int value = -1;
-    if (c >= '0' && c <= '9')
-        value = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        value = c - 'A' + 10;
-    return value < static_cast<int>(base) ? value : -1;
-}
 
 // "$" or "0x"/"0X"; a lone "x" is no prefix here.
 size_t HexPrefixLength(const std::string& text, size_t i) {

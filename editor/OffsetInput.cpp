@@ -1,22 +1,13 @@
 #include "editor/OffsetInput.h"
 
+#include "platform/Digits.h"
+
 #include <limits>
 #include <string_view>
 
 const char* const kOffsetForms = "hex (1F4, 0x1F4, $1F4) or decimal (500d, #500)";
 
 namespace {
-
-int DigitValue(char c, int base) {
-    int value = base;
-    if (c >= '0' && c <= '9')
-        value = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        value = c - 'A' + 10;
-    return value < base ? value : -1;
-}
 
 OffsetInput ReadDigits(std::string_view digits, int base) {
     if (digits.empty())

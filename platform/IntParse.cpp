@@ -1,18 +1,9 @@
 #include "platform/IntParse.h"
 
+#include "platform/Digits.h"
 #include "platform/Exceptions.h"
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 size_t HexPrefixLength(const std::string& text, size_t i) {
     if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X'))
@@ -27,7 +18,7 @@ std::optional<int32_t> ParseHex(const std::string& text, size_t i) {
         return std::nullopt;
     uint64_t value = 0;
     for (; i < text.size(); ++i) {
-        const int d = HexDigit(text[i]);
+        const int d = DigitValue(text[i]);
         if (d < 0)
             return std::nullopt;
         value = value * 16 + static_cast<uint64_t>(d);

@@ -1,5 +1,7 @@
 #include "search/BytePattern.h"
 
+#include "platform/Digits.h"
+
 #include <algorithm>
 
 namespace {
@@ -10,18 +12,8 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool IsPatternChar(char c) {
-    return c == '?' || HexValue(c) >= 0;
+    return c == '?' || DigitValue(c) >= 0;
 }
 
 std::string Column(size_t index) {
@@ -79,7 +71,7 @@ PatternReading ReadBytePattern(std::string_view typed) {
             return Refuse("The ? at " + Column(first ? i : i + 1) +
                           " stands beside a digit: ?? stands for a whole byte.");
         pattern.bytes.push_back(
-            first ? 0 : static_cast<uint8_t>(HexValue(typed[i]) * 16 + HexValue(typed[i + 1])));
+            first ? 0 : static_cast<uint8_t>(DigitValue(typed[i]) * 16 + DigitValue(typed[i + 1])));
         pattern.masks.push_back(first ? 0 : 0xFF);
         i += 2;
     }
