@@ -8,6 +8,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS  ?= 2
+FUZZ_TARGETS ?=
 CMAKE_GEN  := -G Ninja
 COMPILER   := $(if $(filter-out default,$(origin CXX)),$(CXX))
 CMAKE_CXX  := $(if $(COMPILER),-DCMAKE_CXX_COMPILER=$(COMPILER))
@@ -62,7 +63,7 @@ fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DORLIMO_TESTS=OFF -DORLIMO_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) --target orlimo_fuzz_targets
-	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz $(FUZZ_BUILD)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" scripts/fuzz $(FUZZ_BUILD)
 
 # DESTDIR, when set, is honoured by cmake --install and lands in the manifest.
 install: build

@@ -9,6 +9,8 @@
 #include "platform/BackgroundLimits.h"
 #include "platform/Button.h"
 #include "platform/Edit.h"
+#include "platform/TrackBar.h"
+#include "search/FindBytesForm.h"
 #include "search/Form2.h"
 #include "search/ForwardSearch.h"
 
@@ -175,5 +177,45 @@ void BM_SearchHugeImageBehindTheWindow(benchmark::State& state) {
     state.SetLabel("goal: gap < 50 ms");
 }
 BENCHMARK(BM_SearchHugeImageBehindTheWindow)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// Find Bytes forward (a pattern with a wildcard) and Find Previous back from the last page, both
+// missing over the whole image, behind the window.
+void BM_FindBytesHugeImageBehindTheWindow(benchmark::State& state) {
+    SilentHost host;
+    TForm1 editor(nullptr);
+    TFindBytesForm dialog(nullptr);
+    dialog.Attach(editor);
+    editor.OpenPath(TFilePath::FromNative(HugeFile()));
+    EventLoopGap().RunUntil([&] { return !editor.Busy(); });
+    const TMemoryStream& image = *editor.State().FileImage;
+    const std::string missing = "Orlimo#search#text";
+    dialog.Pattern1->SetText("4F 72 6C ?? 6D 6F 23 73 65 61 72 63 68 23 74 65 78 74");
+    double next = 0, previous = 0, memmemTime = 0, gap = 0;
+    for (auto _ : state) {
+        auto started = Clock::now();
+        benchmark::DoNotOptimize(memmem(image.Memory(), static_cast<size_t>(image.Size()),
+                                        missing.data(), missing.size()));
+        memmemTime += Since(started);
+        editor.tr1->SetPosition(0);
+        EventLoopGap forward;
+        started = Clock::now();
+        dialog.Next1Click(dialog.Next1);
+        gap = std::max(gap, forward.RunUntil([&] { return dialog.Next1->Enabled(); }));
+        next += Since(started);
+        editor.tr1->SetPosition(editor.tr1->Max());
+        EventLoopGap backward;
+        started = Clock::now();
+        editor.FindPrevious1Click(nullptr);
+        gap = std::max(gap, backward.RunUntil([&] { return !editor.Busy(); }));
+        previous += Since(started);
+    }
+    if (host.messages != 2 * state.iterations())
+        state.SkipWithError("the searches did not miss");
+    state.counters["next_vs_memmem"] = next / memmemTime;
+    state.counters["previous_vs_memmem"] = previous / memmemTime;
+    state.counters["longest_gap_ms"] = gap;
+    state.SetLabel("goal: gap < 50 ms");
+}
+BENCHMARK(BM_FindBytesHugeImageBehindTheWindow)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace

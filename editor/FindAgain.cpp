@@ -3,13 +3,16 @@
 #include "editor/Form1.h"
 
 #include "editor/PageGeometry.h"
+#include "platform/BackgroundJob.h"
+#include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
-#include "search/PatternSearch.h"
+#include "search/NeedleSearch.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 std::span<const uint8_t> BytesOf(const TMemoryStream& image) {
@@ -42,20 +45,63 @@ void TForm1::FindAgain(bool forward) {
     }
     if (!FinishCellEdit())
         return;
-    const auto image = BytesOf(*state_.FileImage);
-    ShowFound(forward ? lastSearch_.Next(image, CursorOffset())
-                      : lastSearch_.Previous(image, CursorOffset()));
+    RunFind(lastSearch_.Continued(forward, CursorOffset()),
+            [this](std::optional<int64_t> hit) { lastSearch_.Found(hit); });
 }
 
-void TForm1::FindPatternFromCursor(const BytePattern& pattern, bool forward) {
-    if (!FinishCellEdit())
+void TForm1::SetFindBytesDialog(TForm* dialog) {
+    if (dialog != findBytesDialog_)
+        findEnded_ = nullptr;
+    findBytesDialog_ = dialog;
+}
+
+void TForm1::FindPatternFromCursor(const BytePattern& pattern, bool forward,
+                                   std::function<void()> ended) {
+    findEnded_ = std::move(ended);
+    if (!FinishCellEdit()) {
+        if (auto told = std::exchange(findEnded_, nullptr))
+            told();
         return;
-    const auto image = BytesOf(*state_.FileImage);
+    }
     const int64_t cursor = CursorOffset();
-    const auto hit = forward ? FindPatternForward(image, cursor + 1, pattern)
-                             : FindPatternBackward(image, cursor, pattern);
-    lastSearch_.SearchedPattern(pattern, hit);
+    RunFind(
+        {false, pattern, forward, forward ? cursor + 1 : cursor},
+        [this, pattern](std::optional<int64_t> hit) { lastSearch_.SearchedPattern(pattern, hit); });
+}
+
+// A large image is searched behind the window as the Search dialog searches it: the commands
+// that would change the image wait meanwhile, and the result is shown as the in-handler one.
+void TForm1::RunFind(const NeedleSearch& search, FindRecord record) {
+    const auto image = BytesOf(*state_.FileImage);
+    const int64_t total = search.Extent(static_cast<int64_t>(image.size()));
+    if (total <= BackgroundLimits().searchInOneGo) {
+        FindEnded(record, search.Run(image));
+        return;
+    }
+    auto hit = std::make_shared<std::optional<int64_t>>();
+    const int64_t step = BackgroundLimits().searchStep;
+    ShowProgress("Searching %p%", 0, total);
+    find_ = std::make_unique<TBackgroundJob>(
+        [image, search, step, hit](TBackgroundJob::TWorker& worker) {
+            *hit = search.Run(image, step, [&worker](int64_t done) {
+                worker.Progress(done);
+                return !worker.Cancelled();
+            });
+        },
+        [this, total](int64_t done) { ShowProgress("Searching %p%", done, total); },
+        [this, record = std::move(record), hit](const std::exception_ptr&) {
+            find_.reset();
+            HideProgress();
+            FindEnded(record, *hit);
+            RunWaiting();
+        });
+}
+
+void TForm1::FindEnded(const FindRecord& record, std::optional<int64_t> hit) {
+    record(hit);
     ShowFound(hit);
+    if (auto ended = std::exchange(findEnded_, nullptr))
+        ended();
 }
 
 int64_t TForm1::CursorOffset() const {

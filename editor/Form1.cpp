@@ -31,6 +31,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner), fileWatch_(std::make_unique<TF
 // A load still running is given up; a save still running is waited for, so that closing never
 // leaves a file half written.
 TForm1::~TForm1() {
+    find_.reset();
     load_.reset();
     if (save_)
         save_->Wait();

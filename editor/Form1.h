@@ -9,6 +9,7 @@
 #include "platform/Form.h"
 #include "search/LastSearch.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +22,7 @@ class TFileLoad;
 class TFileSource;
 struct PreviousFile;
 struct BytePattern;
+struct NeedleSearch;
 struct CellValue;
 class TFileWatch;
 struct TFileStamp;
@@ -115,11 +117,15 @@ public:
     void FindPrevious1Click(TObject* Sender);
     // The last search, which Find Next and Find Previous go on with; the dialogs record theirs.
     LastSearch& LastFind() { return lastSearch_; }
-    // The dialog that Edit > Find Bytes shows; not owned.
-    void SetFindBytesDialog(TForm* dialog) { findBytesDialog_ = dialog; }
+    // The dialog that Edit > Find Bytes shows; not owned. Setting it forgets what the last one
+    // asked to hear of its search's end.
+    void SetFindBytesDialog(TForm* dialog);
     // Find Bytes' search: pattern after the cell cursor (forward) or before it; a hit is shown as
-    // Find Next shows one, a miss is told. A pending cell edit is written back first.
-    void FindPatternFromCursor(const BytePattern& pattern, bool forward);
+    // Find Next shows one, a miss is told. A pending cell edit is written back first. A large
+    // image is searched behind the window; ended runs once the search is over and its result
+    // shown, whichever way it went.
+    void FindPatternFromCursor(const BytePattern& pattern, bool forward,
+                               std::function<void()> ended);
 
     // The file on disk: changes made by other programs.
     void FormActivate(TObject* Sender);
@@ -148,9 +154,9 @@ public:
     // shown as the event loop shows Open's. While work runs behind the window, the open waits for
     // it, and its error is shown then.
     void OpenPath(const TFilePath& path);
-    // Whether the image is being read or written behind the window; the commands that need it
-    // whole and unchanging wait until it is done.
-    bool Busy() const { return load_ || save_; }
+    // Whether the image is being read, written or searched behind the window; the commands that
+    // need it whole and unchanging wait until it is done.
+    bool Busy() const { return load_ || save_ || find_; }
     // The status bar's progress bar, for work behind the window ("%p" stands for the percentage).
     void ShowProgress(const std::string& text, int64_t done, int64_t total);
     void HideProgress();
@@ -202,6 +208,11 @@ private:
     // Moves the page so that hit is its start and puts the cell cursor on it; "Not found." when
     // there is no hit.
     void ShowFound(std::optional<int64_t> hit);
+    using FindRecord = std::function<void(std::optional<int64_t> hit)>;
+    // Runs search, behind the window when the image is large, then gives record its hit and
+    // shows it.
+    void RunFind(const NeedleSearch& search, FindRecord record);
+    void FindEnded(const FindRecord& record, std::optional<int64_t> hit);
 
     // The file on disk.
     void FileWatchNotify(TObject* Sender);
@@ -237,6 +248,8 @@ private:
     int64_t progressTotal_ = 0;
     LastSearch lastSearch_;
     TForm* findBytesDialog_ = nullptr;
+    std::unique_ptr<TBackgroundJob> find_;
+    std::function<void()> findEnded_;
     std::unique_ptr<TFileWatch> fileWatch_;
     bool askingAboutDisk_ = false;
     std::string goToText_; // the last text of Go to Offset, offered again

@@ -58,7 +58,8 @@ void TFindBytesForm::Pattern1KeyPress(TObject*, char& Key) {
         Close();
 }
 
-// As the Search dialog does, the dialog stays up until the search, its message included, is over.
+// As the Search dialog does, the dialog stays up until the search, its message included, is over,
+// behind the window or not.
 void TFindBytesForm::FormCloseQuery(TObject*, bool& CanClose) {
     CanClose = !searching_;
 }
@@ -72,10 +73,13 @@ void TFindBytesForm::Find(bool forward) {
         ShowMessage(reading.refusal);
         return;
     }
-    searching_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{searching_};
-    editor_->FindPatternFromCursor(*reading.pattern, forward);
+    SetSearching(true);
+    editor_->FindPatternFromCursor(*reading.pattern, forward, [this] { SetSearching(false); });
+}
+
+// The buttons are disabled for the whole search, as the Search dialog's Find button is.
+void TFindBytesForm::SetSearching(bool searching) {
+    searching_ = searching;
+    Next1->SetEnabled(!searching);
+    Previous1->SetEnabled(!searching);
 }

@@ -34,6 +34,7 @@ private:
     THandlerTable Handlers();
     void BindComponents() override;
     void Find(bool forward);
+    void SetSearching(bool searching);
 
     TForm1* editor_ = nullptr;
     bool searching_ = false;

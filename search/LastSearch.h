@@ -3,10 +3,10 @@
 #pragma once
 
 #include "search/BytePattern.h"
+#include "search/NeedleSearch.h"
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 class LastSearch {
@@ -20,17 +20,17 @@ public:
 
     bool Any() const { return kind_ != Kind::None; }
 
-    // The next place after the last hit, or at or after cursor when there has been none. The
-    // text is found as Search finds it (whole, 255 bytes at most, no zero byte).
-    std::optional<int64_t> Next(std::span<const uint8_t> image, int64_t cursor);
-    // The nearest place before the last hit, or before cursor when there has been none.
-    std::optional<int64_t> Previous(std::span<const uint8_t> image, int64_t cursor);
+    // The search that goes on: forward, for the next place after the last hit, or at or after
+    // cursor when there has been none; backward, for the nearest place before the last hit, or
+    // before cursor. The text is found as Search finds it (whole, 255 bytes at most, no zero
+    // byte). It runs wherever the caller likes; Found then takes its hit as the last one.
+    NeedleSearch Continued(bool forward, int64_t cursor) const;
+    std::optional<int64_t> Found(std::optional<int64_t> hit);
 
 private:
     enum class Kind { None, Text, Pattern };
     // A miss of the same needle keeps its last hit, so that going on does not find it again.
     void Searched(Kind kind, const BytePattern& needle, std::optional<int64_t> hit);
-    std::optional<int64_t> Found(std::optional<int64_t> hit);
 
     Kind kind_ = Kind::None;
     BytePattern needle_;

@@ -190,7 +190,9 @@ std::optional<int64_t> FindPatternForward(std::span<const uint8_t> image, int64_
 
 std::optional<int64_t> FindPatternBackward(std::span<const uint8_t> image, int64_t before,
                                            const BytePattern& pattern) {
-    if (!Searchable(pattern))
+    // Nothing stands before 0; a before at the lowest value would also overflow the highest
+    // candidate's sum.
+    if (!Searchable(pattern) || before <= 0)
         return std::nullopt;
     const Prepared p(pattern);
     const int64_t from =

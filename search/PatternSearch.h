@@ -15,6 +15,7 @@ std::optional<int64_t> FindPatternForward(std::span<const uint8_t> image, int64_
                                           const BytePattern& pattern);
 
 // The highest offset below before at which pattern matches whole inside image; nothing when
-// there is none. A before past the end counts as the end. Same cost as the forward search.
+// there is none. A before past the end counts as the end; one at or below 0 finds nothing. Same
+// cost as the forward search.
 std::optional<int64_t> FindPatternBackward(std::span<const uint8_t> image, int64_t before,
                                            const BytePattern& pattern);

@@ -37,6 +37,8 @@ std::optional<int64_t> ReferenceForward(const std::string& image, int64_t start,
 
 std::optional<int64_t> ReferenceBackward(const std::string& image, int64_t before,
                                          const BytePattern& pattern) {
+    if (before <= 0)
+        return std::nullopt;
     for (int64_t at = std::min<int64_t>(before, static_cast<int64_t>(image.size())) - 1; at >= 0;
          --at)
         if (MatchesAt(image, static_cast<size_t>(at), pattern))
@@ -117,6 +119,9 @@ const PatternCase patternCases[] = {
     {"empty_image", "", "61", 0, std::nullopt, std::nullopt},
     {"start_past_the_end", "abc", "63", 9, std::nullopt, 2},
     {"negative_start", "abc", "61", -4, 0, std::nullopt},
+    {"lowest_start", "abc", "61", INT64_MIN, 0, std::nullopt},
+    {"lowest_start_with_wildcards", "abc", "?? 62", INT64_MIN, 0, std::nullopt},
+    {"highest_start", "abc", "?? 62", INT64_MAX, std::nullopt, 0},
 };
 
 void PrintTo(const PatternCase& c, std::ostream* os) {

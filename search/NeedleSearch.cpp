@@ -1,0 +1,70 @@
+#include "search/NeedleSearch.h"
+
+#include "search/ForwardSearch.h"
+#include "search/PatternSearch.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+std::string_view TextOf(const BytePattern& needle) {
+    return {reinterpret_cast<const char*>(needle.bytes.data()), needle.bytes.size()};
+}
+} // namespace
+
+int64_t NeedleSearch::Extent(int64_t imageSize) const {
+    if (forward)
+        return std::max<int64_t>(0, imageSize - std::max<int64_t>(0, from));
+    return std::clamp<int64_t>(from, 0, imageSize);
+}
+
+std::optional<int64_t> NeedleSearch::Run(std::span<const uint8_t> image) const {
+    return Run(image, std::max<int64_t>(1, static_cast<int64_t>(image.size())),
+               [](int64_t) { return true; });
+}
+
+std::optional<int64_t> NeedleSearch::Run(std::span<const uint8_t> image, int64_t step,
+                                         const std::function<bool(int64_t)>& keepGoing) const {
+    if (text && !forward && !SearchableText(TextOf(needle)))
+        return std::nullopt;
+    if (text && forward)
+        return FindForwardInSteps(image, from, TextOf(needle), step, keepGoing);
+    if (forward)
+        return FindPatternForwardInSteps(image, from, needle, step, keepGoing);
+    return FindPatternBackwardInSteps(image, from, needle, step, keepGoing);
+}
+
+// Each step looks at the candidates [at, at + step) in the image cut just past the last byte a
+// match starting there can reach, so the steps together find what one search would.
+std::optional<int64_t> FindPatternForwardInSteps(std::span<const uint8_t> image, int64_t start,
+                                                 const BytePattern& pattern, int64_t step,
+                                                 const std::function<bool(int64_t)>& keepGoing) {
+    const auto size = static_cast<int64_t>(image.size());
+    const int64_t from = std::max<int64_t>(start, 0);
+    const auto reach = std::max<int64_t>(static_cast<int64_t>(pattern.Size()) - 1, 0);
+    for (int64_t at = from; at < size; at += step) {
+        const int64_t end = std::min(size, at + step + reach);
+        if (const auto hit = FindPatternForward(image.first(static_cast<size_t>(end)), at, pattern))
+            return hit;
+        if (end < size && !keepGoing(at + step - from))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Each step looks at the candidates [low, top) in the image from low on, the highest first.
+std::optional<int64_t> FindPatternBackwardInSteps(std::span<const uint8_t> image, int64_t before,
+                                                  const BytePattern& pattern, int64_t step,
+                                                  const std::function<bool(int64_t)>& keepGoing) {
+    const int64_t highest = std::min(before, static_cast<int64_t>(image.size()));
+    for (int64_t top = highest; top > 0; top -= step) {
+        const int64_t low = std::max<int64_t>(0, top - step);
+        const auto hit =
+            FindPatternBackward(image.subspan(static_cast<size_t>(low)), top - low, pattern);
+        if (hit)
+            return *hit + low;
+        if (low > 0 && !keepGoing(highest - low))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
