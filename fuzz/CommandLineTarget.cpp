@@ -20,9 +20,8 @@ CommandLine::Action ExpectedAction(const std::vector<std::string>& words, bool q
             return CommandLine::Action::Help;
         else if (option && word == "--version")
             return CommandLine::Action::Version;
-        else if (option && (qtOptionsTaken || word.starts_with("--")))
-            return CommandLine::Action::Usage;
-        else if (!option && qtOptionsTaken && ++files == 2)
+        else if ((option && (qtOptionsTaken || word.starts_with("--"))) ||
+                 (!option && qtOptionsTaken && ++files == 2)) // an unknown option, a second file
             return CommandLine::Action::Usage;
     }
     return CommandLine::Action::Run;
