@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <ostream>
+
 namespace {
 
 const std::string kElf = std::string("\x7F"
@@ -81,6 +83,10 @@ struct DialogCase {
     bool forward;
     std::optional<int64_t> found;
 };
+
+void PrintTo(const DialogCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FindBytesBehindCase : public FindBehind, public testing::WithParamInterface<DialogCase> {};
 

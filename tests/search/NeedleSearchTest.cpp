@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -25,6 +26,10 @@ struct Straddling {
     const char* name;
     const char* pattern;
 };
+
+void PrintTo(const Straddling& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AcrossASteps : public testing::TestWithParam<Straddling> {};
 
