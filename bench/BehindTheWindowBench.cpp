@@ -31,43 +31,22 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double PlainRead(const std::string& path) {
+double TimedRead(const std::string& path) {
     const auto started = Clock::now();
-    const int fd = open(path.c_str(), O_RDONLY);
-    struct stat info {};
-    fstat(fd, &info);
-    auto* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(info.st_size)));
-    for (off_t done = 0; done < info.st_size;) {
-        const ssize_t n = read(fd, buffer + done, static_cast<size_t>(info.st_size - done));
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    benchmark::DoNotOptimize(buffer);
-    close(fd);
-    const double seconds = Since(started);
-    std::free(buffer);
-    return seconds;
+    PlainRead(path);
+    return Since(started);
 }
 
-double PlainWrite(const std::string& path, const uint8_t* data, int64_t size) {
+double TimedWrite(const std::string& path, const uint8_t* data, int64_t size) {
     const auto started = Clock::now();
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (int64_t done = 0; done < size;) {
-        const ssize_t n = write(fd, data + done, static_cast<size_t>(size - done));
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    fsync(fd);
-    close(fd);
+    PlainWrite(path, data, size);
     return Since(started);
 }
 
 void BM_OpenHugeFileBehindThePage(benchmark::State& state) {
     SilentHost host;
     const TFilePath path = TFilePath::FromNative(HugeFile());
-    (void)PlainRead(HugeFile());
+    PlainRead(HugeFile());
     double read = 0, firstPage = 0, whole = 0, gap = 0;
     // One window for all rounds, so that each open also lets the previous 1 GiB image go.
     TForm1 editor(nullptr);
@@ -75,7 +54,7 @@ void BM_OpenHugeFileBehindThePage(benchmark::State& state) {
     for (auto _ : state) {
         readFirst = !readFirst;
         if (readFirst)
-            read += PlainRead(HugeFile());
+            read += TimedRead(HugeFile());
         EventLoopGap loop;
         const auto started = Clock::now();
         editor.OpenPath(path);
@@ -83,7 +62,7 @@ void BM_OpenHugeFileBehindThePage(benchmark::State& state) {
         gap = std::max(gap, loop.RunUntil([&] { return !editor.Busy(); }));
         whole += Since(started);
         if (!readFirst)
-            read += PlainRead(HugeFile());
+            read += TimedRead(HugeFile());
         if (editor.State().FileImage->Size() != kHugeSize)
             state.SkipWithError("the file did not open");
     }
@@ -114,7 +93,7 @@ void BM_SaveHugeImageBehindTheWindow(benchmark::State& state) {
         saveFirst = !saveFirst;
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) != saveFirst) {
-                write += PlainWrite(plain, image.Memory(), image.Size());
+                write += TimedWrite(plain, image.Memory(), image.Size());
                 continue;
             }
             EventLoopGap loop;

@@ -1,5 +1,10 @@
 #include "BenchFiles.h"
 
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -64,4 +69,32 @@ int64_t CurrentMemory() {
 void ResetPeakMemory() {
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
+}
+
+void PlainRead(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    struct stat info {};
+    fstat(fd, &info);
+    auto* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(info.st_size)));
+    for (off_t done = 0; done < info.st_size;) {
+        const ssize_t n = read(fd, buffer + done, static_cast<size_t>(info.st_size - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    benchmark::DoNotOptimize(buffer);
+    close(fd);
+    std::free(buffer);
+}
+
+void PlainWrite(const std::string& path, const uint8_t* data, int64_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (int64_t done = 0; done < size;) {
+        const ssize_t n = write(fd, data + done, static_cast<size_t>(size - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    fsync(fd);
+    close(fd);
 }

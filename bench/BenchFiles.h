@@ -15,3 +15,8 @@ const std::string& HugeFile();
 int64_t PeakMemory();
 int64_t CurrentMemory();
 void ResetPeakMemory();
+
+// The baselines the file benchmarks are measured against: the whole file read with read() into a
+// malloc'd buffer of its size, and the bytes written to a new file with write() and fsync.
+void PlainRead(const std::string& path);
+void PlainWrite(const std::string& path, const uint8_t* data, int64_t size);

@@ -15,22 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void PlainRead(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    struct stat info {};
-    fstat(fd, &info);
-    auto* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(info.st_size)));
-    for (off_t done = 0; done < info.st_size;) {
-        const ssize_t n = read(fd, buffer + done, static_cast<size_t>(info.st_size - done));
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    benchmark::DoNotOptimize(buffer);
-    close(fd);
-    std::free(buffer);
-}
-
 // Each iteration times both ways over the same (cached) file, so the ratio compares like with
 // like; the peak memory of one open is measured apart.
 void BM_OpenLargeFile(benchmark::State& state) {

@@ -14,18 +14,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void PlainWrite(const std::string& path, const uint8_t* data, int64_t size) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (int64_t done = 0; done < size;) {
-        const ssize_t n = write(fd, data + done, static_cast<size_t>(size - done));
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    fsync(fd);
-    close(fd);
-}
-
 void BM_SaveLargeImage(benchmark::State& state) {
     TMemoryStream image;
     image.LoadFromFile(LargeFile());
