@@ -1,0 +1,207 @@
+#include "document/ContiguousDocument.h"
+
+#include "document/ByteSource.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+ContiguousDocument::ContiguousDocument(const ByteSource& source)
+    : bytes_(static_cast<size_t>(source.Size())) {
+    size_t done = 0;
+    while (done < bytes_.size()) {
+        const size_t got = source.Read(static_cast<int64_t>(done), std::span(bytes_).subspan(done));
+        if (got == 0)
+            throw SourceReadError("the source ended before its size");
+        done += got;
+    }
+    savedSize_ = Size();
+}
+
+ContiguousDocument::ContiguousDocument(std::span<const uint8_t> bytes)
+    : bytes_(bytes.begin(), bytes.end()), savedSize_(static_cast<int64_t>(bytes.size())) {}
+
+size_t ContiguousDocument::Read(int64_t at, std::span<uint8_t> into) const {
+    if (at < 0 || at >= Size())
+        return 0;
+    const auto count = std::min(into.size(), static_cast<size_t>(Size() - at));
+    std::memcpy(into.data(), bytes_.data() + at, count);
+    return count;
+}
+
+DocumentChange ContiguousDocument::Replace(ByteRange range, std::span<const uint8_t> bytes) {
+    if (range.start < 0 || range.size < 0 || range.End() > Size())
+        throw std::out_of_range("range outside the document");
+    Step step{range.start,
+              {bytes_.begin() + range.start, bytes_.begin() + range.End()},
+              {bytes.begin(), bytes.end()},
+              openGroup_};
+    steps_.reserve(done_ + 1);
+    Apply(range.start, range.size, bytes);
+    steps_.resize(done_);
+    steps_.push_back(std::move(step));
+    ++done_;
+    const DocumentChange change{range.start, range.size, static_cast<int64_t>(bytes.size())};
+    Notify(change);
+    return change;
+}
+
+void ContiguousDocument::BeginGroup() {
+    if (groupDepth_++ == 0)
+        openGroup_ = nextGroup_++;
+}
+
+void ContiguousDocument::EndGroup() {
+    if (groupDepth_ > 0 && --groupDepth_ == 0)
+        openGroup_ = 0;
+}
+
+namespace {
+// The change that covers a and b, b made after a.
+DocumentChange Joined(const DocumentChange& a, const DocumentChange& b) {
+    const int64_t at = std::min(a.at, b.at);
+    // Where a's end lands once b is made, in the coordinates after both.
+    const int64_t aEnd = a.at + a.inserted;
+    const int64_t aEndAfter =
+        aEnd >= b.at + b.removed ? aEnd + b.SizeDelta() : std::max(aEnd, b.at + b.inserted);
+    const int64_t endAfter = std::max(aEndAfter, b.at + b.inserted);
+    const int64_t removed = endAfter - at - (a.SizeDelta() + b.SizeDelta());
+    return {at, removed, endAfter - at};
+}
+} // namespace
+
+DocumentChange ContiguousDocument::Undo() {
+    std::optional<DocumentChange> total;
+    const uint64_t group = steps_.at(done_ - 1).group;
+    do {
+        const Step& step = steps_[--done_];
+        Apply(step.at, static_cast<int64_t>(step.inserted.size()), step.removed);
+        const DocumentChange change{step.at, static_cast<int64_t>(step.inserted.size()),
+                                    static_cast<int64_t>(step.removed.size())};
+        total = total ? Joined(*total, change) : change;
+    } while (group != 0 && done_ > 0 && steps_[done_ - 1].group == group);
+    Notify(*total);
+    return *total;
+}
+
+DocumentChange ContiguousDocument::Redo() {
+    std::optional<DocumentChange> total;
+    const uint64_t group = steps_.at(done_).group;
+    do {
+        const Step& step = steps_[done_++];
+        Apply(step.at, static_cast<int64_t>(step.removed.size()), step.inserted);
+        const DocumentChange change{step.at, static_cast<int64_t>(step.removed.size()),
+                                    static_cast<int64_t>(step.inserted.size())};
+        total = total ? Joined(*total, change) : change;
+    } while (group != 0 && done_ < steps_.size() && steps_[done_].group == group);
+    Notify(*total);
+    return *total;
+}
+
+void ContiguousDocument::Apply(int64_t at, int64_t removedCount,
+                               std::span<const uint8_t> inserted) {
+    const auto insertedCount = static_cast<int64_t>(inserted.size());
+    if (removedCount == insertedCount) {
+        RecordOriginals(at, at + removedCount);
+        std::memcpy(bytes_.data() + at, inserted.data(), inserted.size());
+        ForgetRestored(at, at + removedCount);
+        return;
+    }
+    if (!savedCopy_) {
+        std::vector<uint8_t> saved(static_cast<size_t>(savedSize_));
+        for (int64_t offset = 0; offset < savedSize_; ++offset)
+            saved[static_cast<size_t>(offset)] = SavedByte(offset).value_or(0);
+        savedCopy_ = std::move(saved);
+        originals_.clear();
+    }
+    bytes_.erase(bytes_.begin() + at, bytes_.begin() + at + removedCount);
+    bytes_.insert(bytes_.begin() + at, inserted.begin(), inserted.end());
+}
+
+void ContiguousDocument::RecordOriginals(int64_t from, int64_t to) {
+    if (savedCopy_)
+        return;
+    for (int64_t offset = from; offset < std::min(to, savedSize_); ++offset)
+        originals_.try_emplace(offset, bytes_[static_cast<size_t>(offset)]);
+}
+
+void ContiguousDocument::ForgetRestored(int64_t from, int64_t to) {
+    if (savedCopy_)
+        return;
+    for (int64_t offset = from; offset < std::min(to, savedSize_); ++offset) {
+        const auto found = originals_.find(offset);
+        if (found != originals_.end() && found->second == bytes_[static_cast<size_t>(offset)])
+            originals_.erase(found);
+    }
+}
+
+// The byte at offset of the file as last saved, as far as it can still be told: the bytes a
+// shrink cut off and a growth filled with zeros read as zeros until the shift copy is taken.
+std::optional<uint8_t> ContiguousDocument::SavedByte(int64_t offset) const {
+    if (offset >= savedSize_)
+        return std::nullopt;
+    if (savedCopy_)
+        return (*savedCopy_)[static_cast<size_t>(offset)];
+    if (const auto found = originals_.find(offset); found != originals_.end())
+        return found->second;
+    return offset < Size() ? std::optional<uint8_t>(bytes_[static_cast<size_t>(offset)])
+                           : std::nullopt;
+}
+
+void ContiguousDocument::MarkSaved() {
+    savedSize_ = Size();
+    originals_.clear();
+    savedCopy_.reset();
+}
+
+bool ContiguousDocument::Modified() const {
+    if (Size() != savedSize_)
+        return true;
+    if (!savedCopy_)
+        return !originals_.empty();
+    return !std::equal(bytes_.begin(), bytes_.end(), savedCopy_->begin());
+}
+
+bool ContiguousDocument::Changed(int64_t offset) const {
+    if (offset >= savedSize_)
+        return true;
+    if (!savedCopy_)
+        return originals_.contains(offset);
+    return offset >= Size() ||
+           bytes_[static_cast<size_t>(offset)] != (*savedCopy_)[static_cast<size_t>(offset)];
+}
+
+std::vector<ByteRange> ContiguousDocument::ChangedRanges(ByteRange within) const {
+    const ByteRange range = within.Within({0, Size()});
+    std::vector<ByteRange> ranges;
+    for (int64_t offset = range.start; offset < range.End(); ++offset) {
+        if (!Changed(offset))
+            continue;
+        if (!ranges.empty() && ranges.back().End() == offset)
+            ++ranges.back().size;
+        else
+            ranges.push_back({offset, 1});
+    }
+    return ranges;
+}
+
+void ContiguousDocument::Visit(ByteRange range, int64_t overlap, int64_t maxBlock, bool backward,
+                               const BlockVisitor& visit) const {
+    const ByteRange cut = range.Within({0, Size()});
+    const int64_t block = std::max<int64_t>(maxBlock, 1);
+    const auto give = [&](int64_t at, int64_t own) {
+        const int64_t extra = std::clamp<int64_t>(overlap, 0, Size() - at - own);
+        return visit({at, std::span(bytes_.data() + at, static_cast<size_t>(own + extra)), own});
+    };
+    if (!backward) {
+        for (int64_t at = cut.start; at < cut.End(); at += block)
+            if (!give(at, std::min(block, cut.End() - at)))
+                return;
+        return;
+    }
+    for (int64_t end = cut.End(); end > cut.start; end -= block) {
+        const int64_t at = std::max(cut.start, end - block);
+        if (!give(at, end - at))
+            return;
+    }
+}

@@ -1,0 +1,99 @@
+// The byte document the editor works through: its bytes, the one operation that changes them
+// (a range replaced by bytes: overwrite, insert and delete alike), the history of those changes
+// in undoable steps, and what differs from the file as last opened or saved.
+#pragma once
+
+#include "document/ByteRange.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+// What a change did: at offset at, removed bytes were taken out and inserted bytes put in their
+// place. For an undo, that is the step's own change turned round.
+struct DocumentChange {
+    int64_t at = 0;
+    int64_t removed = 0;
+    int64_t inserted = 0;
+
+    int64_t SizeDelta() const { return inserted - removed; }
+    // The bytes the change put in place, as they stand after it.
+    ByteRange After() const { return {at, inserted}; }
+    friend bool operator==(const DocumentChange&, const DocumentChange&) = default;
+};
+
+// One block of a visit: bytes begin at the document offset at; the first own of them are the
+// block's, the rest (up to the visit's overlap) are the bytes that follow it, given so that a
+// needle starting in the block lies whole in bytes.
+struct DocumentBlock {
+    int64_t at = 0;
+    std::span<const uint8_t> bytes;
+    int64_t own = 0;
+};
+
+class Document {
+public:
+    using ChangeNotice = std::function<void(const DocumentChange&)>;
+    // Returns false to end the visit.
+    using BlockVisitor = std::function<bool(const DocumentBlock& block)>;
+
+    virtual ~Document() = default;
+    Document() = default;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    virtual int64_t Size() const = 0;
+    // Copies the bytes from at on into into, as many as there are up to into.size(), and returns
+    // their count: 0 at or past the end, or for a negative at. Safe to call from a worker while
+    // nothing changes the document. Raises what the source raises.
+    virtual size_t Read(int64_t at, std::span<uint8_t> into) const = 0;
+
+    // Puts bytes in place of range, which must lie within [0, Size()]: an overwrite when the
+    // sizes agree, an insert when range is empty, a delete when bytes is. It is one undo step,
+    // or part of the open group's; the steps that were undone are dropped. Tells the change
+    // notice. Raises std::bad_alloc or std::out_of_range (for a range outside the document),
+    // leaving the document as it was.
+    virtual DocumentChange Replace(ByteRange range, std::span<const uint8_t> bytes) = 0;
+
+    // Every change between BeginGroup and its EndGroup is one undo step (a paste, an insert of
+    // many bytes); groups nest, the outermost counting.
+    virtual void BeginGroup() = 0;
+    virtual void EndGroup() = 0;
+    virtual bool CanUndo() const = 0;
+    virtual bool CanRedo() const = 0;
+    // Takes back the last step, or does again the last one taken back, and tells the notice;
+    // only while CanUndo or CanRedo. For a group the change covers all its steps.
+    virtual DocumentChange Undo() = 0;
+    virtual DocumentChange Redo() = 0;
+
+    // The document as it stands is now the file on disk: nothing differs; the history stays.
+    virtual void MarkSaved() = 0;
+    // Whether any byte differs from the file as last opened or saved, its length included.
+    virtual bool Modified() const = 0;
+    // Whether the byte at offset differs from the byte at that offset of the file as last opened
+    // or saved; every byte past that file's end does.
+    virtual bool Changed(int64_t offset) const = 0;
+    // The ranges of within's bytes that are Changed, in order, none touching another.
+    virtual std::vector<ByteRange> ChangedRanges(ByteRange within) const = 0;
+
+    // Gives visit the bytes of range (cut to the document) block by block, each block at most
+    // maxBlock bytes of its own (1 or more) and followed in its bytes by up to overlap more of
+    // the document's, wherever it ends; in order, or from the end when backward. Bytes held in
+    // memory are given in place. Stops when visit returns false.
+    virtual void Visit(ByteRange range, int64_t overlap, int64_t maxBlock, bool backward,
+                       const BlockVisitor& visit) const = 0;
+
+    // The one listener told of every change, undo and redo; nullptr for none.
+    void SetOnChange(ChangeNotice notice) { notice_ = std::move(notice); }
+
+protected:
+    void Notify(const DocumentChange& change) const {
+        if (notice_)
+            notice_(change);
+    }
+
+private:
+    ChangeNotice notice_;
+};
