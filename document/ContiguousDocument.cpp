@@ -6,16 +6,40 @@
 #include <cstring>
 #include <stdexcept>
 
-ContiguousDocument::ContiguousDocument(const ByteSource& source)
-    : bytes_(static_cast<size_t>(source.Size())) {
+namespace {
+std::vector<uint8_t> ReadWhole(const ByteSource& source) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(source.Size()));
     size_t done = 0;
-    while (done < bytes_.size()) {
-        const size_t got = source.Read(static_cast<int64_t>(done), std::span(bytes_).subspan(done));
+    while (done < bytes.size()) {
+        const size_t got = source.Read(static_cast<int64_t>(done), std::span(bytes).subspan(done));
         if (got == 0)
             throw SourceReadError("the source ended before its size");
         done += got;
     }
-    savedSize_ = Size();
+    return bytes;
+}
+} // namespace
+
+ContiguousDocument::ContiguousDocument(const ByteSource& source)
+    : bytes_(ReadWhole(source)), savedSize_(static_cast<int64_t>(bytes_.size())) {}
+
+ContiguousDocument::ContiguousDocument(std::shared_ptr<const ByteSource> source)
+    : savedSize_(source->Size()) {
+    if (source->Memory())
+        source_ = std::move(source);
+    else
+        bytes_ = ReadWhole(*source);
+}
+
+int64_t ContiguousDocument::Size() const {
+    return source_ ? source_->Size() : static_cast<int64_t>(bytes_.size());
+}
+
+void ContiguousDocument::Materialize() {
+    if (!source_)
+        return;
+    bytes_.assign(source_->Memory(), source_->Memory() + source_->Size());
+    source_.reset();
 }
 
 ContiguousDocument::ContiguousDocument(std::span<const uint8_t> bytes)
@@ -25,13 +49,14 @@ size_t ContiguousDocument::Read(int64_t at, std::span<uint8_t> into) const {
     if (at < 0 || at >= Size())
         return 0;
     const auto count = std::min(into.size(), static_cast<size_t>(Size() - at));
-    std::memcpy(into.data(), bytes_.data() + at, count);
+    std::memcpy(into.data(), Data() + at, count);
     return count;
 }
 
 DocumentChange ContiguousDocument::Replace(ByteRange range, std::span<const uint8_t> bytes) {
     if (range.start < 0 || range.size < 0 || range.End() > Size())
         throw std::out_of_range("range outside the document");
+    Materialize();
     Step step{range.start,
               {bytes_.begin() + range.start, bytes_.begin() + range.End()},
               {bytes.begin(), bytes.end()},
@@ -159,7 +184,7 @@ bool ContiguousDocument::Modified() const {
         return true;
     if (!savedCopy_)
         return !originals_.empty();
-    return !std::equal(bytes_.begin(), bytes_.end(), savedCopy_->begin());
+    return !std::equal(Data(), Data() + Size(), savedCopy_->begin());
 }
 
 bool ContiguousDocument::Changed(int64_t offset) const {
@@ -191,7 +216,7 @@ void ContiguousDocument::Visit(ByteRange range, int64_t overlap, int64_t maxBloc
     const int64_t block = std::max<int64_t>(maxBlock, 1);
     const auto give = [&](int64_t at, int64_t own) {
         const int64_t extra = std::clamp<int64_t>(overlap, 0, Size() - at - own);
-        return visit({at, std::span(bytes_.data() + at, static_cast<size_t>(own + extra)), own});
+        return visit({at, std::span(Data() + at, static_cast<size_t>(own + extra)), own});
     };
     if (!backward) {
         for (int64_t at = cut.start; at < cut.End(); at += block)

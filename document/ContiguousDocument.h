@@ -4,6 +4,7 @@
 // offset while lengths stay, and against a copy of the file's bytes once a change shifts them.
 #pragma once
 
+#include "document/ByteSource.h"
 #include "document/Document.h"
 
 #include <cstdint>
@@ -13,15 +14,17 @@
 #include <unordered_map>
 #include <vector>
 
-class ByteSource;
 
 class ContiguousDocument : public Document {
 public:
     // A document of source's bytes, read whole now; the source is not kept.
     explicit ContiguousDocument(const ByteSource& source);
+    // A document of the bytes of source, read in place until the first change copies them, so
+    // that a source still being filled (a file loading behind the window) shows as it fills.
+    explicit ContiguousDocument(std::shared_ptr<const ByteSource> source);
     explicit ContiguousDocument(std::span<const uint8_t> bytes = {});
 
-    int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+    int64_t Size() const override;
     size_t Read(int64_t at, std::span<uint8_t> into) const override;
     DocumentChange Replace(ByteRange range, std::span<const uint8_t> bytes) override;
     void BeginGroup() override;
@@ -37,7 +40,7 @@ public:
     void Visit(ByteRange range, int64_t overlap, int64_t maxBlock, bool backward,
                const BlockVisitor& visit) const override;
 
-    const uint8_t* Memory() const { return bytes_.data(); }
+    const uint8_t* Memory() const { return Data(); }
 
 private:
     struct Step {
@@ -52,7 +55,11 @@ private:
     void RecordOriginals(int64_t from, int64_t to);
     void ForgetRestored(int64_t from, int64_t to);
     std::optional<uint8_t> SavedByte(int64_t offset) const;
+    const uint8_t* Data() const { return source_ ? source_->Memory() : bytes_.data(); }
+    // Takes the source's bytes into the document's own buffer before they change.
+    void Materialize();
 
+    std::shared_ptr<const ByteSource> source_; // until the first change, when it lies in memory
     std::vector<uint8_t> bytes_;
     std::vector<Step> steps_;
     size_t done_ = 0;
