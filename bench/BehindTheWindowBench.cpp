@@ -6,13 +6,13 @@
 #include "SilentHost.h"
 
 #include "editor/Form1.h"
+#include "find/ForwardSearch.h"
 #include "platform/BackgroundLimits.h"
 #include "platform/Button.h"
 #include "platform/Edit.h"
 #include "platform/TrackBar.h"
 #include "search/FindBytesForm.h"
 #include "search/Form2.h"
-#include "search/ForwardSearch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +63,7 @@ void BM_OpenHugeFileBehindThePage(benchmark::State& state) {
         whole += Since(started);
         if (!readFirst)
             read += TimedRead(HugeFile());
-        if (editor.State().FileImage->Size() != kHugeSize)
+        if (editor.State().FileImage().Size() != kHugeSize)
             state.SkipWithError("the file did not open");
     }
     const auto n = static_cast<double>(state.iterations());
@@ -84,7 +84,7 @@ void BM_SaveHugeImageBehindTheWindow(benchmark::State& state) {
     const TMemoryStream& image = *editor.State().FileImage;
     const std::string plain = HugeFile() + ".plain";
     const std::string saved = HugeFile() + ".saved";
-    editor.State().FileName = TFilePath::FromNative(saved);
+    editor.State().FileName() = TFilePath::FromNative(saved);
     double write = 0, save = 0, gap = 0;
     bool saveFirst = false;
     for (auto _ : state) {

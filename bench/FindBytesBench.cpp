@@ -1,8 +1,8 @@
 // Find Bytes over a 256 MiB image that does not hold the pattern, as a ratio to glibc's memmem
 // over the same buffer, timed alternately in the same run: a pattern without wildcards (the
 // forward search's own fast path), the same with wildcards, and the wildcards backwards.
-#include "search/BytePattern.h"
-#include "search/PatternSearch.h"
+#include "find/BytePattern.h"
+#include "find/PatternSearch.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -50,7 +50,7 @@ void MeasurePageMoves(benchmark::State& state,
         const auto t0 = Clock::now();
         move(form, forward);
         const auto t1 = Clock::now();
-        form.State().FileImage->SetPosition(form.State().PageStart);
+        form.State().FileImage().SetPosition(form.State().PageStart);
         form.CitescDinStream();
         const auto t2 = Clock::now();
         if (form.tr1->Position() == before)

@@ -2,10 +2,10 @@
 // ratio to glibc's memmem over the same buffer, and the window-by-window procedure over 4 MiB as
 // a multiple of the fast search's time. Both pairs are timed alternately in the same run.
 #include "editor/Form1.h"
+#include "find/ForwardSearch.h"
 #include "platform/Button.h"
 #include "platform/Edit.h"
 #include "search/Form2.h"
-#include "search/ForwardSearch.h"
 #include "tests/support/WindowProcedureSearch.h"
 
 #include "EventLoopGap.h"

@@ -48,7 +48,7 @@ void BM_UndoOneStep(benchmark::State& state) {
         state.PauseTiming();
         const int64_t page = (n * 7919) % 1000000;
         form.tr1->SetPosition(page);
-        editor.FileImage->Memory()[page] = 'a';
+        editor.FileImage().Memory()[page] = 'a';
         if (!form.Undo1->Enabled()) {
             editor.EditCol = editor.EditRow = 1;
             form.Grid->SetCell(1, 1, "42");

@@ -16,8 +16,8 @@ using Clock = std::chrono::steady_clock;
 void BM_CellWriteBack(benchmark::State& state) {
     TForm1 form(nullptr);
     EditorState& editor = form.State();
-    editor.FileImage->SetSize(1 << 20);
-    editor.FileImage->SetPosition(0);
+    editor.FileImage().SetSize(1 << 20);
+    editor.FileImage().SetPosition(0);
     form.CitescDinStream();
     double writeBackSeconds = 0;
     double redrawSeconds = 0;

@@ -14,7 +14,6 @@
 #include <unordered_map>
 #include <vector>
 
-
 class ContiguousDocument : public Document {
 public:
     // A document of source's bytes, read whole now; the source is not kept.

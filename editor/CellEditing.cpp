@@ -1,10 +1,16 @@
 #include "editor/Form1.h"
 
 #include "appinfo/AppInfo.h"
+#include "document/Document.h"
 #include "editor/CellValue.h"
 #include "editor/PageGeometry.h"
+#include "platform/Exceptions.h"
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
+
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 void TForm1::GridGetEditText(TObject*, int ACol, int ARow, std::string&) {
     if (IsByteCell(ACol, ARow))
@@ -35,7 +41,7 @@ void TForm1::ScriuInStream() {
 
 CellValue TForm1::PendingValue(int64_t offset) {
     const std::string& text = Grid->Cell(state_.EditCol, state_.EditRow);
-    return ReadCellValue(text, DisplayMode(), offset >= state_.FileImage->Size(),
+    return ReadCellValue(text, DisplayMode(), offset >= state_.FileImage().Size(),
                          [this](const std::string& hex) { return About->ConvertBase(hex, 1); });
 }
 
@@ -50,8 +56,8 @@ bool TForm1::WriteBack() {
         return true;
     if (Busy()) {
         // The image is being read or written: the byte goes in once that is done.
-        waiting_.AddEdit([this, offset, byte = value.byte, image = imageGeneration_] {
-            if (image == imageGeneration_)
+        waiting_.AddEdit([this, offset, byte = value.byte, file = state_.File->serial] {
+            if (file == state_.File->serial)
                 StoreByte(offset, byte);
         });
         ShowWaiting();
@@ -61,9 +67,35 @@ bool TForm1::WriteBack() {
     return true;
 }
 
+namespace {
+// Appends zeros up to offset and byte at it, as one step. The zeros are asked of the system
+// without a throwing allocation, so that a growth far past the end is refused as the image's own
+// growth was.
+void GrowTo(Document& document, int64_t offset, uint8_t byte) {
+    const auto count = static_cast<size_t>(offset - document.Size() + 1);
+    std::unique_ptr<uint8_t, decltype(&std::free)> grown(
+        static_cast<uint8_t*>(std::calloc(count, 1)), &std::free);
+    if (!grown)
+        throw EOutOfMemory();
+    grown.get()[count - 1] = byte;
+    document.Replace({document.Size(), 0}, {grown.get(), count});
+}
+} // namespace
+
+// Writing the byte already there is no step; a byte at or past the end grows the image to cover
+// it, the gap filled with zeros, as one step.
 void TForm1::StoreByte(int64_t offset, uint8_t byte) {
-    TMemoryStream& image = *state_.FileImage;
-    changes_.Write(image, offset, byte);
+    ImageStream& image = state_.FileImage();
+    Document& document = image.Doc();
+    const int64_t size = document.Size();
+    try {
+        if (offset >= size)
+            GrowTo(document, offset, byte);
+        else if (image.ByteAt(offset) != byte)
+            document.Replace({offset, 1}, {&byte, 1});
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
     image.SetPosition(state_.PageStart);
     UpdateUndoItems();
     CitescDinStream();
@@ -77,8 +109,8 @@ bool TForm1::PendingEditWouldChange() {
         const CellValue value = PendingValue(offset);
         if (value.kind != CellValue::Kind::Byte)
             return value.kind == CellValue::Kind::OutOfRange; // typed, but not yet accepted
-        return offset >= state_.FileImage->Size() ||
-               state_.FileImage->Memory()[offset] != value.byte;
+        return offset >= state_.FileImage().Size() ||
+               state_.FileImage().ByteAt(offset) != value.byte;
     } catch (const EConvertError&) {
         return true;
     }

@@ -21,7 +21,7 @@ std::string CursorPlaceText(int64_t offset, uint8_t byte) {
 void TForm1::ShowCursorPlace(int col, int row) {
     std::string text;
     const int64_t offset = CellOffset(state_.PageStart, col, row);
-    if (IsByteCell(col, row) && offset < state_.FileImage->Size())
-        text = CursorPlaceText(offset, state_.FileImage->Memory()[offset]);
+    if (IsByteCell(col, row) && offset < state_.FileImage().Size())
+        text = CursorPlaceText(offset, state_.FileImage().ByteAt(offset));
     st1->SetPanelText(CursorPanel, text);
 }

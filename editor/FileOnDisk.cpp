@@ -2,6 +2,7 @@
 // the window is active; Orlimo's own saves take the file they wrote in.
 #include "editor/Form1.h"
 
+#include "editor/EditedFile.h"
 #include "platform/Application.h"
 #include "platform/FileWatch.h"
 #include "platform/Menu.h"
@@ -26,10 +27,10 @@ void TForm1::FileWatchNotify(TObject*) {
 void TForm1::AskAboutDiskChange() {
     if (askingAboutDisk_ || Busy())
         return;
-    const TDiskChange change = fileWatch_->Check();
+    const TDiskChange change = state_.File->watch->Check();
     if (change == TDiskChange::None)
         return;
-    fileWatch_->TakeIn();
+    state_.File->watch->TakeIn();
     askingAboutDisk_ = true;
     struct Asked {
         bool& asking;
@@ -43,7 +44,7 @@ void TForm1::AskAboutDiskChange() {
 
 // No keeps the image, and Save will ask before it overwrites the other program's file.
 void TForm1::AskReload() {
-    const TFilePath path = fileWatch_->Path();
+    const TFilePath path = state_.File->watch->Path();
     const bool modified = Modified();
     const std::string question = path.Display() + " has changed on disk. " +
                                  (modified ? "Reload it and lose your changes?" : "Reload it?");
@@ -54,14 +55,14 @@ void TForm1::AskReload() {
     const int64_t start = state_.PageStart;
     state_.EditPending = false;
     OpenPath(path);
-    if (start < state_.FileImage->Size())
+    if (start < state_.FileImage().Size())
         tr1->SetPosition(start);
 }
 
 // Yes keeps the image, and Save writes it back to the path.
 void TForm1::AskKeepImage() {
     const std::string question =
-        fileWatch_->Path().Display() + " has been deleted or moved. Keep the image?";
+        state_.File->watch->Path().Display() + " has been deleted or moved. Keep the image?";
     if (ModalHost().AskYesNo(Application->Title(), question, TModalResult::mrYes) !=
         TModalResult::mrYes)
         CloseImage();
@@ -69,12 +70,10 @@ void TForm1::AskKeepImage() {
 
 // Back to the window as it starts, before any file was opened.
 void TForm1::CloseImage() {
-    fileWatch_->Stop();
     state_.EditPending = false;
-    state_.FileName = TFilePath();
-    ReleaseBehind(std::exchange(state_.FileImage, std::make_unique<TMemoryStream>()));
-    ++imageGeneration_;
-    changes_.Reset(0);
+    auto empty = std::make_unique<EditedFile>();
+    WatchFile(*empty);
+    ReleaseBehind(SwapFile(std::move(empty)));
     UpdateUndoItems();
     lastSearch_.ForgetHit();
     tr1->SetPosition(0);
@@ -87,14 +86,15 @@ void TForm1::CloseImage() {
 }
 
 bool TForm1::MayOverwrite() {
-    if (!(fileWatch_->Path() == state_.FileName) || !fileWatch_->ReplacedSinceStart())
+    if (!(state_.File->watch->Path() == state_.FileName()) ||
+        !state_.File->watch->ReplacedSinceStart())
         return true;
     const std::string question =
-        state_.FileName.Display() + " has changed on disk since it was opened. Overwrite it?";
+        state_.FileName().Display() + " has changed on disk since it was opened. Overwrite it?";
     return ModalHost().AskYesNo(Application->Title(), question, TModalResult::mrNo) ==
            TModalResult::mrYes;
 }
 
 void TForm1::WatchSavedFile() {
-    fileWatch_->Start(state_.FileName, TFileStamp::Of(state_.FileName));
+    state_.File->watch->Start(state_.FileName(), TFileStamp::Of(state_.FileName()));
 }

@@ -2,23 +2,18 @@
 // cursor, beside the designed Search, which keeps its own start.
 #include "editor/Form1.h"
 
+#include "document/Document.h"
 #include "editor/PageGeometry.h"
+#include "find/NeedleSearch.h"
 #include "platform/BackgroundJob.h"
 #include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
-#include "search/NeedleSearch.h"
 
 #include <algorithm>
 #include <utility>
-
-namespace {
-std::span<const uint8_t> BytesOf(const TMemoryStream& image) {
-    return {image.Memory(), static_cast<size_t>(image.Size())};
-}
-} // namespace
 
 void TForm1::FindBytes1Click(TObject*) {
     if (Waits([this] { FindBytes1Click(nullptr); }))
@@ -65,34 +60,40 @@ void TForm1::FindPatternFromCursor(const BytePattern& pattern, bool forward,
     }
     const int64_t cursor = CursorOffset();
     RunFind(
-        {false, pattern, forward, forward ? cursor + 1 : cursor},
+        {NeedleKind::Bytes, pattern, forward, forward ? cursor + 1 : cursor},
         [this, pattern](std::optional<int64_t> hit) { lastSearch_.SearchedPattern(pattern, hit); });
 }
 
-// A large image is searched behind the window as the Search dialog searches it: the commands
-// that would change the image wait meanwhile, and the result is shown as the in-handler one.
 void TForm1::RunFind(const NeedleSearch& search, FindRecord record) {
-    const auto image = BytesOf(*state_.FileImage);
-    const int64_t total = search.Extent(static_cast<int64_t>(image.size()));
+    Find(search, [this, record = std::move(record)](std::optional<int64_t> hit) {
+        FindEnded(record, hit);
+    });
+}
+
+// A large image is searched behind the window: the commands that would change the image wait
+// meanwhile, and the hit is told as the in-handler one is.
+void TForm1::Find(const NeedleSearch& search, FindRecord found) {
+    const std::shared_ptr<Document> document = state_.FileImage().Shared();
+    const int64_t total = search.Extent(document->Size());
     if (total <= BackgroundLimits().searchInOneGo) {
-        FindEnded(record, search.Run(image));
+        found(search.Run(*document));
         return;
     }
     auto hit = std::make_shared<std::optional<int64_t>>();
     const int64_t step = BackgroundLimits().searchStep;
     ShowProgress("Searching %p%", 0, total);
     find_ = std::make_unique<TBackgroundJob>(
-        [image, search, step, hit](TBackgroundJob::TWorker& worker) {
-            *hit = search.Run(image, step, [&worker](int64_t done) {
+        [document, search, step, hit](TBackgroundJob::TWorker& worker) {
+            *hit = search.Run(*document, step, [&worker](int64_t done) {
                 worker.Progress(done);
                 return !worker.Cancelled();
             });
         },
         [this, total](int64_t done) { ShowProgress("Searching %p%", done, total); },
-        [this, record = std::move(record), hit](const std::exception_ptr&) {
+        [this, found = std::move(found), hit](const std::exception_ptr&) {
             find_.reset();
             HideProgress();
-            FindEnded(record, *hit);
+            found(*hit);
             RunWaiting();
         });
 }

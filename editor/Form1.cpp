@@ -2,8 +2,8 @@
 
 #include "appinfo/AppInfo.h"
 #include "editor/CellNames.h"
+#include "editor/EditedFile.h"
 #include "editor/PageGeometry.h"
-#include "editor/PreviousFile.h"
 #include "platform/Application.h"
 #include "platform/BackgroundJob.h"
 #include "platform/Button.h"
@@ -19,10 +19,11 @@
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 
-TForm1::TForm1(TComponent* owner) : TForm(owner), fileWatch_(std::make_unique<TFileWatch>()) {
+TForm1::TForm1(TComponent* owner) : TForm(owner) {
+    state_.File = std::make_unique<EditedFile>();
+    WatchFile(*state_.File);
     RegisterAppInfoClass();
     LoadDescription(":/forms/Form1.json", Handlers());
-    fileWatch_->SetOnNotify([this](TObject* sender) { FileWatchNotify(sender); });
     Grid->SetCellNamer([this](int col, int row) {
         return AccessibleCellName(col, row, state_.PageStart, DisplayMode());
     });
@@ -136,8 +137,8 @@ void TForm1::FormCreate(TObject*) {
     Sve1->SetEnabled(false);
     SaveAs1->SetEnabled(false);
     state_.EditPending = false;
-    state_.FileImage = std::make_unique<TMemoryStream>();
-    changes_.Reset(0);
+    state_.File = std::make_unique<EditedFile>();
+    WatchFile(*state_.File);
     Grid->SetColWidth(0, 130);
     Grid->SetCell(0, 0, "Position");
     for (int c = 1; c <= BytesPerRow; ++c)

@@ -3,11 +3,10 @@
 #pragma once
 
 #include "editor/EditorState.h"
-#include "editor/ImageChanges.h"
 #include "editor/TextForms.h"
 #include "editor/WaitingCommands.h"
+#include "find/LastSearch.h"
 #include "platform/Form.h"
-#include "search/LastSearch.h"
 
 #include <functional>
 #include <memory>
@@ -20,7 +19,8 @@ class TAppInfo;
 class TBackgroundJob;
 class TFileLoad;
 class TFileSource;
-struct PreviousFile;
+struct EditedFile;
+struct DocumentChange;
 struct BytePattern;
 struct NeedleSearch;
 struct CellValue;
@@ -126,6 +126,11 @@ public:
     // shown, whichever way it went.
     void FindPatternFromCursor(const BytePattern& pattern, bool forward,
                                std::function<void()> ended);
+    using FindRecord = std::function<void(std::optional<int64_t> hit)>;
+    // The one way the image is searched: search runs at once, or behind the window when the
+    // image is large (the commands that change the image wait meanwhile, and Escape cancels);
+    // found hears its hit, or nothing, once it is known.
+    void Find(const NeedleSearch& search, FindRecord found);
 
     // The file on disk: changes made by other programs.
     void FormActivate(TObject* Sender);
@@ -183,14 +188,17 @@ private:
     Outcome MayDropChanges();
     bool MayGoOn(const WaitingCommands::Command& again);
     void ShowOpened(const TFilePath& path, const TFileStamp& stamp,
-                    std::unique_ptr<TMemoryStream> image);
+                    std::unique_ptr<EditedFile> file);
     void ShowFileAt(int64_t start);
     void StartLoad(const TFilePath& path, const TFileStamp& stamp,
                    std::unique_ptr<TFileSource> reader);
     void LoadEnded(const std::exception_ptr& error, bool cancelled);
     void CancelLoad();
-    void KeepPrevious();
+    // Puts file in the place of the one shown, keeping the window's view of that one.
+    std::unique_ptr<EditedFile> SwapFile(std::unique_ptr<EditedFile> file);
+    void KeepPrevious(std::unique_ptr<EditedFile> file);
     void RestorePrevious();
+    void WatchFile(EditedFile& file);
     // Keeps command until the work behind the window ends, and says so; false when none runs.
     bool Waits(WaitingCommands::Command command);
     void RunWaiting();
@@ -198,7 +206,7 @@ private:
 
     // Undo, Redo and the cursor's place.
     bool FinishCellEdit();
-    void ShowStep(int64_t offset);
+    void ShowStep(const DocumentChange& step);
     void UpdateUndoItems();
     void ShowCursorPlace(int col, int row);
     // Find Bytes and find again.
@@ -208,7 +216,6 @@ private:
     // Moves the page so that hit is its start and puts the cell cursor on it; "Not found." when
     // there is no hit.
     void ShowFound(std::optional<int64_t> hit);
-    using FindRecord = std::function<void(std::optional<int64_t> hit)>;
     // Runs search, behind the window when the image is large, then gives record its hit and
     // shows it.
     void RunFind(const NeedleSearch& search, FindRecord record);
@@ -235,14 +242,12 @@ private:
     int64_t PageStepped(int64_t delta) const;
 
     EditorState state_;
-    ImageChanges changes_;
     TForm* searchDialog_ = nullptr;
     std::unique_ptr<TFileLoad> load_;
     std::unique_ptr<TBackgroundJob> save_;
-    std::unique_ptr<PreviousFile> previous_;
+    // What an Open behind the window replaced, kept until the new file is whole.
+    std::unique_ptr<EditedFile> previous_;
     WaitingCommands waiting_;
-    // Tells the images apart, so that an edit made on one never lands in another.
-    int64_t imageGeneration_ = 0;
     std::string progressText_;
     int64_t progressDone_ = 0;
     int64_t progressTotal_ = 0;
@@ -250,7 +255,6 @@ private:
     TForm* findBytesDialog_ = nullptr;
     std::unique_ptr<TBackgroundJob> find_;
     std::function<void()> findEnded_;
-    std::unique_ptr<TFileWatch> fileWatch_;
     bool askingAboutDisk_ = false;
     std::string goToText_; // the last text of Go to Offset, offered again
 };

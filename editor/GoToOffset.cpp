@@ -32,7 +32,7 @@ void TForm1::GoToOffset1Click(TObject*) {
         return;
     goToText_ = *typed;
     const OffsetInput input = ReadOffsetInput(*typed);
-    const int64_t size = state_.FileImage->Size();
+    const int64_t size = state_.FileImage().Size();
     if (input.kind == OffsetInput::Kind::NotANumber)
         ShowMessage("'" + *typed + "' is not an offset: type it in " + kOffsetForms + ".");
     else if (input.kind == OffsetInput::Kind::TooLarge)

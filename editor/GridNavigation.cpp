@@ -71,7 +71,7 @@ void TForm1::GridKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
         MovePageKeepingCursor(0);
         break;
     case GridMove::Last:
-        MovePageKeepingCursor(LastPageStart(state_.PageStart, state_.FileImage->Size()));
+        MovePageKeepingCursor(LastPageStart(state_.PageStart, state_.FileImage().Size()));
         break;
     case GridMove::RowDown: // the cursor stays on its row and column, so it moves a row on
         (void)MovePageTo(PageStepped(BytesPerRow));

@@ -1,15 +1,19 @@
 #include "editor/Form1.h"
 
-#include "editor/PreviousFile.h"
+#include "document/MemorySource.h"
+#include "editor/EditedFile.h"
 #include "platform/BackgroundLimits.h"
+#include "platform/Exceptions.h"
 #include "platform/FileDialog.h"
 #include "platform/FileLoad.h"
 #include "platform/FileWatch.h"
+#include "platform/MemoryStream.h"
 #include "platform/Menu.h"
 #include "platform/ReleaseBehind.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
 
+#include <new>
 #include <utility>
 
 void TForm1::Open1Click(TObject*) {
@@ -58,22 +62,24 @@ void TForm1::OpenPath(const TFilePath& path) {
     reader.reset();
     auto loaded = std::make_unique<TMemoryStream>();
     loaded->LoadFromFile(path);
-    ShowOpened(path, stamp, std::move(loaded));
+    auto bytes = std::make_shared<MemorySource>(
+        std::span<const uint8_t>(loaded->Memory(), static_cast<size_t>(loaded->Size())));
+    ShowOpened(path, stamp, std::make_unique<EditedFile>(std::move(bytes)));
 }
 
 void TForm1::ShowOpened(const TFilePath& path, const TFileStamp& stamp,
-                        std::unique_ptr<TMemoryStream> image) {
-    fileWatch_->Start(path, stamp);
+                        std::unique_ptr<EditedFile> file) {
+    file->FileName = path;
+    WatchFile(*file);
+    file->watch->Start(path, stamp);
     lastSearch_.ForgetHit();
-    state_.FileName = path;
     // The edit belonged to the image being replaced, and the user has been asked about it.
     state_.EditPending = false;
-    ReleaseBehind(std::exchange(state_.FileImage, std::move(image)));
-    ++imageGeneration_;
-    changes_.Reset(state_.FileImage->Size());
+    ReleaseBehind(SwapFile(std::move(file)));
+    const int64_t size = state_.FileImage().Size();
     UpdateUndoItems();
-    tr1->SetMax(state_.FileImage->Size() - 1);
-    st1->SetPanelText(1, "Length : " + std::to_string(state_.FileImage->Size()));
+    tr1->SetMax(size - 1);
+    st1->SetPanelText(1, "Length : " + std::to_string(size));
     tr1->SetPosition(0);
     ShowFileAt(0);
     Sve1->SetEnabled(true);
@@ -82,20 +88,30 @@ void TForm1::ShowOpened(const TFilePath& path, const TFileStamp& stamp,
 
 // The file just opened or saved is the one shown: its page drawn from start, its name in panel 0.
 void TForm1::ShowFileAt(int64_t start) {
-    state_.FileImage->SetPosition(start);
+    state_.FileImage().SetPosition(start);
     CitescDinStream();
-    st1->SetPanelText(0, "File : " + state_.FileName.Display());
+    st1->SetPanelText(0, "File : " + state_.FileName().Display());
+}
+
+void TForm1::WatchFile(EditedFile& file) {
+    file.watch->SetOnNotify([this](TObject* sender) { FileWatchNotify(sender); });
 }
 
 // The first page is read and shown by the designed steps; the rest follows on the worker, and
 // until it is in, the file shown is only on loan: what it replaced is kept to put back.
 void TForm1::StartLoad(const TFilePath& path, const TFileStamp& stamp,
                        std::unique_ptr<TFileSource> reader) {
-    auto loaded = std::make_unique<TMemoryStream>();
-    auto load = std::make_unique<TFileLoad>(std::move(reader), *loaded);
-    KeepPrevious();
+    std::shared_ptr<MemorySource> bytes;
+    try {
+        bytes = std::make_shared<MemorySource>(reader->Size());
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    auto load = std::make_unique<TFileLoad>(std::move(reader), bytes->Bytes());
+    auto file = std::make_unique<EditedFile>(std::move(bytes));
     load_ = std::move(load);
-    ShowOpened(path, stamp, std::move(loaded));
+    KeepPrevious(SwapFile(nullptr));
+    ShowOpened(path, stamp, std::move(file));
     const int64_t total = load_->Size();
     ShowProgress("Reading %p%", std::min(total, BackgroundLimits().chunk), total);
     load_->Start(
@@ -107,8 +123,7 @@ void TForm1::LoadEnded(const std::exception_ptr& error, bool cancelled) {
     load_.reset();
     HideProgress();
     if (!error && !cancelled) {
-        ReleaseBehind(std::move(previous_->image));
-        previous_.reset();
+        ReleaseBehind(std::move(previous_));
         RunWaiting();
         if (!Busy() && Active())
             AskAboutDiskChange(); // what another program did while the file was read
@@ -133,40 +148,38 @@ void TForm1::CancelLoad() {
     ShowWaiting();
 }
 
-void TForm1::KeepPrevious() {
-    previous_ = std::make_unique<PreviousFile>();
-    PreviousFile& kept = *previous_;
-    kept.image = std::move(state_.FileImage);
-    kept.name = state_.FileName;
-    kept.changes = std::move(changes_);
-    kept.lastSearch = lastSearch_;
-    kept.watch = std::exchange(fileWatch_, std::make_unique<TFileWatch>());
-    fileWatch_->SetOnNotify([this](TObject* sender) { FileWatchNotify(sender); });
-    kept.pageStart = state_.PageStart;
-    kept.sliderMax = tr1->Max();
-    kept.sliderPosition = tr1->Position();
+std::unique_ptr<EditedFile> TForm1::SwapFile(std::unique_ptr<EditedFile> file) {
+    if (!state_.File)
+        return std::exchange(state_.File, std::move(file));
+    WindowShown& shown = state_.File->shown;
+    shown.lastSearch = lastSearch_;
+    shown.pageStart = state_.PageStart;
+    shown.sliderMax = tr1->Max();
+    shown.sliderPosition = tr1->Position();
+    shown.panels.clear();
     for (int i = 0; i < st1->PanelCount(); ++i)
-        kept.panels.push_back(st1->PanelText(i));
-    kept.saveEnabled = Sve1->Enabled();
-    kept.saveAsEnabled = SaveAs1->Enabled();
+        shown.panels.push_back(st1->PanelText(i));
+    shown.saveEnabled = Sve1->Enabled();
+    shown.saveAsEnabled = SaveAs1->Enabled();
+    return std::exchange(state_.File, std::move(file));
 }
 
+void TForm1::KeepPrevious(std::unique_ptr<EditedFile> file) {
+    previous_ = std::move(file);
+}
+
+// The file the load replaced comes back as the window showed it.
 void TForm1::RestorePrevious() {
-    PreviousFile& kept = *previous_;
-    ReleaseBehind(std::exchange(state_.FileImage, std::move(kept.image)));
-    ++imageGeneration_;
-    state_.FileName = kept.name;
-    changes_ = std::move(kept.changes);
+    ReleaseBehind(std::exchange(state_.File, std::move(previous_)));
+    const WindowShown& kept = state_.File->shown;
     UpdateUndoItems();
     lastSearch_ = kept.lastSearch;
-    fileWatch_ = std::move(kept.watch);
     tr1->SetMax(kept.sliderMax);
     tr1->SetPosition(kept.sliderPosition);
-    state_.FileImage->SetPosition(kept.pageStart);
+    state_.FileImage().SetPosition(kept.pageStart);
     CitescDinStream();
     for (size_t i = 0; i < kept.panels.size(); ++i)
         st1->SetPanelText(static_cast<int>(i), kept.panels[i]);
     Sve1->SetEnabled(kept.saveEnabled);
     SaveAs1->SetEnabled(kept.saveAsEnabled);
-    previous_.reset();
 }

@@ -1,24 +1,60 @@
 #include "editor/Form1.h"
 
+#include "document/Document.h"
 #include "editor/PageGeometry.h"
 #include "platform/FileLoad.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 
+#include <array>
+
+namespace {
+// The page's bytes as the rendering reads them, one at a time from the image's position, with
+// whether each differs from the file on disk.
+class PageReader {
+public:
+    PageReader(const ImageStream& image, int64_t start) : start_(start) {
+        const Document& document = image.Doc();
+        count_ = document.Read(start, bytes_);
+        for (const ByteRange& changed :
+             document.ChangedRanges({start, static_cast<int64_t>(count_)}))
+            for (int64_t offset = changed.start; offset < changed.End(); ++offset)
+                changed_[static_cast<size_t>(offset - start)] = true;
+    }
+    bool ReadByte(uint8_t& byte) {
+        if (next_ >= count_)
+            return false;
+        byte = bytes_[next_++];
+        return true;
+    }
+    // Of the byte read last.
+    bool Changed() const { return changed_[next_ - 1]; }
+    int64_t Position() const { return start_ + static_cast<int64_t>(next_); }
+
+private:
+    int64_t start_;
+    std::array<uint8_t, BytesPerPage> bytes_{};
+    std::array<bool, BytesPerPage> changed_{};
+    size_t count_ = 0;
+    size_t next_ = 0;
+};
+} // namespace
+
 void TForm1::CitescDinStream() {
-    TMemoryStream& image = *state_.FileImage;
+    ImageStream& image = state_.FileImage();
     const TDisplayMode mode = DisplayMode();
     state_.PageStart = image.Position();
     if (load_) // a page the worker has not reached yet is read first, directly
         load_->EnsureRead(state_.PageStart, BytesPerPage);
+    PageReader page(image, state_.PageStart);
     Grid->SetCell(OffsetCol, 1, OffsetText(state_.PageStart, mode));
     int col = 1;
     int row = 1;
     std::string rowText;
     TCellMarks rowMarks = 0; // a changed byte is marked in its cell and in the text column
     uint8_t byte = 0;
-    while (row <= RowsPerPage && image.ReadByte(byte)) {
-        const bool changed = changes_.Changed(image.Position() - 1);
+    while (row <= RowsPerPage && page.ReadByte(byte)) {
+        const bool changed = page.Changed();
         Grid->SetCell(col, row, ByteText(byte, mode), changed ? TStringGrid::AllMarked : 0);
         rowMarks |= TCellMarks{changed} << (col - 1);
         rowText.push_back(TextColumnChar(byte));
@@ -29,7 +65,7 @@ void TForm1::CitescDinStream() {
         rowMarks = 0;
         col = 1;
         if (++row <= RowsPerPage)
-            Grid->SetCell(OffsetCol, row, OffsetText(image.Position(), mode));
+            Grid->SetCell(OffsetCol, row, OffsetText(page.Position(), mode));
     }
     if (row <= RowsPerPage) {
         for (int c = col; c <= BytesPerRow; ++c)

@@ -1,5 +1,8 @@
 #include "editor/Form1.h"
 
+#include "document/Document.h"
+#include "editor/DocumentSave.h"
+
 #include "platform/Application.h"
 #include "platform/BackgroundJob.h"
 #include "platform/BackgroundLimits.h"
@@ -41,19 +44,19 @@ TForm1::Outcome TForm1::SaveAs() {
         return Outcome::Failed;
     if (!sa1->Execute())
         return Outcome::Failed;
-    state_.FileName = sa1->FileName();
+    state_.File->FileName = sa1->FileName();
     return SaveImage();
 }
 
 // A large image is written behind the window, which stays live; it does not change meanwhile,
 // since every command that would change it waits for the save to end.
 TForm1::Outcome TForm1::SaveImage() {
-    if (state_.FileImage->Size() > BackgroundLimits().writeInOneGo) {
+    if (state_.FileImage().Size() > BackgroundLimits().writeInOneGo) {
         StartSave();
         return Outcome::Writing;
     }
     try {
-        state_.FileImage->SaveToFile(state_.FileName);
+        SaveDocument(state_.FileImage().Doc(), state_.FileName());
     } catch (const std::exception&) {
         ShowMessage(kWriteError);
         return Outcome::Failed;
@@ -63,19 +66,19 @@ TForm1::Outcome TForm1::SaveImage() {
 }
 
 void TForm1::SaveWritten() {
-    changes_.Saved(state_.FileImage->Size());
+    state_.FileImage().Doc().MarkSaved();
     WatchSavedFile();
     ShowFileAt(state_.PageStart);
 }
 
 void TForm1::StartSave() {
-    const TMemoryStream* image = state_.FileImage.get();
-    const TFilePath path = state_.FileName;
-    const int64_t total = image->Size();
+    const std::shared_ptr<Document> document = state_.FileImage().Shared();
+    const TFilePath path = state_.FileName();
+    const int64_t total = document->Size();
     ShowProgress("Writing %p%", 0, total);
     save_ = std::make_unique<TBackgroundJob>(
-        [image, path](TBackgroundJob::TWorker& worker) {
-            image->SaveToFile(path, [&worker](int64_t done) { worker.Progress(done); });
+        [document, path](TBackgroundJob::TWorker& worker) {
+            SaveDocument(*document, path, [&worker](int64_t done) { worker.Progress(done); });
         },
         [this, total](int64_t done) { ShowProgress("Writing %p%", done, total); },
         [this](const std::exception_ptr& error) { SaveEnded(error); });
@@ -96,7 +99,7 @@ void TForm1::SaveEnded(const std::exception_ptr& error) {
 }
 
 bool TForm1::Modified() {
-    return changes_.Differs(state_.FileImage->Size()) || PendingEditWouldChange();
+    return state_.FileImage().Doc().Modified() || PendingEditWouldChange();
 }
 
 // Unsaved changes are never dropped without a question: Yes saves first, and a failed save keeps
@@ -105,12 +108,12 @@ bool TForm1::Modified() {
 TForm1::Outcome TForm1::MayDropChanges() {
     if (!Modified())
         return Outcome::Done;
-    const std::string question = state_.FileName.Empty()
+    const std::string question = state_.FileName().Empty()
                                      ? std::string("Save changes?")
-                                     : "Save changes to " + state_.FileName.Display() + "?";
+                                     : "Save changes to " + state_.FileName().Display() + "?";
     switch (ModalHost().AskYesNoCancel(Application->Title(), question)) {
     case TModalResult::mrYes:
-        return state_.FileName.Empty() ? SaveAs() : Save();
+        return state_.FileName().Empty() ? SaveAs() : Save();
     case TModalResult::mrNo:
         return Outcome::Done;
     default:

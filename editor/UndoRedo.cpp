@@ -1,22 +1,25 @@
 #include "editor/Form1.h"
 
+#include "document/Document.h"
 #include "editor/PageGeometry.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 
+#include <algorithm>
+
 void TForm1::Undo1Click(TObject*) {
     if (Waits([this] { Undo1Click(nullptr); }))
         return;
-    if (FinishCellEdit() && changes_.CanUndo())
-        ShowStep(changes_.Undo(*state_.FileImage));
+    if (FinishCellEdit() && state_.FileImage().Doc().CanUndo())
+        ShowStep(state_.FileImage().Doc().Undo());
 }
 
 void TForm1::Redo1Click(TObject*) {
     if (Waits([this] { Redo1Click(nullptr); }))
         return;
-    if (FinishCellEdit() && changes_.CanRedo())
-        ShowStep(changes_.Redo(*state_.FileImage));
+    if (FinishCellEdit() && state_.FileImage().Doc().CanRedo())
+        ShowStep(state_.FileImage().Doc().Redo());
 }
 
 // A cell edit under way is written back first, as leaving the cell would, so that what was typed
@@ -32,8 +35,10 @@ bool TForm1::FinishCellEdit() {
 
 // The page moves, through the slider, only when the step's byte is not on it, and keeps its rows
 // where it can; the slider's change handler then draws the changed image. The cell cursor goes
-// onto the byte.
-void TForm1::ShowStep(int64_t offset) {
+// onto the step's last byte, the one a write-back wrote.
+void TForm1::ShowStep(const DocumentChange& step) {
+    const int64_t offset =
+        step.at + std::max<int64_t>(std::max(step.removed, step.inserted), 1) - 1;
     UpdateUndoItems();
     const int64_t pageStart = state_.PageStart;
     if (offset < pageStart || offset >= pageStart + BytesPerPage)
@@ -47,6 +52,6 @@ void TForm1::ShowStep(int64_t offset) {
 }
 
 void TForm1::UpdateUndoItems() {
-    Undo1->SetEnabled(changes_.CanUndo());
-    Redo1->SetEnabled(changes_.CanRedo());
+    Undo1->SetEnabled(state_.FileImage().Doc().CanUndo());
+    Redo1->SetEnabled(state_.FileImage().Doc().CanRedo());
 }

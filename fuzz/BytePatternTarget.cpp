@@ -3,9 +3,9 @@
 // column names one of the first faulty pair's own. A pattern that is read then finds, forward and
 // backward from every place on a small image, what a plain scan finds.
 
+#include "find/BytePattern.h"
+#include "find/PatternSearch.h"
 #include "fuzz/FuzzCheck.h"
-#include "search/BytePattern.h"
-#include "search/PatternSearch.h"
 
 #include <span>
 #include <vector>

@@ -2,9 +2,9 @@
 // scan for the text, and on small images the search as the dialog runs it agrees with the
 // window-by-window procedure it stands in for.
 
+#include "find/ForwardSearch.h"
+#include "find/SearchText.h"
 #include "fuzz/FuzzCheck.h"
-#include "search/ForwardSearch.h"
-#include "search/SearchText.h"
 #include "tests/support/WindowProcedureSearch.h"
 
 #include <cstring>

@@ -2,7 +2,6 @@
 
 #include "platform/BackgroundLimits.h"
 #include "platform/Exceptions.h"
-#include "platform/MemoryStream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,18 +11,12 @@ namespace {
 constexpr size_t kWorkerRun = 8;
 } // namespace
 
-TFileLoad::TFileLoad(std::unique_ptr<TFileSource> reader, TMemoryStream& image)
-    : reader_(std::move(reader)), bytes_(nullptr), size_(reader_->Size()),
+TFileLoad::TFileLoad(std::unique_ptr<TFileSource> reader, uint8_t* into)
+    : reader_(std::move(reader)), bytes_(into), size_(reader_->Size()),
       chunk_(std::max<int64_t>(BackgroundLimits().chunk, 1)),
       chunks_(static_cast<size_t>((size_ + chunk_ - 1) / chunk_)) {
-    bytes_ = image.Allocate(size_);
-    try {
-        if (!chunks_.empty())
-            (void)Claim(0);
-    } catch (...) {
-        image.Clear();
-        throw;
-    }
+    if (!chunks_.empty())
+        (void)Claim(0);
 }
 
 TFileLoad::~TFileLoad() {

@@ -1,6 +1,6 @@
-// Reads a file into an image behind the page shown from it: the first chunk at once, the rest on
+// Reads a file into a buffer behind the page shown from it: the first chunk at once, the rest on
 // a worker in order, and any chunk a page needs before the worker reaches it directly, on the UI
-// thread. The image must not change, nor go away, while the load lives.
+// thread. The buffer must not change, nor go away, while the load lives.
 #pragma once
 
 #include "platform/BackgroundJob.h"
@@ -13,17 +13,15 @@
 #include <memory>
 #include <vector>
 
-class TMemoryStream;
-
 class TFileLoad {
 public:
     // done gets the first error met, or nothing; cancelled tells whether Cancel was asked for,
     // which counts even when every byte had arrived.
     using TDone = std::function<void(std::exception_ptr error, bool cancelled)>;
 
-    // Gives image the reader's size, uninitialised, and reads its first chunk. Raises
-    // EOutOfMemory or EReadError, leaving image empty. reader must tell its size.
-    TFileLoad(std::unique_ptr<TFileSource> reader, TMemoryStream& image);
+    // Reads into into, which holds the reader's size, its first chunk. Raises EReadError.
+    // reader must tell its size.
+    TFileLoad(std::unique_ptr<TFileSource> reader, uint8_t* into);
     ~TFileLoad();
     TFileLoad(const TFileLoad&) = delete;
     TFileLoad& operator=(const TFileLoad&) = delete;

@@ -18,12 +18,13 @@ namespace {
 // allocation (the next file's image) would wait for all of it; in steps it waits for one.
 constexpr size_t kReturnStep = size_t{32} << 20;
 
-void ReturnPagesInSteps(TMemoryStream& image) {
+void ReturnPagesInSteps(uint8_t* start, int64_t size) {
+    if (!start)
+        return;
     const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    uint8_t* const start = image.Memory();
     const auto misalignment = reinterpret_cast<uintptr_t>(start) % page;
     uint8_t* at = start + (misalignment ? page - misalignment : 0);
-    uint8_t* const end = start + static_cast<size_t>(image.Size());
+    uint8_t* const end = start + static_cast<size_t>(size);
     while (at + page <= end) {
         const size_t whole = static_cast<size_t>(end - at) / page * page;
         const size_t step = std::min(kReturnStep, whole);
@@ -46,10 +47,10 @@ public:
     Releaser(const Releaser&) = delete;
     Releaser& operator=(const Releaser&) = delete;
 
-    void Add(std::unique_ptr<TMemoryStream> image) {
+    void Add(std::shared_ptr<void> owner, uint8_t* memory, int64_t size) {
         {
             const std::lock_guard lock(mutex_);
-            images_.push_back(std::move(image));
+            images_.push_back({std::move(owner), memory, size});
         }
         wake_.notify_one();
     }
@@ -61,18 +62,24 @@ private:
             wake_.wait(lock, [this] { return stopping_ || !images_.empty(); });
             if (images_.empty())
                 return;
-            std::unique_ptr<TMemoryStream> image = std::move(images_.front());
+            Held held = std::move(images_.front());
             images_.pop_front();
             lock.unlock();
-            ReturnPagesInSteps(*image);
-            image.reset();
+            if (held.owner.use_count() == 1) // nobody else can still be reading the buffer
+                ReturnPagesInSteps(held.memory, held.size);
+            held.owner.reset();
             lock.lock();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::unique_ptr<TMemoryStream>> images_;
+    struct Held {
+        std::shared_ptr<void> owner;
+        uint8_t* memory;
+        int64_t size;
+    };
+    std::deque<Held> images_;
     bool stopping_ = false;
     std::thread thread_;
 };
@@ -84,6 +91,16 @@ void ReleaseBehind(std::unique_ptr<TMemoryStream> image) {
         image.reset();
         return;
     }
+    uint8_t* memory = image->Memory();
+    const int64_t size = image->Size();
+    ReleaseBehind(std::shared_ptr<void>(std::move(image)), memory, size);
+}
+
+void ReleaseBehind(std::shared_ptr<void> owner, uint8_t* memory, int64_t size) {
+    if (!owner || size <= BackgroundLimits().readInOneGo) {
+        owner.reset();
+        return;
+    }
     static Releaser releaser;
-    releaser.Add(std::move(image));
+    releaser.Add(std::move(owner), memory, size);
 }

@@ -2,6 +2,7 @@
 // takes tens of milliseconds a GiB, so a large one is freed on a worker thread of its own.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class TMemoryStream;
@@ -9,3 +10,6 @@ class TMemoryStream;
 // Frees image now when it is small, behind the window otherwise; everything handed over is freed
 // before the program ends.
 void ReleaseBehind(std::unique_ptr<TMemoryStream> image);
+// The same for whatever owner holds: memory, of size bytes, is the large buffer it frees, whose
+// pages are returned in steps first (nullptr for none).
+void ReleaseBehind(std::shared_ptr<void> owner, uint8_t* memory, int64_t size);

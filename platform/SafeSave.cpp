@@ -152,15 +152,25 @@ void MakeBackup(const std::string& target, int old, int64_t size, TScratchFile& 
         throw EWriteError();
 }
 
-bool WriteWhole(int fd, const uint8_t* bytes, int64_t count, const TSaveProgress& progress) {
-    return WriteFully(fd, bytes, count, 0, progress) && ::ftruncate(fd, count) == 0 &&
-           ::fsync(fd) == 0;
+bool WriteWhole(int fd, const TSaveContents& contents, const TSaveProgress& progress) {
+    int64_t written = 0;
+    const auto write = [&](const uint8_t* bytes, int64_t count) {
+        const int64_t before = written;
+        if (!WriteFully(fd, bytes, count, written,
+                        progress ? [&](int64_t done) { progress(before + done); }
+                                 : std::function<void(int64_t)>()))
+            return false;
+        written += count;
+        return true;
+    };
+    return contents.blocks(write) && written == contents.count &&
+           ::ftruncate(fd, contents.count) == 0 && ::fsync(fd) == 0;
 }
 
 // The careful editor's way, for a file that must stay the same file: copy it aside, write it in
 // place, and on a failure put the copy back; the copy is kept only when even that failed.
-void RewriteInPlace(const std::string& target, const struct stat& old, const uint8_t* bytes,
-                    int64_t count, const TSaveProgress& progress) {
+void RewriteInPlace(const std::string& target, const struct stat& old,
+                    const TSaveContents& contents, const TSaveProgress& progress) {
     TFileDescriptor out(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     TFileDescriptor in(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
@@ -169,7 +179,7 @@ void RewriteInPlace(const std::string& target, const struct stat& old, const uin
         throw EFCreateError(target);
     TScratchFile backup;
     MakeBackup(target, in.Get(), opened.st_size, backup);
-    if (WriteWhole(out.Get(), bytes, count, progress))
+    if (WriteWhole(out.Get(), contents, progress))
         return;
     backup.kept =
         !(::ftruncate(out.Get(), opened.st_size) == 0 &&
@@ -182,7 +192,7 @@ enum class TRenameResult { Done, NotTheSameFile };
 // The ordinary way: a new file in the same folder, given the old one's identity, renamed over
 // it, so that a failure at any point leaves the old file untouched.
 TRenameResult ReplaceByRename(const std::string& target, const struct stat* old,
-                              const uint8_t* bytes, int64_t count, const TSaveProgress& progress) {
+                              const TSaveContents& contents, const TSaveProgress& progress) {
     // A new file takes its mode from the umask and the folder's default ACL; one that stands in
     // for an old file is kept from everyone else until it has the old file's mode.
     TScratchFile temporary;
@@ -193,7 +203,7 @@ TRenameResult ReplaceByRename(const std::string& target, const struct stat* old,
     }
     if (old && !CarryIdentity(target.c_str(), *old, temporary.file.Get()))
         return TRenameResult::NotTheSameFile;
-    if (!WriteWhole(temporary.file.Get(), bytes, count, progress) || !temporary.file.Close())
+    if (!WriteWhole(temporary.file.Get(), contents, progress) || !temporary.file.Close())
         throw EWriteError();
     if (::rename(temporary.path.c_str(), target.c_str()) != 0) {
         // A sticky folder lets only the file's owner replace it.
@@ -209,6 +219,14 @@ TRenameResult ReplaceByRename(const std::string& target, const struct stat* old,
 
 void SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t count,
                     const TSaveProgress& progress) {
+    SaveFileSafely(
+        path,
+        {count, [bytes, count](const TSaveContents::TWrite& write) { return write(bytes, count); }},
+        progress);
+}
+
+void SaveFileSafely(const TFilePath& path, const TSaveContents& contents,
+                    const TSaveProgress& progress) {
     const std::string target = FollowLinks(path.Native());
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -218,9 +236,9 @@ void SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t count,
         throw EFCreateError(path.Display());
     try {
         const bool hasOtherNames = exists && old.st_nlink > 1;
-        if (hasOtherNames || ReplaceByRename(target, exists ? &old : nullptr, bytes, count,
-                                             progress) == TRenameResult::NotTheSameFile)
-            RewriteInPlace(target, old, bytes, count, progress);
+        if (hasOtherNames || ReplaceByRename(target, exists ? &old : nullptr, contents, progress) ==
+                                 TRenameResult::NotTheSameFile)
+            RewriteInPlace(target, old, contents, progress);
     } catch (const EFCreateError&) {
         throw EFCreateError(path.Display());
     }

@@ -1,11 +1,11 @@
 #include "search/FindBytesForm.h"
 
 #include "editor/Form1.h"
+#include "find/BytePattern.h"
 #include "platform/Button.h"
 #include "platform/Edit.h"
 #include "platform/Label.h"
 #include "platform/ModalHost.h"
-#include "search/BytePattern.h"
 
 TFindBytesForm::TFindBytesForm(TComponent* owner) : TForm(owner) {
     LoadDescription(":/forms/FindBytesForm.json", Handlers());

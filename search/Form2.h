@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 
-class TBackgroundJob;
 class TButton;
 class TEdit;
 class TForm1;
@@ -36,11 +34,11 @@ public:
 private:
     THandlerTable Handlers();
     void BindComponents() override;
-    void SearchBehind(std::span<const uint8_t> image, int64_t start, const std::string& text);
     void ShowResult(std::optional<int64_t> hit);
     void ShowHit(int64_t offset);
     void ShowMiss();
 
     TForm1* editor_ = nullptr;
-    std::unique_ptr<TBackgroundJob> search_;
+    // What a search behind the window looks at before it tells this dialog of its hit.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

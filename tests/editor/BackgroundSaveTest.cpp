@@ -90,7 +90,7 @@ TEST_F(BackgroundSave, OpenAndSearchWaitForTheSave) {
     EXPECT_EQ(host.openReplies.size(), 1u);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(dir.Read("data.bin"), changed);
-    EXPECT_EQ(form->State().FileName.Native(), other);
+    EXPECT_EQ(form->State().FileName().Native(), other);
     EXPECT_TRUE(host.questions.empty()); // the save left nothing unsaved
 }
 
@@ -119,7 +119,7 @@ TEST_F(BackgroundSave, YesToTheQuestionSavesBehindAndThenOpens) {
     EXPECT_EQ(host.openReplies.size(), 1u); // the open dialog follows the save
     ASSERT_TRUE(Settle());
     EXPECT_EQ(dir.Read("data.bin"), changed);
-    EXPECT_EQ(form->State().FileName.Native(), other);
+    EXPECT_EQ(form->State().FileName().Native(), other);
     EXPECT_EQ(host.questions.size(), 1u);
 }
 

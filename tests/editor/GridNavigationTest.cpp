@@ -54,7 +54,7 @@ TEST_P(GridMove, MovesThePageThroughTheSlider) {
         TurnWheel(form->Grid->viewport(), c.wheel, c.modifiers);
     EXPECT_EQ(form->tr1->Position(), c.page);
     EXPECT_EQ(form->State().PageStart, c.page);
-    EXPECT_EQ(form->State().FileImage->Position(), c.page);
+    EXPECT_EQ(form->State().FileImage().Position(), c.page);
     if (c.page != c.start) {
         EXPECT_EQ(Panel(2), std::to_string(c.page));
     }

@@ -40,7 +40,7 @@ TEST_P(Navigation, MovesThePageOrRefuses) {
     for (const char* p = walk.presses; *p; ++p) {
         (*p == '>' ? form->b2 : form->b1)->Click();
         positions.push_back(form->tr1->Position());
-        EXPECT_EQ(form->State().FileImage->Position(), form->tr1->Position());
+        EXPECT_EQ(form->State().FileImage().Position(), form->tr1->Position());
         EXPECT_EQ(form->State().PageStart, form->tr1->Position());
     }
     EXPECT_EQ(positions, walk.positions);

@@ -111,7 +111,7 @@ TEST_F(PageView, FullPageShowsFifteenRowsWithTheirOffsets) {
     form->Dec1->Click();
     for (int r = 1; r <= 15; ++r)
         EXPECT_EQ(Cell(0, r), std::to_string((r - 1) * 19));
-    EXPECT_EQ(form->State().FileImage->Position(), 0);
+    EXPECT_EQ(form->State().FileImage().Position(), 0);
     EXPECT_EQ(form->State().PageStart, 0);
 }
 
@@ -181,5 +181,5 @@ TEST_F(PageView, OpenEnablesSaving) {
     OpenBytes("AB");
     EXPECT_TRUE(form->Sve1->Enabled());
     EXPECT_TRUE(form->SaveAs1->Enabled());
-    EXPECT_EQ(form->State().FileName.Native(), dir.File("data.bin"));
+    EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
 }

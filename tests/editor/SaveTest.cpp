@@ -73,7 +73,7 @@ TEST_F(Saving, CancelledSaveAsChangesNothing) {
     OpenBytes("abc");
     host.saveReplies.push_back(std::nullopt);
     form->SaveAs1->Click();
-    EXPECT_EQ(form->State().FileName.Native(), dir.File("data.bin"));
+    EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(std::filesystem::directory_iterator(dir.Path())->path(), dir.File("data.bin"));
 }
@@ -87,7 +87,7 @@ TEST_F(Saving, FailedSaveAsKeepsTheNewNameButNotThePanel) {
         host.saveReplies.push_back(target);
         form->SaveAs1->Click();
         EXPECT_EQ(host.messages, std::vector<std::string>{kWriteError});
-        EXPECT_EQ(form->State().FileName.Native(), target);
+        EXPECT_EQ(form->State().FileName().Native(), target);
         EXPECT_EQ(Panel(0), "File : " + dir.File("data.bin"));
         EXPECT_EQ(ImageBytes(), "abc");
     }

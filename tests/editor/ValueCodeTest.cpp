@@ -2,7 +2,6 @@
 // text reads back as, the cell offsets, and the record of changes against the opened image.
 #include "appinfo/AppInfo.h"
 #include "editor/CellValue.h"
-#include "editor/ImageChanges.h"
 #include "editor/PageGeometry.h"
 #include "editor/TextForms.h"
 #include "platform/MemoryStream.h"
@@ -153,55 +152,5 @@ INSTANTIATE_TEST_SUITE_P(Table, TextColumn,
                                          TextColumnCase{32, ' '}, TextColumnCase{'A', 'A'},
                                          TextColumnCase{127, '\x7F'}, TextColumnCase{128, ' '},
                                          TextColumnCase{255, ' '}));
-
-// Whether the image differs from the one opened, as a plain comparison with a copy of the opened
-// bytes tells it, after every one of many seeded random writes: changes, changes back, writes of
-// the same byte, and growth at the end (a write past the end fills the gap with zeros), recorded
-// as the editor records them, only for offsets inside the image.
-TEST(ImageChangesAgainstACopy, AgreeOverRandomWrites) {
-    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
-        std::mt19937 random(seed);
-        const auto draw = [&](size_t below) {
-            return std::uniform_int_distribution<size_t>(0, below - 1)(random);
-        };
-        std::vector<uint8_t> original(draw(40));
-        for (uint8_t& byte : original)
-            byte = static_cast<uint8_t>(draw(4)); // few values, so writes often restore one
-        std::vector<uint8_t> copy = original;
-        TMemoryStream image;
-        image.Write(original.data(), static_cast<int64_t>(original.size()));
-        ImageChanges changes;
-        changes.Reset(image.Size());
-        ASSERT_FALSE(changes.Differs(image.Size()));
-        for (int step = 0; step < 400; ++step) {
-            const bool grow = copy.empty() || draw(100) == 0;
-            const size_t offset = grow ? copy.size() + draw(3) : draw(copy.size());
-            const auto byte = static_cast<uint8_t>(draw(4));
-            changes.Write(image, static_cast<int64_t>(offset), byte);
-            if (offset >= copy.size())
-                copy.resize(offset + 1, 0);
-            copy[offset] = byte;
-            ASSERT_EQ(changes.Differs(image.Size()), copy != original)
-                << "seed " << seed << " step " << step << " offset " << offset;
-            ASSERT_EQ(std::vector<uint8_t>(image.Memory(), image.Memory() + image.Size()), copy);
-        }
-    }
-}
-
-// A save makes the image as it stands the one on disk.
-TEST(ImageChangesAgainstACopy, ASaveForgetsWhatWasChanged) {
-    TMemoryStream image;
-    const uint8_t bytes[] = {0x00, 0x10, 0x00};
-    image.Write(bytes, 3);
-    ImageChanges changes;
-    changes.Reset(3);
-    changes.Write(image, 1, 0x20);
-    ASSERT_TRUE(changes.Differs(3));
-    changes.Write(image, 3, 0x01);
-    changes.Saved(4);
-    EXPECT_FALSE(changes.Differs(4));
-    changes.Write(image, 1, 0x10);
-    EXPECT_TRUE(changes.Differs(4));
-}
 
 } // namespace

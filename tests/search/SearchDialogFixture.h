@@ -34,7 +34,7 @@ protected:
     std::string FirstByteCell() const;
     std::string PositionPanel() const;
     int64_t PageStart() { return editor->State().PageStart; }
-    int64_t ImagePosition() { return editor->State().FileImage->Position(); }
+    int64_t ImagePosition() { return editor->State().FileImage().Position(); }
 
     ScriptedHost host;
     QTemporaryDir folder;

@@ -132,7 +132,7 @@ TEST_P(HitAfterTyping, WritesThePendingEditFirst) {
     cell->selectAll();
     QTest::keyClicks(cell, c.typed);
     WhileShown([&] { Find(needle); });
-    EXPECT_EQ(editor->State().FileImage->Memory()[1], c.written);
+    EXPECT_EQ(editor->State().FileImage().ByteAt(1), c.written);
     EXPECT_EQ(PageStart(), c.page);
     EXPECT_EQ(host.messages, c.messages);
 }

@@ -1,4 +1,5 @@
 // Where Find lands, through the real dialog: the page, the slider, status panel 2 and the image.
+#include "document/Document.h"
 #include "tests/search/SearchDialogFixture.h"
 
 #include "platform/Button.h"
@@ -108,7 +109,7 @@ TEST_F(Search, WithNoFileOpenedIsNotFound) {
 TEST_F(Search, NotFoundShowsWhileDisabledThenRestoresTheImagePosition) {
     Open(ImageWith(1000, {}));
     editor->tr1->SetPosition(40);
-    editor->State().FileImage->SetPosition(47);
+    editor->State().FileImage().SetPosition(47);
     bool disabledDuringMessage = false;
     host.onMessage = [&](const std::string&) {
         disabledDuringMessage = !dialog->Button1->Enabled();
@@ -126,9 +127,10 @@ TEST_F(Search, NotFoundShowsWhileDisabledThenRestoresTheImagePosition) {
 TEST_F(Search, AHitBeyondTheSlidersRangeKeepsThePageInStep) {
     Open(ImageWith(300, {}));
     editor->tr1->SetPosition(299);
-    TMemoryStream& image = *editor->State().FileImage;
-    image.SetPosition(560);
-    image.Write(needle.data(), static_cast<int64_t>(needle.size()));
+    ImageStream& image = editor->State().FileImage();
+    std::vector<uint8_t> grown(260, 0);
+    grown.insert(grown.end(), needle.begin(), needle.end());
+    image.Doc().Replace({300, 0}, grown);
     image.SetPosition(299);
     WhileShown([&] { Find(needle); });
     EXPECT_TRUE(host.messages.empty());

@@ -50,5 +50,5 @@ void EditingFixture::ChooseMode(TDisplayMode mode) {
 }
 
 uint8_t EditingFixture::Byte(int64_t offset) const {
-    return form->State().FileImage->Memory()[offset];
+    return form->State().FileImage().ByteAt(offset);
 }

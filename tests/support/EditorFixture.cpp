@@ -1,5 +1,6 @@
 #include "tests/support/EditorFixture.h"
 
+#include "document/Document.h"
 #include "platform/Menu.h"
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
@@ -32,9 +33,10 @@ std::string EditorFixture::Panel(int index) const {
 }
 
 std::string EditorFixture::ImageBytes() const {
-    const TMemoryStream& image = *form->State().FileImage;
-    return std::string(reinterpret_cast<const char*>(image.Memory()),
-                       static_cast<size_t>(image.Size()));
+    const ImageStream& image = form->State().FileImage();
+    std::string bytes(static_cast<size_t>(image.Size()), '\0');
+    (void)image.Doc().Read(0, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()});
+    return bytes;
 }
 
 std::string Counting(size_t length) {

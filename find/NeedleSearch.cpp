@@ -1,7 +1,8 @@
-#include "search/NeedleSearch.h"
+#include "find/NeedleSearch.h"
 
-#include "search/ForwardSearch.h"
-#include "search/PatternSearch.h"
+#include "document/Document.h"
+#include "find/ForwardSearch.h"
+#include "find/PatternSearch.h"
 
 #include <algorithm>
 #include <string_view>
@@ -25,6 +26,7 @@ std::optional<int64_t> NeedleSearch::Run(std::span<const uint8_t> image) const {
 
 std::optional<int64_t> NeedleSearch::Run(std::span<const uint8_t> image, int64_t step,
                                          const std::function<bool(int64_t)>& keepGoing) const {
+    const bool text = kind == NeedleKind::Text;
     if (text && !forward && !SearchableText(TextOf(needle)))
         return std::nullopt;
     if (text && forward)
@@ -67,4 +69,40 @@ std::optional<int64_t> FindPatternBackwardInSteps(std::span<const uint8_t> image
             return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<int64_t> NeedleSearch::Run(const Document& document) const {
+    return Run(document, std::max<int64_t>(1, document.Size()), [](int64_t) { return true; });
+}
+
+// Each block holds the candidates it owns and the bytes a match starting at the last of them can
+// reach, so the finders see every match whole, and only once.
+std::optional<int64_t> NeedleSearch::Run(const Document& document, int64_t step,
+                                         const std::function<bool(int64_t)>& keepGoing) const {
+    const bool text = kind == NeedleKind::Text;
+    if (text && !forward && !SearchableText(TextOf(needle)))
+        return std::nullopt;
+    const int64_t size = document.Size();
+    const int64_t first = std::max<int64_t>(from, 0);
+    const ByteRange range = forward ? ByteRange{first, std::max<int64_t>(size - first, 0)}
+                                    : ByteRange{0, std::clamp<int64_t>(from, 0, size)};
+    const auto reach = std::max<int64_t>(static_cast<int64_t>(needle.Size()) - 1, 0);
+    std::optional<int64_t> hit;
+    int64_t done = 0;
+    document.Visit(range, reach, step, !forward, [&](const DocumentBlock& block) {
+        std::optional<int64_t> found;
+        if (!forward)
+            found = FindPatternBackward(block.bytes, block.own, needle);
+        else if (text)
+            found = FindForward(block.bytes, 0, TextOf(needle));
+        else
+            found = FindPatternForward(block.bytes, 0, needle);
+        if (found) {
+            hit = block.at + *found;
+            return false;
+        }
+        done += block.own;
+        return done >= range.size || keepGoing(done);
+    });
+    return hit;
 }

@@ -2,7 +2,7 @@
 // goes to the forward search's own fast path; wildcards are filtered on two fixed places.
 #pragma once
 
-#include "search/BytePattern.h"
+#include "find/BytePattern.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "search/PatternSearch.h"
+#include "find/PatternSearch.h"
 
-#include "search/ForwardSearch.h"
+#include "find/ForwardSearch.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,8 +2,8 @@
 // byte pattern of Find Bytes, whichever was used last, and where it was last found.
 #pragma once
 
-#include "search/BytePattern.h"
-#include "search/NeedleSearch.h"
+#include "find/BytePattern.h"
+#include "find/NeedleSearch.h"
 
 #include <cstdint>
 #include <optional>

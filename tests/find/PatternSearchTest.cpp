@@ -1,5 +1,5 @@
-#include "search/PatternSearch.h"
-#include "search/BytePattern.h"
+#include "find/PatternSearch.h"
+#include "find/BytePattern.h"
 
 #include <gtest/gtest.h>
 

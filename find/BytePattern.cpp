@@ -1,4 +1,4 @@
-#include "search/BytePattern.h"
+#include "find/BytePattern.h"
 
 #include "platform/Digits.h"
 

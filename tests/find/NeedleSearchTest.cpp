@@ -1,8 +1,8 @@
 // The searches of Find Next, Find Previous and Find Bytes in steps, as they run behind the window:
 // the same hits as one search, whatever the step, a hit across two steps included.
-#include "search/NeedleSearch.h"
+#include "find/NeedleSearch.h"
 
-#include "search/PatternSearch.h"
+#include "find/PatternSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -41,19 +41,21 @@ TEST_P(AcrossASteps, IsFoundAsOneSearchFindsIt) {
     const BytePattern pattern = Read(GetParam().pattern);
     for (const int64_t step : {97, 98, 99, 100, 101, 102}) {
         for (const int64_t start : {0, 1, 98}) {
-            const NeedleSearch forward{false, pattern, true, start};
+            const NeedleSearch forward{NeedleKind::Bytes, pattern, true, start};
             EXPECT_EQ(forward.Run(Bytes(image), step, kAlways), 98)
                 << "forward, step " << step << ", start " << start;
         }
         for (const int64_t before : {99, 100, 101, 102, 200, 300, 1000}) {
-            const NeedleSearch backward{false, pattern, false, before};
+            const NeedleSearch backward{NeedleKind::Bytes, pattern, false, before};
             EXPECT_EQ(backward.Run(Bytes(image), step, kAlways), 98)
                 << "backward, step " << step << ", before " << before;
         }
-        EXPECT_EQ((NeedleSearch{false, pattern, true, 99}.Run(Bytes(image), step, kAlways)),
-                  std::nullopt);
-        EXPECT_EQ((NeedleSearch{false, pattern, false, 98}.Run(Bytes(image), step, kAlways)),
-                  std::nullopt);
+        EXPECT_EQ(
+            (NeedleSearch{NeedleKind::Bytes, pattern, true, 99}.Run(Bytes(image), step, kAlways)),
+            std::nullopt);
+        EXPECT_EQ(
+            (NeedleSearch{NeedleKind::Bytes, pattern, false, 98}.Run(Bytes(image), step, kAlways)),
+            std::nullopt);
     }
 }
 
@@ -84,11 +86,11 @@ TEST(NeedleSearch, InStepsFindsWhatOneSearchFindsBothWays) {
             return true;
         };
         const auto forward =
-            NeedleSearch{false, pattern, true, from}.Run(Bytes(image), step, rising);
+            NeedleSearch{NeedleKind::Bytes, pattern, true, from}.Run(Bytes(image), step, rising);
         ASSERT_EQ(forward, FindPatternForward(Bytes(image), from, pattern)) << "case " << i;
         lastDone = 0;
         const auto backward =
-            NeedleSearch{false, pattern, false, from}.Run(Bytes(image), step, rising);
+            NeedleSearch{NeedleKind::Bytes, pattern, false, from}.Run(Bytes(image), step, rising);
         ASSERT_EQ(backward, FindPatternBackward(Bytes(image), from, pattern)) << "case " << i;
         hits += forward.has_value() + backward.has_value();
     }
@@ -102,7 +104,7 @@ TEST(NeedleSearch, StopsWhenToldEitherWay) {
     const BytePattern pattern = Read("41 42");
     for (const bool forward : {true, false}) {
         int asked = 0;
-        const NeedleSearch search{false, pattern, forward, forward ? 1 : 1002};
+        const NeedleSearch search{NeedleKind::Bytes, pattern, forward, forward ? 1 : 1002};
         EXPECT_EQ(search.Run(Bytes(image), 100,
                              [&](int64_t done) {
                                  ++asked;
@@ -117,23 +119,25 @@ TEST(NeedleSearch, StopsWhenToldEitherWay) {
 // A text is found as Search finds it: never one with a zero byte, either way.
 TEST(NeedleSearch, ATextIsFoundAsSearchFindsIt) {
     const std::string image = std::string("..ab\0c..ab", 10);
-    const NeedleSearch text{true, PatternOfBytes("ab"), true, 3};
+    const NeedleSearch text{NeedleKind::Text, PatternOfBytes("ab"), true, 3};
     EXPECT_EQ(text.Run(Bytes(image), 2, kAlways), 8);
-    EXPECT_EQ((NeedleSearch{true, PatternOfBytes("ab"), false, 8}.Run(Bytes(image), 2, kAlways)),
+    EXPECT_EQ((NeedleSearch{NeedleKind::Text, PatternOfBytes("ab"), false, 8}.Run(Bytes(image), 2,
+                                                                                  kAlways)),
               2);
     const std::string zero("b\0c", 3);
-    EXPECT_EQ((NeedleSearch{true, PatternOfBytes(zero), false, 10}.Run(Bytes(image))),
+    EXPECT_EQ((NeedleSearch{NeedleKind::Text, PatternOfBytes(zero), false, 10}.Run(Bytes(image))),
               std::nullopt);
-    EXPECT_EQ((NeedleSearch{false, PatternOfBytes(zero), false, 10}.Run(Bytes(image))), 3)
+    EXPECT_EQ((NeedleSearch{NeedleKind::Bytes, PatternOfBytes(zero), false, 10}.Run(Bytes(image))),
+              3)
         << "a byte pattern may hold a zero";
 }
 
 TEST(NeedleSearch, ExtentCountsTheOffsetsLookedAt) {
-    EXPECT_EQ((NeedleSearch{false, {}, true, 10}.Extent(100)), 90);
-    EXPECT_EQ((NeedleSearch{false, {}, true, -5}.Extent(100)), 100);
-    EXPECT_EQ((NeedleSearch{false, {}, true, 200}.Extent(100)), 0);
-    EXPECT_EQ((NeedleSearch{false, {}, false, 10}.Extent(100)), 10);
-    EXPECT_EQ((NeedleSearch{false, {}, false, 200}.Extent(100)), 100);
+    EXPECT_EQ((NeedleSearch{NeedleKind::Bytes, {}, true, 10}.Extent(100)), 90);
+    EXPECT_EQ((NeedleSearch{NeedleKind::Bytes, {}, true, -5}.Extent(100)), 100);
+    EXPECT_EQ((NeedleSearch{NeedleKind::Bytes, {}, true, 200}.Extent(100)), 0);
+    EXPECT_EQ((NeedleSearch{NeedleKind::Bytes, {}, false, 10}.Extent(100)), 10);
+    EXPECT_EQ((NeedleSearch{NeedleKind::Bytes, {}, false, 200}.Extent(100)), 100);
 }
 
 } // namespace

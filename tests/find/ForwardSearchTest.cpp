@@ -1,5 +1,5 @@
-#include "search/ForwardSearch.h"
-#include "search/SearchText.h"
+#include "find/ForwardSearch.h"
+#include "find/SearchText.h"
 #include "tests/support/WindowProcedureSearch.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "search/SearchText.h"
+#include "find/SearchText.h"
 
 namespace {
 

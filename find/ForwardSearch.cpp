@@ -1,4 +1,4 @@
-#include "search/ForwardSearch.h"
+#include "find/ForwardSearch.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "search/LastSearch.h"
+#include "find/LastSearch.h"
 
 void LastSearch::SearchedText(const std::string& text, std::optional<int64_t> hit) {
     Searched(Kind::Text, PatternOfBytes(text), hit);
@@ -17,7 +17,7 @@ void LastSearch::Searched(Kind kind, const BytePattern& needle, std::optional<in
 
 NeedleSearch LastSearch::Continued(bool forward, int64_t cursor) const {
     const int64_t from = forward ? (hit_ ? *hit_ + 1 : cursor) : (hit_ ? *hit_ : cursor);
-    return {kind_ == Kind::Text, needle_, forward, from};
+    return {kind_ == Kind::Text ? NeedleKind::Text : NeedleKind::Bytes, needle_, forward, from};
 }
 
 std::optional<int64_t> LastSearch::Found(std::optional<int64_t> hit) {

@@ -3,16 +3,21 @@
 // from below one, in steps between which it can be stopped.
 #pragma once
 
-#include "search/BytePattern.h"
+#include "find/BytePattern.h"
+
+class Document;
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 
+// What a needle is: a text is found only as Search finds one (whole, 255 bytes at most, no zero
+// byte); bytes, wildcards included, anywhere.
+enum class NeedleKind { Bytes, Text };
+
 struct NeedleSearch {
-    // A text is found only as Search finds one: whole, 255 bytes at most, no zero byte.
-    bool text = false;
+    NeedleKind kind = NeedleKind::Bytes;
     BytePattern needle;
     bool forward = true;
     // Forward: the first offset looked at; backward: hits are looked for below it.
@@ -25,6 +30,11 @@ struct NeedleSearch {
     // The same hit, step offsets at a time (step 1 or more), asking keepGoing after each step but
     // the last with how many offsets have been looked at; nothing as soon as it says to stop.
     std::optional<int64_t> Run(std::span<const uint8_t> image, int64_t step,
+                               const std::function<bool(int64_t done)>& keepGoing) const;
+    // The same hits in a document, looked at block by block: a hit across two of its pieces is
+    // found as one in a contiguous image would be.
+    std::optional<int64_t> Run(const Document& document) const;
+    std::optional<int64_t> Run(const Document& document, int64_t step,
                                const std::function<bool(int64_t done)>& keepGoing) const;
 };
 

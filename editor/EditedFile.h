@@ -1,0 +1,48 @@
+// One file as the window holds it: its image and name, the bytes read from disk, the watch on it,
+// the last search over it, and what the window showed of it. Open, a cancelled load, a reload and
+// a failed Open swap one of these for another.
+#pragma once
+
+#include "editor/ImageStream.h"
+#include "find/LastSearch.h"
+#include "platform/FilePath.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MemorySource;
+class TFileWatch;
+
+// What the window showed of a file when another took its place, to be shown again as it was, the
+// last search with it.
+struct WindowShown {
+    LastSearch lastSearch;
+    int64_t pageStart = 0;
+    int64_t sliderMax = 0;
+    int64_t sliderPosition = 0;
+    std::vector<std::string> panels;
+    bool saveEnabled = false;
+    bool saveAsEnabled = false;
+};
+
+struct EditedFile {
+    // An empty image of no file, as the window starts with; bytes, when given, are the file's as
+    // read from disk (a load may still be filling them), and the image begins as them.
+    explicit EditedFile(std::shared_ptr<MemorySource> bytes = nullptr);
+    ~EditedFile();
+    EditedFile(const EditedFile&) = delete;
+    EditedFile& operator=(const EditedFile&) = delete;
+
+    ImageStream FileImage;
+    TFilePath FileName;
+    std::shared_ptr<MemorySource> loaded;
+    std::unique_ptr<TFileWatch> watch;
+    WindowShown shown;
+    // Tells files apart, so that an edit made on one never lands in another.
+    const int64_t serial;
+};
+
+// Lets file go without stalling the window: a large image is freed behind it.
+void ReleaseBehind(std::unique_ptr<EditedFile> file);
