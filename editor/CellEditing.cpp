@@ -56,7 +56,7 @@ bool TForm1::WriteBack() {
         return true;
     if (Busy()) {
         // The image is being read or written: the byte goes in once that is done.
-        waiting_.AddEdit([this, offset, byte = value.byte, file = state_.File->serial] {
+        work_.waiting.AddEdit([this, offset, byte = value.byte, file = state_.File->serial] {
             if (file == state_.File->serial)
                 StoreByte(offset, byte);
         });

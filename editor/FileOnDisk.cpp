@@ -73,16 +73,13 @@ void TForm1::CloseImage() {
     state_.EditPending = false;
     auto empty = std::make_unique<EditedFile>();
     WatchFile(*empty);
+    WindowShown& start = empty->shown;
+    start.lastSearch = lastSearch_;
+    start.lastSearch.ForgetHit();
+    start.sliderMax = tr1->Max();
+    start.panels = {"File :", "Length :", "Position :"};
     ReleaseBehind(SwapFile(std::move(empty)));
-    UpdateUndoItems();
-    lastSearch_.ForgetHit();
-    tr1->SetPosition(0);
-    ShowFileAt(0);
-    st1->SetPanelText(0, "File :");
-    st1->SetPanelText(1, "Length :");
-    st1->SetPanelText(2, "Position :");
-    Sve1->SetEnabled(false);
-    SaveAs1->SetEnabled(false);
+    ShowDocument();
 }
 
 bool TForm1::MayOverwrite() {

@@ -82,7 +82,7 @@ void TForm1::Find(const NeedleSearch& search, FindRecord found) {
     auto hit = std::make_shared<std::optional<int64_t>>();
     const int64_t step = BackgroundLimits().searchStep;
     ShowProgress("Searching %p%", 0, total);
-    find_ = std::make_unique<TBackgroundJob>(
+    work_.find = std::make_unique<TBackgroundJob>(
         [document, search, step, hit](TBackgroundJob::TWorker& worker) {
             *hit = search.Run(*document, step, [&worker](int64_t done) {
                 worker.Progress(done);
@@ -91,7 +91,7 @@ void TForm1::Find(const NeedleSearch& search, FindRecord found) {
         },
         [this, total](int64_t done) { ShowProgress("Searching %p%", done, total); },
         [this, found = std::move(found), hit](const std::exception_ptr&) {
-            find_.reset();
+            work_.find.reset();
             HideProgress();
             found(*hit);
             RunWaiting();

@@ -29,15 +29,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     });
 }
 
-// A load still running is given up; a save still running is waited for, so that closing never
-// leaves a file half written.
-TForm1::~TForm1() {
-    find_.reset();
-    load_.reset();
-    if (save_)
-        save_->Wait();
-    save_.reset();
-}
+TForm1::~TForm1() = default;
 
 THandlerTable TForm1::Handlers() {
     using namespace std::placeholders;
@@ -145,8 +137,8 @@ void TForm1::FormCreate(TObject*) {
         Grid->SetCell(c, 0, std::to_string(c - 1));
     Grid->SetCell(TextCol, 0, "        String");
     st1->SetOnCancelProgress([this] {
-        if (load_)
-            load_->Cancel();
+        if (work_.load)
+            work_.load->Cancel();
     });
 }
 
@@ -154,7 +146,7 @@ void TForm1::FormCreate(TObject*) {
 // edit of it waits; it waits for a save.
 void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
     CanClose = false;
-    if (load_ && !waiting_.HasEdits())
+    if (work_.load && !work_.waiting.HasEdits())
         CancelLoad();
     const auto again = [this] { Close(); };
     if (!Waits(again))
@@ -191,7 +183,7 @@ TDisplayMode TForm1::DisplayMode() const {
 bool TForm1::Waits(WaitingCommands::Command command) {
     if (!Busy())
         return false;
-    waiting_.Add(std::move(command), false);
+    work_.waiting.Add(std::move(command), false);
     ShowWaiting();
     return true;
 }
@@ -200,7 +192,7 @@ bool TForm1::Waits(WaitingCommands::Command command) {
 // leaves the rest waiting for that.
 void TForm1::RunWaiting() {
     while (!Busy()) {
-        std::optional<WaitingCommands::Command> next = waiting_.Next();
+        std::optional<WaitingCommands::Command> next = work_.waiting.Next();
         if (!next)
             break;
         Application->Dispatch(*next);
@@ -209,16 +201,16 @@ void TForm1::RunWaiting() {
 }
 
 void TForm1::ShowWaiting() {
-    SetBusy(!waiting_.Empty());
+    SetBusy(!work_.waiting.Empty());
     if (st1->ProgressShown())
-        ShowProgress(progressText_, progressDone_, progressTotal_);
+        ShowProgress(work_.progressText, work_.progressDone, work_.progressTotal);
 }
 
 void TForm1::ShowProgress(const std::string& text, int64_t done, int64_t total) {
-    progressText_ = text;
-    progressDone_ = done;
-    progressTotal_ = total;
-    st1->ShowProgress(waiting_.Empty() ? text : text + " (waiting)", done, total);
+    work_.progressText = text;
+    work_.progressDone = done;
+    work_.progressTotal = total;
+    st1->ShowProgress(work_.waiting.Empty() ? text : text + " (waiting)", done, total);
 }
 
 void TForm1::HideProgress() {

@@ -4,7 +4,7 @@
 
 #include "editor/EditorState.h"
 #include "editor/TextForms.h"
-#include "editor/WaitingCommands.h"
+#include "editor/WorkBehind.h"
 #include "find/LastSearch.h"
 #include "platform/Form.h"
 
@@ -17,7 +17,6 @@
 
 class TAppInfo;
 class TBackgroundJob;
-class TFileLoad;
 class TFileSource;
 struct EditedFile;
 struct DocumentChange;
@@ -161,7 +160,7 @@ public:
     void OpenPath(const TFilePath& path);
     // Whether the image is being read, written or searched behind the window; the commands that
     // need it whole and unchanging wait until it is done.
-    bool Busy() const { return load_ || save_ || find_; }
+    bool Busy() const { return work_.Busy(); }
     // The status bar's progress bar, for work behind the window ("%p" stands for the percentage).
     void ShowProgress(const std::string& text, int64_t done, int64_t total);
     void HideProgress();
@@ -198,6 +197,7 @@ private:
     std::unique_ptr<EditedFile> SwapFile(std::unique_ptr<EditedFile> file);
     void KeepPrevious(std::unique_ptr<EditedFile> file);
     void RestorePrevious();
+    void ShowDocument();
     void WatchFile(EditedFile& file);
     // Keeps command until the work behind the window ends, and says so; false when none runs.
     bool Waits(WaitingCommands::Command command);
@@ -243,17 +243,11 @@ private:
 
     EditorState state_;
     TForm* searchDialog_ = nullptr;
-    std::unique_ptr<TFileLoad> load_;
-    std::unique_ptr<TBackgroundJob> save_;
     // What an Open behind the window replaced, kept until the new file is whole.
     std::unique_ptr<EditedFile> previous_;
-    WaitingCommands waiting_;
-    std::string progressText_;
-    int64_t progressDone_ = 0;
-    int64_t progressTotal_ = 0;
+    WorkBehind work_;
     LastSearch lastSearch_;
     TForm* findBytesDialog_ = nullptr;
-    std::unique_ptr<TBackgroundJob> find_;
     std::function<void()> findEnded_;
     bool askingAboutDisk_ = false;
     std::string goToText_; // the last text of Go to Offset, offered again

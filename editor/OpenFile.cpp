@@ -39,7 +39,7 @@ bool TForm1::MayGoOn(const WaitingCommands::Command& again) {
     case Outcome::Done:
         return true;
     case Outcome::Writing:
-        waiting_.Add(again, true);
+        work_.waiting.Add(again, true);
         return false;
     case Outcome::Failed:
         return false;
@@ -109,18 +109,18 @@ void TForm1::StartLoad(const TFilePath& path, const TFileStamp& stamp,
     }
     auto load = std::make_unique<TFileLoad>(std::move(reader), bytes->Bytes());
     auto file = std::make_unique<EditedFile>(std::move(bytes));
-    load_ = std::move(load);
+    work_.load = std::move(load);
     KeepPrevious(SwapFile(nullptr));
     ShowOpened(path, stamp, std::move(file));
-    const int64_t total = load_->Size();
+    const int64_t total = work_.load->Size();
     ShowProgress("Reading %p%", std::min(total, BackgroundLimits().chunk), total);
-    load_->Start(
+    work_.load->Start(
         [this, total](int64_t done) { ShowProgress("Reading %p%", done, total); },
         [this](const std::exception_ptr& error, bool cancelled) { LoadEnded(error, cancelled); });
 }
 
 void TForm1::LoadEnded(const std::exception_ptr& error, bool cancelled) {
-    load_.reset();
+    work_.load.reset();
     HideProgress();
     if (!error && !cancelled) {
         ReleaseBehind(std::move(previous_));
@@ -129,7 +129,7 @@ void TForm1::LoadEnded(const std::exception_ptr& error, bool cancelled) {
             AskAboutDiskChange(); // what another program did while the file was read
         return;
     }
-    waiting_.Clear();
+    work_.waiting.Clear();
     RestorePrevious();
     ShowWaiting();
     if (error && !cancelled)
@@ -138,12 +138,12 @@ void TForm1::LoadEnded(const std::exception_ptr& error, bool cancelled) {
 
 // Ends a load at once, as a cancel would; what waited for it is dropped.
 void TForm1::CancelLoad() {
-    if (!load_)
+    if (!work_.load)
         return;
-    load_->Cancel();
-    load_.reset();
+    work_.load->Cancel();
+    work_.load.reset();
     HideProgress();
-    waiting_.Clear();
+    work_.waiting.Clear();
     RestorePrevious();
     ShowWaiting();
 }
@@ -171,6 +171,12 @@ void TForm1::KeepPrevious(std::unique_ptr<EditedFile> file) {
 // The file the load replaced comes back as the window showed it.
 void TForm1::RestorePrevious() {
     ReleaseBehind(std::exchange(state_.File, std::move(previous_)));
+    ShowDocument();
+}
+
+// The file shown is drawn as its record of the window says: the slider, the page, the panels
+// (as many as it names), the last search and the commands it allows.
+void TForm1::ShowDocument() {
     const WindowShown& kept = state_.File->shown;
     UpdateUndoItems();
     lastSearch_ = kept.lastSearch;

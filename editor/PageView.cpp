@@ -44,8 +44,8 @@ void TForm1::CitescDinStream() {
     ImageStream& image = state_.FileImage();
     const TDisplayMode mode = DisplayMode();
     state_.PageStart = image.Position();
-    if (load_) // a page the worker has not reached yet is read first, directly
-        load_->EnsureRead(state_.PageStart, BytesPerPage);
+    if (work_.load) // a page the worker has not reached yet is read first, directly
+        work_.load->EnsureRead(state_.PageStart, BytesPerPage);
     PageReader page(image, state_.PageStart);
     Grid->SetCell(OffsetCol, 1, OffsetText(state_.PageStart, mode));
     int col = 1;

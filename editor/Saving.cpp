@@ -76,7 +76,7 @@ void TForm1::StartSave() {
     const TFilePath path = state_.FileName();
     const int64_t total = document->Size();
     ShowProgress("Writing %p%", 0, total);
-    save_ = std::make_unique<TBackgroundJob>(
+    work_.save = std::make_unique<TBackgroundJob>(
         [document, path](TBackgroundJob::TWorker& worker) {
             SaveDocument(*document, path, [&worker](int64_t done) { worker.Progress(done); });
         },
@@ -87,11 +87,11 @@ void TForm1::StartSave() {
 // What waited for the save runs after it, a failed one too: the edits must not be lost, and a
 // close or an open asks its question again.
 void TForm1::SaveEnded(const std::exception_ptr& error) {
-    save_.reset();
+    work_.save.reset();
     HideProgress();
     if (error) {
         ShowMessage(kWriteError);
-        waiting_.DropSuccessOnly();
+        work_.waiting.DropSuccessOnly();
     } else {
         SaveWritten();
     }

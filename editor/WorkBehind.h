@@ -1,0 +1,33 @@
+// The byte work that runs behind the window, at most one piece of each kind (the load of the file
+// shown, a save, a search), and the commands that wait for it to end.
+#pragma once
+
+#include "editor/WaitingCommands.h"
+#include "platform/BackgroundJob.h"
+#include "platform/FileLoad.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct WorkBehind {
+    WorkBehind() = default;
+    // A load or a search still running is given up; a save is waited for, so that closing never
+    // leaves a file half written.
+    ~WorkBehind();
+    WorkBehind(const WorkBehind&) = delete;
+    WorkBehind& operator=(const WorkBehind&) = delete;
+
+    // Whether the image is being read, written or searched; the commands that need it whole and
+    // unchanging wait until it is done.
+    bool Busy() const { return load || save || find; }
+
+    std::unique_ptr<TFileLoad> load;
+    std::unique_ptr<TBackgroundJob> save;
+    std::unique_ptr<TBackgroundJob> find;
+    WaitingCommands waiting;
+    // The progress last shown, shown again (with "(waiting)") as commands come to wait.
+    std::string progressText;
+    int64_t progressDone = 0;
+    int64_t progressTotal = 0;
+};
