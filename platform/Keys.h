@@ -12,11 +12,14 @@ inline constexpr TShiftState ssAlt = 2;
 inline constexpr TShiftState ssCtrl = 4;
 
 // The virtual key codes a key event names; 0 means the key was taken by a handler.
+inline constexpr uint16_t VK_ESCAPE = 0x1B;
 inline constexpr uint16_t VK_PRIOR = 0x21; // Page Up
 inline constexpr uint16_t VK_NEXT = 0x22;  // Page Down
 inline constexpr uint16_t VK_END = 0x23;
 inline constexpr uint16_t VK_HOME = 0x24;
+inline constexpr uint16_t VK_LEFT = 0x25;
 inline constexpr uint16_t VK_UP = 0x26;
+inline constexpr uint16_t VK_RIGHT = 0x27;
 inline constexpr uint16_t VK_DOWN = 0x28;
 
 // One notch of a mouse wheel, as WheelDelta counts it.

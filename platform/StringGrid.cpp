@@ -40,14 +40,23 @@ int CountIn(const TPropValue& value, int64_t least, int64_t most) {
     return static_cast<int>(count);
 }
 
-constexpr std::array<std::pair<int, uint16_t>, 6> kNavigationKeys{{
+constexpr std::array<std::pair<int, uint16_t>, 9> kNavigationKeys{{
     {Qt::Key_PageUp, VK_PRIOR},
     {Qt::Key_PageDown, VK_NEXT},
     {Qt::Key_End, VK_END},
     {Qt::Key_Home, VK_HOME},
     {Qt::Key_Up, VK_UP},
     {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Right, VK_RIGHT},
+    {Qt::Key_Escape, VK_ESCAPE},
 }};
+
+TMouseButton ButtonOf(Qt::MouseButton button) {
+    if (button == Qt::RightButton)
+        return TMouseButton::mbRight;
+    return button == Qt::MiddleButton ? TMouseButton::mbMiddle : TMouseButton::mbLeft;
+}
 
 uint16_t VirtualKey(int key) {
     for (const auto& [qtKey, virtualKey] : kNavigationKeys)
@@ -207,8 +216,13 @@ const std::string& TStringGrid::Cell(int col, int row) const {
     return model_->Cell(col, row);
 }
 
-void TStringGrid::SetCell(int col, int row, const std::string& text, TCellMarks marks) {
-    model_->SetCell(col, row, text, marks);
+TCellMarks TStringGrid::CellSelected(int col, int row) const {
+    return model_->Selected(col, row);
+}
+
+void TStringGrid::SetCell(int col, int row, const std::string& text, TCellMarks marks,
+                          TCellMarks selected) {
+    model_->SetCell(col, row, text, marks, selected);
     if (editor_ && !copyingEdit_ && col == col_ && row == row_)
         ReloadEditor();
 }
@@ -317,7 +331,8 @@ void TStringGrid::LoadEditor(QLineEdit& editor, const QModelIndex& index) {
 }
 
 void TStringGrid::RevertEdit() {
-    model_->SetCell(col_, row_, loadedText_, model_->Marks(col_, row_));
+    model_->SetCell(col_, row_, loadedText_, model_->Marks(col_, row_),
+                    model_->Selected(col_, row_));
 }
 
 void TStringGrid::EditorOpened(QLineEdit* editor) {
@@ -326,7 +341,8 @@ void TStringGrid::EditorOpened(QLineEdit* editor) {
 
 void TStringGrid::TakeEditorText(const QString& text) {
     copyingEdit_ = true;
-    model_->SetCell(col_, row_, QStringToAnsi(text), model_->Marks(col_, row_));
+    model_->SetCell(col_, row_, QStringToAnsi(text), model_->Marks(col_, row_),
+                    model_->Selected(col_, row_));
     copyingEdit_ = false;
 }
 
@@ -411,13 +427,65 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
 void TStringGrid::mousePressEvent(QMouseEvent* event) {
     const QModelIndex clicked = indexAt(event->position().toPoint());
     const bool wasCurrent = clicked.isValid() && clicked == currentIndex();
+    const bool extending = event->modifiers() & Qt::ShiftModifier;
     QTableView::mousePressEvent(event);
-    if (!wasCurrent)
+    RaiseMouse(onMouseDown_, *event);
+    // A press that extends a selection is no click on the current cell: it opens no editor.
+    if (!wasCurrent || extending)
         return;
     if (editor_)
         editor_->setFocus(Qt::MouseFocusReason);
     else
         edit(clicked, AllEditTriggers, event);
+}
+
+void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (onMouseMove_ && event->buttons() != Qt::NoButton) {
+        RaiseMouse(onMouseMove_, *event);
+        return; // the handler decides what a drag does, not the view
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    RaiseMouse(onMouseUp_, *event);
+}
+
+void TStringGrid::RaiseMouse(const TMouseEvent& handler, const QMouseEvent& event) {
+    if (!handler)
+        return;
+    const QPoint at = mapFromGlobal(event.globalPosition().toPoint());
+    (void)Application->Dispatch([&] {
+        handler(this, ButtonOf(event.button()), ShiftOf(event.modifiers()), at.x(), at.y());
+    });
+}
+
+bool TStringGrid::MouseToCell(int X, int Y, int& col, int& row) const {
+    const QPoint inView = viewport()->mapFrom(this, QPoint(X, Y));
+    const QModelIndex index = indexAt(inView);
+    if (!index.isValid() || !viewport()->rect().contains(inView))
+        return false;
+    col = index.column() + FixedCols();
+    row = index.row() + FixedRows();
+    return true;
+}
+
+int TStringGrid::CharAt(int col, int row, int X) const {
+    const QModelIndex index = model_->IndexOf(col, row);
+    const QRect cell = visualRect(index);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 2;
+    const int x = viewport()->mapFrom(this, QPoint(X, 0)).x() - cell.left() - margin;
+    const QString text = AnsiToQString(Cell(col, row));
+    const QFontMetricsF metrics(font());
+    for (int i = 0; i < text.size(); ++i)
+        if (x < metrics.horizontalAdvance(text.left(i + 1)))
+            return i;
+    return static_cast<int>(text.size());
+}
+
+int TStringGrid::ClientHeight() const {
+    return height();
 }
 
 // The second click of a double click lands on the cell that the first one made current.
@@ -476,6 +544,12 @@ void TStringGrid::BindEvent(const std::string& event, const THandler& handler) {
         onKeyDown_ = HandlerAs<TKeyEvent>(handler, event);
     else if (event == "OnMouseWheel")
         onMouseWheel_ = HandlerAs<TMouseWheelEvent>(handler, event);
+    else if (event == "OnMouseDown")
+        onMouseDown_ = HandlerAs<TMouseEvent>(handler, event);
+    else if (event == "OnMouseMove")
+        onMouseMove_ = HandlerAs<TMouseEvent>(handler, event);
+    else if (event == "OnMouseUp")
+        onMouseUp_ = HandlerAs<TMouseEvent>(handler, event);
     else
         TControl::BindEvent(event, handler);
 }

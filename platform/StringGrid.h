@@ -31,9 +31,12 @@ class QLineEdit;
 //    grid moves and closes the editor.
 // 5. When the focus leaves the grid for another control of the same window, OnExit runs, and the
 //    editor closes afterwards. Menus and modal windows do not count.
-// OnKeyDown sees the navigation keys (Page Up and Down, Home, End, Up, Down) before the grid acts
-// on them, also those that the open editor passes on; OnMouseWheel sees each whole notch of the
-// wheel turned over the grid. A handler takes the key or the turn from the grid.
+// OnKeyDown sees the navigation keys (Page Up and Down, Home, End, the arrows, and Escape) before
+// the grid acts on them, also those that the open editor passes on; OnMouseWheel sees each whole
+// notch of the wheel turned over the grid. A handler takes the key or the turn from the grid.
+// OnMouseDown follows a press on the cells once the grid has made the pressed cell current (or
+// refused to), OnMouseMove each move while a button is held, OnMouseUp the release; X and Y are
+// in the grid's own coordinates, for MouseToCell.
 class TStringGrid : public QTableView, public TControl {
 public:
     explicit TStringGrid(TComponent* owner);
@@ -50,8 +53,12 @@ public:
     const std::string& Cell(int col, int row) const;
     // Writes the text with its marks: the marked characters are drawn in MarkColor. Bit i of
     // marks stands for character i (up to 32), AllMarked for the whole text; 0 marks nothing.
-    void SetCell(int col, int row, const std::string& text, TCellMarks marks = 0);
+    void SetCell(int col, int row, const std::string& text, TCellMarks marks = 0,
+                 TCellMarks selected = 0);
     TCellMarks CellMarks(int col, int row) const;
+    // The characters drawn as selected (the same bits as the marks), in the system's selection
+    // colours made readable.
+    TCellMarks CellSelected(int col, int row) const;
     static constexpr TCellMarks AllMarked = ~TCellMarks{0};
     // A dark red on a light ground, a light red on a dark one.
     QColor MarkColor() const;
@@ -59,6 +66,15 @@ public:
     void SetColWidth(int col, int width);
     int RowHeight(int row) const;
     void SetRowHeight(int row, int height);
+
+    // The cell under the point X, Y of the grid; false outside every cell, the fixed ones
+    // included, which give col or row 0.
+    bool MouseToCell(int X, int Y, int& col, int& row) const;
+    // Which character of the cell's text lies under X (0 before the first, the text's length
+    // past the last).
+    int CharAt(int col, int row, int X) const;
+    // The grid's height in its own coordinates, for a drag past its edges.
+    int ClientHeight() const;
 
     // The current cell.
     int Col() const { return col_; }
@@ -87,6 +103,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
@@ -136,4 +154,8 @@ private:
     TCellNamer cellNamer_;
     TKeyEvent onKeyDown_;
     TMouseWheelEvent onMouseWheel_;
+    TMouseEvent onMouseDown_;
+    TMouseEvent onMouseMove_;
+    TMouseEvent onMouseUp_;
+    void RaiseMouse(const TMouseEvent& handler, const QMouseEvent& event);
 };

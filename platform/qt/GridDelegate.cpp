@@ -3,6 +3,7 @@
 #include "platform/StringGrid.h"
 #include "platform/qt/CellGlyphs.h"
 #include "platform/qt/GridModel.h"
+#include "platform/qt/MarkColor.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -48,10 +49,22 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     // A text marked in part shows its marked characters in the mark colour; the current cell
     // keeps the highlight's one colour.
-    const uint32_t marks =
-        cell.state & QStyle::State_Selected ? 0 : index.data(GridModel::MarksRole).toUInt();
-    DrawText(*painter, cell, index.data(Qt::DisplayRole).toString(),
-             textRect.adjusted(margin, 0, -margin, 0), {marks, grid_.MarkColor()});
+    const bool current = cell.state & QStyle::State_Selected;
+    const uint32_t marks = current ? 0 : index.data(GridModel::MarksRole).toUInt();
+    const QString text = index.data(Qt::DisplayRole).toString();
+    Marks drawn{marks, grid_.MarkColor()};
+    // A selected byte takes the selection's colours; the current cell keeps the highlight's.
+    if (const uint32_t selected = current ? 0 : index.data(GridModel::SelectedRole).toUInt()) {
+        drawn.selectedInk = cell.palette.color(QPalette::Active, QPalette::HighlightedText);
+        drawn.selectedGround = ReadableGround(
+            cell.palette.color(QPalette::Active, QPalette::Highlight), drawn.selectedInk);
+        if (selected == GridModel::AllMarked) {
+            painter->fillRect(cell.rect, drawn.selectedGround);
+            drawn.bits = 0;
+        }
+        drawn.selected = selected;
+    }
+    DrawText(*painter, cell, text, textRect.adjusted(margin, 0, -margin, 0), drawn);
 }
 
 namespace {
@@ -81,12 +94,16 @@ void GridDelegate::DrawText(QPainter& painter, const QStyleOptionViewItem& cell,
         cell.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
     QList<QTextLayout::FormatRange> formats;
     for (size_t i = 0; i < glyphs.dimmed.size(); ++i) {
-        const bool marked = i < 32 && (marks.bits >> i) & 1;
-        if (!marked && !glyphs.dimmed[i])
+        const bool chosen = i < 32 && (marks.selected >> i) & 1;
+        const bool marked = !chosen && i < 32 && (marks.bits >> i) & 1;
+        if (!marked && !chosen && !glyphs.dimmed[i])
             continue;
-        const QColor colour = marked ? marks.color : ink;
+        const QColor colour = chosen ? marks.selectedInk : marked ? marks.color : ink;
+        const QColor under = chosen ? marks.selectedGround : ground;
         QTextCharFormat format;
-        format.setForeground(glyphs.dimmed[i] ? Halfway(colour, ground) : colour);
+        format.setForeground(glyphs.dimmed[i] ? Halfway(colour, under) : colour);
+        if (chosen && marks.selected != GridModel::AllMarked)
+            format.setBackground(under);
         formats.append({static_cast<int>(i), 1, format});
     }
     QTextLayout layout(glyphs.text, cell.font, painter.device());

@@ -33,6 +33,9 @@ private:
     struct Marks {
         uint32_t bits = 0;
         QColor color;
+        uint32_t selected = 0; // drawn on the selection's ground in its text colour
+        QColor selectedInk;
+        QColor selectedGround;
     };
     static void DrawText(QPainter& painter, const QStyleOptionViewItem& cell, const QString& text,
                          const QRect& rect, const Marks& marks);

@@ -10,13 +10,16 @@ void GridModel::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
     beginResetModel();
     std::vector<std::string> cells(static_cast<size_t>(cols) * rows);
     std::vector<uint32_t> marks(cells.size());
+    std::vector<uint32_t> selected(cells.size());
     for (int r = 0; r < std::min(rows, rows_); ++r)
         for (int c = 0; c < std::min(cols, cols_); ++c) {
             cells[static_cast<size_t>(r) * cols + c] = std::move(cells_[Slot(c, r)]);
             marks[static_cast<size_t>(r) * cols + c] = marks_[Slot(c, r)];
+            selected[static_cast<size_t>(r) * cols + c] = selected_[Slot(c, r)];
         }
     cells_ = std::move(cells);
     marks_ = std::move(marks);
+    selected_ = std::move(selected);
     cols_ = cols;
     rows_ = rows;
     fixedCols_ = std::min(fixedCols, 1);
@@ -24,13 +27,16 @@ void GridModel::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
     endResetModel();
 }
 
-void GridModel::SetCell(int col, int row, const std::string& text, uint32_t marks) {
+void GridModel::SetCell(int col, int row, const std::string& text, uint32_t marks,
+                        uint32_t selected) {
     std::string& cell = cells_[Slot(col, row)];
     uint32_t& cellMarks = marks_[Slot(col, row)];
-    if (cell == text && cellMarks == marks)
+    uint32_t& cellSelected = selected_[Slot(col, row)];
+    if (cell == text && cellMarks == marks && cellSelected == selected)
         return;
     cell = text;
     cellMarks = marks;
+    cellSelected = selected;
     ScheduleFlush();
 }
 
@@ -50,7 +56,7 @@ void GridModel::Flush() {
         aroundFlush(true);
     if (rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
-                         {Qt::DisplayRole, Qt::ForegroundRole, MarksRole});
+                         {Qt::DisplayRole, Qt::ForegroundRole, MarksRole, SelectedRole});
     if (columnCount() > 0)
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     if (rowCount() > 0)
@@ -83,6 +89,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return markColor();
     if (role == MarksRole && marks != AllMarked && marks != 0)
         return marks;
+    if (role == SelectedRole)
+        return Selected(index.column() + fixedCols_, index.row() + fixedRows_);
     // A mark is told to a screen reader too, for those who cannot tell it by its colour.
     if (role == Qt::AccessibleDescriptionRole && marks == AllMarked)
         return QStringLiteral("changed");

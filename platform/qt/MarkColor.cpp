@@ -24,3 +24,12 @@ QColor MarkColorOn(const QColor& ground) {
     const QColor light(255, 128, 128); // 7.8 : 1 on black
     return ContrastRatio(dark, ground) >= ContrastRatio(light, ground) ? dark : light;
 }
+
+QColor ReadableGround(const QColor& ground, const QColor& ink) {
+    constexpr double kReadable = 4.5;
+    const bool darken = Luminance(ink) > Luminance(ground) || Luminance(ink) > 0.5;
+    QColor shade = ground;
+    for (int step = 0; step < 40 && ContrastRatio(shade, ink) < kReadable; ++step)
+        shade = darken ? shade.darker(110) : shade.lighter(110);
+    return shade;
+}

@@ -8,3 +8,6 @@
 double ContrastRatio(const QColor& a, const QColor& b);
 // Of the dark and the light red, the one that stands out more from ground.
 QColor MarkColorOn(const QColor& ground);
+// ground, darkened or lightened away from ink just as far as needed for a contrast of 4.5 : 1,
+// so that a selection drawn in the system's colours reads on every theme.
+QColor ReadableGround(const QColor& ground, const QColor& ink);
