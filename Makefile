@@ -65,12 +65,15 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) --target orlimo_fuzz_targets
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" scripts/fuzz $(FUZZ_BUILD)
 
-# DESTDIR, when set, is honoured by cmake --install and lands in the manifest.
+# DESTDIR, when set, is honoured for a staged install. uninstall, given the PREFIX and DESTDIR
+# that install had, removes the files that install put there and nothing else: each install's
+# files are kept in $(BUILD)/installed-files.txt with where they went (CMake's own manifest has
+# no DESTDIR, and only the last install's files).
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" scripts/install-tree install $(BUILD) $(PREFIX)
 
 uninstall:
-	xargs rm -f < $(BUILD)/install_manifest.txt
+	DESTDIR="$(DESTDIR)" scripts/install-tree uninstall $(BUILD) $(PREFIX)
 
 package: build
 	cd $(BUILD) && cpack -G DEB
