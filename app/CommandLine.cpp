@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -45,6 +46,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words, bool qtOptio
         }
     }
     return line;
+}
+
+size_t WordsForQt(const std::vector<std::string>& words) {
+    return static_cast<size_t>(std::find(words.begin(), words.end(), "--") - words.begin());
 }
 
 int AnswerCommandLine(const CommandLine& line) {
