@@ -28,24 +28,28 @@ build: deps
 run: build
 	$(BUILD)/app/orlimo
 
+# The suite, then the formatting check (a second or so; tidy, far slower, stays a target of its own).
 test: deps
 	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) $(CMAKE_CXX) -DCMAKE_BUILD_TYPE=Debug -DORLIMO_SANITIZE=ON
 	cmake --build $(TEST_BUILD)
 	ctest --test-dir $(TEST_BUILD) --output-on-failure -j$$(nproc)
+	@$(MAKE) --no-print-directory format-check
 
 test-clang:
 	$(MAKE) test CXX=clang++
 
 # The project's .clang-format and .clang-tidy over its own sources. tidy reads the compile
 # commands of the clang test tree, which it configures and builds when needed.
-SOURCES      = $(shell git ls-files '*.cpp' '*.h')
+# The tracked sources still on disk (a file deleted but not yet committed is not checked).
+SOURCES      = $(wildcard $(shell git ls-files '*.cpp' '*.h' 2>/dev/null))
 SOURCE_DIRS := platform|editor|search|appinfo|app|demo|tests|bench|fuzz
 
 format:
 	clang-format -i $(SOURCES)
 
 format-check:
-	@clang-format --dry-run -Werror $(SOURCES)
+	@if [ -z "$(SOURCES)" ]; then echo "format-check: no git checkout, so no sources to check" >&2; \
+	else clang-format --dry-run -Werror $(SOURCES) && echo "format-check: the sources are formatted"; fi
 
 tidy: deps
 	cmake -S . -B build-test-clang $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DORLIMO_SANITIZE=ON
