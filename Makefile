@@ -82,8 +82,10 @@ uninstall:
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# The README's picture: the program's own icon, as a sample file in a neutral folder.
 screenshot: build
-	scripts/screenshot $(BUILD)/app/orlimo docs/screenshot.png $(BUILD)/app/orlimo
+	scripts/screenshot $(BUILD)/app/orlimo docs/screenshot.png \
+	  resources/icons/hicolor/256x256/apps/io.github.orlimo.Orlimo.png example.png
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) build-test-clang $(FUZZ_BUILD)
