@@ -14,7 +14,7 @@ const char* const kUsage = "Usage: orlimo [OPTION]... [FILE]\n"
                            "      --version  show the version and exit\n"
                            "      --         end of options: a FILE beginning with '-' follows\n"
                            "\n"
-                           "Qt's own options (-platform, -style, ...) are taken as well.\n";
+                           "Qt's own options (-platform, -style, ...) are taken before '--'.\n";
 
 CommandLine Mistake(std::string error) {
     return {CommandLine::Action::Usage, std::nullopt, std::move(error)};
