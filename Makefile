@@ -28,24 +28,28 @@ build: deps
 run: build
 	$(BUILD)/app/orlimo
 
+# The suite, then the formatting check (a second or so; tidy, far slower, stays a target of its own).
 test: deps
 	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) $(CMAKE_CXX) -DCMAKE_BUILD_TYPE=Debug -DORLIMO_SANITIZE=ON
 	cmake --build $(TEST_BUILD)
 	ctest --test-dir $(TEST_BUILD) --output-on-failure -j$$(nproc)
+	@$(MAKE) --no-print-directory format-check
 
 test-clang:
 	$(MAKE) test CXX=clang++
 
 # The project's .clang-format and .clang-tidy over its own sources. tidy reads the compile
 # commands of the clang test tree, which it configures and builds when needed.
-SOURCES      = $(shell git ls-files '*.cpp' '*.h')
+# The tracked sources still on disk (a file deleted but not yet committed is not checked).
+SOURCES      = $(wildcard $(shell git ls-files '*.cpp' '*.h' 2>/dev/null))
 SOURCE_DIRS := platform|editor|search|appinfo|app|demo|tests|bench|fuzz
 
 format:
 	clang-format -i $(SOURCES)
 
 format-check:
-	@clang-format --dry-run -Werror $(SOURCES)
+	@if [ -z "$(SOURCES)" ]; then echo "format-check: no git checkout, so no sources to check" >&2; \
+	else clang-format --dry-run -Werror $(SOURCES) && echo "format-check: the sources are formatted"; fi
 
 tidy: deps
 	cmake -S . -B build-test-clang $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DORLIMO_SANITIZE=ON
@@ -65,18 +69,23 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) --target orlimo_fuzz_targets
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" scripts/fuzz $(FUZZ_BUILD)
 
-# DESTDIR, when set, is honoured by cmake --install and lands in the manifest.
+# DESTDIR, when set, is honoured for a staged install. uninstall, given the PREFIX and DESTDIR
+# that install had, removes the files that install put there and nothing else: each install's
+# files are kept in $(BUILD)/installed-files.txt with where they went (CMake's own manifest has
+# no DESTDIR, and only the last install's files).
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" scripts/install-tree install $(BUILD) $(PREFIX)
 
 uninstall:
-	xargs rm -f < $(BUILD)/install_manifest.txt
+	DESTDIR="$(DESTDIR)" scripts/install-tree uninstall $(BUILD) $(PREFIX)
 
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# The README's picture: the program's own icon, as a sample file in a neutral folder.
 screenshot: build
-	scripts/screenshot $(BUILD)/app/orlimo docs/screenshot.png $(BUILD)/app/orlimo
+	scripts/screenshot $(BUILD)/app/orlimo docs/screenshot.png \
+	  resources/icons/hicolor/256x256/apps/io.github.orlimo.Orlimo.png example.png
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) build-test-clang $(FUZZ_BUILD)

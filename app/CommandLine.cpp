@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -13,7 +14,7 @@ const char* const kUsage = "Usage: orlimo [OPTION]... [FILE]\n"
                            "      --version  show the version and exit\n"
                            "      --         end of options: a FILE beginning with '-' follows\n"
                            "\n"
-                           "Qt's own options (-platform, -style, ...) are taken as well.\n";
+                           "Qt's own options (-platform, -style, ...) are taken before '--'.\n";
 
 CommandLine Mistake(std::string error) {
     return {CommandLine::Action::Usage, std::nullopt, std::move(error)};
@@ -45,6 +46,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words, bool qtOptio
         }
     }
     return line;
+}
+
+size_t WordsForQt(const std::vector<std::string>& words) {
+    return static_cast<size_t>(std::find(words.begin(), words.end(), "--") - words.begin());
 }
 
 int AnswerCommandLine(const CommandLine& line) {

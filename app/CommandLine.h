@@ -2,6 +2,7 @@
 // version, or nothing known (the usage, and the exit status 2).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ struct CommandLine {
 // and -h are judged, so that --help and --version answer without a display; afterwards every
 // word is. "--" ends the options: a file whose name begins with "-" follows it.
 CommandLine ParseCommandLine(const std::vector<std::string>& words, bool qtOptionsTaken);
+
+// How many of the words Qt is handed: those before the first "--". Qt would take its options
+// wherever they stand, a file named "-reverse" or "-platform" after "--" among them; the words
+// from "--" on are put back after those Qt leaves.
+size_t WordsForQt(const std::vector<std::string>& words);
 
 // Prints what line asks for (help and version on standard output, the usage for a mistake on
 // standard error) and gives the exit status: 0, or 2 for a mistake.

@@ -9,6 +9,10 @@
 
 #include <QApplication>
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace {
 std::vector<std::string> Words(int argc, char* argv[]) {
     return std::vector<std::string>(argv + 1, argv + argc);
@@ -16,12 +20,21 @@ std::vector<std::string> Words(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const std::vector<std::string> words = Words(argc, argv);
     // --help and --version answer before Qt, which needs a display, is started.
-    if (const CommandLine early = ParseCommandLine(Words(argc, argv), false);
+    if (const CommandLine early = ParseCommandLine(words, false);
         early.action != CommandLine::Action::Run)
         return AnswerCommandLine(early);
-    QApplication qtApplication(argc, argv);
-    const CommandLine line = ParseCommandLine(Words(argc, argv), true);
+    // Qt sees the words before "--" and removes its options from them; both stay alive as long
+    // as the application object, which keeps them.
+    const size_t forQt = WordsForQt(words);
+    int qtArgc = static_cast<int>(forQt) + 1;
+    std::vector<char*> qtArgv(argv, argv + qtArgc);
+    qtArgv.push_back(nullptr);
+    QApplication qtApplication(qtArgc, qtArgv.data());
+    std::vector<std::string> left = Words(qtArgc, qtArgv.data());
+    left.insert(left.end(), words.begin() + static_cast<std::ptrdiff_t>(forQt), words.end());
+    const CommandLine line = ParseCommandLine(left, true);
     if (line.action != CommandLine::Action::Run)
         return AnswerCommandLine(line);
     // Wayland and the task bars match the window to its desktop entry by this name.

@@ -1,10 +1,13 @@
 // The words after the program's name, before and after Qt takes its options: the action is the
 // one the usage describes (the help or the version at the first such word, a mistake at an
 // unknown double-dash word, at any unknown option once Qt has taken its own, or at a second
-// file), and a lone file word is the file, byte for byte.
+// file), a lone file word is the file, byte for byte, and Qt is handed the words before "--".
 
 #include "app/CommandLine.h"
 #include "fuzz/FuzzCheck.h"
+
+#include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -65,6 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "a mistake, and only a mistake, says what was wrong");
     Require(!line.file || (line.action == CommandLine::Action::Run && qtOptionsTaken),
             "a file is taken only to run, once Qt has taken its options");
+    const size_t forQt = WordsForQt(words);
+    Require(forQt <= words.size() &&
+                std::count(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(forQt),
+                           "--") == 0 &&
+                (forQt == words.size() || words[forQt] == "--"),
+            "Qt is handed the words before the first \"--\", and only those");
     for (const std::string& word : words)
         CheckLoneFile(word);
     return 0;

@@ -73,15 +73,17 @@ QRegion OpaqueRegion(QWidget& widget, QWidget& top, const QColor& key) {
     return region;
 }
 
-// The local files a drag carries; none when it carries anything else as well.
+// The local files a drag carries; none when it carries anything else as well, or a URL that
+// names no local file.
 std::vector<TFilePath> DroppedFiles(const QMimeData* data) {
     std::vector<TFilePath> files;
     if (!data || !data->hasUrls())
         return files;
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
+        const std::optional<TFilePath> file = FilePathFromFileUrl(url);
+        if (!file)
             return {};
-        files.push_back(FilePathFromQString(url.toLocalFile()));
+        files.push_back(*file);
     }
     return files;
 }

@@ -68,3 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"ALoneDashIsAFile", {"-"}, Action::Run, Action::Run, "-", ""},
         WordsCase{"NonUtf8Name", {"\xff.bin"}, Action::Run, Action::Run, "\xff.bin", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Qt would take its options even after "--": it is handed only the words before the first one.
+TEST(WordsForQt, AreThoseBeforeTheEndOfOptions) {
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(WordsForQt(Words{}), 0u);
+    EXPECT_EQ(WordsForQt(Words{"-style", "fusion", "a.bin"}), 3u);
+    EXPECT_EQ(WordsForQt(Words{"--", "-platform", "x"}), 0u);
+    EXPECT_EQ(WordsForQt(Words{"-reverse", "--", "--", "-reverse"}), 1u);
+}

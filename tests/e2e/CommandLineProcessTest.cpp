@@ -83,7 +83,21 @@ INSTANTIATE_TEST_SUITE_P(
         ProcessCase{
             "UnknownLongOption", {"--bogus"}, false, 2, "", "orlimo: unknown option '--bogus'\n"},
         ProcessCase{"UnknownShortOption", {"-x"}, true, 2, "", "orlimo: unknown option '-x'\n"},
-        ProcessCase{"TwoFiles", {"a.bin", "b.bin"}, true, 2, "", "orlimo: one file at a time\n"}),
+        ProcessCase{"TwoFiles", {"a.bin", "b.bin"}, true, 2, "", "orlimo: one file at a time\n"},
+        // Files named like Qt's options, after "--": Qt does not see them (it would take them, or
+        // fail to start on a platform named "x").
+        ProcessCase{"QtOptionWordsAfterTheEndOfOptions",
+                    {"--", "-platform", "x"},
+                    true,
+                    2,
+                    "",
+                    "orlimo: one file at a time\n"},
+        ProcessCase{"QtOptionsBeforeAndFilesAfterTheEndOfOptions",
+                    {"-reverse", "--", "-reverse", "-style"},
+                    true,
+                    2,
+                    "",
+                    "orlimo: one file at a time\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The version printed is the one the About box shows.

@@ -126,8 +126,9 @@ TEST_P(CancelledLoad, EscapeLeavesThePreviousFileNameAndPage) {
     reader.GateAt(point == CancelPoint::WhileAChunkIsRead ? 5 * ReaderControl::kChunk
                                                           : ReaderControl::kChunk);
     Open(large);
-    if (point != CancelPoint::BeforeTheWorkerReads)
+    if (point != CancelPoint::BeforeTheWorkerReads) {
         ASSERT_TRUE(reader.WaitAtGate());
+    }
     if (point == CancelPoint::AfterTheLastByte) {
         reader.OpenGate();
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -90,3 +90,20 @@ TEST_F(DropFile, AMissingFileShowsTheOpenError) {
     Drop(form.get(), data);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot open file " + path});
 }
+
+TEST_F(DropFile, OpensANameThatIsNoUtf8AndRefusesANul) {
+    const std::string path = MakeFile("name\xff.bin", "raw");
+    MakeFile("name\xef\xbf\xbd.bin", "sibling"); // the name U+FFFD would give
+    QMimeData raw;
+    raw.setData("text/uri-list",
+                QUrl::fromLocalFile(QString::fromStdString(dir.File("name"))).toEncoded() +
+                    "%FF.bin\r\n");
+    EXPECT_TRUE(Drop(form.get(), raw));
+    EXPECT_EQ(ImageBytes(), "raw");
+    QMimeData nul;
+    nul.setData("text/uri-list",
+                QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded() + "%00.txt\r\n");
+    EXPECT_FALSE(Drop(form.get(), nul));
+    EXPECT_EQ(ImageBytes(), "raw");
+    EXPECT_TRUE(host.messages.empty());
+}

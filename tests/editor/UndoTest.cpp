@@ -195,8 +195,9 @@ TEST_P(UndoPage, ShowsTheRestoredByteUnderTheCursor) {
     const int64_t offset = c.writeAt + c.col - 1;
     EXPECT_EQ(form->State().PageStart, c.pageAfter);
     EXPECT_EQ(form->tr1->Position(), c.pageAfter);
-    if (c.pageAfter != c.undoAt)
+    if (c.pageAfter != c.undoAt) {
         EXPECT_EQ(Panel(2), std::to_string(c.pageAfter));
+    }
     const int64_t place = offset - c.pageAfter;
     EXPECT_EQ(Cursor(),
               std::make_pair(1 + static_cast<int>(place % 19), 1 + static_cast<int>(place / 19)));

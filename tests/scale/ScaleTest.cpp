@@ -77,8 +77,9 @@ void ExpectWhole(const QImage& image, const QRect& logical, const QString& text,
     ASSERT_FALSE(ink.isEmpty()) << text.toStdString();
     EXPECT_GE(ink.width(), advance * 0.8 - 2) << text.toStdString();
     EXPECT_LE(ink.width(), advance + 2 * Factor() + 1) << text.toStdString();
-    if (!boxFitsText)
+    if (!boxFitsText) {
         EXPECT_LT(ink.right(), box.right() - 1) << text.toStdString();
+    }
     EXPECT_LE(QFontMetrics(font).horizontalAdvance(text), logical.width() + 1)
         << text.toStdString();
 }
