@@ -20,6 +20,7 @@ void TForm1::GridGetEditText(TObject*, int ACol, int ARow, std::string&) {
 }
 
 void TForm1::GridSelectCell(TObject*, int ACol, int ARow, bool&) {
+    cursorBefore_ = CursorOffset();
     LeaveCell();
     ShowCursorPlace(ACol, ARow);
 }
@@ -114,12 +115,4 @@ bool TForm1::PendingEditWouldChange() {
     } catch (const EConvertError&) {
         return true;
     }
-}
-
-void TForm1::Copy1Click(TObject*) {
-    state_.CellClipboard = Grid->EditorText();
-}
-
-void TForm1::Paste1Click(TObject*) {
-    Grid->SetCell(Grid->Col(), Grid->Row(), state_.CellClipboard);
 }

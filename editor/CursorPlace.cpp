@@ -17,11 +17,37 @@ std::string CursorPlaceText(int64_t offset, uint8_t byte) {
     return text;
 }
 
-// Empty where the cursor is on no byte: the offset and text columns, or past the image's end.
+namespace {
+std::string Hex(int64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
+    return text;
+}
+} // namespace
+
+std::vector<std::string> CursorPlaceForms(int64_t offset, uint8_t byte) {
+    char value[8];
+    std::snprintf(value, sizeof value, " = %02X", byte);
+    return {CursorPlaceText(offset, byte), Hex(offset) + value};
+}
+
+std::vector<std::string> SelectionForms(ByteRange selected) {
+    const std::string span = Hex(selected.start) + "-" + Hex(selected.End() - 1);
+    const std::string length = " (" + std::to_string(selected.size) + " bytes)";
+    return {"Selected " + span + length, span + length, span};
+}
+
+// A selection of more than one byte is told in place of the cursor; without one, the cursor's
+// place is empty where it is on no byte: the offset and text columns, or past the image's end.
 void TForm1::ShowCursorPlace(int col, int row) {
-    std::string text;
+    const ByteRange selected = selection_.Range();
+    if (selected.size > 1) {
+        st1->SetPanelText(CursorPanel, SelectionForms(selected));
+        return;
+    }
     const int64_t offset = CellOffset(state_.PageStart, col, row);
     if (IsByteCell(col, row) && offset < state_.FileImage().Size())
-        text = CursorPlaceText(offset, state_.FileImage().ByteAt(offset));
-    st1->SetPanelText(CursorPanel, text);
+        st1->SetPanelText(CursorPanel, CursorPlaceForms(offset, state_.FileImage().ByteAt(offset)));
+    else
+        st1->SetPanelText(CursorPanel, std::string());
 }

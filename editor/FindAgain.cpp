@@ -65,9 +65,9 @@ void TForm1::FindPatternFromCursor(const BytePattern& pattern, bool forward,
 }
 
 void TForm1::RunFind(const NeedleSearch& search, FindRecord record) {
-    Find(search, [this, record = std::move(record)](std::optional<int64_t> hit) {
-        FindEnded(record, hit);
-    });
+    Find(search,
+         [this, record = std::move(record), length = static_cast<int64_t>(search.needle.Size())](
+             std::optional<int64_t> hit) { FindEnded(record, hit, length); });
 }
 
 // A large image is searched behind the window: the commands that would change the image wait
@@ -98,9 +98,9 @@ void TForm1::Find(const NeedleSearch& search, FindRecord found) {
         });
 }
 
-void TForm1::FindEnded(const FindRecord& record, std::optional<int64_t> hit) {
+void TForm1::FindEnded(const FindRecord& record, std::optional<int64_t> hit, int64_t length) {
     record(hit);
-    ShowFound(hit);
+    ShowFound(hit, length);
     if (auto ended = std::exchange(findEnded_, nullptr))
         ended();
 }
@@ -109,12 +109,13 @@ int64_t TForm1::CursorOffset() const {
     return CellOffset(state_.PageStart, std::min(Grid->Col(), BytesPerRow), Grid->Row());
 }
 
-// The hit's page comes through the slider, as every move does.
-void TForm1::ShowFound(std::optional<int64_t> hit) {
+// The hit's page comes through the slider, as every move does, and the whole hit is selected.
+void TForm1::ShowFound(std::optional<int64_t> hit, int64_t length) {
     if (!hit) {
         ShowMessage("Not found.");
         return;
     }
     tr1->SetPosition(*hit);
     Grid->SelectCell(1, 1);
+    ShowSelected({*hit, length});
 }

@@ -75,6 +75,18 @@ THandlerTable TForm1::Handlers() {
          TMouseWheelEvent(std::bind(&TForm1::GridMouseWheel, this, _1, _2, _3, _4))},
         {"GoToOffset1Click", notify(&TForm1::GoToOffset1Click)},
         {"FormDropFiles", TDropFilesEvent(std::bind(&TForm1::FormDropFiles, this, _1, _2))},
+
+        // Beyond the design: selections, Copy As, Paste Bytes.
+        {"SelectAll1Click", notify(&TForm1::SelectAll1Click)},
+        {"CopyAsHex1Click", notify(&TForm1::CopyAsHex1Click)},
+        {"CopyAsText1Click", notify(&TForm1::CopyAsText1Click)},
+        {"CopyAsCArray1Click", notify(&TForm1::CopyAsCArray1Click)},
+        {"CopyAsBase641Click", notify(&TForm1::CopyAsBase641Click)},
+        {"CopyAsRaw1Click", notify(&TForm1::CopyAsRaw1Click)},
+        {"PasteBytes1Click", notify(&TForm1::PasteBytes1Click)},
+        {"GridMouseDown", TMouseEvent(std::bind(&TForm1::GridMouseDown, this, _1, _2, _3, _4, _5))},
+        {"GridMouseMove", TMouseEvent(std::bind(&TForm1::GridMouseMove, this, _1, _2, _3, _4, _5))},
+        {"GridMouseUp", TMouseEvent(std::bind(&TForm1::GridMouseUp, this, _1, _2, _3, _4, _5))},
     };
 }
 
@@ -121,6 +133,16 @@ void TForm1::BindComponents() {
     // Beyond the design: page moves, go to offset.
     BindField(N5, "N5");
     BindField(GoToOffset1, "GoToOffset1");
+
+    // Beyond the design: selections, Copy As, Paste Bytes.
+    BindField(SelectAll1, "SelectAll1");
+    BindField(CopyAs1, "CopyAs1");
+    BindField(CopyAsHex1, "CopyAsHex1");
+    BindField(CopyAsText1, "CopyAsText1");
+    BindField(CopyAsCArray1, "CopyAsCArray1");
+    BindField(CopyAsBase641, "CopyAsBase641");
+    BindField(CopyAsRaw1, "CopyAsRaw1");
+    BindField(PasteBytes1, "PasteBytes1");
 }
 
 void TForm1::FormCreate(TObject*) {

@@ -2,6 +2,8 @@
 // saving, and the companion component About.
 #pragma once
 
+#include "editor/ByteSelection.h"
+#include "editor/CopyFormats.h"
 #include "editor/EditorState.h"
 #include "editor/TextForms.h"
 #include "editor/WorkBehind.h"
@@ -144,6 +146,30 @@ public:
     void GoToOffset1Click(TObject* Sender);
     void FormDropFiles(TObject* Sender, const std::vector<TFilePath>& Files);
 
+    // Selections, Copy As and Paste Bytes, beyond the design.
+    TMenuItem* SelectAll1;
+    TMenuItem* CopyAs1;
+    TMenuItem* CopyAsHex1;
+    TMenuItem* CopyAsText1;
+    TMenuItem* CopyAsCArray1;
+    TMenuItem* CopyAsBase641;
+    TMenuItem* CopyAsRaw1;
+    TMenuItem* PasteBytes1;
+    void SelectAll1Click(TObject* Sender);
+    void CopyAsHex1Click(TObject* Sender);
+    void CopyAsText1Click(TObject* Sender);
+    void CopyAsCArray1Click(TObject* Sender);
+    void CopyAsBase641Click(TObject* Sender);
+    void CopyAsRaw1Click(TObject* Sender);
+    void PasteBytes1Click(TObject* Sender);
+    void GridMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void GridMouseMove(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void GridMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // The selected bytes; empty when none are.
+    ByteRange Selected() const { return selection_.Range(); }
+    // Selects range and draws the page with it.
+    void ShowSelected(ByteRange range);
+
     // The state shared with the search dialog.
     EditorState& State() { return state_; }
     TDisplayMode DisplayMode() const;
@@ -215,11 +241,11 @@ private:
     int64_t CursorOffset() const;
     // Moves the page so that hit is its start and puts the cell cursor on it; "Not found." when
     // there is no hit.
-    void ShowFound(std::optional<int64_t> hit);
+    void ShowFound(std::optional<int64_t> hit, int64_t length);
     // Runs search, behind the window when the image is large, then gives record its hit and
     // shows it.
     void RunFind(const NeedleSearch& search, FindRecord record);
-    void FindEnded(const FindRecord& record, std::optional<int64_t> hit);
+    void FindEnded(const FindRecord& record, std::optional<int64_t> hit, int64_t length);
 
     // The file on disk.
     void FileWatchNotify(TObject* Sender);
@@ -241,7 +267,22 @@ private:
     void MovePageKeepingCursor(int64_t start);
     int64_t PageStepped(int64_t delta) const;
 
+    // Selecting and copying.
+    bool SelectionKeyDown(uint16_t key, TShiftState shift);
+    void PutCursorOn(int64_t offset);
+    void ClearSelection();
+    void ShowSelection();
+    std::optional<int64_t> OffsetAt(int X, int Y) const;
+    void CopyAs(CopyFormat format);
+    // Writes bytes from at on as one step, growing the image past its end as needed.
+    void OverwriteFrom(int64_t at, const std::vector<uint8_t>& bytes);
+
     EditorState state_;
+    ByteSelection selection_;
+    // Where a drag began, while the button is held on the cells.
+    std::optional<int64_t> dragAnchor_;
+    // The cursor's byte before the last move of the cell cursor, where a Shift+click selects from.
+    int64_t cursorBefore_ = 0;
     TForm* searchDialog_ = nullptr;
     // What an Open behind the window replaced, kept until the new file is whole.
     std::unique_ptr<EditedFile> previous_;

@@ -56,6 +56,10 @@ void TForm1::WriteBackBeforeMove() {
 }
 
 void TForm1::GridKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+    if (SelectionKeyDown(Key, Shift)) {
+        Key = 0;
+        return;
+    }
     const GridKey* entry = FindGridKey(Key, Shift, Grid->EditorOpen(), Grid->Row());
     if (!entry)
         return;

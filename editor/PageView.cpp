@@ -47,22 +47,30 @@ void TForm1::CitescDinStream() {
     if (work_.load) // a page the worker has not reached yet is read first, directly
         work_.load->EnsureRead(state_.PageStart, BytesPerPage);
     PageReader page(image, state_.PageStart);
+    selection_.KeepWithin(image.Size());
+    const ByteRange selected = selection_.Range();
     Grid->SetCell(OffsetCol, 1, OffsetText(state_.PageStart, mode));
     int col = 1;
     int row = 1;
     std::string rowText;
-    TCellMarks rowMarks = 0; // a changed byte is marked in its cell and in the text column
+    // A changed byte is marked in its cell and in the text column, and so is a selected one.
+    TCellMarks rowMarks = 0;
+    TCellMarks rowSelected = 0;
     uint8_t byte = 0;
     while (row <= RowsPerPage && page.ReadByte(byte)) {
         const bool changed = page.Changed();
-        Grid->SetCell(col, row, ByteText(byte, mode), changed ? TStringGrid::AllMarked : 0);
+        const bool chosen = selected.Contains(page.Position() - 1);
+        Grid->SetCell(col, row, ByteText(byte, mode), changed ? TStringGrid::AllMarked : 0,
+                      chosen ? TStringGrid::AllMarked : 0);
         rowMarks |= TCellMarks{changed} << (col - 1);
+        rowSelected |= TCellMarks{chosen} << (col - 1);
         rowText.push_back(TextColumnChar(byte));
         if (++col <= BytesPerRow)
             continue;
-        Grid->SetCell(TextCol, row, rowText, rowMarks);
+        Grid->SetCell(TextCol, row, rowText, rowMarks, rowSelected);
         rowText.clear();
         rowMarks = 0;
+        rowSelected = 0;
         col = 1;
         if (++row <= RowsPerPage)
             Grid->SetCell(OffsetCol, row, OffsetText(page.Position(), mode));
@@ -70,7 +78,7 @@ void TForm1::CitescDinStream() {
     if (row <= RowsPerPage) {
         for (int c = col; c <= BytesPerRow; ++c)
             Grid->SetCell(c, row, "");
-        Grid->SetCell(TextCol, row, rowText, rowMarks);
+        Grid->SetCell(TextCol, row, rowText, rowMarks, rowSelected);
         for (int r = row + 1; r <= RowsPerPage; ++r)
             for (int c = OffsetCol; c <= TextCol; ++c)
                 Grid->SetCell(c, r, "");

@@ -135,9 +135,28 @@ void TStatusBar::SetPanelText(int index, const std::string& text) {
     QAccessible::updateAccessibility(&changed);
 }
 
+void TStatusBar::SetPanelText(int index, const std::vector<std::string>& forms) {
+    const auto i = static_cast<size_t>(index);
+    if (forms.empty() || !shrinkToFit_.at(i)) {
+        SetPanelText(index, forms.empty() ? std::string() : forms.front());
+        return;
+    }
+    QLabel& label = *panels_[i];
+    const int room = widths_[i] - 2 * label.frameWidth() - label.indent() - 1;
+    size_t chosen = 0;
+    while (chosen + 1 < forms.size() &&
+           !fit_->Fits(font(), AnsiToQString(forms[chosen]), room, kSmallestFitPixels))
+        ++chosen;
+    SetPanelText(index, forms[chosen]);
+    const QString whole = AnsiToQString(forms.front());
+    label.setToolTip(whole);
+    label.setAccessibleName(whole);
+}
+
 void TStatusBar::FitText(size_t index) {
     QLabel& label = *panels_[index];
     label.setToolTip(label.text());
+    label.setAccessibleName(QString());
     const int room = widths_[index] - 2 * label.frameWidth() - label.indent() - 1;
     const int pixels = fit_->PixelSize(font(), label.text(), room, kSmallestFitPixels);
     if (label.font().pixelSize() == pixels)

@@ -81,19 +81,21 @@ void TForm2::Button1Click(TObject*) {
                           return;
                       DisabledWhileSearching searching(*Button1);
                       editor_->LastFind().SearchedText(text, hit);
-                      ShowResult(hit);
+                      ShowResult(hit, static_cast<int64_t>(text.size()));
                   });
 }
 
-void TForm2::ShowResult(std::optional<int64_t> hit) {
+void TForm2::ShowResult(std::optional<int64_t> hit, int64_t length) {
     if (hit)
-        ShowHit(*hit);
+        ShowHit(*hit, length);
     else
         ShowMiss();
 }
 
-void TForm2::ShowHit(int64_t offset) {
+// The page moves to the hit through the slider, as designed; the hit is selected beside that.
+void TForm2::ShowHit(int64_t offset, int64_t length) {
     editor_->tr1->SetPosition(offset);
+    editor_->ShowSelected({offset, length});
 }
 
 void TForm2::ShowMiss() {

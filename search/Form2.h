@@ -34,8 +34,8 @@ public:
 private:
     THandlerTable Handlers();
     void BindComponents() override;
-    void ShowResult(std::optional<int64_t> hit);
-    void ShowHit(int64_t offset);
+    void ShowResult(std::optional<int64_t> hit, int64_t length);
+    void ShowHit(int64_t offset, int64_t length);
     void ShowMiss();
 
     TForm1* editor_ = nullptr;

@@ -42,3 +42,7 @@ int TextFit::PixelSize(const QFont& base, const QString& text, qreal room, int s
         --pixels;
     return pixels;
 }
+
+bool TextFit::Fits(const QFont& base, const QString& text, qreal room, int smallest) {
+    return Width(base, PixelSize(base, text, room, smallest), text) <= room;
+}

@@ -14,6 +14,8 @@ public:
     // The largest size from smallest to base's own at which text fits room pixels; smallest when
     // none does.
     int PixelSize(const QFont& base, const QString& text, qreal room, int smallest);
+    // Whether text fits room pixels at smallest pixels or larger.
+    bool Fits(const QFont& base, const QString& text, qreal room, int smallest);
 
 private:
     qreal Width(const QFont& base, int pixels, const QString& text);

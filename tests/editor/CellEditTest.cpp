@@ -228,16 +228,32 @@ TEST_F(CellEditing, ARedrawWhileTypingReloadsTheEditorWithTheByte) {
     EXPECT_EQ(ImageBytes(), std::string(30, 'a'));
 }
 
-TEST_F(CellEditing, CopyThenPasteWithoutAnEditorChangesOnlyTheText) {
+// The cell never shows a byte the image lacks: a paste onto a byte cell without its editor is
+// written back at once, as one undoable step with its mark.
+TEST_F(CellEditing, CopyThenPasteWithoutAnEditorWritesTheByte) {
     OpenBytes(Counting(30));
     Select(3, 1);
     form->Copy1->Click();
     Select(5, 1);
     form->Paste1->Click();
     EXPECT_EQ(Cell(5, 1), "02");
-    EXPECT_EQ(ImageBytes(), Counting(30));
+    std::string expected = Counting(30);
+    expected[4] = '\x02';
+    EXPECT_EQ(ImageBytes(), expected);
+    EXPECT_EQ(form->Grid->CellMarks(5, 1), TStringGrid::AllMarked);
     form->Dec1->Click();
-    EXPECT_EQ(Cell(5, 1), "4");
+    EXPECT_EQ(Cell(5, 1), "2");
+    form->Undo1->Click();
+    EXPECT_EQ(ImageBytes(), Counting(30));
+}
+
+TEST_F(CellEditing, APastedTextThatIsNoByteIsRefusedAndWritesNothing) {
+    OpenBytes(Counting(30));
+    form->State().CellClipboard = "1FF";
+    Select(5, 1);
+    form->Paste1->Click();
+    EXPECT_EQ(host.messages, std::vector<std::string>{"0..255"});
+    EXPECT_EQ(ImageBytes(), Counting(30));
 }
 
 TEST_F(CellEditing, PasteIntoAnOpenEditorIsWrittenOnLeaving) {

@@ -86,7 +86,8 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
             captions << (item->isSeparator() ? QString("-") : item->text());
     }
     EXPECT_EQ(captions.join("|").toStdString(), "File:|Open|Save|Save As|-|Exit|"
-                                                "Edit:|Undo|Redo|-|Copy|Paste|-|Search|"
+                                                "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
+                                                "Select All|-|Search|"
                                                 "Find Bytes...|Find Next|Find Previous|-|"
                                                 "Go to Offset...|"
                                                 "View:|Hex|Dec|Char|"

@@ -1,0 +1,69 @@
+#include "editor/CopyFormats.h"
+
+#include <array>
+
+namespace {
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+bool Printable(uint8_t byte) {
+    constexpr std::array<uint8_t, 5> kUnassigned{0x81, 0x8D, 0x8F, 0x90, 0x9D};
+    if (byte < 32 || byte == 127)
+        return false;
+    for (const uint8_t unassigned : kUnassigned)
+        if (byte == unassigned)
+            return false;
+    return true;
+}
+
+std::string Separated(std::span<const uint8_t> bytes, const char* prefix, const char* between) {
+    std::string text;
+    const std::string gap(between);
+    text.reserve(bytes.size() * (2 + gap.size() + std::char_traits<char>::length(prefix)));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            text += gap;
+        text += prefix;
+        text.push_back(kHexDigits[bytes[i] >> 4]);
+        text.push_back(kHexDigits[bytes[i] & 15]);
+    }
+    return text;
+}
+
+std::string Base64(std::span<const uint8_t> bytes) {
+    constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t left = bytes.size() - i;
+        const uint32_t group = uint32_t{bytes[i]} << 16 |
+                               (left > 1 ? uint32_t{bytes[i + 1]} << 8 : 0) |
+                               (left > 2 ? uint32_t{bytes[i + 2]} : 0);
+        text.push_back(kAlphabet[group >> 18 & 63]);
+        text.push_back(kAlphabet[group >> 12 & 63]);
+        text.push_back(left > 1 ? kAlphabet[group >> 6 & 63] : '=');
+        text.push_back(left > 2 ? kAlphabet[group & 63] : '=');
+    }
+    return text;
+}
+} // namespace
+
+std::string FormatBytes(std::span<const uint8_t> bytes, CopyFormat format) {
+    switch (format) {
+    case CopyFormat::Hex:
+        return Separated(bytes, "", " ");
+    case CopyFormat::CArray:
+        return Separated(bytes, "0x", ", ");
+    case CopyFormat::Base64:
+        return Base64(bytes);
+    case CopyFormat::Text: {
+        std::string text(bytes.begin(), bytes.end());
+        for (char& c : text)
+            if (!Printable(static_cast<uint8_t>(c)))
+                c = '.';
+        return text;
+    }
+    case CopyFormat::Raw:
+        break;
+    }
+    return {bytes.begin(), bytes.end()};
+}

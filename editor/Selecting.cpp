@@ -1,0 +1,155 @@
+// Selecting bytes: Shift with the navigation keys, Shift+click and a drag over the byte cells or
+// the text column, Select All, and a hit of a search; Escape or a plain click or key clears it.
+#include "editor/Form1.h"
+
+#include "document/Document.h"
+#include "editor/PageGeometry.h"
+#include "editor/PageMoves.h"
+#include "platform/Keys.h"
+#include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct SelectKey {
+    uint16_t key;
+    TShiftState shift;
+    int64_t step; // bytes the cursor moves; 0 with ends set
+    int end;      // -1: to the first byte, 1: to the last, 0: by step
+};
+
+constexpr std::array<SelectKey, 8> kSelectKeys{{
+    {VK_LEFT, ssShift, -1, 0},
+    {VK_RIGHT, ssShift, 1, 0},
+    {VK_UP, ssShift, -BytesPerRow, 0},
+    {VK_DOWN, ssShift, BytesPerRow, 0},
+    {VK_PRIOR, ssShift, -BytesPerPage, 0},
+    {VK_NEXT, ssShift, BytesPerPage, 0},
+    {VK_HOME, ssShift | ssCtrl, 0, -1},
+    {VK_END, ssShift | ssCtrl, 0, 1},
+}};
+
+bool IsNavigationKey(uint16_t key) {
+    return key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN || key == VK_PRIOR ||
+           key == VK_NEXT || key == VK_HOME || key == VK_END;
+}
+
+} // namespace
+
+// The keys that select take the key from the grid; a plain navigation key clears the selection
+// and moves the cursor as it always did.
+bool TForm1::SelectionKeyDown(uint16_t key, TShiftState shift) {
+    if (Grid->EditorOpen())
+        return false;
+    if (key == VK_ESCAPE && selection_.Any()) {
+        ClearSelection();
+        return true;
+    }
+    for (const SelectKey& entry : kSelectKeys) {
+        if (entry.key != key || entry.shift != shift)
+            continue;
+        const int64_t size = state_.FileImage().Size();
+        if (size == 0)
+            return true;
+        const int64_t from = CursorOffset();
+        const int64_t to = entry.end < 0   ? 0
+                           : entry.end > 0 ? size - 1
+                                           : std::clamp<int64_t>(from + entry.step, 0, size - 1);
+        PutCursorOn(to);
+        selection_.Extend(from, CursorOffset());
+        ShowSelection();
+        return true;
+    }
+    if (IsNavigationKey(key) && selection_.Any())
+        ClearSelection();
+    return false;
+}
+
+// The page moves by whole rows, just far enough to show the byte, through the slider.
+void TForm1::PutCursorOn(int64_t offset) {
+    const int64_t start = state_.PageStart;
+    if (offset < start)
+        (void)MovePageTo(RowStart(start, offset));
+    else if (offset >= start + BytesPerPage)
+        (void)MovePageTo(RowStart(start, offset) - (RowsPerPage - 1) * BytesPerRow);
+    if (const auto place = PlaceOfOffset(state_.PageStart, offset))
+        Grid->SelectCell(place->col, place->row);
+}
+
+void TForm1::SelectAll1Click(TObject*) {
+    selection_.Select({0, state_.FileImage().Size()});
+    ShowSelection();
+}
+
+void TForm1::ShowSelected(ByteRange range) {
+    selection_.Select(range);
+    ShowSelection();
+}
+
+void TForm1::ClearSelection() {
+    selection_.Clear();
+    ShowSelection();
+}
+
+void TForm1::ShowSelection() {
+    state_.FileImage().SetPosition(state_.PageStart);
+    CitescDinStream();
+}
+
+// The byte under X, Y of the grid: a byte cell's own, or in the text column the one under its
+// character; nothing over the offsets, the headers or outside the page's rows.
+std::optional<int64_t> TForm1::OffsetAt(int X, int Y) const {
+    int col = 0;
+    int row = 0;
+    if (!Grid->MouseToCell(X, Y, col, row) || row < 1 || row > RowsPerPage || col < 1)
+        return std::nullopt;
+    if (col == TextCol)
+        col = 1 + std::min(Grid->CharAt(col, row, X), BytesPerRow - 1);
+    return CellOffset(state_.PageStart, col, row);
+}
+
+void TForm1::GridMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (Button != TMouseButton::mbLeft)
+        return;
+    const std::optional<int64_t> offset = OffsetAt(X, Y);
+    dragAnchor_.reset();
+    if (!offset)
+        return;
+    if (Shift & ssShift) {
+        selection_.Extend(cursorBefore_, *offset);
+        ShowSelection();
+        return;
+    }
+    dragAnchor_ = offset;
+    if (selection_.Any())
+        ClearSelection();
+}
+
+// Past the grid's top or bottom edge the page moves a row at a time, the selection following.
+void TForm1::GridMouseMove(TObject*, TMouseButton, TShiftState, int X, int Y) {
+    if (!dragAnchor_)
+        return;
+    int64_t reach = 0;
+    if (Y < 0 || Y >= Grid->ClientHeight()) {
+        const bool down = Y >= 0;
+        (void)MovePageTo(PageStepped(down ? BytesPerRow : -BytesPerRow));
+        const int row = down ? RowsPerPage : 1;
+        reach = CellOffset(state_.PageStart, std::min(Grid->Col(), BytesPerRow), row);
+    } else if (const std::optional<int64_t> offset = OffsetAt(X, Y)) {
+        reach = *offset;
+    } else {
+        return;
+    }
+    reach = std::min(reach, state_.FileImage().Size() - 1);
+    if (reach < 0 || (reach == *dragAnchor_ && !selection_.Any()))
+        return;
+    selection_.Extend(*dragAnchor_, reach);
+    ShowSelection();
+}
+
+void TForm1::GridMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    dragAnchor_.reset();
+}
