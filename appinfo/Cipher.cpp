@@ -1,7 +1,7 @@
 #include "appinfo/AppInfo.h"
 
-#include "appinfo/ByteTransform.h"
-#include "appinfo/CipherTables.h"
+#include "appinfo/core/ByteTransform.h"
+#include "appinfo/core/CipherTables.h"
 #include "platform/Exceptions.h"
 #include "platform/MemoryStream.h"
 

@@ -3,7 +3,7 @@
 // per-byte rule at any alignment, in place and into another buffer.
 
 #include "appinfo/AppInfo.h"
-#include "appinfo/ByteTransform.h"
+#include "appinfo/core/ByteTransform.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/MemoryStream.h"
 #include "tests/appinfo/CipherReference.h"

@@ -3,7 +3,7 @@
 // text raises the designed conversion error in mode 0 and gives "0" in mode 1.
 
 #include "appinfo/AppInfo.h"
-#include "appinfo/Integer64Text.h"
+#include "appinfo/core/Integer64Text.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ReferenceIntegers.h"
 #include "platform/Exceptions.h"

@@ -73,10 +73,6 @@ void TBackgroundJob::Cancel() {
     shared_->worker.cancelled_.store(true, std::memory_order_relaxed);
 }
 
-bool TBackgroundJob::CancelRequested() const {
-    return shared_->worker.Cancelled();
-}
-
 void TBackgroundJob::Wait() {
     if (shared_->thread.joinable() && shared_->thread.get_id() != std::this_thread::get_id())
         shared_->thread.join();

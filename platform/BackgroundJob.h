@@ -41,7 +41,6 @@ public:
 
     // Asks the work to stop at its next look at Cancelled(); done still follows.
     void Cancel();
-    bool CancelRequested() const;
     // Blocks until the worker has ended (its done event may still be queued).
     void Wait();
 

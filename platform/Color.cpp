@@ -12,10 +12,6 @@ QColor ColorFromWord(int64_t bgr) {
                   static_cast<int>((bgr >> 16) & 0xFF));
 }
 
-int64_t WordFromColor(const QColor& color) {
-    return color.red() | (color.green() << 8) | (static_cast<int64_t>(color.blue()) << 16);
-}
-
 QColor ColorFromTColor(TColor color) {
     switch (color) {
     case clWindow:

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 QColor ColorFromWord(int64_t bgr);
-int64_t WordFromColor(const QColor& color);
 // A colour word or one of the system colours.
 QColor ColorFromTColor(TColor color);
 // A number or a name such as clSilver, clGray, clBtnFace, clWindowText.

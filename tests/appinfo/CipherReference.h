@@ -3,7 +3,7 @@
 #pragma once
 
 #include "appinfo/AppInfo.h"
-#include "appinfo/CipherTables.h"
+#include "appinfo/core/CipherTables.h"
 #include "platform/MemoryStream.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "appinfo/CipherTables.h"
+#include "appinfo/core/CipherTables.h"
 
 #include <gtest/gtest.h>
 

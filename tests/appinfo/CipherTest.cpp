@@ -1,5 +1,5 @@
 #include "appinfo/AppInfo.h"
-#include "appinfo/CipherTables.h"
+#include "appinfo/core/CipherTables.h"
 #include "platform/Exceptions.h"
 #include "platform/MemoryStream.h"
 #include "tests/appinfo/CipherReference.h"

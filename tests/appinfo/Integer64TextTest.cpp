@@ -1,4 +1,4 @@
-#include "appinfo/Integer64Text.h"
+#include "appinfo/core/Integer64Text.h"
 
 #include <gtest/gtest.h>
 

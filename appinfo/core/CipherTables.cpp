@@ -1,4 +1,4 @@
-#include "appinfo/CipherTables.h"
+#include "appinfo/core/CipherTables.h"
 
 // Generated once by scripts/gen-subst-tables (splitmix64 seeded with 0x4F524C494D4F00 + the
 // table's number, a Fisher-Yates shuffle, the shuffled values swapped in pairs).

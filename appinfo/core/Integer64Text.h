@@ -1,5 +1,5 @@
-// The integer text syntax of number base conversion: signed 64-bit values in decimal or, after
-// "$" or "0x", in hexadecimal.
+// The integer texts of number base conversion: signed 64-bit values read in decimal or, after
+// "$" or "0x", in hexadecimal, and written in hexadecimal.
 #pragma once
 
 #include <cstdint>
@@ -11,3 +11,7 @@
 // digits whose signed value lies in the 64-bit range. At least one digit is needed and the digits
 // run to the end of the text. Returns nothing for any other text.
 std::optional<int64_t> ParseInteger64(const std::string& text);
+
+// value in lower-case hexadecimal digits without prefix or leading zeros; a negative value as "-"
+// followed by the digits of its magnitude (-16 gives "-10").
+std::string HexText(int64_t value);

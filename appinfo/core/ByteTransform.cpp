@@ -1,4 +1,4 @@
-#include "appinfo/ByteTransform.h"
+#include "appinfo/core/ByteTransform.h"
 
 #include <algorithm>
 #include <cstring>

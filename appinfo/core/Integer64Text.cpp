@@ -1,4 +1,4 @@
-#include "appinfo/Integer64Text.h"
+#include "appinfo/core/Integer64Text.h"
 
 #include "platform/Digits.h"
 
@@ -49,4 +49,16 @@ std::optional<int64_t> ParseInteger64(const std::string& text) {
     if (!magnitude)
         return std::nullopt;
     return static_cast<int64_t>(negative ? 0 - *magnitude : *magnitude);
+}
+
+std::string HexText(int64_t value) {
+    static constexpr char kAlphabet[] = "0123456789abcdef";
+    uint64_t magnitude =
+        value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), kAlphabet[magnitude % 16]);
+        magnitude /= 16;
+    } while (magnitude != 0);
+    return value < 0 ? "-" + digits : digits;
 }
