@@ -39,15 +39,7 @@ set(layer_prefixes
   "bench/=harness"
   "fuzz/=harness"
   # A digit's value, which every reader of number texts shares; it includes nothing of ours.
-  "platform/Digits.h=shared"
-  # The pure finders belong below the editor wherever they stand; these name them while they
-  # still stand in search/.
-  "search/ForwardSearch.=find"
-  "search/SearchText.=find"
-  "search/BytePattern.=find"
-  "search/PatternSearch.=find"
-  "search/NeedleSearch.=find"
-  "search/LastSearch.=find")
+  "platform/Digits.h=shared")
 
 # What each layer may include besides itself and the shared headers. platform/win/ goes with
 # platform/'s face; platform/qt/ is for platform/ itself and the program entries.
