@@ -1,0 +1,203 @@
+// Copy As writes the selection to the desktop's clipboard in each form; Paste Bytes writes the
+// clipboard's bytes into the image as one step.
+#include "tests/support/EditingFixture.h"
+#include "tests/support/QtPrinters.h"
+
+#include "editor/CopyFormats.h"
+#include "editor/PastedBytes.h"
+#include "platform/Menu.h"
+#include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+namespace {
+
+const std::vector<uint8_t> kElf{0x7F, 0x45, 0x4C, 0x46};
+
+struct FormatCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    CopyFormat format;
+    std::string text;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Formats : public testing::TestWithParam<FormatCase> {};
+
+} // namespace
+
+TEST_P(Formats, WriteTheBytesAsTheFormSays) {
+    EXPECT_EQ(FormatBytes(GetParam().bytes, GetParam().format), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Formats,
+    testing::Values(
+        FormatCase{"Hex", kElf, CopyFormat::Hex, "7F 45 4C 46"},
+        FormatCase{"HexOfOne", {0x00}, CopyFormat::Hex, "00"},
+        FormatCase{"CArray", kElf, CopyFormat::CArray, "0x7F, 0x45, 0x4C, 0x46"},
+        FormatCase{"Text", {0x7F, 'E', 0x00, 0xE9, 0x81, ' '}, CopyFormat::Text, ".E.\xE9. "},
+        FormatCase{"Base64", kElf, CopyFormat::Base64, "f0VMRg=="},
+        FormatCase{"Base64OfFive", {'h', 'e', 'l', 'l', 'o'}, CopyFormat::Base64, "aGVsbG8="},
+        FormatCase{"Base64OfSix", {'h', 'e', 'l', 'l', 'o', '!'}, CopyFormat::Base64, "aGVsbG8h"},
+        FormatCase{"Raw", {0x00, 0xFF}, CopyFormat::Raw, std::string("\0\xFF", 2)},
+        FormatCase{"Empty", {}, CopyFormat::Hex, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+struct PairsCase {
+    const char* name;
+    const char* text;
+    std::optional<std::vector<uint8_t>> bytes;
+};
+
+void PrintTo(const PairsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HexPairs : public testing::TestWithParam<PairsCase> {};
+} // namespace
+
+TEST_P(HexPairs, AreReadOnlyWhenTheTextIsNothingElse) {
+    EXPECT_EQ(ReadHexPairs(GetParam().text), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HexPairs,
+                         testing::Values(PairsCase{"Blanks", "7F 45 4C 46", kElf},
+                                         PairsCase{"CArray", "0x7F, 0x45,0x4c , 0X46", kElf},
+                                         PairsCase{"Joined", "7f454C46", kElf},
+                                         PairsCase{"LineBreaks", "7F 45\r\n4C\t46\n", kElf},
+                                         PairsCase{"OddDigit", "7F 4", std::nullopt},
+                                         PairsCase{"Words", "hello", std::nullopt},
+                                         PairsCase{"Wildcard", "7F ??", std::nullopt},
+                                         PairsCase{"PrefixAlone", "0x", std::nullopt},
+                                         PairsCase{"OnlyBlanks", " \n", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+class Clipboard : public EditingFixture {
+protected:
+    std::string ClipboardText(QClipboard::Mode mode = QClipboard::Clipboard) const {
+        return QGuiApplication::clipboard()->text(mode).toStdString();
+    }
+    void PutText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+    void PutBytes(const QByteArray& bytes) {
+        auto* data = new QMimeData;
+        data->setData("application/octet-stream", bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+    std::string Saved() {
+        form->Sve1->Click();
+        std::ifstream file(dir.File("data.bin"), std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+};
+
+} // namespace
+
+TEST_F(Clipboard, CopyAsHexTakesTheSelectionAcrossPages) {
+    OpenBytes(Counting(1000));
+    form->ShowSelected({280, 10});
+    form->CopyAsHex1->Click();
+    EXPECT_EQ(ClipboardText(), "18 19 1A 1B 1C 1D 1E 1F 20 21");
+    if (QGuiApplication::clipboard()->supportsSelection())
+        EXPECT_EQ(ClipboardText(QClipboard::Selection), ClipboardText());
+}
+
+TEST_F(Clipboard, CopyAsWithoutASelectionTakesTheCursorsByteAndNothingPastTheEnd) {
+    OpenBytes(Counting(20));
+    Select(1, 2); // the last byte, 0x13
+    form->CopyAsCArray1->Click();
+    EXPECT_EQ(ClipboardText(), "0x13");
+    Select(2, 2);
+    form->CopyAsHex1->Click();
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Nothing to copy: the cursor is past the end of the file."});
+    EXPECT_EQ(ClipboardText(), "0x13");
+}
+
+TEST_F(Clipboard, CopyAsRawBytesOffersThemAsAnOctetStream) {
+    OpenBytes(std::string("\0\x01\xFF", 3));
+    form->SelectAll1->Click();
+    form->CopyAsRaw1->Click();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data("application/octet-stream"), QByteArray("\0\x01\xFF", 3));
+}
+
+TEST_F(Clipboard, PasteBytesOfHexPairsOverwritesFromTheCursorAsOneStep) {
+    OpenBytes(Counting(30));
+    Select(3, 1);
+    PutText("0x7F, 0x45, 0x4C, 0x46");
+    form->PasteBytes1->Click();
+    std::string expected = Counting(30);
+    expected.replace(2, 4,
+                     "\x7F"
+                     "ELF");
+    EXPECT_EQ(ImageBytes(), expected);
+    EXPECT_EQ(form->Selected(), (ByteRange{2, 4}));
+    EXPECT_EQ(form->Grid->CellMarks(4, 1), TStringGrid::AllMarked);
+    EXPECT_EQ(Saved(), expected);
+    form->Undo1->Click();
+    EXPECT_EQ(ImageBytes(), Counting(30));
+}
+
+TEST_F(Clipboard, PasteBytesOfOtherTextTakesItsOwnBytesAndGrowsTheFile) {
+    OpenBytes("abc");
+    Select(3, 1);
+    PutText("hello");
+    form->PasteBytes1->Click();
+    EXPECT_EQ(ImageBytes(), "abhello");
+    EXPECT_EQ(Saved(), "abhello");
+    form->Undo1->Click();
+    EXPECT_EQ(ImageBytes(), "abc");
+}
+
+TEST_F(Clipboard, PasteBytesOfAnOctetStreamReplacesASelectionOfItsLength) {
+    OpenBytes(Counting(30));
+    form->ShowSelected({10, 3});
+    PutBytes(QByteArray("\0\xFF\0", 3));
+    form->PasteBytes1->Click();
+    std::string expected = Counting(30);
+    expected.replace(10, 3, std::string("\0\xFF\0", 3));
+    EXPECT_EQ(ImageBytes(), expected);
+    EXPECT_TRUE(host.questions.empty());
+}
+
+TEST_F(Clipboard, PasteBytesOverASelectionOfAnotherLengthAsksFirst) {
+    OpenBytes(Counting(30));
+    form->ShowSelected({10, 3});
+    PutText("41 42");
+    host.questionReplies = {TModalResult::mrNo, TModalResult::mrYes};
+    form->PasteBytes1->Click();
+    EXPECT_EQ(ImageBytes(), Counting(30));
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0], "The clipboard holds 2 bytes and the selection 3. Write the 2 "
+                                 "bytes over the file from the selection's start?");
+    form->PasteBytes1->Click();
+    std::string expected = Counting(30);
+    expected.replace(10, 2, "AB");
+    EXPECT_EQ(ImageBytes(), expected);
+}
+
+TEST_F(Clipboard, PasteBytesOfAnEmptyClipboardSaysSoAndWritesNothing) {
+    OpenBytes(Counting(30));
+    QGuiApplication::clipboard()->clear();
+    form->PasteBytes1->Click();
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"The clipboard holds no bytes or text to paste."});
+    EXPECT_EQ(ImageBytes(), Counting(30));
+    EXPECT_FALSE(form->Undo1->Enabled());
+}

@@ -1,0 +1,208 @@
+// Selecting bytes: by Shift with the keys, by Shift+click and a drag, by Select All and by a hit;
+// drawn in the cells and the text column, told in the status bar, kept while the page moves.
+#include "tests/support/EditingFixture.h"
+#include "tests/support/QtPrinters.h"
+
+#include "document/Document.h"
+#include "find/BytePattern.h"
+#include "platform/Menu.h"
+#include "platform/StatusBar.h"
+#include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+#include <ostream>
+
+namespace {
+
+struct KeyStroke {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+struct SelectCase {
+    const char* name;
+    int col;
+    int row;
+    std::vector<KeyStroke> keys;
+    ByteRange selected;
+    int64_t pageStart;
+};
+
+void PrintTo(const SelectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SelectingByKeys : public EditingFixture, public testing::WithParamInterface<SelectCase> {};
+
+constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers kShiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+
+} // namespace
+
+TEST_P(SelectingByKeys, SelectFromTheCursor) {
+    const SelectCase& c = GetParam();
+    OpenBytes(Counting(1000));
+    Select(c.col, c.row);
+    for (const KeyStroke& stroke : c.keys)
+        QTest::keyClick(form->Grid, stroke.key, stroke.modifiers);
+    EXPECT_EQ(form->Selected(), c.selected);
+    EXPECT_EQ(form->State().PageStart, c.pageStart);
+    EXPECT_FALSE(form->Grid->EditorOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectingByKeys,
+    testing::Values(
+        SelectCase{"ShiftRightThrice",
+                   1,
+                   1,
+                   {{Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}},
+                   {0, 4},
+                   0},
+        SelectCase{"ShiftLeft", 3, 1, {{Qt::Key_Left, kShift}}, {1, 2}, 0},
+        SelectCase{"ShiftRightAtARowsEnd", 19, 1, {{Qt::Key_Right, kShift}}, {18, 2}, 0},
+        SelectCase{"ShiftDown", 1, 1, {{Qt::Key_Down, kShift}}, {0, 20}, 0},
+        SelectCase{
+            "ShiftDownOnTheLastRowMovesARow", 1, 15, {{Qt::Key_Down, kShift}}, {266, 20}, 19},
+        SelectCase{"ShiftUpOnTheFirstRowAtTheTop", 2, 1, {{Qt::Key_Up, kShift}}, {0, 2}, 0},
+        SelectCase{"ShiftPageDown", 1, 1, {{Qt::Key_PageDown, kShift}}, {0, 286}, 19},
+        SelectCase{"ShiftCtrlEnd", 1, 1, {{Qt::Key_End, kShiftCtrl}}, {0, 1000}, 722},
+        SelectCase{"ShiftCtrlHome", 5, 3, {{Qt::Key_Home, kShiftCtrl}}, {0, 43}, 0},
+        SelectCase{"BackAndForthOverTheAnchor",
+                   5,
+                   1,
+                   {{Qt::Key_Right, kShift}, {Qt::Key_Left, kShift}, {Qt::Key_Left, kShift}},
+                   {3, 2},
+                   0},
+        SelectCase{"EscapeClears",
+                   1,
+                   1,
+                   {{Qt::Key_Right, kShift}, {Qt::Key_Escape, Qt::NoModifier}},
+                   {},
+                   0},
+        SelectCase{"APlainKeyClears",
+                   1,
+                   1,
+                   {{Qt::Key_Right, kShift}, {Qt::Key_Right, Qt::NoModifier}},
+                   {},
+                   0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using Selecting = EditingFixture;
+
+namespace {
+QPoint CellCentre(TStringGrid& grid, int col, int row) {
+    const QRect cell = grid.visualRect(grid.model()->index(row - 1, col - 1));
+    return cell.center();
+}
+
+void Mouse(TStringGrid& grid, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF global = grid.viewport()->mapToGlobal(QPointF(at));
+    QMouseEvent event(type, QPointF(at), global,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      modifiers);
+    QApplication::sendEvent(grid.viewport(), &event);
+}
+
+void Click(TStringGrid& grid, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Mouse(grid, QEvent::MouseButtonPress, at, Qt::LeftButton, modifiers);
+    Mouse(grid, QEvent::MouseButtonRelease, at, Qt::NoButton, modifiers);
+}
+} // namespace
+
+TEST_F(Selecting, IsDrawnInTheCellsAndTheTextColumnAndToldInTheStatusBar) {
+    OpenBytes(Counting(1000));
+    Select(18, 1);
+    QTest::keyClick(form->Grid, Qt::Key_Down, kShift); // 17 to 36
+    EXPECT_EQ(form->Grid->CellSelected(17, 1), 0u);
+    EXPECT_EQ(form->Grid->CellSelected(18, 1), TStringGrid::AllMarked);
+    EXPECT_EQ(form->Grid->CellSelected(18, 2), TStringGrid::AllMarked);
+    EXPECT_EQ(form->Grid->CellSelected(19, 2), 0u);
+    EXPECT_EQ(form->Grid->CellSelected(20, 1), (1u << 17) | (1u << 18));
+    EXPECT_EQ(form->Grid->CellSelected(20, 2), (1u << 18) - 1);
+    EXPECT_EQ(Panel(3), "11-24 (20 bytes)"); // the whole text is wider than the panel
+    EXPECT_EQ(form->st1->findChildren<QLabel*>().at(3)->toolTip().toStdString(),
+              "Selected 11-24 (20 bytes)");
+}
+
+TEST_F(Selecting, AStatusTextTooLongForThePanelIsShortenedNotCut) {
+    OpenBytes(Counting(3'000'000));
+    form->SelectAll1->Click();
+    EXPECT_EQ(Panel(3), "0-2DC6BF");
+    EXPECT_EQ(form->st1->findChildren<QLabel*>().at(3)->toolTip().toStdString(),
+              "Selected 0-2DC6BF (3000000 bytes)");
+}
+
+TEST_F(Selecting, ShiftClickSelectsFromTheCursorAndAPlainClickClears) {
+    OpenBytes(Counting(1000));
+    Click(*form->Grid, CellCentre(*form->Grid, 2, 1));
+    Click(*form->Grid, CellCentre(*form->Grid, 5, 2), Qt::ShiftModifier);
+    EXPECT_EQ(form->Selected(), (ByteRange{1, 23}));
+    EXPECT_FALSE(form->Grid->EditorOpen());
+    Click(*form->Grid, CellCentre(*form->Grid, 7, 3));
+    EXPECT_EQ(form->Selected(), ByteRange{});
+}
+
+TEST_F(Selecting, ADragOverTheCellsSelectsAndPastTheBottomMovesTheRows) {
+    OpenBytes(Counting(1000));
+    TStringGrid& grid = *form->Grid;
+    Mouse(grid, QEvent::MouseButtonPress, CellCentre(grid, 2, 1), Qt::LeftButton);
+    Mouse(grid, QEvent::MouseMove, CellCentre(grid, 4, 1), Qt::LeftButton);
+    EXPECT_EQ(form->Selected(), (ByteRange{1, 3}));
+    Mouse(grid, QEvent::MouseMove, QPoint(CellCentre(grid, 4, 15).x(), grid.height() + 5),
+          Qt::LeftButton);
+    EXPECT_EQ(form->State().PageStart, 19);
+    EXPECT_EQ(form->Selected().start, 1);
+    Mouse(grid, QEvent::MouseButtonRelease, CellCentre(grid, 4, 1), Qt::NoButton);
+    Mouse(grid, QEvent::MouseMove, CellCentre(grid, 9, 1), Qt::LeftButton);
+    EXPECT_EQ(form->Selected().start, 1) << "no drag once the button was let go";
+}
+
+TEST_F(Selecting, ADragOverTheTextColumnSelectsTheBytesUnderItsCharacters) {
+    OpenBytes(std::string(1000, 'a'));
+    TStringGrid& grid = *form->Grid;
+    const QRect text = grid.visualRect(grid.model()->index(0, 19));
+    const int advance = QFontMetrics(grid.font()).horizontalAdvance('a');
+    Mouse(grid, QEvent::MouseButtonPress, {text.left() + 3 + advance / 2, text.center().y()},
+          Qt::LeftButton);
+    Mouse(grid, QEvent::MouseMove, {text.left() + 3 + 5 * advance + advance / 2, text.center().y()},
+          Qt::LeftButton);
+    EXPECT_EQ(form->Selected(), (ByteRange{0, 6}));
+}
+
+TEST_F(Selecting, SelectAllTakesTheWholeFileAndStaysThroughViewsAndPageMoves) {
+    OpenBytes(Counting(1000));
+    QTest::keyClick(form->Grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(form->Selected(), (ByteRange{0, 1000}));
+    form->Dec1->Click();
+    form->tr1->SetPosition(500);
+    EXPECT_EQ(form->Selected(), (ByteRange{0, 1000}));
+    EXPECT_EQ(form->Grid->CellSelected(1, 1), TStringGrid::AllMarked);
+}
+
+TEST_F(Selecting, KeepsWhatStillExistsAfterAnUndoShrinksTheFile) {
+    OpenBytes(Counting(10));
+    TypeInto(15, 1, "41"); // grows the file to 15 bytes
+    Select(1, 2);
+    form->SelectAll1->Click();
+    EXPECT_EQ(form->Selected(), (ByteRange{0, 15}));
+    form->Undo1->Click();
+    EXPECT_EQ(form->Selected(), (ByteRange{0, 10}));
+}
+
+TEST_F(Selecting, AFindBytesHitBecomesTheWholeSelection) {
+    std::string bytes(600, '\0');
+    bytes.replace(400, 4,
+                  "\x7F"
+                  "ELF");
+    OpenBytes(bytes);
+    form->FindPatternFromCursor(*ReadBytePattern("7F 45 4C 46").pattern, true, nullptr);
+    EXPECT_EQ(form->Selected(), (ByteRange{400, 4}));
+    EXPECT_EQ(form->State().PageStart, 400);
+    EXPECT_EQ(form->Grid->CellSelected(4, 1), TStringGrid::AllMarked);
+}
