@@ -6,6 +6,8 @@
 #include "editor/PageGeometry.h"
 #include "editor/PastedBytes.h"
 #include "platform/Application.h"
+#include "platform/BackgroundJob.h"
+#include "platform/BackgroundLimits.h"
 #include "platform/Clipboard.h"
 #include "platform/Exceptions.h"
 #include "platform/ModalHost.h"
@@ -34,7 +36,23 @@ void TForm1::CopyAsRaw1Click(TObject*) {
     CopyAs(CopyFormat::Raw);
 }
 
+namespace {
+std::string Formatted(const Document& document, ByteRange range, CopyFormat format) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(range.size));
+    (void)document.Read(range.start, bytes);
+    return FormatBytes(bytes, format);
+}
+
+void Offer(std::string copied, CopyFormat format) {
+    if (format == CopyFormat::Raw)
+        SetClipboardBytes(copied);
+    else
+        SetClipboardText(copied);
+}
+} // namespace
+
 // The selection, or with none the byte under the cursor; past the end there is nothing to copy.
+// A large one is formatted behind the window.
 void TForm1::CopyAs(CopyFormat format) {
     if (Waits([this, format] { CopyAs(format); }))
         return;
@@ -45,29 +63,73 @@ void TForm1::CopyAs(CopyFormat format) {
         ShowMessage("Nothing to copy: the cursor is past the end of the file.");
         return;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(range.size));
-    (void)state_.FileImage().Doc().Read(range.start, bytes);
-    const std::string copied = FormatBytes(bytes, format);
-    if (format == CopyFormat::Raw)
-        SetClipboardBytes(copied);
-    else
-        SetClipboardText(copied);
+    const std::shared_ptr<Document> document = state_.FileImage().Shared();
+    if (range.size <= BackgroundLimits().copyInOneGo) {
+        Offer(Formatted(*document, range, format), format);
+        return;
+    }
+    auto text = std::make_shared<std::optional<TClipboardText>>();
+    auto raw = std::make_shared<std::string>();
+    ShowProgress("Copying %p%", 0, 1);
+    work_.copy = std::make_unique<TBackgroundJob>(
+        [document, range, format, text, raw](TBackgroundJob::TWorker&) {
+            std::string copied = Formatted(*document, range, format);
+            if (format == CopyFormat::Raw)
+                *raw = std::move(copied);
+            else
+                text->emplace(copied);
+        },
+        [](int64_t) {},
+        [this, text, raw](const std::exception_ptr& error) {
+            work_.copy.reset();
+            HideProgress();
+            if (*text)
+                SetClipboardText(**text);
+            else if (!error)
+                SetClipboardBytes(*raw);
+            RunWaiting();
+            if (error)
+                std::rethrow_exception(error);
+        });
 }
 
 // Bytes on the clipboard go in as they are, a text of hex pairs as the bytes it spells, any other
-// text as its own bytes. They overwrite from the cursor, or replace a selection of their length;
-// over a selection of another length the user says whether to write from its start.
+// text as its own bytes; a large text is read behind the window.
 void TForm1::PasteBytes1Click(TObject*) {
     if (Waits([this] { PasteBytes1Click(nullptr); }))
         return;
     if (!FinishCellEdit())
         return;
-    const TClipboardContent content = ReadClipboard();
-    std::vector<uint8_t> bytes;
-    if (content.bytes)
-        bytes.assign(content.bytes->begin(), content.bytes->end());
-    else if (content.text)
-        bytes = PastedBytes(*content.text);
+    TClipboardContent content = ReadClipboard();
+    if (content.bytes) {
+        PasteBytes({content.bytes->begin(), content.bytes->end()});
+        return;
+    }
+    if (!content.text || content.text->Size() <= BackgroundLimits().copyInOneGo) {
+        PasteBytes(content.text ? PastedBytes(content.text->Ansi()) : std::vector<uint8_t>());
+        return;
+    }
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    ShowProgress("Reading the clipboard %p%", 0, 1);
+    work_.copy = std::make_unique<TBackgroundJob>(
+        [text = *content.text, bytes](TBackgroundJob::TWorker&) {
+            *bytes = PastedBytes(text.Ansi());
+        },
+        [](int64_t) {},
+        [this, bytes](const std::exception_ptr& error) {
+            work_.copy.reset();
+            HideProgress();
+            if (!error)
+                PasteBytes(std::move(*bytes));
+            RunWaiting();
+            if (error)
+                std::rethrow_exception(error);
+        });
+}
+
+// The bytes overwrite from the cursor, or replace a selection of their length; over a selection
+// of another length the user says whether to write from its start.
+void TForm1::PasteBytes(std::vector<uint8_t> bytes) {
     if (bytes.empty()) {
         ShowMessage("The clipboard holds no bytes or text to paste.");
         return;

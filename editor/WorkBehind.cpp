@@ -2,6 +2,7 @@
 
 WorkBehind::~WorkBehind() {
     find.reset();
+    copy.reset();
     load.reset();
     if (save)
         save->Wait();

@@ -1,5 +1,5 @@
 // The byte work that runs behind the window, at most one piece of each kind (the load of the file
-// shown, a save, a search), and the commands that wait for it to end.
+// shown, a save, a search, a large copy or paste), and the commands that wait for it to end.
 #pragma once
 
 #include "editor/WaitingCommands.h"
@@ -20,11 +20,13 @@ struct WorkBehind {
 
     // Whether the image is being read, written or searched; the commands that need it whole and
     // unchanging wait until it is done.
-    bool Busy() const { return load || save || find; }
+    bool Busy() const { return load || save || find || copy; }
 
     std::unique_ptr<TFileLoad> load;
     std::unique_ptr<TBackgroundJob> save;
     std::unique_ptr<TBackgroundJob> find;
+    // Copy As formatting, or Paste Bytes reading, a large text.
+    std::unique_ptr<TBackgroundJob> copy;
     WaitingCommands waiting;
     // The progress last shown, shown again (with "(waiting)") as commands come to wait.
     std::string progressText;

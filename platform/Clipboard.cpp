@@ -8,6 +8,24 @@
 
 #include <functional>
 
+struct TClipboardText::TUnicode {
+    QString text;
+};
+
+TClipboardText::TClipboardText(const std::string& text)
+    : unicode_(std::make_shared<TUnicode>(TUnicode{AnsiToQString(text)})) {}
+
+TClipboardText::TClipboardText(std::shared_ptr<const TUnicode> unicode)
+    : unicode_(std::move(unicode)) {}
+
+std::string TClipboardText::Ansi() const {
+    return QStringToAnsi(unicode_->text);
+}
+
+int64_t TClipboardText::Size() const {
+    return unicode_->text.size();
+}
+
 namespace {
 constexpr const char* kBytesType = "application/octet-stream";
 
@@ -19,13 +37,16 @@ void Offer(const std::function<QMimeData*()>& make) {
 }
 } // namespace
 
-void SetClipboardText(const std::string& text) {
-    const QString unicode = AnsiToQString(text);
-    Offer([&unicode] {
+void SetClipboardText(const TClipboardText& text) {
+    Offer([&text] {
         auto* data = new QMimeData;
-        data->setText(unicode);
+        data->setText(text.Unicode()->text);
         return data;
     });
+}
+
+void SetClipboardText(const std::string& text) {
+    SetClipboardText(TClipboardText(text));
 }
 
 void SetClipboardBytes(const std::string& bytes) {
@@ -46,7 +67,8 @@ TClipboardContent ReadClipboard() {
         const QByteArray raw = data->data(kBytesType);
         content.bytes = std::string(raw.constData(), static_cast<size_t>(raw.size()));
     } else if (data->hasText()) {
-        content.text = QStringToAnsi(data->text());
+        content.text = TClipboardText(std::make_shared<const TClipboardText::TUnicode>(
+            TClipboardText::TUnicode{data->text()}));
     }
     return content;
 }

@@ -5,6 +5,7 @@
 
 #include "editor/CopyFormats.h"
 #include "editor/PastedBytes.h"
+#include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
@@ -200,4 +201,36 @@ TEST_F(Clipboard, PasteBytesOfAnEmptyClipboardSaysSoAndWritesNothing) {
               std::vector<std::string>{"The clipboard holds no bytes or text to paste."});
     EXPECT_EQ(ImageBytes(), Counting(30));
     EXPECT_FALSE(form->Undo1->Enabled());
+}
+
+namespace {
+class ClipboardBehind : public Clipboard {
+protected:
+    ClipboardBehind() { BackgroundLimits().copyInOneGo = 8; }
+    bool Finished() {
+        return QTest::qWaitFor([this] { return !form->Busy(); }, 20000);
+    }
+};
+} // namespace
+
+TEST_F(ClipboardBehind, ALargeCopyIsFormattedBehindTheWindow) {
+    OpenBytes(Counting(100));
+    form->ShowSelected({0, 20});
+    form->CopyAsHex1->Click();
+    EXPECT_TRUE(form->Busy());
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(ClipboardText(), "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13");
+}
+
+TEST_F(ClipboardBehind, ALargePasteIsReadBehindTheWindowAndAnEditWaitsForIt) {
+    OpenBytes(Counting(100));
+    Select(1, 1);
+    PutText("41 42 43 44 45 46 47 48 49 4A");
+    form->PasteBytes1->Click();
+    EXPECT_TRUE(form->Busy());
+    form->Undo1->Click(); // waits, then takes the paste back
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(ImageBytes(), Counting(100));
+    form->Redo1->Click();
+    EXPECT_EQ(ImageBytes().substr(0, 12), std::string("ABCDEFGHIJ") + Counting(12).substr(10));
 }
