@@ -272,6 +272,7 @@ private:
     void PutCursorOn(int64_t offset);
     void ClearSelection();
     void ShowSelection();
+    void KeepDialogsClear(ByteRange hit);
     std::optional<int64_t> OffsetAt(int X, int Y) const;
     void CopyAs(CopyFormat format);
     void PasteBytes(std::vector<uint8_t> bytes);

@@ -87,6 +87,20 @@ void TForm1::SelectAll1Click(TObject*) {
 void TForm1::ShowSelected(ByteRange range) {
     selection_.Select(range);
     ShowSelection();
+    KeepDialogsClear(range);
+}
+
+// A search window shown over the page is moved off the rows of the hit it found.
+void TForm1::KeepDialogsClear(ByteRange hit) {
+    const int64_t first = hit.start - state_.PageStart;
+    const int64_t last = std::min<int64_t>(hit.End() - 1 - state_.PageStart, BytesPerPage - 1);
+    if (hit.Empty() || first < 0 || first >= BytesPerPage)
+        return;
+    const auto [top, bottom] = Grid->RowsOnScreen(1 + static_cast<int>(first / BytesPerRow),
+                                                  1 + static_cast<int>(last / BytesPerRow));
+    for (TForm* dialog : {searchDialog_, findBytesDialog_})
+        if (dialog && dialog->Showing())
+            dialog->KeepClearOf(top, bottom);
 }
 
 void TForm1::ClearSelection() {

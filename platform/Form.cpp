@@ -355,6 +355,17 @@ void TForm::hideEvent(QHideEvent* event) {
     emit Hidden();
 }
 
+void TForm::KeepClearOf(int top, int bottom) {
+    const QRect frame = frameGeometry();
+    if (!isVisible() || frame.bottom() < top || frame.top() >= bottom)
+        return;
+    const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+    const int below = bottom;
+    const int above = top - frame.height();
+    const int y = below + frame.height() <= room.bottom() + 1 ? below : std::max(above, room.top());
+    move(frame.left(), y);
+}
+
 void TForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (centred_ && !placed_) {

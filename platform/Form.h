@@ -60,6 +60,10 @@ public:
     void ShowModal();
     // Whether the window is the active one, the one that takes the keys.
     bool Active() const { return isActiveWindow(); }
+    bool Showing() const { return isVisible(); }
+    // Moves a shown window that covers any of the screen's lines from top to bottom (not
+    // included) just below them, or just above them where the screen has no room below.
+    void KeepClearOf(int top, int bottom);
 
     // Keys that close the window as its close box does, the close query included: Escape, and
     // Enter (either one); none at first.

@@ -488,6 +488,13 @@ int TStringGrid::ClientHeight() const {
     return height();
 }
 
+std::pair<int, int> TStringGrid::RowsOnScreen(int first, int last) const {
+    const QRect top = visualRect(model_->IndexOf(FixedCols(), first));
+    const QRect bottom = visualRect(model_->IndexOf(FixedCols(), last));
+    return {viewport()->mapToGlobal(top.topLeft()).y(),
+            viewport()->mapToGlobal(bottom.bottomLeft()).y() + 1};
+}
+
 // The second click of a double click lands on the cell that the first one made current.
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);

@@ -75,6 +75,9 @@ public:
     int CharAt(int col, int row, int X) const;
     // The grid's height in its own coordinates, for a drag past its edges.
     int ClientHeight() const;
+    // The screen's lines that rows first to last (of the cells' rows) take, top to bottom (not
+    // included).
+    std::pair<int, int> RowsOnScreen(int first, int last) const;
 
     // The current cell.
     int Col() const { return col_; }

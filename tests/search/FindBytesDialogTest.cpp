@@ -96,3 +96,23 @@ TEST_F(FindBytesDialog, HasItsControlsInTabOrder) {
 }
 
 } // namespace
+
+// The dialog never hides the hit it found: over the hit's rows, it moves off them.
+TEST_F(FindBytesDialog, MovesOffTheRowsOfTheHitItFound) {
+    OpenBytes(ImageWithElfAt({100}));
+    form->show();
+    host.onModal = [&](TForm& dialog) {
+        const QPoint row1 = form->Grid->viewport()->mapToGlobal(
+            form->Grid->visualRect(form->Grid->model()->index(0, 0)).topLeft());
+        dialog.move(dialog.x(), row1.y() - 10);
+        findBytesDialog->Pattern1->SetText("7F 45 4C 46");
+        QTest::keyClick(findBytesDialog->Pattern1, Qt::Key_Return);
+        ASSERT_EQ(PageStart(), 100);
+        const auto [top, bottom] = form->Grid->RowsOnScreen(1, 1);
+        const QRect frame = dialog.frameGeometry();
+        EXPECT_TRUE(frame.bottom() < top || frame.top() >= bottom)
+            << frame.top() << ".." << frame.bottom() << " over " << top << ".." << bottom;
+        QTest::keyClick(findBytesDialog->Pattern1, Qt::Key_Escape);
+    };
+    form->FindBytes1->Click();
+}
