@@ -1,9 +1,9 @@
 #include "document/ContiguousDocument.h"
 
 #include "document/ByteSource.h"
+#include "document/ChangeCover.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 ContiguousDocument::ContiguousDocument(const ByteSource& source)
@@ -25,12 +25,14 @@ size_t ContiguousDocument::Read(int64_t at, std::span<uint8_t> into) const {
     if (at < 0 || at >= Size())
         return 0;
     const auto count = std::min(into.size(), static_cast<size_t>(Size() - at));
-    std::memcpy(into.data(), bytes_.data() + at, count);
+    std::copy_n(bytes_.begin() + at, count, into.begin());
     return count;
 }
 
 DocumentChange ContiguousDocument::Replace(ByteRange range, std::span<const uint8_t> bytes) {
-    if (range.start < 0 || range.size < 0 || range.End() > Size())
+    // Compared without forming range.End(), which a huge size would overflow.
+    if (range.start < 0 || range.size < 0 || range.start > Size() ||
+        range.size > Size() - range.start)
         throw std::out_of_range("range outside the document");
     Step step{range.start,
               {bytes_.begin() + range.start, bytes_.begin() + range.End()},
@@ -56,20 +58,6 @@ void ContiguousDocument::EndGroup() {
         openGroup_ = 0;
 }
 
-namespace {
-// The change that covers a and b, b made after a.
-DocumentChange Joined(const DocumentChange& a, const DocumentChange& b) {
-    const int64_t at = std::min(a.at, b.at);
-    // Where a's end lands once b is made, in the coordinates after both.
-    const int64_t aEnd = a.at + a.inserted;
-    const int64_t aEndAfter =
-        aEnd >= b.at + b.removed ? aEnd + b.SizeDelta() : std::max(aEnd, b.at + b.inserted);
-    const int64_t endAfter = std::max(aEndAfter, b.at + b.inserted);
-    const int64_t removed = endAfter - at - (a.SizeDelta() + b.SizeDelta());
-    return {at, removed, endAfter - at};
-}
-} // namespace
-
 DocumentChange ContiguousDocument::Undo() {
     std::optional<DocumentChange> total;
     const uint64_t group = steps_.at(done_ - 1).group;
@@ -78,7 +66,7 @@ DocumentChange ContiguousDocument::Undo() {
         Apply(step.at, static_cast<int64_t>(step.inserted.size()), step.removed);
         const DocumentChange change{step.at, static_cast<int64_t>(step.inserted.size()),
                                     static_cast<int64_t>(step.removed.size())};
-        total = total ? Joined(*total, change) : change;
+        total = total ? Covering(*total, change) : change;
     } while (group != 0 && done_ > 0 && steps_[done_ - 1].group == group);
     Notify(*total);
     return *total;
@@ -92,7 +80,7 @@ DocumentChange ContiguousDocument::Redo() {
         Apply(step.at, static_cast<int64_t>(step.removed.size()), step.inserted);
         const DocumentChange change{step.at, static_cast<int64_t>(step.removed.size()),
                                     static_cast<int64_t>(step.inserted.size())};
-        total = total ? Joined(*total, change) : change;
+        total = total ? Covering(*total, change) : change;
     } while (group != 0 && done_ < steps_.size() && steps_[done_].group == group);
     Notify(*total);
     return *total;
@@ -103,7 +91,7 @@ void ContiguousDocument::Apply(int64_t at, int64_t removedCount,
     const auto insertedCount = static_cast<int64_t>(inserted.size());
     if (removedCount == insertedCount) {
         RecordOriginals(at, at + removedCount);
-        std::memcpy(bytes_.data() + at, inserted.data(), inserted.size());
+        std::copy(inserted.begin(), inserted.end(), bytes_.begin() + at);
         ForgetRestored(at, at + removedCount);
         return;
     }
@@ -114,6 +102,9 @@ void ContiguousDocument::Apply(int64_t at, int64_t removedCount,
         savedCopy_ = std::move(saved);
         originals_.clear();
     }
+    // Room first, so that a failed allocation leaves the bytes whole.
+    if (insertedCount > removedCount)
+        bytes_.reserve(bytes_.size() + static_cast<size_t>(insertedCount - removedCount));
     bytes_.erase(bytes_.begin() + at, bytes_.begin() + at + removedCount);
     bytes_.insert(bytes_.begin() + at, inserted.begin(), inserted.end());
 }
@@ -163,6 +154,8 @@ bool ContiguousDocument::Modified() const {
 }
 
 bool ContiguousDocument::Changed(int64_t offset) const {
+    if (offset < 0)
+        return false;
     if (offset >= savedSize_)
         return true;
     if (!savedCopy_)

@@ -1,0 +1,471 @@
+// Every implementation of Document against one contract: seeded random edits checked against a
+// plain vector and its own history after every operation, and the cases at piece boundaries
+// where a piece table goes wrong first.
+#include "document/ContiguousDocument.h"
+#include "document/Document.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Factory = std::function<std::unique_ptr<Document>(const Bytes&)>;
+
+struct Implementation {
+    std::string name;
+    Factory make;
+};
+
+void PrintTo(const Implementation& implementation, std::ostream* out) {
+    *out << implementation.name;
+}
+
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes Contents(const Document& document) {
+    Bytes bytes(static_cast<size_t>(document.Size()) + 3, 0xEE);
+    size_t done = 0;
+    while (done < static_cast<size_t>(document.Size())) {
+        const size_t got =
+            document.Read(static_cast<int64_t>(done), std::span(bytes).subspan(done, 7));
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+// The plain record the documents are checked against: the bytes, the steps that made them with
+// what each removed and inserted, and a copy of the bytes as last saved.
+class Oracle {
+public:
+    explicit Oracle(Bytes bytes) : bytes_(std::move(bytes)), saved_(bytes_) {}
+
+    const Bytes& Now() const { return bytes_; }
+    int64_t Size() const { return static_cast<int64_t>(bytes_.size()); }
+    bool CanUndo() const { return done_ > 0; }
+    bool CanRedo() const { return done_ < steps_.size(); }
+
+    void Replace(ByteRange range, const Bytes& bytes) {
+        const auto from = bytes_.begin() + range.start;
+        Step step{range.start, Bytes(from, from + range.size), bytes, openGroup_};
+        Apply(step.at, step.removed.size(), step.inserted);
+        steps_.resize(done_);
+        steps_.push_back(std::move(step));
+        ++done_;
+    }
+    void BeginGroup() {
+        if (depth_++ == 0)
+            openGroup_ = nextGroup_++;
+    }
+    void EndGroup() {
+        if (depth_ > 0 && --depth_ == 0)
+            openGroup_ = 0;
+    }
+    // Both return how many steps they took back or did again.
+    int Undo() {
+        const uint64_t group = steps_[done_ - 1].group;
+        int count = 0;
+        do {
+            const Step& step = steps_[--done_];
+            Apply(step.at, step.inserted.size(), step.removed);
+            ++count;
+        } while (group != 0 && done_ > 0 && steps_[done_ - 1].group == group);
+        return count;
+    }
+    int Redo() {
+        const uint64_t group = steps_[done_].group;
+        int count = 0;
+        do {
+            const Step& step = steps_[done_++];
+            Apply(step.at, step.removed.size(), step.inserted);
+            ++count;
+        } while (group != 0 && done_ < steps_.size() && steps_[done_].group == group);
+        return count;
+    }
+    // The change of the one step last taken back, or done again.
+    DocumentChange LastUndone() const {
+        const Step& step = steps_[done_];
+        return {step.at, static_cast<int64_t>(step.inserted.size()),
+                static_cast<int64_t>(step.removed.size())};
+    }
+    DocumentChange LastRedone() const {
+        const Step& step = steps_[done_ - 1];
+        return {step.at, static_cast<int64_t>(step.removed.size()),
+                static_cast<int64_t>(step.inserted.size())};
+    }
+    void MarkSaved() { saved_ = bytes_; }
+    bool Changed(int64_t offset) const {
+        const auto at = static_cast<size_t>(offset);
+        return at >= saved_.size() || at >= bytes_.size() || bytes_[at] != saved_[at];
+    }
+    bool Modified() const { return bytes_ != saved_; }
+    std::vector<ByteRange> ChangedRanges(ByteRange within) const {
+        std::vector<ByteRange> ranges;
+        const ByteRange cut = within.Within({0, Size()});
+        for (int64_t offset = cut.start; offset < cut.End(); ++offset) {
+            if (!Changed(offset))
+                continue;
+            if (!ranges.empty() && ranges.back().End() == offset)
+                ++ranges.back().size;
+            else
+                ranges.push_back({offset, 1});
+        }
+        return ranges;
+    }
+
+private:
+    struct Step {
+        int64_t at;
+        Bytes removed;
+        Bytes inserted;
+        uint64_t group;
+    };
+    void Apply(int64_t at, size_t removed, const Bytes& inserted) {
+        bytes_.erase(bytes_.begin() + at, bytes_.begin() + at + static_cast<int64_t>(removed));
+        bytes_.insert(bytes_.begin() + at, inserted.begin(), inserted.end());
+    }
+
+    Bytes bytes_;
+    Bytes saved_;
+    std::vector<Step> steps_;
+    size_t done_ = 0;
+    int depth_ = 0;
+    uint64_t openGroup_ = 0;
+    uint64_t nextGroup_ = 1;
+};
+
+// A change that claims to cover what happened between before and after must leave the bytes
+// before it and after it as they were.
+void ExpectCovers(const DocumentChange& change, const Bytes& before, const Bytes& after) {
+    ASSERT_GE(change.at, 0);
+    ASSERT_GE(change.removed, 0);
+    ASSERT_GE(change.inserted, 0);
+    ASSERT_LE(change.at + change.removed, static_cast<int64_t>(before.size()));
+    ASSERT_EQ(static_cast<int64_t>(after.size()) - static_cast<int64_t>(before.size()),
+              change.SizeDelta());
+    const auto at = static_cast<size_t>(change.at);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + change.at, after.begin()));
+    EXPECT_TRUE(std::equal(before.begin() + change.at + change.removed, before.end(),
+                           after.begin() + change.at + change.inserted, after.end()))
+        << "the bytes after the change at " << at << " moved or changed";
+}
+
+// Every block's own bytes joined make the range; each block's bytes are the document's from its
+// start, with as much of the overlap as the document holds.
+void ExpectVisitGives(const Document& document, const Bytes& now, ByteRange range, int64_t overlap,
+                      int64_t maxBlock, bool backward) {
+    const ByteRange cut = range.Within({0, static_cast<int64_t>(now.size())});
+    std::vector<DocumentBlock> blocks;
+    Bytes joined;
+    bool ok = true;
+    document.Visit(range, overlap, maxBlock, backward, [&](const DocumentBlock& block) {
+        const int64_t extra =
+            std::min<int64_t>(overlap, static_cast<int64_t>(now.size()) - block.at - block.own);
+        const bool sound =
+            block.own >= 1 && block.own <= std::max<int64_t>(maxBlock, 1) &&
+            block.at >= cut.start && block.at + block.own <= cut.End() &&
+            static_cast<int64_t>(block.bytes.size()) == block.own + extra &&
+            std::equal(block.bytes.begin(), block.bytes.end(), now.begin() + block.at);
+        if (!sound) {
+            ADD_FAILURE() << "block at " << block.at << " own " << block.own << " bytes "
+                          << block.bytes.size() << " (range " << range.start << "+" << range.size
+                          << ", overlap " << overlap << ", max " << maxBlock
+                          << (backward ? ", backward)" : ")");
+            ok = false;
+            return false;
+        }
+        blocks.push_back({block.at, {}, block.own});
+        return true;
+    });
+    if (!ok)
+        return;
+    if (backward)
+        std::reverse(blocks.begin(), blocks.end());
+    int64_t next = cut.start;
+    for (const DocumentBlock& block : blocks) {
+        ASSERT_EQ(block.at, next) << "blocks out of order or with a gap";
+        next += block.own;
+    }
+    EXPECT_EQ(next, cut.End());
+}
+
+class DocumentInterfaceTest : public testing::TestWithParam<Implementation> {
+protected:
+    std::unique_ptr<Document> Make(const Bytes& bytes) {
+        auto document = GetParam().make(bytes);
+        document->SetOnChange([this](const DocumentChange& change) { notices_.push_back(change); });
+        return document;
+    }
+    // The one notice an operation gave, which must be the change it returned.
+    void ExpectNotice(const DocumentChange& change) {
+        ASSERT_EQ(notices_.size(), 1u);
+        EXPECT_EQ(notices_[0], change);
+        notices_.clear();
+    }
+
+    void ExpectAgrees(const Document& document, const Oracle& oracle, std::mt19937& random) {
+        const Bytes now = Contents(document);
+        ASSERT_EQ(document.Size(), oracle.Size());
+        ASSERT_EQ(now, oracle.Now());
+        ASSERT_EQ(document.CanUndo(), oracle.CanUndo());
+        ASSERT_EQ(document.CanRedo(), oracle.CanRedo());
+        ASSERT_EQ(document.Modified(), oracle.Modified());
+        ASSERT_FALSE(document.Changed(-1));
+        for (int64_t offset = 0; offset < oracle.Size() + 2; ++offset)
+            ASSERT_EQ(document.Changed(offset), oracle.Changed(offset)) << "at " << offset;
+        EXPECT_EQ(document.ChangedRanges({0, oracle.Size()}),
+                  oracle.ChangedRanges({0, oracle.Size()}));
+        const auto pick = [&](int64_t bound) {
+            return std::uniform_int_distribution<int64_t>(0, bound)(random);
+        };
+        const ByteRange window{pick(oracle.Size() + 2) - 1, pick(40)};
+        EXPECT_EQ(document.ChangedRanges(window), oracle.ChangedRanges(window));
+        for (const bool backward : {false, true})
+            ExpectVisitGives(document, now, window, pick(5), pick(7), backward);
+    }
+
+    std::vector<DocumentChange> notices_;
+};
+
+Bytes RandomBytes(std::mt19937& random, size_t count) {
+    Bytes bytes(count);
+    // Few values, so that shifted bytes often equal what lay there before.
+    for (uint8_t& byte : bytes)
+        byte = static_cast<uint8_t>("ab\0\xff"[random() % 4]);
+    return bytes;
+}
+
+TEST_P(DocumentInterfaceTest, SeededRandomEditsAgreeWithAPlainRecord) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto pick = [&](int64_t bound) {
+            return std::uniform_int_distribution<int64_t>(0, bound)(random);
+        };
+        Oracle oracle(RandomBytes(random, static_cast<size_t>(pick(48))));
+        auto document = Make(oracle.Now());
+        int depth = 0;
+        for (int round = 0; round < 250; ++round) {
+            const Bytes before = oracle.Now();
+            const int64_t size = oracle.Size();
+            const int64_t kind = pick(12);
+            std::optional<DocumentChange> exact;
+            std::optional<DocumentChange> change;
+            if (kind <= 6) {
+                ByteRange range;
+                Bytes bytes;
+                range.start = pick(size);
+                switch (kind) {
+                case 0: // overwrite
+                case 1:
+                    range.size = std::min<int64_t>(pick(6) + 1, size - range.start);
+                    bytes = RandomBytes(random, static_cast<size_t>(range.size));
+                    break;
+                case 2: // insert
+                    bytes = RandomBytes(random, static_cast<size_t>(pick(6) + 1));
+                    break;
+                case 3: // delete
+                    range.size = std::min<int64_t>(pick(8), size - range.start);
+                    break;
+                case 4: // growth past the end: the zeros up to the written byte, then the byte
+                    range = {size, 0};
+                    bytes.assign(static_cast<size_t>(pick(5)), 0);
+                    bytes.push_back(static_cast<uint8_t>(pick(255)));
+                    break;
+                default: // any range by any bytes
+                    range.size = pick(size - range.start);
+                    bytes = RandomBytes(random, static_cast<size_t>(pick(9)));
+                }
+                change = document->Replace(range, bytes);
+                oracle.Replace(range, bytes);
+                exact = DocumentChange{range.start, range.size, static_cast<int64_t>(bytes.size())};
+            } else if (kind == 7 && oracle.CanUndo() && depth == 0) {
+                change = document->Undo();
+                if (oracle.Undo() == 1)
+                    exact = oracle.LastUndone();
+            } else if (kind == 8 && oracle.CanRedo() && depth == 0) {
+                change = document->Redo();
+                if (oracle.Redo() == 1)
+                    exact = oracle.LastRedone();
+            } else if (kind == 9 && depth < 2) {
+                document->BeginGroup();
+                oracle.BeginGroup();
+                ++depth;
+            } else if (kind == 10 && depth > 0) {
+                document->EndGroup();
+                oracle.EndGroup();
+                --depth;
+            } else if (kind == 11) {
+                document->MarkSaved();
+                oracle.MarkSaved();
+            } else {
+                const ByteRange outside[] = {
+                    {-1, 0}, {size, 1}, {0, size + 1}, {pick(size), -1}, {1, INT64_MAX}};
+                const ByteRange range = outside[pick(4)];
+                EXPECT_THROW(document->Replace(range, Bytes{1}), std::out_of_range);
+                EXPECT_TRUE(notices_.empty());
+            }
+            if (change) {
+                ExpectNotice(*change);
+                ExpectCovers(*change, before, oracle.Now());
+                if (exact) {
+                    EXPECT_EQ(*change, *exact);
+                }
+            } else {
+                EXPECT_TRUE(notices_.empty());
+            }
+            ExpectAgrees(*document, oracle, random);
+            if (HasFatalFailure() || HasFailure())
+                return;
+        }
+    }
+}
+
+TEST_P(DocumentInterfaceTest, UndoAndRedoOfOneStepGiveItsExactChange) {
+    auto document = Make(ToBytes("0123456789"));
+    const Bytes two = ToBytes("xy");
+    EXPECT_EQ(document->Replace({3, 4}, two), (DocumentChange{3, 4, 2}));
+    notices_.clear();
+    EXPECT_EQ(document->Undo(), (DocumentChange{3, 2, 4}));
+    ExpectNotice({3, 2, 4});
+    EXPECT_EQ(Contents(*document), ToBytes("0123456789"));
+    EXPECT_EQ(document->Redo(), (DocumentChange{3, 4, 2}));
+    ExpectNotice({3, 4, 2});
+    EXPECT_EQ(Contents(*document), ToBytes("012xy789"));
+}
+
+TEST_P(DocumentInterfaceTest, AGroupIsOneStepAndItsChangeCoversAllOfIt) {
+    auto document = Make(ToBytes("0123456789"));
+    document->Replace({0, 1}, ToBytes("a"));
+    document->BeginGroup();
+    document->Replace({8, 0}, ToBytes("bb"));
+    document->BeginGroup(); // nested: the outer group counts
+    document->Replace({2, 3}, {});
+    document->EndGroup();
+    document->Replace({4, 1}, ToBytes("c"));
+    document->EndGroup();
+    const Bytes grouped = Contents(*document);
+    ASSERT_EQ(grouped, ToBytes("a156cbb89"));
+    const DocumentChange undone = document->Undo();
+    ExpectCovers(undone, grouped, ToBytes("a123456789"));
+    EXPECT_EQ(Contents(*document), ToBytes("a123456789"));
+    EXPECT_TRUE(document->CanUndo());
+    const DocumentChange redone = document->Redo();
+    ExpectCovers(redone, ToBytes("a123456789"), grouped);
+    EXPECT_EQ(Contents(*document), grouped);
+    EXPECT_FALSE(document->CanRedo());
+    document->Undo();
+    document->Undo();
+    EXPECT_EQ(Contents(*document), ToBytes("0123456789"));
+    EXPECT_FALSE(document->CanUndo());
+}
+
+TEST_P(DocumentInterfaceTest, ARangeOutsideTheDocumentRaisesAndChangesNothing) {
+    auto document = Make(ToBytes("abcd"));
+    document->Replace({1, 1}, ToBytes("X"));
+    document->Undo();
+    notices_.clear();
+    const ByteRange outside[] = {{-1, 1}, {5, 0},         {4, 1},        {0, 5},
+                                 {2, -1}, {3, INT64_MAX}, {INT64_MAX, 1}};
+    for (const ByteRange& range : outside) {
+        EXPECT_THROW(document->Replace(range, ToBytes("zz")), std::out_of_range)
+            << range.start << "+" << range.size;
+    }
+    EXPECT_TRUE(notices_.empty());
+    EXPECT_EQ(Contents(*document), ToBytes("abcd"));
+    EXPECT_TRUE(document->CanRedo()) << "a refused change dropped the redo step";
+    EXPECT_FALSE(document->Modified());
+}
+
+// Edits at both ends, next to each other, across several earlier edits, of everything, and into
+// nothing: each checked with the bytes, the marks and a visit whose needles cross the joins.
+struct BoundaryCase {
+    const char* name;
+    std::string start;
+    std::vector<std::pair<ByteRange, std::string>> edits;
+    std::string result;
+};
+
+void PrintTo(const BoundaryCase& boundary, std::ostream* out) {
+    *out << boundary.name;
+}
+
+class DocumentBoundaryTest
+    : public testing::TestWithParam<std::tuple<Implementation, BoundaryCase>> {};
+
+TEST_P(DocumentBoundaryTest, EditsAtPieceBoundaries) {
+    const auto& [implementation, boundary] = GetParam();
+    auto document = implementation.make(ToBytes(boundary.start));
+    Oracle oracle(ToBytes(boundary.start));
+    for (const auto& [range, text] : boundary.edits) {
+        document->Replace(range, ToBytes(text));
+        oracle.Replace(range, ToBytes(text));
+    }
+    EXPECT_EQ(Contents(*document), ToBytes(boundary.result));
+    ASSERT_EQ(oracle.Now(), ToBytes(boundary.result));
+    EXPECT_EQ(document->ChangedRanges({0, oracle.Size()}),
+              oracle.ChangedRanges({0, oracle.Size()}));
+    for (const int64_t overlap : {0, 1, 3})
+        for (const int64_t maxBlock : {1, 2, 5, 1000})
+            for (const bool backward : {false, true})
+                ExpectVisitGives(*document, oracle.Now(), {0, oracle.Size()}, overlap, maxBlock,
+                                 backward);
+    while (document->CanUndo())
+        document->Undo();
+    EXPECT_EQ(Contents(*document), ToBytes(boundary.start));
+    EXPECT_FALSE(document->Modified());
+    while (document->CanRedo())
+        document->Redo();
+    EXPECT_EQ(Contents(*document), ToBytes(boundary.result));
+}
+
+const BoundaryCase kBoundaryCases[] = {
+    {"InsertAtTheStart", "abcdef", {{{0, 0}, "XY"}, {{0, 0}, "Z"}}, "ZXYabcdef"},
+    {"InsertAtTheEnd", "abcdef", {{{6, 0}, "XY"}, {{8, 0}, "Z"}}, "abcdefXYZ"},
+    {"OverwriteFirstAndLast", "abcdef", {{{0, 1}, "X"}, {{5, 1}, "Y"}}, "XbcdeY"},
+    {"TypingForward", "abcdef", {{{2, 0}, "1"}, {{3, 0}, "2"}, {{4, 0}, "3"}}, "ab123cdef"},
+    {"BeforeAndAfterAnEdit", "abcdef", {{{3, 1}, "X"}, {{2, 1}, "Y"}, {{4, 1}, "Z"}}, "abYXZf"},
+    {"SpanningSeveralPieces",
+     "abcdefghij",
+     {{{1, 0}, "1"}, {{4, 0}, "2"}, {{7, 0}, "3"}, {{2, 8}, "--"}},
+     "a1--hij"},
+    {"DeleteAcrossEdits", "abcdefghij", {{{2, 1}, "X"}, {{6, 1}, "Y"}, {{1, 7}, ""}}, "aij"},
+    {"DeleteEverything", "abcdef", {{{2, 1}, "X"}, {{0, 6}, ""}}, ""},
+    {"DeleteEverythingThenInsert", "abcdef", {{{0, 6}, ""}, {{0, 0}, "new"}}, "new"},
+    {"InsertIntoEmpty", "", {{{0, 0}, "abc"}, {{1, 0}, "X"}}, "aXbc"},
+    {"GrowthPastTheEnd", "ab", {{{2, 0}, std::string("\0\0\x41", 3)}}, std::string("ab\0\0A", 5)},
+    {"ShrinkThenRestore", "abab", {{{0, 2}, ""}, {{2, 0}, "ab"}}, "abab"},
+};
+
+std::vector<Implementation> Implementations() {
+    return {
+        {"Contiguous",
+         [](const Bytes& bytes) { return std::make_unique<ContiguousDocument>(bytes); }},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, DocumentInterfaceTest, testing::ValuesIn(Implementations()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Every, DocumentBoundaryTest,
+                         testing::Combine(testing::ValuesIn(Implementations()),
+                                          testing::ValuesIn(kBoundaryCases)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+} // namespace
