@@ -3,6 +3,9 @@
 // where a piece table goes wrong first.
 #include "document/ContiguousDocument.h"
 #include "document/Document.h"
+#include "document/MemorySource.h"
+#include "document/PieceTable.h"
+#include "tests/document/DocumentOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,20 @@ void PrintTo(const Implementation& implementation, std::ostream* out) {
     *out << implementation.name;
 }
 
+// A source whose bytes are not in memory to the document's eyes, so that every read and visit
+// goes through Read.
+class OnDemand : public ByteSource {
+public:
+    explicit OnDemand(const Bytes& bytes) : memory_(bytes) {}
+    int64_t Size() const override { return memory_.Size(); }
+    size_t Read(int64_t at, std::span<uint8_t> into) const override {
+        return memory_.Read(at, into.first(std::min<size_t>(into.size(), 3)));
+    }
+
+private:
+    MemorySource memory_;
+};
+
 Bytes ToBytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
@@ -47,106 +64,6 @@ Bytes Contents(const Document& document) {
     bytes.resize(done);
     return bytes;
 }
-
-// The plain record the documents are checked against: the bytes, the steps that made them with
-// what each removed and inserted, and a copy of the bytes as last saved.
-class Oracle {
-public:
-    explicit Oracle(Bytes bytes) : bytes_(std::move(bytes)), saved_(bytes_) {}
-
-    const Bytes& Now() const { return bytes_; }
-    int64_t Size() const { return static_cast<int64_t>(bytes_.size()); }
-    bool CanUndo() const { return done_ > 0; }
-    bool CanRedo() const { return done_ < steps_.size(); }
-
-    void Replace(ByteRange range, const Bytes& bytes) {
-        const auto from = bytes_.begin() + range.start;
-        Step step{range.start, Bytes(from, from + range.size), bytes, openGroup_};
-        Apply(step.at, step.removed.size(), step.inserted);
-        steps_.resize(done_);
-        steps_.push_back(std::move(step));
-        ++done_;
-    }
-    void BeginGroup() {
-        if (depth_++ == 0)
-            openGroup_ = nextGroup_++;
-    }
-    void EndGroup() {
-        if (depth_ > 0 && --depth_ == 0)
-            openGroup_ = 0;
-    }
-    // Both return how many steps they took back or did again.
-    int Undo() {
-        const uint64_t group = steps_[done_ - 1].group;
-        int count = 0;
-        do {
-            const Step& step = steps_[--done_];
-            Apply(step.at, step.inserted.size(), step.removed);
-            ++count;
-        } while (group != 0 && done_ > 0 && steps_[done_ - 1].group == group);
-        return count;
-    }
-    int Redo() {
-        const uint64_t group = steps_[done_].group;
-        int count = 0;
-        do {
-            const Step& step = steps_[done_++];
-            Apply(step.at, step.removed.size(), step.inserted);
-            ++count;
-        } while (group != 0 && done_ < steps_.size() && steps_[done_].group == group);
-        return count;
-    }
-    // The change of the one step last taken back, or done again.
-    DocumentChange LastUndone() const {
-        const Step& step = steps_[done_];
-        return {step.at, static_cast<int64_t>(step.inserted.size()),
-                static_cast<int64_t>(step.removed.size())};
-    }
-    DocumentChange LastRedone() const {
-        const Step& step = steps_[done_ - 1];
-        return {step.at, static_cast<int64_t>(step.removed.size()),
-                static_cast<int64_t>(step.inserted.size())};
-    }
-    void MarkSaved() { saved_ = bytes_; }
-    bool Changed(int64_t offset) const {
-        const auto at = static_cast<size_t>(offset);
-        return at >= saved_.size() || at >= bytes_.size() || bytes_[at] != saved_[at];
-    }
-    bool Modified() const { return bytes_ != saved_; }
-    std::vector<ByteRange> ChangedRanges(ByteRange within) const {
-        std::vector<ByteRange> ranges;
-        const ByteRange cut = within.Within({0, Size()});
-        for (int64_t offset = cut.start; offset < cut.End(); ++offset) {
-            if (!Changed(offset))
-                continue;
-            if (!ranges.empty() && ranges.back().End() == offset)
-                ++ranges.back().size;
-            else
-                ranges.push_back({offset, 1});
-        }
-        return ranges;
-    }
-
-private:
-    struct Step {
-        int64_t at;
-        Bytes removed;
-        Bytes inserted;
-        uint64_t group;
-    };
-    void Apply(int64_t at, size_t removed, const Bytes& inserted) {
-        bytes_.erase(bytes_.begin() + at, bytes_.begin() + at + static_cast<int64_t>(removed));
-        bytes_.insert(bytes_.begin() + at, inserted.begin(), inserted.end());
-    }
-
-    Bytes bytes_;
-    Bytes saved_;
-    std::vector<Step> steps_;
-    size_t done_ = 0;
-    int depth_ = 0;
-    uint64_t openGroup_ = 0;
-    uint64_t nextGroup_ = 1;
-};
 
 // A change that claims to cover what happened between before and after must leave the bytes
 // before it and after it as they were.
@@ -217,7 +134,8 @@ protected:
         notices_.clear();
     }
 
-    void ExpectAgrees(const Document& document, const Oracle& oracle, std::mt19937& random) {
+    void ExpectAgrees(const Document& document, const DocumentOracle& oracle,
+                      std::mt19937& random) {
         const Bytes now = Contents(document);
         ASSERT_EQ(document.Size(), oracle.Size());
         ASSERT_EQ(now, oracle.Now());
@@ -256,7 +174,7 @@ TEST_P(DocumentInterfaceTest, SeededRandomEditsAgreeWithAPlainRecord) {
         const auto pick = [&](int64_t bound) {
             return std::uniform_int_distribution<int64_t>(0, bound)(random);
         };
-        Oracle oracle(RandomBytes(random, static_cast<size_t>(pick(48))));
+        DocumentOracle oracle(RandomBytes(random, static_cast<size_t>(pick(48))));
         auto document = Make(oracle.Now());
         int depth = 0;
         for (int round = 0; round < 250; ++round) {
@@ -410,7 +328,7 @@ class DocumentBoundaryTest
 TEST_P(DocumentBoundaryTest, EditsAtPieceBoundaries) {
     const auto& [implementation, boundary] = GetParam();
     auto document = implementation.make(ToBytes(boundary.start));
-    Oracle oracle(ToBytes(boundary.start));
+    DocumentOracle oracle(ToBytes(boundary.start));
     for (const auto& [range, text] : boundary.edits) {
         document->Replace(range, ToBytes(text));
         oracle.Replace(range, ToBytes(text));
@@ -455,6 +373,14 @@ std::vector<Implementation> Implementations() {
     return {
         {"Contiguous",
          [](const Bytes& bytes) { return std::make_unique<ContiguousDocument>(bytes); }},
+        {"PieceTable",
+         [](const Bytes& bytes) {
+             return std::make_unique<PieceTable>(std::make_shared<MemorySource>(bytes));
+         }},
+        {"PieceTableReadOnDemand",
+         [](const Bytes& bytes) {
+             return std::make_unique<PieceTable>(std::make_shared<OnDemand>(bytes));
+         }},
     };
 }
 
