@@ -103,8 +103,10 @@ void ContiguousDocument::Apply(int64_t at, int64_t removedCount,
         originals_.clear();
     }
     // Room first, so that a failed allocation leaves the bytes whole.
-    if (insertedCount > removedCount)
-        bytes_.reserve(bytes_.size() + static_cast<size_t>(insertedCount - removedCount));
+    const size_t need =
+        bytes_.size() + static_cast<size_t>(std::max<int64_t>(insertedCount - removedCount, 0));
+    if (need > bytes_.capacity())
+        bytes_.reserve(std::max(need, 2 * bytes_.size())); // as insert itself would grow
     bytes_.erase(bytes_.begin() + at, bytes_.begin() + at + removedCount);
     bytes_.insert(bytes_.begin() + at, inserted.begin(), inserted.end());
 }

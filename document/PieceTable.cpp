@@ -748,71 +748,173 @@ bool PieceTable::Modified() const {
 
 // ---- visits
 
-// A block whose bytes, overlap included, lie in one piece held in memory is given in place; a
-// block that reaches across a piece's end (a junction: at most the overlap's bytes of its own)
-// or lies in a piece read on demand is copied.
+// A place in the sequence of pieces: the piece, where it starts, and the path down to it, so
+// that the next or the previous piece is a step away rather than a search from the root.
+class PieceTable::Cursor {
+public:
+    // At the piece that holds offset, which lies in the document.
+    Cursor(const PieceTable& table, int64_t offset) {
+        const Node* node = table.root_;
+        start_ = 0;
+        while (!node->leaf) {
+            const auto* inner = static_cast<const Inner*>(node);
+            int i = 0;
+            while (i < inner->count - 1 && offset - start_ >= inner->lengths[i])
+                start_ += inner->lengths[i++];
+            path_[depth_++] = {inner, i};
+            node = inner->children[i];
+        }
+        leaf_ = static_cast<const Leaf*>(node);
+        index_ = 0;
+        while (index_ < leaf_->count - 1 && offset - start_ >= leaf_->pieces[index_].Length())
+            start_ += leaf_->pieces[index_++].Length();
+    }
+    const Piece& Get() const { return leaf_->pieces[index_]; }
+    int64_t Start() const { return start_; }
+    int64_t End() const { return start_ + Get().Length(); }
+    // Only while End() < the document's size, or Start() > 0.
+    void Next() {
+        start_ = End();
+        if (++index_ < leaf_->count)
+            return;
+        while (path_[depth_ - 1].second + 1 == path_[depth_ - 1].first->count)
+            --depth_;
+        ++path_[depth_ - 1].second;
+        Down(false);
+    }
+    void Previous() {
+        if (index_-- > 0) {
+            start_ -= Get().Length();
+            return;
+        }
+        while (path_[depth_ - 1].second == 0)
+            --depth_;
+        --path_[depth_ - 1].second;
+        Down(true);
+        start_ -= Get().Length();
+    }
+
+private:
+    void Down(bool last) {
+        const Node* node = path_[depth_ - 1].first->children[path_[depth_ - 1].second];
+        while (!node->leaf) {
+            const auto* inner = static_cast<const Inner*>(node);
+            const int i = last ? inner->count - 1 : 0;
+            path_[depth_++] = {inner, i};
+            node = inner->children[i];
+        }
+        leaf_ = static_cast<const Leaf*>(node);
+        index_ = last ? leaf_->count - 1 : 0;
+    }
+
+    // 64-way nodes at least half full: 2^47 bytes in 1-byte pieces need 10 levels.
+    std::pair<const Inner*, int> path_[16];
+    int depth_ = 0;
+    const Leaf* leaf_ = nullptr;
+    int index_ = 0;
+    int64_t start_ = 0;
+};
+
+void PieceTable::CopyOut(const Cursor& cursor, int64_t from, int64_t count, uint8_t* into) const {
+    Cursor at = cursor;
+    while (count > 0) {
+        const int64_t part = std::min(count, at.End() - from);
+        const uint8_t* bytes = BytesOf(at.Get(), from - at.Start(), part, into);
+        if (bytes != into)
+            std::memcpy(into, bytes, static_cast<size_t>(part));
+        into += part;
+        from += part;
+        count -= part;
+        if (count > 0)
+            at.Next();
+    }
+}
+
+// A block whose bytes, overlap included, lie in one piece held in memory is given in place.
+// Where that cannot be (the piece ends before the overlap does, or it is read on demand), the
+// bytes are copied, running on over the short pieces after it to where a piece can be given in
+// place again, so that a one-byte edit costs one copied block of about twice the overlap.
 void PieceTable::Visit(ByteRange range, int64_t overlap, int64_t maxBlock, bool backward,
                        const BlockVisitor& visit) const {
     const ByteRange cut = range.Within({0, size_});
+    if (cut.Empty())
+        return;
     overlap = std::max<int64_t>(overlap, 0);
     const int64_t block = std::max<int64_t>(maxBlock, 1);
+    if (backward)
+        VisitBackward(cut, overlap, block, visit);
+    else
+        VisitForward(cut, overlap, block, visit);
+}
+
+void PieceTable::VisitForward(ByteRange cut, int64_t overlap, int64_t block,
+                              const BlockVisitor& visit) const {
+    const auto resident = [&](const Piece& piece) { return sourceMemory_ || piece.FromStore(); };
+    // The furthest a block held in place in the piece may reach with its overlap.
+    const auto reach = [&](const Cursor& at) {
+        return at.End() == size_ ? at.End() : at.End() - overlap;
+    };
     std::vector<uint8_t> scratch;
-    const auto copied = [&](int64_t at, int64_t own) {
-        const int64_t extra = std::min(overlap, size_ - at - own);
-        scratch.resize(static_cast<size_t>(own + extra));
-        Read(at, scratch);
-        return visit({at, scratch, own});
-    };
-    const auto inPlace = [&](int64_t start, const Piece& piece, int64_t at, int64_t own) {
-        const int64_t extra = std::min(overlap, size_ - at - own);
-        const uint8_t* bytes = BytesOf(piece, at - start, 0, nullptr);
-        return visit({at, std::span(bytes, static_cast<size_t>(own + extra)), own});
-    };
-    const bool memory = sourceMemory_ != nullptr;
-    if (!backward) {
-        Walk(cut.start, cut.End(), false, [&](int64_t start, const Piece& piece) {
-            const int64_t end = start + piece.Length();
-            const int64_t stop = std::min(end, cut.End());
-            const bool resident = memory || piece.FromStore();
-            // The furthest a block held in place may reach with its overlap.
-            const int64_t reach = end == size_ ? end : end - overlap;
-            for (int64_t at = std::max(start, cut.start); at < stop;) {
-                int64_t own = std::min({block, stop - at, reach - at});
-                if (resident && own >= 1) {
-                    if (!inPlace(start, piece, at, own))
-                        return false;
-                } else {
-                    own = std::min({block, stop - at, resident ? stop - at : kCopyBlock});
-                    if (!copied(at, own))
-                        return false;
-                }
-                at += own;
+    Cursor cursor(*this, cut.start);
+    for (int64_t at = cut.start; at < cut.End();) {
+        int64_t own = std::min({block, cut.End() - at, reach(cursor) - at});
+        if (resident(cursor.Get()) && own >= 1) {
+            const int64_t extra = std::min(overlap, size_ - at - own);
+            const uint8_t* bytes = BytesOf(cursor.Get(), at - cursor.Start(), 0, nullptr);
+            if (!visit({at, std::span(bytes, static_cast<size_t>(own + extra)), own}))
+                return;
+        } else {
+            const int64_t most = std::min({block, kCopyBlock, cut.End() - at});
+            int64_t to = cursor.End();
+            for (Cursor ahead = cursor; to < cut.End() && to - at < most;) {
+                ahead.Next();
+                if (resident(ahead.Get()) && reach(ahead) > ahead.Start())
+                    break;
+                to = ahead.End();
             }
-            return true;
-        });
-        return;
-    }
-    Walk(cut.start, cut.End(), true, [&](int64_t start, const Piece& piece) {
-        const int64_t end = start + piece.Length();
-        const int64_t first = std::max(start, cut.start);
-        const bool resident = memory || piece.FromStore();
-        for (int64_t to = std::min(end, cut.End()); to > first;) {
-            const int64_t extra = std::min(overlap, size_ - to);
-            int64_t own = std::min(block, to - first);
-            if (resident && to + extra <= end) {
-                if (!inPlace(start, piece, to - own, own))
-                    return false;
-            } else {
-                // As few bytes as bring the next block's overlap inside this piece.
-                own =
-                    std::min({own, resident ? std::max<int64_t>(1, to + extra - end) : kCopyBlock});
-                if (!copied(to - own, own))
-                    return false;
-            }
-            to -= own;
+            own = std::min(to - at, most);
+            const int64_t extra = std::min(overlap, size_ - at - own);
+            scratch.resize(static_cast<size_t>(own + extra));
+            CopyOut(cursor, at, own + extra, scratch.data());
+            if (!visit({at, scratch, own}))
+                return;
         }
-        return true;
-    });
+        at += own;
+        while (at < cut.End() && at >= cursor.End())
+            cursor.Next();
+    }
+}
+
+void PieceTable::VisitBackward(ByteRange cut, int64_t overlap, int64_t block,
+                               const BlockVisitor& visit) const {
+    std::vector<uint8_t> scratch;
+    Cursor cursor(*this, cut.End() - 1);
+    for (int64_t to = cut.End(); to > cut.start;) {
+        const int64_t extra = std::min(overlap, size_ - to);
+        const int64_t first = std::max(cursor.Start(), cut.start);
+        const bool resident = sourceMemory_ || cursor.Get().FromStore();
+        int64_t own = std::min(block, to - first);
+        if (resident && to + extra <= cursor.End()) {
+            const uint8_t* bytes = BytesOf(cursor.Get(), to - own - cursor.Start(), 0, nullptr);
+            if (!visit({to - own, std::span(bytes, static_cast<size_t>(own + extra)), own}))
+                return;
+        } else {
+            // As few bytes as bring the next block's overlap inside this piece.
+            own =
+                std::min({block, to - cut.start,
+                          resident ? std::max<int64_t>(1, to + extra - cursor.End()) : kCopyBlock});
+            Cursor from = cursor;
+            while (from.Start() > to - own)
+                from.Previous();
+            scratch.resize(static_cast<size_t>(own + extra));
+            CopyOut(from, to - own, own + extra, scratch.data());
+            if (!visit({to - own, scratch, own}))
+                return;
+        }
+        to -= own;
+        while (to > cut.start && to <= cursor.Start())
+            cursor.Previous();
+    }
 }
 
 int64_t PieceTable::MemoryUse() const {

@@ -69,6 +69,7 @@ private:
     struct Leaf;
     struct Inner;
     struct Outcome;
+    class Cursor;
     struct Step;
     struct SavedPiece {
         int64_t start;
@@ -102,6 +103,12 @@ private:
     // into scratch (count bytes at least) otherwise.
     const uint8_t* BytesOf(const Piece& piece, int64_t offset, int64_t count,
                            uint8_t* scratch) const;
+    // Copies count bytes from from on, which lies in cursor's piece, stepping a copy of it on.
+    void CopyOut(const Cursor& cursor, int64_t from, int64_t count, uint8_t* into) const;
+    void VisitForward(ByteRange cut, int64_t overlap, int64_t block,
+                      const BlockVisitor& visit) const;
+    void VisitBackward(ByteRange cut, int64_t overlap, int64_t block,
+                       const BlockVisitor& visit) const;
     template <class Emit> void ScanChanges(ByteRange range, Emit&& emit) const;
 
     std::shared_ptr<const ByteSource> source_;

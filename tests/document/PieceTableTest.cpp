@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -27,6 +28,29 @@ Bytes Pattern(size_t size) {
     return bytes;
 }
 
+// Over a window of many pieces, both ways: the blocks' own bytes join up to the window, and
+// every block's bytes are the document's.
+void ExpectVisitJoinsUp(const PieceTable& table, const Bytes& now, ByteRange range, int64_t overlap,
+                        int64_t maxBlock) {
+    const ByteRange cut = range.Within({0, static_cast<int64_t>(now.size())});
+    for (const bool backward : {false, true}) {
+        int64_t next = backward ? cut.End() : cut.start;
+        bool sound = true;
+        table.Visit(range, overlap, maxBlock, backward, [&](const DocumentBlock& block) {
+            const int64_t extra =
+                std::min<int64_t>(overlap, static_cast<int64_t>(now.size()) - block.at - block.own);
+            sound = block.own >= 1 && block.own <= maxBlock &&
+                    (backward ? block.at + block.own == next : block.at == next) &&
+                    static_cast<int64_t>(block.bytes.size()) == block.own + extra &&
+                    std::equal(block.bytes.begin(), block.bytes.end(), now.begin() + block.at);
+            next = backward ? block.at : block.at + block.own;
+            return sound;
+        });
+        ASSERT_TRUE(sound) << "a block near " << next << (backward ? " backward" : "");
+        EXPECT_EQ(next, backward ? cut.start : cut.End());
+    }
+}
+
 TEST(PieceTableTest, ThousandsOfEditsAgreeWithAPlainRecordThroughSplitsAndMerges) {
     std::mt19937 random(7);
     const auto pick = [&](int64_t bound) {
@@ -35,7 +59,7 @@ TEST(PieceTableTest, ThousandsOfEditsAgreeWithAPlainRecordThroughSplitsAndMerges
     DocumentOracle oracle(Pattern(30000));
     PieceTable table(std::make_shared<MemorySource>(oracle.Now()));
     int64_t most = 0;
-    for (int round = 0; round < 12000; ++round) {
+    for (int round = 0; round < 16000; ++round) {
         const int64_t size = oracle.Size();
         const int64_t kind = pick(19);
         ByteRange range{pick(size), 0};
@@ -81,6 +105,8 @@ TEST(PieceTableTest, ThousandsOfEditsAgreeWithAPlainRecordThroughSplitsAndMerges
             const ByteRange window{pick(oracle.Size()), 285};
             ASSERT_EQ(table.ChangedRanges(window), oracle.ChangedRanges(window));
             ASSERT_EQ(table.Modified(), oracle.Modified());
+            ExpectVisitJoinsUp(table, oracle.Now(), {pick(oracle.Size()), pick(20000)}, pick(20),
+                               pick(5000) + 1);
         }
     }
     EXPECT_GT(most, 64 * 64) << "the tree never grew three levels";
