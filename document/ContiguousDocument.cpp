@@ -96,9 +96,12 @@ void ContiguousDocument::Apply(int64_t at, int64_t removedCount,
         return;
     }
     if (!savedCopy_) {
+        // The bytes as they stand with the originals put back: what SavedByte tells of each
+        // offset, without a look-up per byte (a gigabyte would take seconds).
         std::vector<uint8_t> saved(static_cast<size_t>(savedSize_));
-        for (int64_t offset = 0; offset < savedSize_; ++offset)
-            saved[static_cast<size_t>(offset)] = SavedByte(offset).value_or(0);
+        std::copy_n(bytes_.begin(), std::min(Size(), savedSize_), saved.begin());
+        for (const auto& [offset, byte] : originals_)
+            saved[static_cast<size_t>(offset)] = byte;
         savedCopy_ = std::move(saved);
         originals_.clear();
     }
