@@ -154,6 +154,10 @@ void BM_ScatteredEditsSearchMiss(benchmark::State& state) {
     double visitSeconds = 0;
     double memmemSeconds = 0;
     double walkSeconds = 0;
+    double chunkedSeconds = 0;
+    // The same flat copy cut in as many pieces as the visit gives blocks: what any search by
+    // blocks pays for its calls alone.
+    const size_t chunk = flat.size() / (2 * kScatteredEdits);
     bool found = false;
     int64_t blocks = 0;
     for (auto _ : state) {
@@ -168,6 +172,13 @@ void BM_ScatteredEditsSearchMiss(benchmark::State& state) {
                                                     missNeedle.data(), missNeedle.size());
                             return true;
                         });
+        });
+        chunkedSeconds += Seconds([&] {
+            for (size_t at = 0; at < flat.size(); at += chunk) {
+                const size_t length = std::min(chunk + missNeedle.size() - 1, flat.size() - at);
+                found =
+                    found || memmem(flat.data() + at, length, missNeedle.data(), missNeedle.size());
+            }
         });
         walkSeconds += Seconds([&] {
             table.Visit({0, table.Size()}, overlap, int64_t{1} << 20, false,
@@ -184,6 +195,8 @@ void BM_ScatteredEditsSearchMiss(benchmark::State& state) {
     state.counters["memmem_flat_ms"] = 1e3 * memmemSeconds / n;
     state.counters["visit_to_memmem_ratio"] = visitSeconds / memmemSeconds;
     state.counters["visit_alone_ms"] = 1e3 * walkSeconds / n;
+    state.counters["memmem_flat_in_as_many_blocks_ms"] = 1e3 * chunkedSeconds / n;
+    state.counters["visit_to_memmem_in_as_many_blocks_ratio"] = visitSeconds / chunkedSeconds;
     state.counters["blocks"] = static_cast<double>(blocks) / n;
     state.SetLabel("1 GiB, 100,000 scattered edits; goal: ratio <= 1.2");
 }
