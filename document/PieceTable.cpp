@@ -560,6 +560,12 @@ void PieceTable::Apply(int64_t at, int64_t removed, std::span<const Piece> inser
     RemoveRange(at, removed);
     InsertPieces(at, inserted);
     ++version_;
+    // An undo of a long delete set many nodes aside; what an ordinary edit needs stays.
+    constexpr size_t kKept = 24;
+    for (; spareLeaves_.size() > kKept; spareLeaves_.pop_back())
+        delete spareLeaves_.back();
+    for (; spareInners_.size() > kKept; spareInners_.pop_back())
+        delete spareInners_.back();
 }
 
 DocumentChange PieceTable::Replace(ByteRange range, std::span<const uint8_t> bytes) {
