@@ -39,7 +39,9 @@ DocumentChange ContiguousDocument::Replace(ByteRange range, std::span<const uint
               {bytes.begin(), bytes.end()},
               openGroup_};
     steps_.reserve(done_ + 1);
-    Apply(range.start, range.size, bytes);
+    // From the step's copy: bytes may be the document's own (a block of a visit), which the
+    // change moves.
+    Apply(range.start, range.size, step.inserted);
     steps_.resize(done_);
     steps_.push_back(std::move(step));
     ++done_;

@@ -572,6 +572,13 @@ DocumentChange PieceTable::Replace(ByteRange range, std::span<const uint8_t> byt
     if (range.start < 0 || range.size < 0 || range.start > size_ ||
         range.size > size_ - range.start)
         throw std::out_of_range("range outside the document");
+    // Bytes of the store itself (a block of a visit) would move when the store grows.
+    std::vector<uint8_t> own;
+    if (!bytes.empty() && bytes.data() >= store_.data() &&
+        bytes.data() < store_.data() + store_.size()) {
+        own.assign(bytes.begin(), bytes.end());
+        bytes = own;
+    }
     // Everything that can fail comes first: the record, the room for it and the bytes, and the
     // nodes the tree may need.
     std::vector<uint8_t> record;

@@ -309,6 +309,27 @@ TEST_P(DocumentInterfaceTest, ARangeOutsideTheDocumentRaisesAndChangesNothing) {
     EXPECT_FALSE(document->Modified());
 }
 
+// A paste of the document's own bytes, as a visit gives them in place: the change must not
+// read them from where it moves them (a grown buffer, bytes shifted by the change itself).
+TEST_P(DocumentInterfaceTest, BytesOfTheDocumentItselfCanBePutIn) {
+    auto document = Make(ToBytes("abc"));
+    Bytes filler(5000);
+    for (size_t i = 0; i < filler.size(); ++i)
+        filler[i] = static_cast<uint8_t>(i % 251);
+    document->Replace({1, 0}, filler); // in a piece table, a store just full
+    std::span<const uint8_t> own;
+    document->Visit({1, 5000}, 0, 5000, false, [&](const DocumentBlock& block) {
+        own = block.bytes;
+        return false;
+    });
+    ASSERT_EQ(own.size(), filler.size());
+    document->Replace({0, 1}, own);
+    Bytes expected = filler;
+    expected.insert(expected.end(), filler.begin(), filler.end());
+    expected.insert(expected.end(), {'b', 'c'});
+    EXPECT_EQ(Contents(*document), expected);
+}
+
 // Edits at both ends, next to each other, across several earlier edits, of everything, and into
 // nothing: each checked with the bytes, the marks and a visit whose needles cross the joins.
 struct BoundaryCase {
