@@ -121,14 +121,16 @@ PieceTable::PieceTable(std::shared_ptr<const ByteSource> source) : source_(std::
     sourceMemory_ = source_->Memory();
     spareLeaves_.reserve(64);
     spareInners_.reserve(64);
-    Leaf* leaf = NewLeaf();
-    root_ = leaf;
     size_ = source_->Size();
+    const Piece whole = Piece::Of(0, size_);
+    if (size_ > 0)
+        saved_.push_back({0, whole});
+    Leaf* leaf = NewLeaf(); // the last that can fail, so that nothing is left behind
+    root_ = leaf;
     if (size_ > 0) {
-        leaf->pieces[0] = Piece::Of(0, size_);
+        leaf->pieces[0] = whole;
         leaf->count = 1;
         pieces_ = 1;
-        saved_.push_back({0, leaf->pieces[0]});
     }
     savedSize_ = size_;
 }
