@@ -3,9 +3,11 @@
 // where a piece table goes wrong first.
 #include "document/ContiguousDocument.h"
 #include "document/Document.h"
+#include "document/FileBlockSource.h"
 #include "document/MemorySource.h"
 #include "document/PieceTable.h"
 #include "tests/document/DocumentOracle.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -397,6 +399,14 @@ std::vector<Implementation> Implementations() {
         {"PieceTable",
          [](const Bytes& bytes) {
              return std::make_unique<PieceTable>(std::make_shared<MemorySource>(bytes));
+         }},
+        {"PieceTableOverAFile",
+         [](const Bytes& bytes) {
+             static const TempDir dir;
+             static int files = 0;
+             const std::string name = "source" + std::to_string(files++);
+             dir.Write(name, std::string(bytes.begin(), bytes.end()));
+             return std::make_unique<PieceTable>(std::make_shared<FileBlockSource>(dir.File(name)));
          }},
         {"PieceTableReadOnDemand",
          [](const Bytes& bytes) {
