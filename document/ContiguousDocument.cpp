@@ -1,9 +1,9 @@
 #include "document/ContiguousDocument.h"
 
 #include "document/ByteSource.h"
+#include "document/ChangeCover.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -49,12 +49,14 @@ size_t ContiguousDocument::Read(int64_t at, std::span<uint8_t> into) const {
     if (at < 0 || at >= Size())
         return 0;
     const auto count = std::min(into.size(), static_cast<size_t>(Size() - at));
-    std::memcpy(into.data(), Data() + at, count);
+    std::copy_n(Data() + at, count, into.begin());
     return count;
 }
 
 DocumentChange ContiguousDocument::Replace(ByteRange range, std::span<const uint8_t> bytes) {
-    if (range.start < 0 || range.size < 0 || range.End() > Size())
+    // Compared without forming range.End(), which a huge size would overflow.
+    if (range.start < 0 || range.size < 0 || range.start > Size() ||
+        range.size > Size() - range.start)
         throw std::out_of_range("range outside the document");
     Materialize();
     Step step{range.start,
@@ -62,7 +64,9 @@ DocumentChange ContiguousDocument::Replace(ByteRange range, std::span<const uint
               {bytes.begin(), bytes.end()},
               openGroup_};
     steps_.reserve(done_ + 1);
-    Apply(range.start, range.size, bytes);
+    // From the step's copy: bytes may be the document's own (a block of a visit), which the
+    // change moves.
+    Apply(range.start, range.size, step.inserted);
     steps_.resize(done_);
     steps_.push_back(std::move(step));
     ++done_;
@@ -81,20 +85,6 @@ void ContiguousDocument::EndGroup() {
         openGroup_ = 0;
 }
 
-namespace {
-// The change that covers a and b, b made after a.
-DocumentChange Joined(const DocumentChange& a, const DocumentChange& b) {
-    const int64_t at = std::min(a.at, b.at);
-    // Where a's end lands once b is made, in the coordinates after both.
-    const int64_t aEnd = a.at + a.inserted;
-    const int64_t aEndAfter =
-        aEnd >= b.at + b.removed ? aEnd + b.SizeDelta() : std::max(aEnd, b.at + b.inserted);
-    const int64_t endAfter = std::max(aEndAfter, b.at + b.inserted);
-    const int64_t removed = endAfter - at - (a.SizeDelta() + b.SizeDelta());
-    return {at, removed, endAfter - at};
-}
-} // namespace
-
 DocumentChange ContiguousDocument::Undo() {
     std::optional<DocumentChange> total;
     const uint64_t group = steps_.at(done_ - 1).group;
@@ -103,7 +93,7 @@ DocumentChange ContiguousDocument::Undo() {
         Apply(step.at, static_cast<int64_t>(step.inserted.size()), step.removed);
         const DocumentChange change{step.at, static_cast<int64_t>(step.inserted.size()),
                                     static_cast<int64_t>(step.removed.size())};
-        total = total ? Joined(*total, change) : change;
+        total = total ? Covering(*total, change) : change;
     } while (group != 0 && done_ > 0 && steps_[done_ - 1].group == group);
     Notify(*total);
     return *total;
@@ -117,7 +107,7 @@ DocumentChange ContiguousDocument::Redo() {
         Apply(step.at, static_cast<int64_t>(step.removed.size()), step.inserted);
         const DocumentChange change{step.at, static_cast<int64_t>(step.removed.size()),
                                     static_cast<int64_t>(step.inserted.size())};
-        total = total ? Joined(*total, change) : change;
+        total = total ? Covering(*total, change) : change;
     } while (group != 0 && done_ < steps_.size() && steps_[done_].group == group);
     Notify(*total);
     return *total;
@@ -128,17 +118,25 @@ void ContiguousDocument::Apply(int64_t at, int64_t removedCount,
     const auto insertedCount = static_cast<int64_t>(inserted.size());
     if (removedCount == insertedCount) {
         RecordOriginals(at, at + removedCount);
-        std::memcpy(bytes_.data() + at, inserted.data(), inserted.size());
+        std::copy(inserted.begin(), inserted.end(), bytes_.begin() + at);
         ForgetRestored(at, at + removedCount);
         return;
     }
     if (!savedCopy_) {
+        // The bytes as they stand with the originals put back: what SavedByte tells of each
+        // offset, without a look-up per byte (a gigabyte would take seconds).
         std::vector<uint8_t> saved(static_cast<size_t>(savedSize_));
-        for (int64_t offset = 0; offset < savedSize_; ++offset)
-            saved[static_cast<size_t>(offset)] = SavedByte(offset).value_or(0);
+        std::copy_n(bytes_.begin(), std::min(Size(), savedSize_), saved.begin());
+        for (const auto& [offset, byte] : originals_)
+            saved[static_cast<size_t>(offset)] = byte;
         savedCopy_ = std::move(saved);
         originals_.clear();
     }
+    // Room first, so that a failed allocation leaves the bytes whole.
+    const size_t need =
+        bytes_.size() + static_cast<size_t>(std::max<int64_t>(insertedCount - removedCount, 0));
+    if (need > bytes_.capacity())
+        bytes_.reserve(std::max(need, 2 * bytes_.size())); // as insert itself would grow
     bytes_.erase(bytes_.begin() + at, bytes_.begin() + at + removedCount);
     bytes_.insert(bytes_.begin() + at, inserted.begin(), inserted.end());
 }
@@ -169,8 +167,7 @@ std::optional<uint8_t> ContiguousDocument::SavedByte(int64_t offset) const {
         return (*savedCopy_)[static_cast<size_t>(offset)];
     if (const auto found = originals_.find(offset); found != originals_.end())
         return found->second;
-    return offset < Size() ? std::optional<uint8_t>(bytes_[static_cast<size_t>(offset)])
-                           : std::nullopt;
+    return offset < Size() ? std::optional<uint8_t>(Data()[offset]) : std::nullopt;
 }
 
 void ContiguousDocument::MarkSaved() {
@@ -188,12 +185,13 @@ bool ContiguousDocument::Modified() const {
 }
 
 bool ContiguousDocument::Changed(int64_t offset) const {
+    if (offset < 0)
+        return false;
     if (offset >= savedSize_)
         return true;
     if (!savedCopy_)
         return originals_.contains(offset);
-    return offset >= Size() ||
-           bytes_[static_cast<size_t>(offset)] != (*savedCopy_)[static_cast<size_t>(offset)];
+    return offset >= Size() || Data()[offset] != (*savedCopy_)[static_cast<size_t>(offset)];
 }
 
 std::vector<ByteRange> ContiguousDocument::ChangedRanges(ByteRange within) const {

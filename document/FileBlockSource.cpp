@@ -1,0 +1,86 @@
+#include "document/FileBlockSource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FileBlockSource::FileBlockSource(const std::string& path) : path_(path), blocks_(kBlocks) {
+    // O_NONBLOCK: opening a pipe or a device must not wait for a writer before it is refused.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0)
+        throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+    struct stat status {};
+    const bool known = ::fstat(fd_, &status) == 0;
+    if (!known || !S_ISREG(status.st_mode)) {
+        const int error = known ? EINVAL : errno;
+        ::close(fd_);
+        throw std::system_error(error, std::generic_category(), path + " is not a regular file");
+    }
+    size_ = status.st_size;
+}
+
+FileBlockSource::~FileBlockSource() {
+    ::close(fd_);
+}
+
+void FileBlockSource::ReadExactly(int64_t at, std::span<uint8_t> into) const {
+    size_t done = 0;
+    while (done < into.size()) {
+        const ssize_t got = ::pread(fd_, into.data() + done, into.size() - done,
+                                    static_cast<off_t>(at + static_cast<int64_t>(done)));
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got < 0)
+            throw SourceReadError("cannot read " + path_ + ": " + std::strerror(errno));
+        if (got == 0)
+            throw SourceReadError(path_ + " is shorter than when it was opened");
+        done += static_cast<size_t>(got);
+    }
+}
+
+// The block of the given index, read now unless it is one of the last ones read; the one used
+// longest ago makes room. The caller holds mutex_.
+const FileBlockSource::Block& FileBlockSource::Cached(int64_t index) const {
+    auto found = std::find_if(blocks_.begin(), blocks_.end(),
+                              [index](const Block& block) { return block.index == index; });
+    if (found == blocks_.end()) {
+        found = std::min_element(blocks_.begin(), blocks_.end(),
+                                 [](const Block& a, const Block& b) { return a.used < b.used; });
+        if (!found->bytes)
+            found->bytes = std::make_unique<uint8_t[]>(static_cast<size_t>(kBlockSize));
+        found->index = -1; // until it holds the block whole
+        const int64_t start = index * kBlockSize;
+        ReadExactly(start, std::span(found->bytes.get(),
+                                     static_cast<size_t>(std::min(kBlockSize, size_ - start))));
+        found->index = index;
+    }
+    found->used = ++clock_;
+    return *found;
+}
+
+size_t FileBlockSource::Read(int64_t at, std::span<uint8_t> into) const {
+    if (at < 0 || at >= size_ || into.empty())
+        return 0;
+    const auto count = static_cast<size_t>(std::min<int64_t>(size_ - at, into.size()));
+    // A long read (a whole load, a save's copy) goes straight to the file: through the blocks
+    // it would only push out the ones about the page.
+    if (count >= static_cast<size_t>(4 * kBlockSize)) {
+        ReadExactly(at, into.first(count));
+        return count;
+    }
+    const std::lock_guard lock(mutex_);
+    for (size_t done = 0; done < count;) {
+        const int64_t offset = at + static_cast<int64_t>(done);
+        const Block& block = Cached(offset / kBlockSize);
+        const int64_t within = offset % kBlockSize;
+        const auto part = static_cast<size_t>(std::min<int64_t>(kBlockSize - within, count - done));
+        std::memcpy(into.data() + done, block.bytes.get() + within, part);
+        done += part;
+    }
+    return count;
+}

@@ -1,0 +1,942 @@
+#include "document/PieceTable.h"
+
+#include "document/ChangeCover.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kLeafMax = 64;
+constexpr int kLeafMin = kLeafMax / 2;
+constexpr int kInnerMax = 64;
+constexpr int kInnerMin = kInnerMax / 2;
+// The most a visit copies of a piece read on demand, per block.
+constexpr int64_t kCopyBlock = int64_t{256} << 10;
+constexpr uint8_t kJoins = 1; // the step belongs to the group of the one before it
+
+void PutVarint(std::vector<uint8_t>& out, uint64_t value) {
+    while (value >= 0x80) {
+        out.push_back(static_cast<uint8_t>(value | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(value));
+}
+
+size_t VarintSize(uint64_t value) {
+    size_t size = 1;
+    for (; value >= 0x80; value >>= 7)
+        ++size;
+    return size;
+}
+
+uint64_t GetVarint(const uint8_t*& at) {
+    uint64_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t byte = *at++;
+        value |= uint64_t{byte & 0x7fu} << shift;
+        if ((byte & 0x80) == 0)
+            return value;
+    }
+}
+
+// Grows a buffer by a quarter rather than double: the store and the history are most of what
+// a long session holds, and the copy a quarter costs is still paid once per byte on average.
+void Reserve(std::vector<uint8_t>& buffer, size_t need) {
+    if (need > buffer.capacity())
+        buffer.reserve(std::max(need, buffer.capacity() + buffer.capacity() / 4 + 4096));
+}
+
+bool Contiguous(const PieceTable::Piece& a, const PieceTable::Piece& b) {
+    return a.FromStore() == b.FromStore() &&
+           a.Where() + static_cast<uint64_t>(a.Length()) == b.Where();
+}
+
+} // namespace
+
+PieceTable::Piece PieceTable::Piece::Of(uint64_t where, int64_t length) {
+    Piece piece;
+    piece.whereLow = static_cast<uint32_t>(where);
+    piece.whereHigh = static_cast<uint16_t>(where >> 32);
+    piece.SetLength(length);
+    return piece;
+}
+
+void PieceTable::Piece::SetLength(int64_t length) {
+    lengthLow = static_cast<uint32_t>(length);
+    lengthHigh = static_cast<uint16_t>(static_cast<uint64_t>(length) >> 32);
+}
+
+struct PieceTable::Node {
+    bool leaf = true;
+    int count = 0;
+};
+
+struct PieceTable::Leaf : Node {
+    // Two beyond the most, for an edit that splits a piece before the leaf itself splits.
+    Piece pieces[kLeafMax + 2];
+};
+
+struct PieceTable::Inner : Node {
+    Inner() { leaf = false; }
+    int64_t lengths[kInnerMax + 1];
+    Node* children[kInnerMax + 1];
+};
+
+// What a change below a node did to it: its length changed by delta, and it split off a node
+// of splitLength bytes to go right after it.
+struct PieceTable::Outcome {
+    int64_t delta = 0;
+    Node* split = nullptr;
+    int64_t splitLength = 0;
+};
+
+struct PieceTable::Step {
+    size_t begin = 0;
+    size_t end = 0;
+    bool joins = false;
+    int64_t at = 0;
+    int64_t inserted = 0;
+    uint64_t storeAt = 0;
+    int64_t removedLength = 0;
+    std::vector<Piece> removed;
+};
+
+namespace {
+
+int64_t LengthOf(const PieceTable::Piece* pieces, int count) {
+    int64_t length = 0;
+    for (int i = 0; i < count; ++i)
+        length += pieces[i].Length();
+    return length;
+}
+
+} // namespace
+
+PieceTable::PieceTable(std::shared_ptr<const ByteSource> source) : source_(std::move(source)) {
+    if (source_->Size() >= static_cast<int64_t>(Piece::kStore))
+        throw std::length_error("source too large for the piece table");
+    sourceMemory_ = source_->Memory();
+    spareLeaves_.reserve(64);
+    spareInners_.reserve(64);
+    size_ = source_->Size();
+    const Piece whole = Piece::Of(0, size_);
+    if (size_ > 0)
+        saved_.push_back({0, whole});
+    Leaf* leaf = NewLeaf(); // the last that can fail, so that nothing is left behind
+    root_ = leaf;
+    if (size_ > 0) {
+        leaf->pieces[0] = whole;
+        leaf->count = 1;
+        pieces_ = 1;
+    }
+    savedSize_ = size_;
+}
+
+PieceTable::~PieceTable() {
+    FreeTree(root_);
+    for (Leaf* leaf : spareLeaves_)
+        delete leaf;
+    for (Inner* inner : spareInners_)
+        delete inner;
+}
+
+void PieceTable::FreeTree(Node* node) {
+    if (!node->leaf) {
+        auto* inner = static_cast<Inner*>(node);
+        for (int i = 0; i < inner->count; ++i)
+            FreeTree(inner->children[i]);
+        delete inner;
+    } else {
+        delete static_cast<Leaf*>(node);
+    }
+}
+
+PieceTable::Leaf* PieceTable::NewLeaf() {
+    ++leaves_;
+    if (spareLeaves_.empty())
+        return new Leaf;
+    Leaf* leaf = spareLeaves_.back();
+    spareLeaves_.pop_back();
+    leaf->count = 0;
+    return leaf;
+}
+
+PieceTable::Inner* PieceTable::NewInner() {
+    ++inners_;
+    if (spareInners_.empty())
+        return new Inner;
+    Inner* inner = spareInners_.back();
+    spareInners_.pop_back();
+    inner->count = 0;
+    return inner;
+}
+
+void PieceTable::Free(Node* node) {
+    if (node->leaf) {
+        --leaves_;
+        auto* leaf = static_cast<Leaf*>(node);
+        if (spareLeaves_.size() < spareLeaves_.capacity())
+            spareLeaves_.push_back(leaf);
+        else
+            delete leaf;
+    } else {
+        --inners_;
+        auto* inner = static_cast<Inner*>(node);
+        if (spareInners_.size() < spareInners_.capacity())
+            spareInners_.push_back(inner);
+        else
+            delete inner;
+    }
+}
+
+// Nodes enough for inserts more pieces, allocated before a change starts, so that the change
+// itself cannot fail half-way.
+void PieceTable::EnsureSpares(int64_t inserts) {
+    const int64_t leaves = 4 + 2 * inserts / kLeafMax;
+    const int64_t inners = (height_ + 2) * (3 + 2 * leaves / kInnerMax);
+    const auto fill = [](auto& spares, int64_t want, auto make) {
+        if (static_cast<int64_t>(spares.capacity()) < want)
+            spares.reserve(static_cast<size_t>(want));
+        while (static_cast<int64_t>(spares.size()) < want)
+            spares.push_back(make());
+    };
+    fill(spareLeaves_, leaves, [] { return new Leaf; });
+    fill(spareInners_, inners, [] { return new Inner; });
+}
+
+// ---- reading the tree
+
+template <class Visitor>
+bool PieceTable::Walk(const Node* node, int64_t base, int64_t length, int64_t from, int64_t to,
+                      bool backward, Visitor& visitor) const {
+    if (node->leaf) {
+        const auto* leaf = static_cast<const Leaf*>(node);
+        if (!backward) {
+            int64_t start = base;
+            for (int i = 0; i < leaf->count && start < to; ++i) {
+                const Piece& piece = leaf->pieces[i];
+                if (start + piece.Length() > from && !visitor(start, piece))
+                    return false;
+                start += piece.Length();
+            }
+        } else {
+            int64_t end = base + length;
+            for (int i = leaf->count - 1; i >= 0 && end > from; --i) {
+                const Piece& piece = leaf->pieces[i];
+                if (end - piece.Length() < to && !visitor(end - piece.Length(), piece))
+                    return false;
+                end -= piece.Length();
+            }
+        }
+        return true;
+    }
+    const auto* inner = static_cast<const Inner*>(node);
+    if (!backward) {
+        int64_t start = base;
+        for (int i = 0; i < inner->count && start < to; ++i) {
+            const int64_t child = inner->lengths[i];
+            if (start + child > from &&
+                !Walk(inner->children[i], start, child, from, to, backward, visitor))
+                return false;
+            start += child;
+        }
+    } else {
+        int64_t end = base + length;
+        for (int i = inner->count - 1; i >= 0 && end > from; --i) {
+            const int64_t child = inner->lengths[i];
+            if (end - child < to &&
+                !Walk(inner->children[i], end - child, child, from, to, backward, visitor))
+                return false;
+            end -= child;
+        }
+    }
+    return true;
+}
+
+// Gives visitor(start, piece) every piece that holds bytes of [from, to), in order or from the
+// end; a visitor returning false ends the walk.
+template <class Visitor>
+void PieceTable::Walk(int64_t from, int64_t to, bool backward, Visitor&& visitor) const {
+    if (from < to)
+        Walk(root_, 0, size_, from, to, backward, visitor);
+}
+
+const uint8_t* PieceTable::BytesOf(const Piece& piece, int64_t offset, int64_t count,
+                                   uint8_t* scratch) const {
+    const auto at = static_cast<int64_t>(piece.Offset()) + offset;
+    if (piece.FromStore())
+        return store_.data() + at;
+    if (sourceMemory_)
+        return sourceMemory_ + at;
+    int64_t done = 0;
+    while (done < count) {
+        const size_t got =
+            source_->Read(at + done, std::span(scratch + done, static_cast<size_t>(count - done)));
+        if (got == 0)
+            throw SourceReadError("the source ended before its size");
+        done += static_cast<int64_t>(got);
+    }
+    return scratch;
+}
+
+size_t PieceTable::Read(int64_t at, std::span<uint8_t> into) const {
+    if (at < 0 || at >= size_ || into.empty())
+        return 0;
+    const int64_t to = at + std::min(static_cast<int64_t>(into.size()), size_ - at);
+    Walk(at, to, false, [&](int64_t start, const Piece& piece) {
+        const int64_t from = std::max(start, at);
+        const int64_t count = std::min(start + piece.Length(), to) - from;
+        uint8_t* target = into.data() + (from - at);
+        const uint8_t* bytes = BytesOf(piece, from - start, count, target);
+        if (bytes != target)
+            std::memcpy(target, bytes, static_cast<size_t>(count));
+        return true;
+    });
+    return static_cast<size_t>(to - at);
+}
+
+// ---- changing the tree
+
+template <class Op> PieceTable::Outcome PieceTable::Descend(Node* node, int64_t offset, Op& op) {
+    if (node->leaf) {
+        auto& leaf = *static_cast<Leaf*>(node);
+        const int64_t delta = op(leaf, offset);
+        if (leaf.count <= kLeafMax)
+            return {delta};
+        Leaf* right = NewLeaf();
+        const int keep = leaf.count / 2;
+        right->count = leaf.count - keep;
+        std::copy(leaf.pieces + keep, leaf.pieces + leaf.count, right->pieces);
+        leaf.count = keep;
+        return {delta, right, LengthOf(right->pieces, right->count)};
+    }
+    auto& inner = *static_cast<Inner*>(node);
+    int i = 0;
+    while (i < inner.count - 1 && offset >= inner.lengths[i])
+        offset -= inner.lengths[i++];
+    const Outcome below = Descend(inner.children[i], offset, op);
+    inner.lengths[i] += below.delta;
+    if (below.split) {
+        std::copy_backward(inner.children + i + 1, inner.children + inner.count,
+                           inner.children + inner.count + 1);
+        std::copy_backward(inner.lengths + i + 1, inner.lengths + inner.count,
+                           inner.lengths + inner.count + 1);
+        inner.children[i + 1] = below.split;
+        inner.lengths[i + 1] = below.splitLength;
+        inner.lengths[i] -= below.splitLength;
+        ++inner.count;
+    } else {
+        const Node* child = inner.children[i];
+        if (inner.count > 1 && child->count < (child->leaf ? kLeafMin : kInnerMin))
+            Rebalance(inner, i);
+    }
+    if (inner.count <= kInnerMax)
+        return {below.delta};
+    Inner* right = NewInner();
+    const int keep = inner.count / 2;
+    right->count = inner.count - keep;
+    std::copy(inner.children + keep, inner.children + inner.count, right->children);
+    std::copy(inner.lengths + keep, inner.lengths + inner.count, right->lengths);
+    inner.count = keep;
+    int64_t rightLength = 0;
+    for (int k = 0; k < right->count; ++k)
+        rightLength += right->lengths[k];
+    return {below.delta, right, rightLength};
+}
+
+// The child at index has too few entries: it takes its neighbour's, or shares them evenly.
+void PieceTable::Rebalance(Inner& inner, int index) {
+    const int left = index + 1 < inner.count ? index : index - 1;
+    Node* a = inner.children[left];
+    Node* b = inner.children[left + 1];
+    const int most = a->leaf ? kLeafMax : kInnerMax;
+    const int total = a->count + b->count;
+    const int keep = total <= most ? total : total / 2;
+    if (a->leaf) {
+        auto* x = static_cast<Leaf*>(a);
+        auto* y = static_cast<Leaf*>(b);
+        Piece all[2 * kLeafMax + 2];
+        std::copy(x->pieces, x->pieces + x->count, all);
+        std::copy(y->pieces, y->pieces + y->count, all + x->count);
+        std::copy(all, all + keep, x->pieces);
+        std::copy(all + keep, all + total, y->pieces);
+        x->count = keep;
+        y->count = total - keep;
+        const int64_t sum = inner.lengths[left] + inner.lengths[left + 1];
+        inner.lengths[left] = LengthOf(x->pieces, x->count);
+        inner.lengths[left + 1] = sum - inner.lengths[left];
+    } else {
+        auto* x = static_cast<Inner*>(a);
+        auto* y = static_cast<Inner*>(b);
+        Node* children[2 * kInnerMax + 2];
+        int64_t lengths[2 * kInnerMax + 2];
+        std::copy(x->children, x->children + x->count, children);
+        std::copy(y->children, y->children + y->count, children + x->count);
+        std::copy(x->lengths, x->lengths + x->count, lengths);
+        std::copy(y->lengths, y->lengths + y->count, lengths + x->count);
+        std::copy(children, children + keep, x->children);
+        std::copy(children + keep, children + total, y->children);
+        std::copy(lengths, lengths + keep, x->lengths);
+        std::copy(lengths + keep, lengths + total, y->lengths);
+        x->count = keep;
+        y->count = total - keep;
+        const int64_t sum = inner.lengths[left] + inner.lengths[left + 1];
+        int64_t first = 0;
+        for (int k = 0; k < keep; ++k)
+            first += lengths[k];
+        inner.lengths[left] = first;
+        inner.lengths[left + 1] = sum - first;
+    }
+    if (b->count > 0)
+        return;
+    Free(b);
+    std::copy(inner.children + left + 2, inner.children + inner.count, inner.children + left + 1);
+    std::copy(inner.lengths + left + 2, inner.lengths + inner.count, inner.lengths + left + 1);
+    --inner.count;
+}
+
+// Runs op(leaf, offset within the leaf) on the leaf that holds offset (the one where a piece
+// starts at offset, when it lies between two), then mends the tree above it.
+template <class Op> void PieceTable::Modify(int64_t offset, Op&& op) {
+    const Outcome outcome = Descend(root_, offset, op);
+    if (outcome.split) {
+        Inner* root = NewInner();
+        root->count = 2;
+        root->children[0] = root_;
+        root->children[1] = outcome.split;
+        root->lengths[0] = size_ + outcome.delta - outcome.splitLength;
+        root->lengths[1] = outcome.splitLength;
+        root_ = root;
+        ++height_;
+    }
+    while (!root_->leaf && root_->count == 1) {
+        Node* only = static_cast<Inner*>(root_)->children[0];
+        Free(root_);
+        root_ = only;
+        --height_;
+    }
+    size_ += outcome.delta;
+}
+
+namespace {
+
+// The piece of leaf that holds offset, and offset within it; count and 0 at the leaf's end.
+std::pair<int, int64_t> Find(const PieceTable::Piece* pieces, int count, int64_t offset) {
+    int i = 0;
+    while (i < count && offset >= pieces[i].Length())
+        offset -= pieces[i++].Length();
+    return {i, offset};
+}
+
+template <class Leaf> void InsertInto(Leaf& leaf, int index, const PieceTable::Piece& piece) {
+    std::copy_backward(leaf.pieces + index, leaf.pieces + leaf.count, leaf.pieces + leaf.count + 1);
+    leaf.pieces[index] = piece;
+    ++leaf.count;
+}
+
+} // namespace
+
+void PieceTable::SplitAt(int64_t offset) {
+    if (offset <= 0 || offset >= size_)
+        return;
+    Modify(offset, [this](Leaf& leaf, int64_t local) {
+        const auto [i, within] = Find(leaf.pieces, leaf.count, local);
+        if (i < leaf.count && within > 0) {
+            Piece& piece = leaf.pieces[i];
+            const Piece rest =
+                Piece::Of(piece.Where() + static_cast<uint64_t>(within), piece.Length() - within);
+            piece.SetLength(within);
+            InsertInto(leaf, i + 1, rest);
+            ++pieces_;
+        }
+        return int64_t{0};
+    });
+}
+
+void PieceTable::RemoveRange(int64_t at, int64_t length) {
+    if (length <= 0)
+        return;
+    SplitAt(at);
+    SplitAt(at + length);
+    for (int64_t removed = 0; removed < length;) {
+        Modify(at, [&](Leaf& leaf, int64_t local) {
+            const int i = Find(leaf.pieces, leaf.count, local).first;
+            const int64_t pieceLength = leaf.pieces[i].Length();
+            std::copy(leaf.pieces + i + 1, leaf.pieces + leaf.count, leaf.pieces + i);
+            --leaf.count;
+            --pieces_;
+            removed += pieceLength;
+            return -pieceLength;
+        });
+    }
+    MergeAt(at);
+}
+
+void PieceTable::InsertPieces(int64_t at, std::span<const Piece> pieces) {
+    SplitAt(at);
+    int64_t end = at;
+    for (const Piece& piece : pieces) {
+        if (piece.Length() == 0)
+            continue;
+        Modify(end, [&](Leaf& leaf, int64_t local) {
+            InsertInto(leaf, Find(leaf.pieces, leaf.count, local).first, piece);
+            ++pieces_;
+            return piece.Length();
+        });
+        end += piece.Length();
+    }
+    MergeAt(end);
+    MergeAt(at);
+}
+
+// Joins the pieces either side of offset when the second goes on where the first ends.
+void PieceTable::MergeAt(int64_t offset) {
+    if (offset <= 0 || offset >= size_)
+        return;
+    std::optional<Piece> before;
+    std::optional<Piece> after;
+    Walk(offset - 1, offset + 1, false, [&](int64_t start, const Piece& piece) {
+        (start < offset ? before : after) = piece;
+        return true;
+    });
+    if (!before || !after || !Contiguous(*before, *after))
+        return;
+    const int64_t extra = after->Length();
+    Modify(offset, [this](Leaf& leaf, int64_t local) {
+        const int i = Find(leaf.pieces, leaf.count, local).first;
+        const int64_t length = leaf.pieces[i].Length();
+        std::copy(leaf.pieces + i + 1, leaf.pieces + leaf.count, leaf.pieces + i);
+        --leaf.count;
+        --pieces_;
+        return -length;
+    });
+    Modify(offset - 1, [extra](Leaf& leaf, int64_t local) {
+        Piece& piece = leaf.pieces[Find(leaf.pieces, leaf.count, local).first];
+        piece.SetLength(piece.Length() + extra);
+        return extra;
+    });
+}
+
+// ---- the history
+
+// A record: flags, at, the inserted length and where the store holds it, the removed pieces;
+// then the record's length written backwards, so that undo finds where it begins.
+PieceTable::Step PieceTable::StepAt(size_t begin) const {
+    Step step;
+    step.begin = begin;
+    const uint8_t* at = log_.data() + begin;
+    step.joins = (*at++ & kJoins) != 0;
+    step.at = static_cast<int64_t>(GetVarint(at));
+    step.inserted = static_cast<int64_t>(GetVarint(at));
+    step.storeAt = GetVarint(at);
+    const auto count = GetVarint(at);
+    step.removed.reserve(count);
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t where = GetVarint(at);
+        const auto length = static_cast<int64_t>(GetVarint(at));
+        step.removed.push_back(Piece::Of(where, length));
+        step.removedLength += length;
+    }
+    const auto length = static_cast<size_t>(at - log_.data()) - begin;
+    step.end = begin + length + VarintSize(length);
+    return step;
+}
+
+PieceTable::Step PieceTable::StepBefore(size_t end) const {
+    size_t at = end;
+    uint64_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t byte = log_[--at];
+        length |= uint64_t{byte & 0x7fu} << shift;
+        if ((byte & 0x80) == 0)
+            break;
+    }
+    return StepAt(at - static_cast<size_t>(length));
+}
+
+void PieceTable::Apply(int64_t at, int64_t removed, std::span<const Piece> inserted) {
+    EnsureSpares(static_cast<int64_t>(inserted.size()) + 2);
+    RemoveRange(at, removed);
+    InsertPieces(at, inserted);
+    ++version_;
+    // An undo of a long delete set many nodes aside; what an ordinary edit needs stays.
+    constexpr size_t kKept = 24;
+    for (; spareLeaves_.size() > kKept; spareLeaves_.pop_back())
+        delete spareLeaves_.back();
+    for (; spareInners_.size() > kKept; spareInners_.pop_back())
+        delete spareInners_.back();
+}
+
+DocumentChange PieceTable::Replace(ByteRange range, std::span<const uint8_t> bytes) {
+    if (range.start < 0 || range.size < 0 || range.start > size_ ||
+        range.size > size_ - range.start)
+        throw std::out_of_range("range outside the document");
+    // Bytes of the store itself (a block of a visit) would move when the store grows.
+    std::vector<uint8_t> own;
+    if (!bytes.empty() && bytes.data() >= store_.data() &&
+        bytes.data() < store_.data() + store_.size()) {
+        own.assign(bytes.begin(), bytes.end());
+        bytes = own;
+    }
+    // Everything that can fail comes first: the record, the room for it and the bytes, and the
+    // nodes the tree may need.
+    std::vector<uint8_t> record;
+    const bool joins = groupDepth_ > 0 && groupHasStep_ && done_ > 0;
+    record.push_back(joins ? kJoins : 0);
+    PutVarint(record, static_cast<uint64_t>(range.start));
+    PutVarint(record, bytes.size());
+    PutVarint(record, store_.size());
+    size_t count = 0;
+    Walk(range.start, range.End(), false, [&](int64_t, const Piece&) { return ++count > 0; });
+    PutVarint(record, count);
+    Walk(range.start, range.End(), false, [&](int64_t start, const Piece& piece) {
+        const int64_t from = std::max(start, range.start);
+        const int64_t to = std::min(start + piece.Length(), range.End());
+        PutVarint(record, piece.Where() + static_cast<uint64_t>(from - start));
+        PutVarint(record, static_cast<uint64_t>(to - from));
+        return true;
+    });
+    std::vector<uint8_t> length;
+    PutVarint(length, record.size());
+    record.insert(record.end(), length.rbegin(), length.rend());
+    Reserve(log_, done_ + record.size());
+    Reserve(store_, store_.size() + bytes.size());
+    EnsureSpares(3);
+
+    log_.resize(done_);
+    log_.insert(log_.end(), record.begin(), record.end());
+    done_ = log_.size();
+    groupHasStep_ = groupDepth_ > 0;
+    const Piece added =
+        Piece::Of(Piece::kStore | store_.size(), static_cast<int64_t>(bytes.size()));
+    store_.insert(store_.end(), bytes.begin(), bytes.end());
+    Apply(range.start, range.size, std::span(&added, 1));
+    const DocumentChange change{range.start, range.size, static_cast<int64_t>(bytes.size())};
+    Notify(change);
+    return change;
+}
+
+void PieceTable::BeginGroup() {
+    if (groupDepth_++ == 0)
+        groupHasStep_ = false;
+}
+
+void PieceTable::EndGroup() {
+    if (groupDepth_ > 0)
+        --groupDepth_;
+}
+
+DocumentChange PieceTable::Undo() {
+    if (!CanUndo())
+        throw std::out_of_range("nothing to undo");
+    groupHasStep_ = false;
+    std::optional<DocumentChange> total;
+    for (;;) {
+        const Step step = StepBefore(done_);
+        Apply(step.at, step.inserted, step.removed);
+        done_ = step.begin;
+        const DocumentChange change{step.at, step.inserted, step.removedLength};
+        total = total ? Covering(*total, change) : change;
+        if (!step.joins)
+            break;
+    }
+    Notify(*total);
+    return *total;
+}
+
+DocumentChange PieceTable::Redo() {
+    if (!CanRedo())
+        throw std::out_of_range("nothing to redo");
+    groupHasStep_ = false;
+    std::optional<DocumentChange> total;
+    do {
+        const Step step = StepAt(done_);
+        const Piece added = Piece::Of(Piece::kStore | step.storeAt, step.inserted);
+        Apply(step.at, step.removedLength, std::span(&added, 1));
+        done_ = step.end;
+        const DocumentChange change{step.at, step.removedLength, step.inserted};
+        total = total ? Covering(*total, change) : change;
+    } while (done_ < log_.size() && (log_[done_] & kJoins) != 0);
+    Notify(*total);
+    return *total;
+}
+
+// ---- what differs from the file as saved
+
+void PieceTable::MarkSaved() {
+    std::vector<SavedPiece> saved;
+    saved.reserve(static_cast<size_t>(pieces_));
+    Walk(0, size_, false, [&](int64_t start, const Piece& piece) {
+        saved.push_back({start, piece});
+        return true;
+    });
+    saved_ = std::move(saved);
+    savedSize_ = size_;
+    modifiedVersion_ = version_;
+    modified_ = false;
+}
+
+// Gives emit(from, to) the changed runs of range in order (touching runs possibly apart); emit
+// returning false ends the scan. Where a byte comes from the same place as the saved byte at
+// its offset it is the same; elsewhere the two are compared.
+template <class Emit> void PieceTable::ScanChanges(ByteRange range, Emit&& emit) const {
+    const ByteRange cut = range.Within({0, size_});
+    if (cut.Empty())
+        return;
+    auto saved = std::upper_bound(saved_.begin(), saved_.end(), cut.start,
+                                  [](int64_t at, const SavedPiece& s) { return at < s.start; });
+    if (saved != saved_.begin())
+        --saved;
+    Walk(cut.start, cut.End(), false, [&](int64_t start, const Piece& piece) {
+        int64_t at = std::max(start, cut.start);
+        const int64_t end = std::min(start + piece.Length(), cut.End());
+        while (at < end) {
+            if (at >= savedSize_)
+                return emit(at, end);
+            while (saved->start + saved->piece.Length() <= at)
+                ++saved;
+            const int64_t to = std::min(end, saved->start + saved->piece.Length());
+            const uint64_t now = piece.Where() + static_cast<uint64_t>(at - start);
+            const uint64_t then = saved->piece.Where() + static_cast<uint64_t>(at - saved->start);
+            for (int64_t from = at; now != then && from < to;) {
+                constexpr int64_t kChunk = 4096;
+                uint8_t scratchNow[kChunk];
+                uint8_t scratchThen[kChunk];
+                const int64_t count = std::min(kChunk, to - from);
+                const uint8_t* a = BytesOf(piece, from - start, count, scratchNow);
+                const uint8_t* b = BytesOf(saved->piece, from - saved->start, count, scratchThen);
+                for (int64_t i = 0; i < count;) {
+                    if (a[i] == b[i]) {
+                        ++i;
+                        continue;
+                    }
+                    const int64_t first = i;
+                    while (i < count && a[i] != b[i])
+                        ++i;
+                    if (!emit(from + first, from + i))
+                        return false;
+                }
+                from += count;
+            }
+            at = to;
+        }
+        return true;
+    });
+}
+
+bool PieceTable::Changed(int64_t offset) const {
+    if (offset < 0)
+        return false;
+    if (offset >= size_ || offset >= savedSize_)
+        return true;
+    bool changed = false;
+    ScanChanges({offset, 1}, [&](int64_t, int64_t) { return !(changed = true); });
+    return changed;
+}
+
+std::vector<ByteRange> PieceTable::ChangedRanges(ByteRange within) const {
+    std::vector<ByteRange> ranges;
+    ScanChanges(within, [&](int64_t from, int64_t to) {
+        if (!ranges.empty() && ranges.back().End() == from)
+            ranges.back().size += to - from;
+        else
+            ranges.push_back({from, to - from});
+        return true;
+    });
+    return ranges;
+}
+
+bool PieceTable::Modified() const {
+    if (size_ != savedSize_)
+        return true;
+    if (modifiedVersion_ != version_) {
+        bool changed = false;
+        ScanChanges({0, size_}, [&](int64_t, int64_t) { return !(changed = true); });
+        modified_ = changed;
+        modifiedVersion_ = version_;
+    }
+    return modified_;
+}
+
+// ---- visits
+
+// A place in the sequence of pieces: the piece, where it starts, and the path down to it, so
+// that the next or the previous piece is a step away rather than a search from the root.
+class PieceTable::Cursor {
+public:
+    // At the piece that holds offset, which lies in the document.
+    Cursor(const PieceTable& table, int64_t offset) {
+        const Node* node = table.root_;
+        start_ = 0;
+        while (!node->leaf) {
+            const auto* inner = static_cast<const Inner*>(node);
+            int i = 0;
+            while (i < inner->count - 1 && offset - start_ >= inner->lengths[i])
+                start_ += inner->lengths[i++];
+            path_[depth_++] = {inner, i};
+            node = inner->children[i];
+        }
+        leaf_ = static_cast<const Leaf*>(node);
+        index_ = 0;
+        while (index_ < leaf_->count - 1 && offset - start_ >= leaf_->pieces[index_].Length())
+            start_ += leaf_->pieces[index_++].Length();
+    }
+    const Piece& Get() const { return leaf_->pieces[index_]; }
+    int64_t Start() const { return start_; }
+    int64_t End() const { return start_ + Get().Length(); }
+    // Only while End() < the document's size, or Start() > 0.
+    void Next() {
+        start_ = End();
+        if (++index_ < leaf_->count)
+            return;
+        while (path_[depth_ - 1].second + 1 == path_[depth_ - 1].first->count)
+            --depth_;
+        ++path_[depth_ - 1].second;
+        Down(false);
+    }
+    void Previous() {
+        if (index_-- > 0) {
+            start_ -= Get().Length();
+            return;
+        }
+        while (path_[depth_ - 1].second == 0)
+            --depth_;
+        --path_[depth_ - 1].second;
+        Down(true);
+        start_ -= Get().Length();
+    }
+
+private:
+    void Down(bool last) {
+        const Node* node = path_[depth_ - 1].first->children[path_[depth_ - 1].second];
+        while (!node->leaf) {
+            const auto* inner = static_cast<const Inner*>(node);
+            const int i = last ? inner->count - 1 : 0;
+            path_[depth_++] = {inner, i};
+            node = inner->children[i];
+        }
+        leaf_ = static_cast<const Leaf*>(node);
+        index_ = last ? leaf_->count - 1 : 0;
+    }
+
+    // 64-way nodes at least half full: 2^47 bytes in 1-byte pieces need 10 levels.
+    std::pair<const Inner*, int> path_[16];
+    int depth_ = 0;
+    const Leaf* leaf_ = nullptr;
+    int index_ = 0;
+    int64_t start_ = 0;
+};
+
+void PieceTable::CopyOut(const Cursor& cursor, int64_t from, int64_t count, uint8_t* into) const {
+    Cursor at = cursor;
+    while (count > 0) {
+        const int64_t part = std::min(count, at.End() - from);
+        const uint8_t* bytes = BytesOf(at.Get(), from - at.Start(), part, into);
+        if (bytes != into)
+            std::memcpy(into, bytes, static_cast<size_t>(part));
+        into += part;
+        from += part;
+        count -= part;
+        if (count > 0)
+            at.Next();
+    }
+}
+
+// A block whose bytes, overlap included, lie in one piece held in memory is given in place.
+// Where that cannot be (the piece ends before the overlap does, or it is read on demand), the
+// bytes are copied, running on over the short pieces after it to where a piece can be given in
+// place again, so that a one-byte edit costs one copied block of about twice the overlap.
+void PieceTable::Visit(ByteRange range, int64_t overlap, int64_t maxBlock, bool backward,
+                       const BlockVisitor& visit) const {
+    const ByteRange cut = range.Within({0, size_});
+    if (cut.Empty())
+        return;
+    overlap = std::max<int64_t>(overlap, 0);
+    const int64_t block = std::max<int64_t>(maxBlock, 1);
+    if (backward)
+        VisitBackward(cut, overlap, block, visit);
+    else
+        VisitForward(cut, overlap, block, visit);
+}
+
+void PieceTable::VisitForward(ByteRange cut, int64_t overlap, int64_t block,
+                              const BlockVisitor& visit) const {
+    const auto resident = [&](const Piece& piece) { return sourceMemory_ || piece.FromStore(); };
+    // The furthest a block held in place in the piece may reach with its overlap.
+    const auto reach = [&](const Cursor& at) {
+        return at.End() == size_ ? at.End() : at.End() - overlap;
+    };
+    std::vector<uint8_t> scratch;
+    Cursor cursor(*this, cut.start);
+    for (int64_t at = cut.start; at < cut.End();) {
+        int64_t own = std::min({block, cut.End() - at, reach(cursor) - at});
+        if (resident(cursor.Get()) && own >= 1) {
+            const int64_t extra = std::min(overlap, size_ - at - own);
+            const uint8_t* bytes = BytesOf(cursor.Get(), at - cursor.Start(), 0, nullptr);
+            if (!visit({at, std::span(bytes, static_cast<size_t>(own + extra)), own}))
+                return;
+        } else {
+            const int64_t most = std::min({block, kCopyBlock, cut.End() - at});
+            int64_t to = cursor.End();
+            for (Cursor ahead = cursor; to < cut.End() && to - at < most;) {
+                ahead.Next();
+                if (resident(ahead.Get()) && reach(ahead) > ahead.Start())
+                    break;
+                to = ahead.End();
+            }
+            own = std::min(to - at, most);
+            const int64_t extra = std::min(overlap, size_ - at - own);
+            scratch.resize(static_cast<size_t>(own + extra));
+            CopyOut(cursor, at, own + extra, scratch.data());
+            if (!visit({at, scratch, own}))
+                return;
+        }
+        at += own;
+        while (at < cut.End() && at >= cursor.End())
+            cursor.Next();
+    }
+}
+
+void PieceTable::VisitBackward(ByteRange cut, int64_t overlap, int64_t block,
+                               const BlockVisitor& visit) const {
+    std::vector<uint8_t> scratch;
+    Cursor cursor(*this, cut.End() - 1);
+    for (int64_t to = cut.End(); to > cut.start;) {
+        const int64_t extra = std::min(overlap, size_ - to);
+        const int64_t first = std::max(cursor.Start(), cut.start);
+        const bool resident = sourceMemory_ || cursor.Get().FromStore();
+        int64_t own = std::min(block, to - first);
+        if (resident && to + extra <= cursor.End()) {
+            const uint8_t* bytes = BytesOf(cursor.Get(), to - own - cursor.Start(), 0, nullptr);
+            if (!visit({to - own, std::span(bytes, static_cast<size_t>(own + extra)), own}))
+                return;
+        } else {
+            // As few bytes as bring the next block's overlap inside this piece.
+            own =
+                std::min({block, to - cut.start,
+                          resident ? std::max<int64_t>(1, to + extra - cursor.End()) : kCopyBlock});
+            Cursor from = cursor;
+            while (from.Start() > to - own)
+                from.Previous();
+            scratch.resize(static_cast<size_t>(own + extra));
+            CopyOut(from, to - own, own + extra, scratch.data());
+            if (!visit({to - own, scratch, own}))
+                return;
+        }
+        to -= own;
+        while (to > cut.start && to <= cursor.Start())
+            cursor.Previous();
+    }
+}
+
+int64_t PieceTable::MemoryUse() const {
+    const auto spares = static_cast<int64_t>(spareLeaves_.size() * sizeof(Leaf) +
+                                             spareInners_.size() * sizeof(Inner));
+    return leaves_ * static_cast<int64_t>(sizeof(Leaf)) +
+           inners_ * static_cast<int64_t>(sizeof(Inner)) + spares +
+           static_cast<int64_t>(store_.capacity() + log_.capacity() +
+                                saved_.capacity() * sizeof(SavedPiece));
+}

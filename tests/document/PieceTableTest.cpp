@@ -1,0 +1,154 @@
+// What the interface test's small documents do not reach: a tree of many levels built, split and
+// merged by thousands of edits, and visits that give the source's bytes in place.
+#include "document/PieceTable.h"
+#include "document/MemorySource.h"
+#include "tests/document/DocumentOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Contents(const Document& document) {
+    Bytes bytes(static_cast<size_t>(document.Size()));
+    EXPECT_EQ(document.Read(0, bytes), bytes.size());
+    return bytes;
+}
+
+Bytes Pattern(size_t size) {
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    return bytes;
+}
+
+// Over a window of many pieces, both ways: the blocks' own bytes join up to the window, and
+// every block's bytes are the document's.
+void ExpectVisitJoinsUp(const PieceTable& table, const Bytes& now, ByteRange range, int64_t overlap,
+                        int64_t maxBlock) {
+    const ByteRange cut = range.Within({0, static_cast<int64_t>(now.size())});
+    for (const bool backward : {false, true}) {
+        int64_t next = backward ? cut.End() : cut.start;
+        bool sound = true;
+        table.Visit(range, overlap, maxBlock, backward, [&](const DocumentBlock& block) {
+            const int64_t extra =
+                std::min<int64_t>(overlap, static_cast<int64_t>(now.size()) - block.at - block.own);
+            sound = block.own >= 1 && block.own <= maxBlock &&
+                    (backward ? block.at + block.own == next : block.at == next) &&
+                    static_cast<int64_t>(block.bytes.size()) == block.own + extra &&
+                    std::equal(block.bytes.begin(), block.bytes.end(), now.begin() + block.at);
+            next = backward ? block.at : block.at + block.own;
+            return sound;
+        });
+        ASSERT_TRUE(sound) << "a block near " << next << (backward ? " backward" : "");
+        EXPECT_EQ(next, backward ? cut.start : cut.End());
+    }
+}
+
+TEST(PieceTableTest, ThousandsOfEditsAgreeWithAPlainRecordThroughSplitsAndMerges) {
+    std::mt19937 random(7);
+    const auto pick = [&](int64_t bound) {
+        return std::uniform_int_distribution<int64_t>(0, bound)(random);
+    };
+    DocumentOracle oracle(Pattern(30000));
+    PieceTable table(std::make_shared<MemorySource>(oracle.Now()));
+    int64_t most = 0;
+    for (int round = 0; round < 16000; ++round) {
+        const int64_t size = oracle.Size();
+        const int64_t kind = pick(19);
+        ByteRange range{pick(size), 0};
+        Bytes bytes;
+        if (kind < 10) { // a scattered one-byte overwrite
+            range.start = std::min(range.start, size - 1);
+            range.size = 1;
+            bytes = {static_cast<uint8_t>(pick(255))};
+        } else if (kind < 14) {
+            bytes.assign(static_cast<size_t>(pick(3) + 1), static_cast<uint8_t>(pick(255)));
+        } else if (kind < 16) {
+            range.size = std::min<int64_t>(pick(3), size - range.start);
+        } else if (kind == 16 && size > 20000 &&
+                   pick(8) == 0) { // across many pieces: a long history record
+            range.size = std::min<int64_t>(pick(3000), size - range.start);
+        } else if (kind == 16) {
+            bytes.assign(static_cast<size_t>(pick(3000)), static_cast<uint8_t>(pick(255)));
+        } else if (kind == 17 && oracle.CanUndo()) {
+            for (int64_t n = pick(30); n > 0 && oracle.CanUndo(); --n) {
+                table.Undo();
+                oracle.Undo();
+                ASSERT_EQ(table.Size(), oracle.Size()) << "undo, round " << round;
+            }
+            continue;
+        } else if (kind == 18 && oracle.CanRedo()) {
+            for (int64_t n = pick(30); n > 0 && oracle.CanRedo(); --n) {
+                table.Redo();
+                oracle.Redo();
+                ASSERT_EQ(table.Size(), oracle.Size()) << "redo, round " << round;
+            }
+            continue;
+        } else if (kind == 19 && pick(20) == 0) {
+            table.MarkSaved();
+            oracle.MarkSaved();
+            continue;
+        }
+        table.Replace(range, bytes);
+        oracle.Replace(range, bytes);
+        ASSERT_EQ(table.Size(), oracle.Size()) << "round " << round;
+        most = std::max(most, table.PieceCount());
+        if (round % 500 == 0) {
+            ASSERT_EQ(Contents(table), oracle.Now()) << "round " << round;
+            const ByteRange window{pick(oracle.Size()), 285};
+            ASSERT_EQ(table.ChangedRanges(window), oracle.ChangedRanges(window));
+            ASSERT_EQ(table.Modified(), oracle.Modified());
+            ExpectVisitJoinsUp(table, oracle.Now(), {pick(oracle.Size()), pick(20000)}, pick(20),
+                               pick(5000) + 1);
+        }
+    }
+    EXPECT_GT(most, 64 * 64) << "the tree never grew three levels";
+    ASSERT_EQ(Contents(table), oracle.Now());
+    EXPECT_EQ(table.ChangedRanges({0, oracle.Size()}), oracle.ChangedRanges({0, oracle.Size()}));
+    const Bytes last = oracle.Now();
+    while (table.CanRedo()) {
+        table.Redo();
+        oracle.Redo();
+    }
+    ASSERT_EQ(Contents(table), oracle.Now());
+    while (table.CanUndo())
+        table.Undo();
+    EXPECT_EQ(Contents(table), Pattern(30000));
+    EXPECT_EQ(table.PieceCount(), 1) << "the pieces undo put back were not joined again";
+    while (table.CanRedo())
+        table.Redo();
+    EXPECT_EQ(Contents(table), oracle.Now());
+}
+
+// Away from the joins, blocks point into the source's own memory; only the bytes about a join
+// (the overlap either side, and the one-byte edit between) are copied.
+TEST(PieceTableTest, AVisitGivesTheSourceInPlaceAndCopiesOnlyTheJoins) {
+    const auto source = std::make_shared<MemorySource>(Pattern(1 << 20));
+    PieceTable table(source);
+    table.Replace({300000, 1}, Bytes{0xAB});
+    table.Replace({700000, 0}, Bytes{0xCD});
+    for (const bool backward : {false, true}) {
+        int64_t copied = 0;
+        int64_t total = 0;
+        table.Visit({0, table.Size()}, 16, 64 << 10, backward, [&](const DocumentBlock& block) {
+            total += block.own;
+            const uint8_t* memory = source->Memory();
+            const bool inSource =
+                block.bytes.data() >= memory && block.bytes.data() < memory + source->Size();
+            if (!inSource)
+                copied += static_cast<int64_t>(block.bytes.size());
+            return true;
+        });
+        EXPECT_EQ(total, table.Size());
+        EXPECT_LE(copied, 2 * (3 * 16 + 1)) << (backward ? "backward" : "forward");
+    }
+}
+
+} // namespace
