@@ -1,7 +1,7 @@
 #include "editor/EditedFile.h"
 
-#include "document/ContiguousDocument.h"
 #include "document/MemorySource.h"
+#include "document/PieceTable.h"
 #include "platform/FileWatch.h"
 #include "platform/ReleaseBehind.h"
 
@@ -11,10 +11,11 @@ int64_t NextSerial() {
     return ++serial;
 }
 
-std::shared_ptr<Document> DocumentOf(const std::shared_ptr<MemorySource>& bytes) {
+// The image is a piece table over the bytes read from the file, which stay as they were read.
+std::shared_ptr<Document> DocumentOf(std::shared_ptr<MemorySource> bytes) {
     if (!bytes)
-        return std::make_shared<ContiguousDocument>();
-    return std::make_shared<ContiguousDocument>(std::shared_ptr<const ByteSource>(bytes));
+        bytes = std::make_shared<MemorySource>(0);
+    return std::make_shared<PieceTable>(std::shared_ptr<const ByteSource>(std::move(bytes)));
 }
 } // namespace
 
