@@ -34,3 +34,23 @@ void ByteSelection::KeepWithin(int64_t size) {
     anchor_ = std::min(anchor_, size - 1);
     reach_ = std::min(reach_, size - 1);
 }
+
+void ByteSelection::Follow(const DocumentChange& change) {
+    if (!Any())
+        return;
+    const ByteRange selected = Range();
+    const int64_t removedEnd = change.at + change.removed;
+    if (selected.start >= change.at && selected.End() <= removedEnd && change.removed > 0) {
+        Clear();
+        return;
+    }
+    const auto moved = [&](int64_t offset) {
+        if (offset < change.at)
+            return offset;
+        if (offset >= removedEnd)
+            return offset + change.SizeDelta();
+        return change.at;
+    };
+    anchor_ = moved(anchor_);
+    reach_ = moved(reach_);
+}

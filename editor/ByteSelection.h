@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document/ByteRange.h"
+#include "document/Document.h"
 
 #include <cstdint>
 
@@ -19,6 +20,9 @@ public:
     ByteRange Range() const;
     // Cuts the selection to a document of size bytes; nothing is left when none of it lies inside.
     void KeepWithin(int64_t size);
+    // Follows its bytes through a change of the document: moved by what was put in or taken out
+    // before them; nothing is left when every selected byte was taken out.
+    void Follow(const DocumentChange& change);
 
 private:
     int64_t anchor_ = -1;

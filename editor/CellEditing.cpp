@@ -84,16 +84,27 @@ void GrowTo(Document& document, int64_t offset, uint8_t byte) {
 } // namespace
 
 // Writing the byte already there is no step; a byte at or past the end grows the image to cover
-// it, the gap filled with zeros, as one step.
+// it, the gap filled with zeros, as one step. In insert mode the byte goes in before the cell's
+// own, and the length follows; the cursor stays where the user put it, so typing on inserts in
+// order.
 void TForm1::StoreByte(int64_t offset, uint8_t byte) {
     ImageStream& image = state_.FileImage();
     Document& document = image.Doc();
     const int64_t size = document.Size();
     try {
-        if (offset >= size)
+        if (InsertMode() && offset <= size) {
+            FollowChange(document.Replace({offset, 0}, {&byte, 1}));
+            state_.File->steps.Made(false);
+            ShowLength();
+        } else if (offset >= size) {
             GrowTo(document, offset, byte);
-        else if (image.ByteAt(offset) != byte)
+            state_.File->steps.Made(!InsertMode());
+            if (InsertMode())
+                ShowLength();
+        } else if (image.ByteAt(offset) != byte) {
             document.Replace({offset, 1}, {&byte, 1});
+            state_.File->steps.Made(false);
+        }
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

@@ -127,33 +127,41 @@ void TForm1::PasteBytes1Click(TObject*) {
         });
 }
 
-// The bytes overwrite from the cursor, or replace a selection of their length; over a selection
-// of another length the user says whether to write from its start.
+// In insert mode the bytes go in at the cursor, or in place of the selection whatever its
+// length. Otherwise they overwrite from the cursor, or replace a selection of their length; over
+// a selection of another length the user says whether to put them in its place.
 void TForm1::PasteBytes(std::vector<uint8_t> bytes) {
     if (bytes.empty()) {
         ShowMessage("The clipboard holds no bytes or text to paste.");
         return;
     }
     const ByteRange selected = selection_.Range();
-    int64_t at = CursorOffset();
-    if (selected.size > 1) {
-        at = selected.start;
-        const auto count = static_cast<int64_t>(bytes.size());
-        if (count != selected.size &&
-            ModalHost().AskYesNo(Application->Title(),
+    const auto count = static_cast<int64_t>(bytes.size());
+    const int64_t size = state_.FileImage().Size();
+    if (InsertMode()) {
+        const ByteRange place =
+            selected.size > 1 ? selected : ByteRange{std::min(CursorOffset(), size), 0};
+        ReplaceFollowing(place, bytes, true);
+        return;
+    }
+    if (selected.size > 1 && count != selected.size) {
+        if (ModalHost().AskYesNo(Application->Title(),
                                  "The clipboard holds " + std::to_string(count) +
                                      " bytes and the selection " + std::to_string(selected.size) +
-                                     ". Write the " + std::to_string(count) +
-                                     " bytes over the file from the selection's start?",
-                                 TModalResult::mrNo) != TModalResult::mrYes)
-            return;
+                                     ". Put the " + std::to_string(count) +
+                                     " bytes in place of the selection, changing the file's "
+                                     "length?",
+                                 TModalResult::mrNo) == TModalResult::mrYes)
+            ReplaceFollowing(selected, bytes, true);
+        return;
     }
-    OverwriteFrom(at, bytes);
+    OverwriteFrom(selected.size > 1 ? selected.start : CursorOffset(), bytes);
 }
 
 void TForm1::OverwriteFrom(int64_t at, const std::vector<uint8_t>& bytes) {
     Document& document = state_.FileImage().Doc();
     const auto count = static_cast<int64_t>(bytes.size());
+    const int64_t before = document.Size();
     try {
         document.BeginGroup();
         struct Grouped {
@@ -168,6 +176,9 @@ void TForm1::OverwriteFrom(int64_t at, const std::vector<uint8_t>& bytes) {
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
+    state_.File->steps.Made(false);
+    if (document.Size() != before)
+        ShowLength();
     selection_.Select({at, count});
     UpdateUndoItems();
     PutCursorOn(at);

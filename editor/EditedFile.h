@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editor/ImageStream.h"
+#include "editor/StepKinds.h"
 #include "find/LastSearch.h"
 #include "platform/FilePath.h"
 
@@ -40,6 +41,7 @@ struct EditedFile {
     std::shared_ptr<MemorySource> loaded;
     std::unique_ptr<TFileWatch> watch;
     WindowShown shown;
+    StepKinds steps;
     // Tells files apart, so that an edit made on one never lands in another.
     const int64_t serial;
 };

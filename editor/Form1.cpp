@@ -84,6 +84,9 @@ THandlerTable TForm1::Handlers() {
         {"CopyAsBase641Click", notify(&TForm1::CopyAsBase641Click)},
         {"CopyAsRaw1Click", notify(&TForm1::CopyAsRaw1Click)},
         {"PasteBytes1Click", notify(&TForm1::PasteBytes1Click)},
+        {"InsertMode1Click", notify(&TForm1::InsertMode1Click)},
+        {"InsertBytes1Click", notify(&TForm1::InsertBytes1Click)},
+        {"Delete1Click", notify(&TForm1::Delete1Click)},
         {"GridMouseDown", TMouseEvent(std::bind(&TForm1::GridMouseDown, this, _1, _2, _3, _4, _5))},
         {"GridMouseMove", TMouseEvent(std::bind(&TForm1::GridMouseMove, this, _1, _2, _3, _4, _5))},
         {"GridMouseUp", TMouseEvent(std::bind(&TForm1::GridMouseUp, this, _1, _2, _3, _4, _5))},
@@ -143,6 +146,9 @@ void TForm1::BindComponents() {
     BindField(CopyAsBase641, "CopyAsBase641");
     BindField(CopyAsRaw1, "CopyAsRaw1");
     BindField(PasteBytes1, "PasteBytes1");
+    BindField(InsertMode1, "InsertMode1");
+    BindField(InsertBytes1, "InsertBytes1");
+    BindField(Delete1, "Delete1");
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -158,6 +164,7 @@ void TForm1::FormCreate(TObject*) {
     for (int c = 1; c <= BytesPerRow; ++c)
         Grid->SetCell(c, 0, std::to_string(c - 1));
     Grid->SetCell(TextCol, 0, "        String");
+    ShowInsertMode();
     st1->SetOnCancelProgress([this] {
         if (work_.load)
             work_.load->Cancel();

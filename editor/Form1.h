@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <exception>
@@ -165,6 +166,15 @@ public:
     void GridMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void GridMouseMove(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void GridMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Insert and delete, beyond the design.
+    TMenuItem* InsertMode1;
+    TMenuItem* InsertBytes1;
+    TMenuItem* Delete1;
+    void InsertMode1Click(TObject* Sender);
+    void InsertBytes1Click(TObject* Sender);
+    void Delete1Click(TObject* Sender);
+    // Whether a typed byte and a paste are put in before the cursor's byte rather than over it.
+    bool InsertMode() const;
     // The selected bytes; empty when none are.
     ByteRange Selected() const { return selection_.Range(); }
     // Selects range and draws the page with it.
@@ -232,7 +242,7 @@ private:
 
     // Undo, Redo and the cursor's place.
     bool FinishCellEdit();
-    void ShowStep(const DocumentChange& step);
+    void ShowStep(const DocumentChange& step, bool typedGrowth);
     void UpdateUndoItems();
     void ShowCursorPlace(int col, int row);
     // Find Bytes and find again.
@@ -273,6 +283,15 @@ private:
     void ClearSelection();
     void ShowSelection();
     void KeepDialogsClear(ByteRange hit);
+    // Inserting and deleting.
+    bool EditKeyDown(uint16_t key, TShiftState shift);
+    void ShowInsertMode();
+    // Puts bytes in place of range as one step that may change the length; with selectPut the
+    // bytes put in are selected and the cursor goes to them, else the cursor follows its byte.
+    void ReplaceFollowing(ByteRange range, std::span<const uint8_t> bytes, bool selectPut = false);
+    void FollowChange(const DocumentChange& change);
+    void ShowLength();
+    std::string insertCountText_ = "1";
     std::optional<int64_t> OffsetAt(int X, int Y) const;
     void CopyAs(CopyFormat format);
     void PasteBytes(std::vector<uint8_t> bytes);

@@ -11,15 +11,19 @@
 void TForm1::Undo1Click(TObject*) {
     if (Waits([this] { Undo1Click(nullptr); }))
         return;
-    if (FinishCellEdit() && state_.FileImage().Doc().CanUndo())
-        ShowStep(state_.FileImage().Doc().Undo());
+    if (FinishCellEdit() && state_.FileImage().Doc().CanUndo()) {
+        const bool typedGrowth = state_.File->steps.Undone();
+        ShowStep(state_.FileImage().Doc().Undo(), typedGrowth);
+    }
 }
 
 void TForm1::Redo1Click(TObject*) {
     if (Waits([this] { Redo1Click(nullptr); }))
         return;
-    if (FinishCellEdit() && state_.FileImage().Doc().CanRedo())
-        ShowStep(state_.FileImage().Doc().Redo());
+    if (FinishCellEdit() && state_.FileImage().Doc().CanRedo()) {
+        const bool typedGrowth = state_.File->steps.Redone();
+        ShowStep(state_.FileImage().Doc().Redo(), typedGrowth);
+    }
 }
 
 // A cell edit under way is written back first, as leaving the cell would, so that what was typed
@@ -35,10 +39,16 @@ bool TForm1::FinishCellEdit() {
 
 // The page moves, through the slider, only when the step's byte is not on it, and keeps its rows
 // where it can; the slider's change handler then draws the changed image. The cell cursor goes
-// onto the step's last byte, the one a write-back wrote.
-void TForm1::ShowStep(const DocumentChange& step) {
+// onto the step's last byte, the one a write-back wrote. A step that changed the length, other
+// than growth by typing past the end, has the length panel and the slider's range follow, the
+// selection and the last hit following their bytes.
+void TForm1::ShowStep(const DocumentChange& step, bool typedGrowth) {
     const int64_t offset =
         step.at + std::max<int64_t>(std::max(step.removed, step.inserted), 1) - 1;
+    if (step.SizeDelta() != 0 && !typedGrowth) {
+        FollowChange(step);
+        ShowLength();
+    }
     UpdateUndoItems();
     const int64_t pageStart = state_.PageStart;
     if (offset < pageStart || offset >= pageStart + BytesPerPage)

@@ -17,6 +17,9 @@ public:
     void SearchedPattern(const BytePattern& pattern, std::optional<int64_t> hit);
     // Another image is shown: no hit of the old one counts.
     void ForgetHit() { hit_.reset(); }
+    // Where the last hit stands, after a change that moved it.
+    std::optional<int64_t> Hit() const { return hit_; }
+    void MoveHit(std::optional<int64_t> hit) { hit_ = hit; }
 
     bool Any() const { return kind_ != Kind::None; }
 

@@ -12,6 +12,7 @@ inline constexpr TShiftState ssAlt = 2;
 inline constexpr TShiftState ssCtrl = 4;
 
 // The virtual key codes a key event names; 0 means the key was taken by a handler.
+inline constexpr uint16_t VK_BACK = 0x08;
 inline constexpr uint16_t VK_ESCAPE = 0x1B;
 inline constexpr uint16_t VK_PRIOR = 0x21; // Page Up
 inline constexpr uint16_t VK_NEXT = 0x22;  // Page Down
@@ -21,6 +22,8 @@ inline constexpr uint16_t VK_LEFT = 0x25;
 inline constexpr uint16_t VK_UP = 0x26;
 inline constexpr uint16_t VK_RIGHT = 0x27;
 inline constexpr uint16_t VK_DOWN = 0x28;
+inline constexpr uint16_t VK_INSERT = 0x2D;
+inline constexpr uint16_t VK_DELETE = 0x2E;
 
 // One notch of a mouse wheel, as WheelDelta counts it.
 inline constexpr int WHEEL_DELTA = 120;

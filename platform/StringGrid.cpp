@@ -40,7 +40,7 @@ int CountIn(const TPropValue& value, int64_t least, int64_t most) {
     return static_cast<int>(count);
 }
 
-constexpr std::array<std::pair<int, uint16_t>, 9> kNavigationKeys{{
+constexpr std::array<std::pair<int, uint16_t>, 12> kNavigationKeys{{
     {Qt::Key_PageUp, VK_PRIOR},
     {Qt::Key_PageDown, VK_NEXT},
     {Qt::Key_End, VK_END},
@@ -50,6 +50,9 @@ constexpr std::array<std::pair<int, uint16_t>, 9> kNavigationKeys{{
     {Qt::Key_Left, VK_LEFT},
     {Qt::Key_Right, VK_RIGHT},
     {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Insert, VK_INSERT},
+    {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_Backspace, VK_BACK},
 }};
 
 TMouseButton ButtonOf(Qt::MouseButton button) {

@@ -185,12 +185,13 @@ TEST_F(Clipboard, PasteBytesOverASelectionOfAnotherLengthAsksFirst) {
     form->PasteBytes1->Click();
     EXPECT_EQ(ImageBytes(), Counting(30));
     ASSERT_EQ(host.questions.size(), 1u);
-    EXPECT_EQ(host.questions[0], "The clipboard holds 2 bytes and the selection 3. Write the 2 "
-                                 "bytes over the file from the selection's start?");
+    EXPECT_EQ(host.questions[0], "The clipboard holds 2 bytes and the selection 3. Put the 2 "
+                                 "bytes in place of the selection, changing the file's length?");
     form->PasteBytes1->Click();
     std::string expected = Counting(30);
-    expected.replace(10, 2, "AB");
+    expected.replace(10, 3, "AB");
     EXPECT_EQ(ImageBytes(), expected);
+    EXPECT_EQ(Panel(1), "Length : 29");
 }
 
 TEST_F(Clipboard, PasteBytesOfAnEmptyClipboardSaysSoAndWritesNothing) {

@@ -34,6 +34,11 @@ QLabel* PlacePanel(TStatusBar& bar) {
     return bar.findChildren<QLabel*>().at(3);
 }
 
+// The whole text, which the panel shows shortened when it is too narrow for it.
+std::string WholePlace(TStatusBar& bar) {
+    return PlacePanel(bar)->toolTip().toStdString();
+}
+
 } // namespace
 
 TEST_P(CursorPlaces, ShowOffsetAndByte) {
@@ -41,7 +46,7 @@ TEST_P(CursorPlaces, ShowOffsetAndByte) {
     OpenBytes(Counting(1000));
     form->tr1->SetPosition(c.pageStart);
     Select(c.col, c.row);
-    EXPECT_EQ(Panel(3), c.text);
+    EXPECT_EQ(WholePlace(*form->st1), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CursorPlaces,
@@ -65,18 +70,19 @@ TEST_F(CursorPlace, FollowsThePageAndTheByte) {
     OpenBytes(Counting(100));
     Select(3, 1);
     form->tr1->SetPosition(19);
-    EXPECT_EQ(Panel(3), "15 (21) = 15");
+    EXPECT_EQ(WholePlace(*form->st1), "15 (21) = 15");
     TypeInto(4, 1, "AB");
     Select(3, 1);
     TypeInto(4, 1, "CD");
-    EXPECT_EQ(Panel(3), "16 (22) = AB"); // a typed text is not yet the byte
+    EXPECT_EQ(WholePlace(*form->st1), "16 (22) = AB"); // a typed text is not yet the byte
     Select(4, 1);
     form->Undo1->Click();
-    EXPECT_EQ(Panel(3), "16 (22) = AB"); // the CD taken back: the cursor is on its byte
+    EXPECT_EQ(WholePlace(*form->st1),
+              "16 (22) = AB"); // the CD taken back: the cursor is on its byte
 }
 
-// The panel lies right of the designed three, inside the bar; its text fits, in a smaller font
-// if need be, and is read whole by a screen reader.
+// The panel lies right of the designed three, inside the bar; its text fits, shortened or in a
+// smaller font if need be, and is read whole by a screen reader.
 TEST_F(CursorPlace, ThePanelFitsItsTextRightOfTheDesignedThree) {
     OpenBytes(Counting(1000));
     form->tr1->SetPosition(500);
@@ -88,6 +94,7 @@ TEST_F(CursorPlace, ThePanelFitsItsTextRightOfTheDesignedThree) {
     const int room = panel->contentsRect().width() - panel->indent();
     EXPECT_LE(QFontMetrics(panel->font()).horizontalAdvance(panel->text()), room);
     EXPECT_GE(panel->font().pixelSize(), 8);
+    EXPECT_EQ(panel->text(), "1F4 = F4");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name),
               "1F4 (500) = F4");
     EXPECT_EQ(panel->toolTip(), "1F4 (500) = F4");

@@ -125,7 +125,7 @@ TEST_F(Selecting, IsDrawnInTheCellsAndTheTextColumnAndToldInTheStatusBar) {
     EXPECT_EQ(form->Grid->CellSelected(19, 2), 0u);
     EXPECT_EQ(form->Grid->CellSelected(20, 1), (1u << 17) | (1u << 18));
     EXPECT_EQ(form->Grid->CellSelected(20, 2), (1u << 18) - 1);
-    EXPECT_EQ(Panel(3), "11-24 (20 bytes)"); // the whole text is wider than the panel
+    EXPECT_EQ(Panel(3), "11-24"); // the whole text is wider than the panel
     EXPECT_EQ(form->st1->findChildren<QLabel*>().at(3)->toolTip().toStdString(),
               "Selected 11-24 (20 bytes)");
 }

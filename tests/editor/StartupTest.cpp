@@ -87,7 +87,8 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
     }
     EXPECT_EQ(captions.join("|").toStdString(), "File:|Open|Save|Save As|-|Exit|"
                                                 "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
-                                                "Select All|-|Search|"
+                                                "Select All|-|Insert Mode|Insert Bytes...|"
+                                                "Delete|-|Search|"
                                                 "Find Bytes...|Find Next|Find Previous|-|"
                                                 "Go to Offset...|"
                                                 "View:|Hex|Dec|Char|"
@@ -105,7 +106,7 @@ TEST_F(Startup, StatusPanelsKeepTheirWidthsInANarrowWindow) {
     form->resize(form->minimumWidth(), form->height());
     QApplication::processEvents();
     const auto panels = form->st1->findChildren<QLabel*>();
-    ASSERT_EQ(panels.size(), 4); // the designed three and the cursor's place
+    ASSERT_EQ(panels.size(), 5); // the designed three, the cursor's place and the typing mode
     EXPECT_EQ(panels[0]->geometry().width(), 500);
     EXPECT_EQ(panels[1]->geometry().left(), panels[0]->geometry().right() + 3);
     EXPECT_EQ(panels[1]->geometry().width(), 200);

@@ -1,0 +1,145 @@
+// Insert mode, Insert Bytes and Delete: bytes put in and taken out. After each, the length panel,
+// the slider's range and the page follow the document, and the cursor, the selection and the
+// last hit follow their bytes.
+#include "editor/Form1.h"
+
+#include "document/Document.h"
+#include "editor/OffsetInput.h"
+#include "editor/PageGeometry.h"
+#include "platform/Exceptions.h"
+#include "platform/Keys.h"
+#include "platform/Menu.h"
+#include "platform/ModalHost.h"
+#include "platform/StatusBar.h"
+#include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+constexpr int ModePanel = 4;
+// Inserted bytes are held in memory; more than this at once is refused.
+constexpr int64_t kMostInserted = int64_t{1} << 30;
+
+int64_t Moved(int64_t offset, const DocumentChange& change) {
+    if (offset < change.at)
+        return offset;
+    if (offset >= change.at + change.removed)
+        return offset + change.SizeDelta();
+    return change.at;
+}
+
+// "41", "0x41", "$41": one byte in hexadecimal.
+std::optional<uint8_t> ReadFillByte(const std::string& typed) {
+    const OffsetInput input = ReadOffsetInput(typed);
+    if (input.kind != OffsetInput::Kind::Offset || input.offset > 0xFF)
+        return std::nullopt;
+    return static_cast<uint8_t>(input.offset);
+}
+} // namespace
+
+bool TForm1::InsertMode() const {
+    return InsertMode1->Checked();
+}
+
+void TForm1::InsertMode1Click(TObject*) {
+    InsertMode1->SetChecked(!InsertMode1->Checked());
+    ShowInsertMode();
+}
+
+void TForm1::ShowInsertMode() {
+    st1->SetPanelText(ModePanel, InsertMode() ? "INS" : "OVR");
+}
+
+// Delete and Insert come as the menu's keys; Backspace deletes only a selection of more than one
+// byte, and otherwise opens the cell's editor as it always did.
+bool TForm1::EditKeyDown(uint16_t key, TShiftState shift) {
+    if (key != VK_BACK || shift != 0 || Grid->EditorOpen() || selection_.Range().size <= 1)
+        return false;
+    Delete1Click(Delete1);
+    return true;
+}
+
+void TForm1::Delete1Click(TObject*) {
+    if (Waits([this] { Delete1Click(nullptr); }))
+        return;
+    if (!FinishCellEdit())
+        return;
+    ByteRange range = selection_.Range();
+    if (range.Empty())
+        range = ByteRange{CursorOffset(), 1}.Within({0, state_.FileImage().Size()});
+    if (!range.Empty())
+        ReplaceFollowing(range, {});
+}
+
+void TForm1::InsertBytes1Click(TObject*) {
+    if (Waits([this] { InsertBytes1Click(nullptr); }))
+        return;
+    if (!FinishCellEdit())
+        return;
+    const auto count = ModalHost().InputQuery(
+        "Insert Bytes", std::string("Count in ") + kOffsetForms + ":", insertCountText_);
+    if (!count)
+        return;
+    insertCountText_ = *count;
+    const OffsetInput input = ReadOffsetInput(*count);
+    if (input.kind != OffsetInput::Kind::Offset || input.offset == 0 ||
+        input.offset > kMostInserted) {
+        ShowMessage("'" + *count + "' is no count of bytes to insert: type 1 to " +
+                    std::to_string(kMostInserted) + " in " + kOffsetForms + ".");
+        return;
+    }
+    const auto fill = ModalHost().InputQuery("Insert Bytes", "Fill byte in hex (00 to FF):", "00");
+    if (!fill)
+        return;
+    const std::optional<uint8_t> byte = ReadFillByte(*fill);
+    if (!byte) {
+        ShowMessage("'" + *fill + "' is no byte: type 00 to FF.");
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.assign(static_cast<size_t>(input.offset), *byte);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    const int64_t at = std::min(CursorOffset(), state_.FileImage().Size());
+    ReplaceFollowing({at, 0}, bytes);
+}
+
+// One step: an insert, a delete, or a replace of another length.
+void TForm1::ReplaceFollowing(ByteRange range, std::span<const uint8_t> bytes, bool selectPut) {
+    const int64_t cursor = CursorOffset();
+    DocumentChange change;
+    try {
+        change = state_.FileImage().Doc().Replace(range, bytes);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    state_.File->steps.Made(false);
+    FollowChange(change);
+    if (selectPut)
+        selection_.Select(change.After());
+    ShowLength();
+    UpdateUndoItems();
+    const int64_t size = state_.FileImage().Size();
+    PutCursorOn(std::clamp<int64_t>(selectPut ? change.at : Moved(cursor, change), 0,
+                                    std::max<int64_t>(size - 1, 0)));
+    ShowSelection();
+}
+
+void TForm1::FollowChange(const DocumentChange& change) {
+    selection_.Follow(change);
+    if (const std::optional<int64_t> hit = lastSearch_.Hit()) {
+        const bool taken = *hit >= change.at && *hit < change.at + change.removed;
+        lastSearch_.MoveHit(taken ? std::nullopt : std::optional<int64_t>(Moved(*hit, change)));
+    }
+}
+
+// The slider refuses the maximum of an empty file and keeps its own, as an Open of one does.
+void TForm1::ShowLength() {
+    const int64_t size = state_.FileImage().Size();
+    tr1->SetMax(size - 1);
+    st1->SetPanelText(1, "Length : " + std::to_string(size));
+}
