@@ -49,6 +49,8 @@ size_t ContiguousDocument::Read(int64_t at, std::span<uint8_t> into) const {
     if (at < 0 || at >= Size())
         return 0;
     const auto count = std::min(into.size(), static_cast<size_t>(Size() - at));
+    if (count == 0)
+        return 0; // an empty span may hold no memory at all
     std::memcpy(into.data(), Data() + at, count);
     return count;
 }
@@ -67,18 +69,22 @@ DocumentChange ContiguousDocument::Replace(ByteRange range, std::span<const uint
     steps_.push_back(std::move(step));
     ++done_;
     const DocumentChange change{range.start, range.size, static_cast<int64_t>(bytes.size())};
-    Notify(change);
+    Notify(change, ChangeKind::Replace);
     return change;
 }
 
 void ContiguousDocument::BeginGroup() {
-    if (groupDepth_++ == 0)
+    if (groupDepth_++ == 0) {
         openGroup_ = nextGroup_++;
+        NotifyGroup(GroupEdge::Begin);
+    }
 }
 
 void ContiguousDocument::EndGroup() {
-    if (groupDepth_ > 0 && --groupDepth_ == 0)
+    if (groupDepth_ > 0 && --groupDepth_ == 0) {
         openGroup_ = 0;
+        NotifyGroup(GroupEdge::End);
+    }
 }
 
 namespace {
@@ -105,7 +111,7 @@ DocumentChange ContiguousDocument::Undo() {
                                     static_cast<int64_t>(step.removed.size())};
         total = total ? Joined(*total, change) : change;
     } while (group != 0 && done_ > 0 && steps_[done_ - 1].group == group);
-    Notify(*total);
+    Notify(*total, ChangeKind::Undo);
     return *total;
 }
 
@@ -119,7 +125,7 @@ DocumentChange ContiguousDocument::Redo() {
                                     static_cast<int64_t>(step.inserted.size())};
         total = total ? Joined(*total, change) : change;
     } while (group != 0 && done_ < steps_.size() && steps_[done_].group == group);
-    Notify(*total);
+    Notify(*total, ChangeKind::Redo);
     return *total;
 }
 
