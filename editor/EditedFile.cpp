@@ -4,6 +4,8 @@
 #include "document/MemorySource.h"
 #include "platform/FileWatch.h"
 #include "platform/ReleaseBehind.h"
+#include "recovery/JournalFolder.h"
+#include "recovery/RecoveryJournal.h"
 
 namespace {
 int64_t NextSerial() {
@@ -20,9 +22,71 @@ std::shared_ptr<Document> DocumentOf(const std::shared_ptr<MemorySource>& bytes)
 
 EditedFile::EditedFile(std::shared_ptr<MemorySource> bytes)
     : FileImage(DocumentOf(bytes)), loaded(std::move(bytes)), watch(std::make_unique<TFileWatch>()),
-      serial(NextSerial()) {}
+      serial(NextSerial()) {
+    Document& document = FileImage.Doc();
+    document.SetOnChange(
+        [this](const DocumentChange& change, ChangeKind kind) { Journal(change, kind); });
+    document.SetOnGroup([this](GroupEdge edge) { JournalGroup(edge); });
+}
 
-EditedFile::~EditedFile() = default;
+// A journal still held is kept on disk: the process ends with the changes unsaved.
+EditedFile::~EditedFile() {
+    FileImage.Doc().SetOnChange(nullptr);
+    FileImage.Doc().SetOnGroup(nullptr);
+}
+
+bool EditedFile::StartJournal() {
+    if (journal)
+        return !journal->Failed();
+    if (journalRefused_ || FileName.Empty())
+        return false;
+    const auto refuse = [this](const std::string& problem) {
+        journalRefused_ = true;
+        if (onJournalProblem)
+            onJournalProblem(problem);
+        return false;
+    };
+    const std::string folder = JournalFolder();
+    if (folder.empty())
+        return refuse("the folder for them is missing, or is not a private folder of yours");
+    const FileIdentity identity =
+        diskIdentity ? *diskIdentity : IdentityOf(FileName.Native()).value_or(FileIdentity{});
+    try {
+        journal = std::make_unique<RecoveryJournal>(
+            NewJournalPath(folder), HeaderForThisProcess(FileName.Native(), identity));
+    } catch (const JournalError& error) {
+        return refuse(error.what());
+    }
+    return true;
+}
+
+void EditedFile::Journal(const DocumentChange& change, ChangeKind kind) {
+    if (!StartJournal())
+        return;
+    journal->Record(FileImage.Doc(), change, kind);
+    if (journal->Failed()) {
+        journalRefused_ = true;
+        if (onJournalProblem)
+            onJournalProblem("writing " + journal->Path() + " failed");
+    }
+}
+
+void EditedFile::JournalGroup(GroupEdge edge) {
+    if (StartJournal())
+        journal->RecordGroup(edge);
+}
+
+void EditedFile::DropJournal() {
+    if (journal)
+        journal->Remove();
+    journal.reset();
+    journalRefused_ = false;
+}
+
+void EditedFile::FlushJournal() {
+    if (journal)
+        journal->Flush();
+}
 
 void ReleaseBehind(std::unique_ptr<EditedFile> file) {
     if (!file)
