@@ -167,6 +167,11 @@ void RecoveryJournal::Remove() {
     unlink(path_.c_str());
 }
 
+uint64_t RecoveryJournal::WrittenRecords() const {
+    std::lock_guard lock(mutex_);
+    return written_;
+}
+
 uint64_t RecoveryJournal::SyncedRecords() const {
     std::lock_guard lock(mutex_);
     return synced_;

@@ -44,7 +44,9 @@ public:
     const std::string& Path() const { return path_; }
     // A write failed (the disk is full, say): nothing more is written, and what was is kept.
     bool Failed() const { return failed_; }
-    // How many records (the header's among them) are known to be on disk.
+    // How many records (the header's among them) were written, and how many of them are known
+    // to be on disk.
+    uint64_t WrittenRecords() const;
     uint64_t SyncedRecords() const;
 
 private:
