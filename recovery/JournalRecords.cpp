@@ -10,21 +10,35 @@ void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-void PutAt(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+} // namespace
+
+namespace {
+void Seal(uint8_t* record, size_t size) {
+    const size_t payload = size - kRecordPrefix;
     for (int i = 0; i < 4; ++i)
-        out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+        record[i] = static_cast<uint8_t>(payload >> (8 * i));
+    // The length is covered by the checksum too, so that a damaged length is not taken for a
+    // shorter record that happens to check.
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, record, 4);
+    crc = crc32_z(crc, record + kRecordPrefix, payload);
+    for (int i = 0; i < 4; ++i)
+        record[4 + i] = static_cast<uint8_t>(crc >> (8 * i));
 }
 } // namespace
 
 void SealRecord(std::vector<uint8_t>& record) {
-    const size_t payload = record.size() - kRecordPrefix;
-    PutAt(record, 0, static_cast<uint32_t>(payload));
-    // The length is covered by the checksum too, so that a damaged length is not taken for a
-    // shorter record that happens to check.
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, record.data(), 4);
-    crc = crc32_z(crc, record.data() + kRecordPrefix, payload);
-    PutAt(record, 4, static_cast<uint32_t>(crc));
+    Seal(record.data(), record.size());
+}
+
+void SealStep(std::span<uint8_t> record, RecordKind kind, int64_t at, int64_t removed) {
+    record[kRecordPrefix] = static_cast<uint8_t>(kind);
+    for (int i = 0; i < 8; ++i) {
+        record[kRecordPrefix + 1 + i] = static_cast<uint8_t>(static_cast<uint64_t>(at) >> (8 * i));
+        record[kRecordPrefix + 9 + i] =
+            static_cast<uint8_t>(static_cast<uint64_t>(removed) >> (8 * i));
+    }
+    Seal(record.data(), record.size());
 }
 
 std::vector<uint8_t> EncodePreamble(const JournalHeader& header) {

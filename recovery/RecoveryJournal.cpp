@@ -76,7 +76,9 @@ void RecoveryJournal::SyncLoop() {
     bool named = false;
     std::unique_lock lock(mutex_);
     while (true) {
+        idle_ = true;
         wake_.wait(lock, [this] { return stop_ || written_ > synced_; });
+        idle_ = false;
         if (stop_)
             return;
         const uint64_t target = written_;
@@ -88,11 +90,13 @@ void RecoveryJournal::SyncLoop() {
         }
         lock.lock();
         synced_ = std::max(synced_, target);
+        // Resting, it is woken by nothing but the end: the steps written meanwhile wait for the
+        // next sync, and typing pays no wake-up.
         wake_.wait_for(lock, kSyncDelay, [this] { return stop_; });
     }
 }
 
-void RecoveryJournal::Append(std::vector<uint8_t> record) {
+void RecoveryJournal::Append(std::span<const uint8_t> record) {
     if (failed_ || fd_ < 0)
         return;
     if (!WriteAll(fd_, record.data(), record.size())) {
@@ -100,11 +104,14 @@ void RecoveryJournal::Append(std::vector<uint8_t> record) {
         failed_ = true;
         return;
     }
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         ++written_;
+        wake = idle_;
     }
-    wake_.notify_one();
+    if (wake)
+        wake_.notify_one();
 }
 
 void RecoveryJournal::Record(const Document& document, const DocumentChange& change,
@@ -115,26 +122,28 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
                           : kind == ChangeKind::Redo ? journal::RecordKind::Redo
                                                      : journal::RecordKind::Replace;
     const auto count = static_cast<size_t>(change.inserted);
-    std::vector<uint8_t> bytes(std::min(count, journal::kLargestStepBytes));
-    if (count <= journal::kLargestStepBytes) {
-        if (!bytes.empty())
-            document.Read(change.at, bytes);
-        Append(journal::EncodeStep(stepKind, change.at, change.removed, bytes));
-        return;
-    }
     // A change too large for one record is written as the replaces that make it, in one group:
     // its bytes come back whole, as one undoable step.
-    if (groupDepth_ == 0)
+    const bool split = count > journal::kLargestStepBytes;
+    if (split && groupDepth_ == 0)
         Append(journal::EncodeStep(journal::RecordKind::GroupBegin));
     int64_t removed = change.removed;
-    for (size_t done = 0; done < count; done += bytes.size()) {
-        bytes.resize(std::min(count - done, journal::kLargestStepBytes));
+    size_t done = 0;
+    do {
+        const size_t part = std::min(count - done, journal::kLargestStepBytes);
+        // One buffer serves every record, so that a typed byte costs no allocation.
+        record_.resize(journal::kStepHead + part);
         const int64_t at = change.at + static_cast<int64_t>(done);
-        document.Read(at, bytes);
-        Append(journal::EncodeStep(journal::RecordKind::Replace, at, removed, bytes));
+        if (part > 0)
+            document.Read(at, std::span(record_).subspan(journal::kStepHead));
+        journal::SealStep(record_, split ? journal::RecordKind::Replace : stepKind, at, removed);
+        Append(record_);
         removed = 0;
-    }
-    if (groupDepth_ == 0)
+        done += part;
+    } while (done < count);
+    if (record_.capacity() > 64 * 1024)
+        std::vector<uint8_t>().swap(record_);
+    if (split && groupDepth_ == 0)
         Append(journal::EncodeStep(journal::RecordKind::GroupEnd));
 }
 

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -50,7 +51,7 @@ public:
     uint64_t SyncedRecords() const;
 
 private:
-    void Append(std::vector<uint8_t> record);
+    void Append(std::span<const uint8_t> record);
     void SyncLoop();
     void StopWorker();
 
@@ -58,11 +59,13 @@ private:
     int fd_ = -1;
     bool failed_ = false;
     int groupDepth_ = 0;
+    std::vector<uint8_t> record_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     uint64_t written_ = 0;
     uint64_t synced_ = 0;
     bool stop_ = false;
+    bool idle_ = false; // the worker waits for a step to sync, not resting after a sync
     std::thread worker_;
 };
