@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -250,4 +251,22 @@ TEST_F(Recovery, AFileThatARunningOrlimoHasChangedOpensOnlyWhenWanted) {
     EXPECT_EQ(Panel(0), "File : " + path);
     Write(1, 1, "7A");
     EXPECT_EQ(Journals().size(), 2u) << "each process keeps a journal of its own";
+}
+
+TEST_F(Recovery, AStateFolderOthersMayEnterKeepsNoJournalAndSaysSoOnce) {
+    mkdir(state.c_str(), 0700);
+    mkdir((state + "/orlimo").c_str(), 0700);
+    chmod((state + "/orlimo").c_str(), 0755);
+    const std::string path = MakeFile("data.bin", "abcdef");
+    Open(path);
+    Write(1, 1, "7A");
+    Write(2, 1, "7A");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Unsaved changes to " + path +
+                                    " cannot be kept for recovery after a crash: the folder for "
+                                    "them is missing, or is not a private folder of yours.");
+    EXPECT_EQ(ImageBytes(), "zzcdef");
+    struct stat info {};
+    EXPECT_EQ(stat((state + "/orlimo").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u) << "the folder is left as it was";
 }
