@@ -36,9 +36,11 @@ EditedFile::~EditedFile() {
 }
 
 bool EditedFile::StartJournal() {
+    if (journalRefused_)
+        return false;
     if (journal)
         return !journal->Failed();
-    if (journalRefused_ || FileName.Empty())
+    if (FileName.Empty())
         return false;
     const auto refuse = [this](const std::string& problem) {
         journalRefused_ = true;
@@ -60,20 +62,35 @@ bool EditedFile::StartJournal() {
     return true;
 }
 
+// The change is made whatever becomes of its record: a journal that misses a step stops, keeping
+// the steps before it, and says so.
 void EditedFile::Journal(const DocumentChange& change, ChangeKind kind) {
     if (!StartJournal())
         return;
-    journal->Record(FileImage.Doc(), change, kind);
-    if (journal->Failed()) {
-        journalRefused_ = true;
-        if (onJournalProblem)
-            onJournalProblem("writing " + journal->Path() + " failed");
+    try {
+        journal->Record(FileImage.Doc(), change, kind);
+    } catch (const std::exception&) {
+        StopJournal();
+        return;
     }
+    if (journal->Failed())
+        StopJournal();
 }
 
 void EditedFile::JournalGroup(GroupEdge edge) {
-    if (StartJournal())
+    if (!StartJournal())
+        return;
+    try {
         journal->RecordGroup(edge);
+    } catch (const std::exception&) {
+        StopJournal();
+    }
+}
+
+void EditedFile::StopJournal() {
+    journalRefused_ = true;
+    if (onJournalProblem)
+        onJournalProblem("writing " + journal->Path() + " failed");
 }
 
 void EditedFile::DropJournal() {

@@ -67,6 +67,7 @@ private:
     void Journal(const DocumentChange& change, ChangeKind kind);
     void JournalGroup(GroupEdge edge);
     bool StartJournal();
+    void StopJournal();
     bool journalRefused_ = false;
 };
 

@@ -12,9 +12,9 @@ inline constexpr char kMagic[8] = {'O', 'R', 'L', 'I', 'M', 'O', 'J', '\n'};
 inline constexpr uint32_t kVersion = 1;
 inline constexpr size_t kPreambleSize = sizeof kMagic + 4;
 inline constexpr size_t kRecordPrefix = 8; // length and CRC-32
-// The most bytes one step's record carries; a larger change is written as several replaces in
-// one group.
-inline constexpr size_t kLargestStepBytes = size_t(1) << 30;
+// The most bytes one step's record carries, so that a record costs at most this much memory; a
+// larger change is written as several replaces in one group.
+inline constexpr size_t kLargestStepBytes = size_t(1) << 20;
 
 enum class RecordKind : uint8_t { Header = 1, Replace, Undo, Redo, GroupBegin, GroupEnd };
 } // namespace journal

@@ -209,6 +209,30 @@ TEST(JournalWriter, MakesEveryStepDurableWithoutBeingAsked) {
     EXPECT_NE(access(folder.File("j.journal").c_str(), F_OK), 0);
 }
 
+TEST(JournalWriter, WritesAChangeTooLargeForOneRecordAsOneGroupOfReplaces) {
+    TempDir folder;
+    std::vector<uint8_t> large(journal::kLargestStepBytes * 5 / 2);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<uint8_t>(i * 7);
+    ContiguousDocument document(Bytes("ab"));
+    {
+        RecoveryJournal journal(folder.File("j.journal"), Header());
+        Listen(document, journal);
+        document.Replace({1, 1}, large);
+    }
+    const JournalContents contents = ReadJournalFile(folder.File("j.journal"));
+    std::vector<RecordKind> kinds;
+    for (const JournalStep& step : contents.steps)
+        kinds.push_back(step.kind);
+    EXPECT_EQ(kinds, (std::vector{RecordKind::GroupBegin, RecordKind::Replace, RecordKind::Replace,
+                                  RecordKind::Replace, RecordKind::GroupEnd}));
+    ContiguousDocument recovered(Bytes("ab"));
+    ReplayJournal(recovered, contents.steps);
+    EXPECT_EQ(Contents(recovered), Contents(document));
+    recovered.Undo();
+    EXPECT_EQ(Contents(recovered), Bytes("ab")) << "one step, as it was made";
+}
+
 class StateFolder : public testing::Test {
 protected:
     TempDir home;
