@@ -134,7 +134,8 @@ void ContiguousDocument::Apply(int64_t at, int64_t removedCount,
     const auto insertedCount = static_cast<int64_t>(inserted.size());
     if (removedCount == insertedCount) {
         RecordOriginals(at, at + removedCount);
-        std::memcpy(bytes_.data() + at, inserted.data(), inserted.size());
+        if (!inserted.empty()) // an empty span may hold no memory at all
+            std::memcpy(bytes_.data() + at, inserted.data(), inserted.size());
         ForgetRestored(at, at + removedCount);
         return;
     }
