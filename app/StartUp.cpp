@@ -19,3 +19,8 @@ void OpenAtStart(TForm1& editor, const TFilePath& path) {
     QTimer::singleShot(0, &editor,
                        [&editor, path] { Application->Dispatch([&] { editor.OpenPath(path); }); });
 }
+
+void RecoverAtStart(TForm1& editor) {
+    QTimer::singleShot(
+        0, &editor, [&editor] { Application->Dispatch([&] { editor.OfferRecoveryAtStart(); }); });
+}

@@ -14,3 +14,6 @@ TFilePath PathFromCommandLine(const std::string& word);
 // Opens path in editor once the event loop runs, so once the window is up, as File > Open opens a
 // chosen file; an error shows as File > Open's would.
 void OpenAtStart(TForm1& editor, const TFilePath& path);
+
+// Offers the unsaved changes that ended processes left, once the event loop runs.
+void RecoverAtStart(TForm1& editor);

@@ -4,6 +4,7 @@
 #include "app/StartUp.h"
 #include "editor/Form1.h"
 #include "platform/Application.h"
+#include "platform/EndSignals.h"
 #include "search/FindBytesForm.h"
 #include "search/Form2.h"
 
@@ -50,8 +51,11 @@ int main(int argc, char* argv[]) {
     TFindBytesForm* FindBytesForm = nullptr;
     Application->CreateForm(FindBytesForm);
     FindBytesForm->Attach(*Form1);
+    EndOnSignals([Form1] { Form1->EndBySignal(); });
     if (line.file)
         OpenAtStart(*Form1, PathFromCommandLine(*line.file));
+    else
+        RecoverAtStart(*Form1);
     Application->Run();
     return 0;
 }

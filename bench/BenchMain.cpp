@@ -2,12 +2,16 @@
 #include "platform/Application.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
 int main(int argc, char* argv[]) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The journals of the changes the benchmarks make stay with the run.
+    QTemporaryDir state;
+    setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
     QApplication application(argc, argv);
     Application->Initialize();
     Application->SetTitle("Orlimo");

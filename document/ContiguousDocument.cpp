@@ -71,18 +71,22 @@ DocumentChange ContiguousDocument::Replace(ByteRange range, std::span<const uint
     steps_.push_back(std::move(step));
     ++done_;
     const DocumentChange change{range.start, range.size, static_cast<int64_t>(bytes.size())};
-    Notify(change);
+    Notify(change, ChangeKind::Replace);
     return change;
 }
 
 void ContiguousDocument::BeginGroup() {
-    if (groupDepth_++ == 0)
+    if (groupDepth_++ == 0) {
         openGroup_ = nextGroup_++;
+        NotifyGroup(GroupEdge::Begin);
+    }
 }
 
 void ContiguousDocument::EndGroup() {
-    if (groupDepth_ > 0 && --groupDepth_ == 0)
+    if (groupDepth_ > 0 && --groupDepth_ == 0) {
         openGroup_ = 0;
+        NotifyGroup(GroupEdge::End);
+    }
 }
 
 DocumentChange ContiguousDocument::Undo() {
@@ -95,7 +99,7 @@ DocumentChange ContiguousDocument::Undo() {
                                     static_cast<int64_t>(step.removed.size())};
         total = total ? Covering(*total, change) : change;
     } while (group != 0 && done_ > 0 && steps_[done_ - 1].group == group);
-    Notify(*total);
+    Notify(*total, ChangeKind::Undo);
     return *total;
 }
 
@@ -109,7 +113,7 @@ DocumentChange ContiguousDocument::Redo() {
                                     static_cast<int64_t>(step.inserted.size())};
         total = total ? Covering(*total, change) : change;
     } while (group != 0 && done_ < steps_.size() && steps_[done_].group == group);
-    Notify(*total);
+    Notify(*total, ChangeKind::Redo);
     return *total;
 }
 

@@ -5,6 +5,7 @@
 
 #include "document/ByteRange.h"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,12 @@ struct DocumentChange {
     friend bool operator==(const DocumentChange&, const DocumentChange&) = default;
 };
 
+// Which operation made a change: a listener that keeps a record of the history (the recovery
+// journal) tells a step taken back from a new one.
+enum class ChangeKind : uint8_t { Replace, Undo, Redo };
+// The outermost BeginGroup and its EndGroup, as the group notice tells them.
+enum class GroupEdge : uint8_t { Begin, End };
+
 // One block of a visit: bytes begin at the document offset at; the first own of them are the
 // block's, the rest (up to the visit's overlap) are the bytes that follow it, given so that a
 // needle starting in the block lies whole in bytes.
@@ -35,7 +42,8 @@ struct DocumentBlock {
 
 class Document {
 public:
-    using ChangeNotice = std::function<void(const DocumentChange&)>;
+    using ChangeNotice = std::function<void(const DocumentChange&, ChangeKind)>;
+    using GroupNotice = std::function<void(GroupEdge)>;
     // Returns false to end the visit.
     using BlockVisitor = std::function<bool(const DocumentBlock& block)>;
 
@@ -85,15 +93,29 @@ public:
     virtual void Visit(ByteRange range, int64_t overlap, int64_t maxBlock, bool backward,
                        const BlockVisitor& visit) const = 0;
 
-    // The one listener told of every change, undo and redo; nullptr for none.
+    // The one listener told of every change, undo and redo, after it is made, with its kind;
+    // nullptr for none. A listener of the change alone may be given as well.
     void SetOnChange(ChangeNotice notice) { notice_ = std::move(notice); }
+    template <class Listener>
+    requires std::invocable<Listener&, const DocumentChange&>
+    void SetOnChange(Listener listener) {
+        notice_ = [listener = std::move(listener)](const DocumentChange& change,
+                                                   ChangeKind) mutable { listener(change); };
+    }
+    // The one listener told when the outermost group begins and ends; nullptr for none.
+    void SetOnGroup(GroupNotice notice) { groupNotice_ = std::move(notice); }
 
 protected:
-    void Notify(const DocumentChange& change) const {
+    void Notify(const DocumentChange& change, ChangeKind kind) const {
         if (notice_)
-            notice_(change);
+            notice_(change, kind);
+    }
+    void NotifyGroup(GroupEdge edge) const {
+        if (groupNotice_)
+            groupNotice_(edge);
     }
 
 private:
     ChangeNotice notice_;
+    GroupNotice groupNotice_;
 };

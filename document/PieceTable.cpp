@@ -615,18 +615,20 @@ DocumentChange PieceTable::Replace(ByteRange range, std::span<const uint8_t> byt
     store_.insert(store_.end(), bytes.begin(), bytes.end());
     Apply(range.start, range.size, std::span(&added, 1));
     const DocumentChange change{range.start, range.size, static_cast<int64_t>(bytes.size())};
-    Notify(change);
+    Notify(change, ChangeKind::Replace);
     return change;
 }
 
 void PieceTable::BeginGroup() {
-    if (groupDepth_++ == 0)
+    if (groupDepth_++ == 0) {
         groupHasStep_ = false;
+        NotifyGroup(GroupEdge::Begin);
+    }
 }
 
 void PieceTable::EndGroup() {
-    if (groupDepth_ > 0)
-        --groupDepth_;
+    if (groupDepth_ > 0 && --groupDepth_ == 0)
+        NotifyGroup(GroupEdge::End);
 }
 
 DocumentChange PieceTable::Undo() {
@@ -643,7 +645,7 @@ DocumentChange PieceTable::Undo() {
         if (!step.joins)
             break;
     }
-    Notify(*total);
+    Notify(*total, ChangeKind::Undo);
     return *total;
 }
 
@@ -660,7 +662,7 @@ DocumentChange PieceTable::Redo() {
         const DocumentChange change{step.at, step.removedLength, step.inserted};
         total = total ? Covering(*total, change) : change;
     } while (done_ < log_.size() && (log_[done_] & kJoins) != 0);
-    Notify(*total);
+    Notify(*total, ChangeKind::Redo);
     return *total;
 }
 

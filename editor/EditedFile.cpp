@@ -4,6 +4,8 @@
 #include "document/PieceTable.h"
 #include "platform/FileWatch.h"
 #include "platform/ReleaseBehind.h"
+#include "recovery/JournalFolder.h"
+#include "recovery/RecoveryJournal.h"
 
 namespace {
 int64_t NextSerial() {
@@ -21,9 +23,88 @@ std::shared_ptr<Document> DocumentOf(std::shared_ptr<MemorySource> bytes) {
 
 EditedFile::EditedFile(std::shared_ptr<MemorySource> bytes)
     : FileImage(DocumentOf(bytes)), loaded(std::move(bytes)), watch(std::make_unique<TFileWatch>()),
-      serial(NextSerial()) {}
+      serial(NextSerial()) {
+    Document& document = FileImage.Doc();
+    document.SetOnChange(
+        [this](const DocumentChange& change, ChangeKind kind) { Journal(change, kind); });
+    document.SetOnGroup([this](GroupEdge edge) { JournalGroup(edge); });
+}
 
-EditedFile::~EditedFile() = default;
+// A journal still held is kept on disk: the process ends with the changes unsaved.
+EditedFile::~EditedFile() {
+    FileImage.Doc().SetOnChange(nullptr);
+    FileImage.Doc().SetOnGroup(nullptr);
+}
+
+bool EditedFile::StartJournal() {
+    if (journalRefused_)
+        return false;
+    if (journal)
+        return !journal->Failed();
+    if (FileName.Empty())
+        return false;
+    const auto refuse = [this](const std::string& problem) {
+        journalRefused_ = true;
+        if (onJournalProblem)
+            onJournalProblem(problem);
+        return false;
+    };
+    const std::string folder = JournalFolder();
+    if (folder.empty())
+        return refuse("the folder for them is missing, or is not a private folder of yours");
+    const FileIdentity identity =
+        diskIdentity ? *diskIdentity : IdentityOf(FileName.Native()).value_or(FileIdentity{});
+    try {
+        journal = std::make_unique<RecoveryJournal>(
+            NewJournalPath(folder), HeaderForThisProcess(FileName.Native(), identity));
+    } catch (const JournalError& error) {
+        return refuse(error.what());
+    }
+    return true;
+}
+
+// The change is made whatever becomes of its record: a journal that misses a step stops, keeping
+// the steps before it, and says so.
+void EditedFile::Journal(const DocumentChange& change, ChangeKind kind) {
+    if (!StartJournal())
+        return;
+    try {
+        journal->Record(FileImage.Doc(), change, kind);
+    } catch (const std::exception&) {
+        StopJournal();
+        return;
+    }
+    if (journal->Failed())
+        StopJournal();
+}
+
+void EditedFile::JournalGroup(GroupEdge edge) {
+    if (!StartJournal())
+        return;
+    try {
+        journal->RecordGroup(edge);
+    } catch (const std::exception&) {
+        StopJournal();
+    }
+}
+
+void EditedFile::StopJournal() {
+    journalRefused_ = true;
+    if (onJournalProblem)
+        onJournalProblem("writing " + journal->Path() + " failed");
+}
+
+void EditedFile::DropJournal() {
+    if (journal)
+        journal->Remove();
+    journal.reset();
+    journalRefused_ = false;
+}
+
+void EditedFile::FlushJournal() {
+    if (journal)
+        journal->Flush();
+}
 
 void ReleaseBehind(std::unique_ptr<EditedFile> file) {
     if (!file)

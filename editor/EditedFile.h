@@ -7,14 +7,21 @@
 #include "editor/StepKinds.h"
 #include "find/LastSearch.h"
 #include "platform/FilePath.h"
+#include "recovery/JournalFormat.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class MemorySource;
+class RecoveryJournal;
 class TFileWatch;
+struct DocumentChange;
+enum class ChangeKind : uint8_t;
+enum class GroupEdge : uint8_t;
 
 // What the window showed of a file when another took its place, to be shown again as it was, the
 // last search with it.
@@ -44,6 +51,26 @@ struct EditedFile {
     StepKinds steps;
     // Tells files apart, so that an edit made on one never lands in another.
     const int64_t serial;
+
+    // The recovery journal of the changes made since the file was opened or saved: started at
+    // the first change of a file with a name, never for one left unchanged.
+    std::unique_ptr<RecoveryJournal> journal;
+    // The file as it stood when it was read or written, which the journal names.
+    std::optional<FileIdentity> diskIdentity;
+    // Told once, when the changes to this file cannot be kept for recovery.
+    std::function<void(const std::string& problem)> onJournalProblem;
+    // The changes need no recovery any more (saved, or dropped by the user's choice): the
+    // journal goes, and the next change begins a new one.
+    void DropJournal();
+    // Makes everything the journal holds durable now.
+    void FlushJournal();
+
+private:
+    void Journal(const DocumentChange& change, ChangeKind kind);
+    void JournalGroup(GroupEdge edge);
+    bool StartJournal();
+    void StopJournal();
+    bool journalRefused_ = false;
 };
 
 // Lets file go without stalling the window: a large image is freed behind it.

@@ -10,6 +10,7 @@
 #include "platform/ReleaseBehind.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
+#include "recovery/JournalFolder.h"
 
 #include <utility>
 
@@ -78,7 +79,9 @@ void TForm1::CloseImage() {
     start.lastSearch.ForgetHit();
     start.sliderMax = tr1->Max();
     start.panels = {"File :", "Length :", "Position :"};
-    ReleaseBehind(SwapFile(std::move(empty)));
+    std::unique_ptr<EditedFile> closed = SwapFile(std::move(empty));
+    closed->DropJournal(); // the user chose not to keep its image
+    ReleaseBehind(std::move(closed));
     ShowDocument();
 }
 
@@ -94,4 +97,5 @@ bool TForm1::MayOverwrite() {
 
 void TForm1::WatchSavedFile() {
     state_.File->watch->Start(state_.FileName(), TFileStamp::Of(state_.FileName()));
+    state_.File->diskIdentity = IdentityOf(state_.FileName().Native());
 }

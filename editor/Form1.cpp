@@ -174,12 +174,16 @@ void TForm1::FormCreate(TObject*) {
 // Closing gives up a load, since the file being read holds nothing of the user's yet, unless an
 // edit of it waits; it waits for a save.
 void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
-    CanClose = false;
+    CanClose = endingBySignal_;
+    if (CanClose)
+        return; // the journal keeps the changes for the next start
     if (work_.load && !work_.waiting.HasEdits())
         CancelLoad();
     const auto again = [this] { Close(); };
     if (!Waits(again))
         CanClose = MayGoOn(again);
+    if (CanClose)
+        state_.File->DropJournal(); // saved, unchanged, or given up by the user's choice
 }
 
 void TForm1::Exit1Click(TObject*) {

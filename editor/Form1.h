@@ -23,6 +23,7 @@ class TBackgroundJob;
 class TFileSource;
 struct EditedFile;
 struct DocumentChange;
+struct FoundJournal;
 struct BytePattern;
 struct NeedleSearch;
 struct CellValue;
@@ -197,6 +198,12 @@ public:
     // Whether the image is being read, written or searched behind the window; the commands that
     // need it whole and unchanging wait until it is done.
     bool Busy() const { return work_.Busy(); }
+    // Offers, one after another, the unsaved changes that ended processes left in their journals,
+    // until one is recovered; as the program starts.
+    void OfferRecoveryAtStart();
+    // A signal asks the program to end: the journals are made durable, and the windows close
+    // without a question; the changes are offered at the next start.
+    void EndBySignal();
     // The status bar's progress bar, for work behind the window ("%p" stands for the percentage).
     void ShowProgress(const std::string& text, int64_t done, int64_t total);
     void HideProgress();
@@ -222,8 +229,17 @@ private:
     void SaveEnded(const std::exception_ptr& error);
     Outcome MayDropChanges();
     bool MayGoOn(const WaitingCommands::Command& again);
+    void OpenFile(const TFilePath& path);
     void ShowOpened(const TFilePath& path, const TFileStamp& stamp,
                     std::unique_ptr<EditedFile> file);
+    // The recovery journals (editor/Recovery.cpp).
+    bool MayOpenBeside(const TFilePath& path);
+    std::optional<FoundJournal> ChooseRecovery(const TFilePath& path);
+    bool AskAboutJournal(const FoundJournal& journal);
+    void OpenRecovering(const TFilePath& path, const FoundJournal& journal);
+    std::optional<TFilePath> SaveRecoveredElsewhere(const FoundJournal& journal,
+                                                    const TFilePath& path);
+    void Recover(const std::string& journalPath);
     void ShowFileAt(int64_t start);
     void StartLoad(const TFilePath& path, const TFileStamp& stamp,
                    std::unique_ptr<TFileSource> reader);
@@ -312,5 +328,6 @@ private:
     TForm* findBytesDialog_ = nullptr;
     std::function<void()> findEnded_;
     bool askingAboutDisk_ = false;
+    bool endingBySignal_ = false;
     std::string goToText_; // the last text of Go to Offset, offered again
 };

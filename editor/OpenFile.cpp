@@ -9,9 +9,12 @@
 #include "platform/FileWatch.h"
 #include "platform/MemoryStream.h"
 #include "platform/Menu.h"
+#include "platform/ModalHost.h"
 #include "platform/ReleaseBehind.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
+#include "recovery/JournalFolder.h"
+#include "recovery/JournalReader.h"
 
 #include <new>
 #include <utility>
@@ -53,6 +56,16 @@ bool TForm1::MayGoOn(const WaitingCommands::Command& again) {
 void TForm1::OpenPath(const TFilePath& path) {
     if (Waits([this, path] { OpenPath(path); }))
         return;
+    if (!MayOpenBeside(path))
+        return;
+    if (const std::optional<FoundJournal> journal = ChooseRecovery(path)) {
+        OpenRecovering(path, *journal);
+        return;
+    }
+    OpenFile(path);
+}
+
+void TForm1::OpenFile(const TFilePath& path) {
     const TFileStamp stamp = TFileStamp::Of(path);
     std::unique_ptr<TFileSource> reader = OpenFileSource(path);
     if (reader->Size() > BackgroundLimits().readInOneGo) {
@@ -70,12 +83,16 @@ void TForm1::OpenPath(const TFilePath& path) {
 void TForm1::ShowOpened(const TFilePath& path, const TFileStamp& stamp,
                         std::unique_ptr<EditedFile> file) {
     file->FileName = path;
+    file->diskIdentity = IdentityOf(path.Native());
     WatchFile(*file);
     file->watch->Start(path, stamp);
     lastSearch_.ForgetHit();
     // The edit belonged to the image being replaced, and the user has been asked about it.
     state_.EditPending = false;
-    ReleaseBehind(SwapFile(std::move(file)));
+    std::unique_ptr<EditedFile> replaced = SwapFile(std::move(file));
+    if (replaced)
+        replaced->DropJournal(); // its changes were given up for this file
+    ReleaseBehind(std::move(replaced));
     const int64_t size = state_.FileImage().Size();
     UpdateUndoItems();
     tr1->SetMax(size - 1);
@@ -95,6 +112,10 @@ void TForm1::ShowFileAt(int64_t start) {
 
 void TForm1::WatchFile(EditedFile& file) {
     file.watch->SetOnNotify([this](TObject* sender) { FileWatchNotify(sender); });
+    file.onJournalProblem = [&file](const std::string& problem) {
+        ShowMessage("Unsaved changes to " + file.FileName.Display() +
+                    " cannot be kept for recovery after a crash: " + problem + ".");
+    };
 }
 
 // The first page is read and shown by the designed steps; the rest follows on the worker, and
@@ -123,6 +144,8 @@ void TForm1::LoadEnded(const std::exception_ptr& error, bool cancelled) {
     work_.load.reset();
     HideProgress();
     if (!error && !cancelled) {
+        if (previous_)
+            previous_->DropJournal();
         ReleaseBehind(std::move(previous_));
         RunWaiting();
         if (!Busy() && Active())

@@ -2,6 +2,7 @@
 
 #include "document/Document.h"
 #include "editor/DocumentSave.h"
+#include "editor/EditedFile.h"
 
 #include "platform/Application.h"
 #include "platform/BackgroundJob.h"
@@ -67,6 +68,7 @@ TForm1::Outcome TForm1::SaveImage() {
 
 void TForm1::SaveWritten() {
     state_.FileImage().Doc().MarkSaved();
+    state_.File->DropJournal();
     WatchSavedFile();
     ShowFileAt(state_.PageStart);
 }

@@ -25,6 +25,7 @@ set(entry_files demo/guard/main.cpp)
 set(layer_prefixes
   "document/=document"
   "find/=find"
+  "recovery/=recovery"
   "search/=search"
   "editor/=editor"
   "platform/=platform"
@@ -46,14 +47,15 @@ set(layer_prefixes
 set(face platform platform/win)
 set(may_include_document "")
 set(may_include_find document)
+set(may_include_recovery document)
 set(may_include_platform ${face} platform/qt)
 set(may_include_platform/win ${face} platform/qt)
 set(may_include_platform/qt ${face} platform/qt)
 set(may_include_appinfo/core "")
 set(may_include_appinfo ${face} appinfo/core)
-set(may_include_editor document find ${face} appinfo appinfo/core)
+set(may_include_editor document find recovery ${face} appinfo appinfo/core)
 set(may_include_search editor find document ${face})
-set(may_include_app document find ${face} platform/qt appinfo appinfo/core editor search)
+set(may_include_app document find recovery ${face} platform/qt appinfo appinfo/core editor search)
 set(may_include_demo/guard ${face} appinfo appinfo/core)
 set(may_include_resources "")
 set(may_include_shared "")

@@ -2,6 +2,7 @@
 #include "platform/Application.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@ extern "C" const char* __ubsan_default_options() {
 int main(int argc, char* argv[]) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("QT_FONT_DPI", "96", 1);
+    // The journals of unsaved changes that the tests make stay with the test run.
+    QTemporaryDir state;
+    setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     Application->Initialize();

@@ -1,0 +1,218 @@
+// The recovery journals: the unsaved changes that an ended process left are offered at start and
+// at the Open of their file; a file that another running Orlimo holds changed is opened only when
+// the user wants it; and a signal ends the program with the changes kept.
+#include "editor/Form1.h"
+
+#include "document/ContiguousDocument.h"
+#include "document/Document.h"
+#include "editor/DocumentSave.h"
+#include "editor/EditedFile.h"
+#include "platform/Application.h"
+#include "platform/MemoryStream.h"
+#include "platform/ModalHost.h"
+#include "platform/StatusBar.h"
+#include "platform/TrackBar.h"
+#include "recovery/JournalFolder.h"
+#include "recovery/JournalReader.h"
+#include "recovery/RecoveryJournal.h"
+
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+std::string LocalTime(int64_t nanoseconds) {
+    const time_t seconds = static_cast<time_t>(nanoseconds / 1'000'000'000);
+    tm local{};
+    localtime_r(&seconds, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::string Steps(int64_t count) {
+    return std::to_string(count) + (count == 1 ? " step" : " steps");
+}
+
+// How the journal's changes can be made on the file as it now stands.
+enum class Fit { Same, SameLength, Elsewhere };
+
+Fit FitOf(const FoundJournal& journal) {
+    const std::optional<FileIdentity> now = IdentityOf(journal.header.path);
+    if (now && *now == journal.header.file)
+        return Fit::Same;
+    return now && now->size == journal.header.file.size ? Fit::SameLength : Fit::Elsewhere;
+}
+
+std::vector<FoundJournal> EndedJournals(const std::vector<FoundJournal>& journals) {
+    std::vector<FoundJournal> ended;
+    for (const FoundJournal& journal : journals)
+        if (!WriterRuns(journal.header) && !journal.header.path.empty())
+            ended.push_back(journal);
+    return ended;
+}
+
+std::vector<uint8_t> FileBytes(const TFilePath& path) {
+    if (!IdentityOf(path.Native()))
+        return {};
+    TMemoryStream stream;
+    stream.LoadFromFile(path);
+    return {stream.Memory(), stream.Memory() + stream.Size()};
+}
+} // namespace
+
+// Two journals for one file never mix: a file whose changes another process journals is opened
+// here only when the user wants it, knowing that the two will be saved over each other.
+bool TForm1::MayOpenBeside(const TFilePath& path) {
+    const std::string folder = JournalFolder();
+    if (folder.empty())
+        return true;
+    for (const FoundJournal& journal : JournalsFor(folder, path.Native())) {
+        if (journal.header.pid == getpid() || !WriterRuns(journal.header))
+            continue;
+        const std::string question = path.Display() +
+                                     " is open with unsaved changes in another Orlimo (process " +
+                                     std::to_string(journal.header.pid) + "). Open it anyway?";
+        return ModalHost().AskYesNo(Application->Title(), question, TModalResult::mrNo) ==
+               TModalResult::mrYes;
+    }
+    return true;
+}
+
+std::optional<FoundJournal> TForm1::ChooseRecovery(const TFilePath& path) {
+    const std::string folder = JournalFolder();
+    if (folder.empty())
+        return std::nullopt;
+    for (const FoundJournal& journal : EndedJournals(JournalsFor(folder, path.Native())))
+        if (AskAboutJournal(journal))
+            return journal;
+    return std::nullopt;
+}
+
+void TForm1::OfferRecoveryAtStart() {
+    const std::string folder = JournalFolder();
+    if (folder.empty())
+        return;
+    for (const FoundJournal& journal : EndedJournals(AllJournals(folder))) {
+        if (AskAboutJournal(journal)) {
+            OpenRecovering(TFilePath::FromNative(journal.header.path), journal);
+            return;
+        }
+    }
+}
+
+// Yes recovers; No asks whether the journal is kept for later or discarded. A question cut
+// short by the program's end keeps it.
+bool TForm1::AskAboutJournal(const FoundJournal& journal) {
+    const TFilePath file = TFilePath::FromNative(journal.header.path);
+    std::string question = "Orlimo ended without saving your changes to " + file.Display() +
+                           ", last made on " + LocalTime(journal.lastChangeNs) + ". ";
+    switch (FitOf(journal)) {
+    case Fit::Same:
+        question += "Recover them?";
+        break;
+    case Fit::SameLength:
+        question += "The file has changed on disk since. Recover the changes onto the file as "
+                    "it now is?";
+        break;
+    case Fit::Elsewhere:
+        question += "The file has changed on disk since, and its length is no longer the one "
+                    "they were made to. Recover them and save the result under a new name?";
+        break;
+    }
+    if (ModalHost().AskYesNo(Application->Title(), question, TModalResult::mrYes) ==
+        TModalResult::mrYes)
+        return !endingBySignal_;
+    if (endingBySignal_)
+        return false;
+    const std::string keep = "Keep the unsaved changes to " + file.Display() +
+                             " to recover them later? No discards them.";
+    if (ModalHost().AskYesNo(Application->Title(), keep, TModalResult::mrYes) ==
+            TModalResult::mrNo &&
+        !endingBySignal_)
+        unlink(journal.path.c_str());
+    return false;
+}
+
+void TForm1::OpenRecovering(const TFilePath& path, const FoundJournal& journal) {
+    if (FitOf(journal) == Fit::Elsewhere) {
+        const std::optional<TFilePath> saved = SaveRecoveredElsewhere(journal, path);
+        if (saved)
+            OpenFile(*saved);
+        return;
+    }
+    OpenFile(path);
+    // A large file is still being read: the changes are made once it is whole, as a waiting
+    // edit would be, and only on it.
+    const auto recover = [this, journalPath = journal.path, file = state_.File->serial] {
+        if (file == state_.File->serial)
+            Recover(journalPath);
+    };
+    if (Busy()) {
+        work_.waiting.AddEdit(recover);
+        ShowWaiting();
+    } else {
+        recover();
+    }
+}
+
+// The changes are made again on the document shown, as unsaved and undoable steps; this
+// process's own journal records them as they are made, and the old one goes once the new one
+// holds them all.
+void TForm1::Recover(const std::string& journalPath) {
+    const JournalContents contents = ReadJournalFile(journalPath);
+    if (!contents.headerRead) {
+        ShowMessage("The unsaved changes could not be read: " + journalPath +
+                    " is damaged. It is kept as it is.");
+        return;
+    }
+    const ReplayOutcome outcome = ReplayJournal(state_.FileImage().Doc(), contents.steps);
+    state_.File->FlushJournal();
+    const RecoveryJournal* own = state_.File->journal.get();
+    if (outcome.applied == 0 || (own && !own->Failed()))
+        unlink(journalPath.c_str());
+    const int64_t size = state_.FileImage().Size();
+    UpdateUndoItems();
+    tr1->SetMax(size - 1);
+    st1->SetPanelText(1, "Length : " + std::to_string(size));
+    state_.FileImage().SetPosition(state_.PageStart);
+    CitescDinStream();
+    const int64_t lost = contents.unreadSteps + outcome.refused;
+    if (lost > 0)
+        ShowMessage("Recovered " + Steps(outcome.applied) + " of the unsaved changes; " +
+                    Steps(lost) +
+                    " could not be read or no longer fit the file (the record of them was cut "
+                    "short or damaged).");
+}
+
+// The file no longer has the length the changes were made to: they are made on its bytes as
+// they now are, as far as they fit, and saved under a name the user chooses, the file itself
+// untouched. Nothing chosen keeps the journal for later.
+std::optional<TFilePath> TForm1::SaveRecoveredElsewhere(const FoundJournal& journal,
+                                                        const TFilePath& path) {
+    const JournalContents contents = ReadJournalFile(journal.path);
+    ContiguousDocument document(FileBytes(path));
+    const ReplayOutcome outcome = ReplayJournal(document, contents.steps);
+    const std::optional<TFilePath> target = ModalHost().ChooseSaveFile(path);
+    if (!target)
+        return std::nullopt;
+    try {
+        SaveDocument(document, *target);
+    } catch (const std::exception&) {
+        ShowMessage("Eroare scriere. Probabil fisierul este deja deschis !");
+        return std::nullopt;
+    }
+    unlink(journal.path.c_str());
+    const int64_t lost = contents.unreadSteps + outcome.refused;
+    if (lost > 0)
+        ShowMessage("Saved " + Steps(outcome.applied) + " of the unsaved changes; " + Steps(lost) +
+                    " could not be read or no longer fit the file.");
+    return target;
+}
+
+void TForm1::EndBySignal() {
+    endingBySignal_ = true;
+    state_.File->FlushJournal();
+    if (previous_)
+        previous_->FlushJournal();
+    Application->Terminate();
+}

@@ -1,0 +1,45 @@
+// What a recovery journal holds, as the writer and the reader share it. The file begins with the
+// magic and the version, then records: a length (of the payload), the CRC-32 of the payload, and
+// the payload, whose first byte tells its kind. The first record names the file the journal
+// belongs to; every later one is a step made to its document. Numbers are little-endian.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace journal {
+inline constexpr char kMagic[8] = {'O', 'R', 'L', 'I', 'M', 'O', 'J', '\n'};
+inline constexpr uint32_t kVersion = 1;
+inline constexpr size_t kPreambleSize = sizeof kMagic + 4;
+inline constexpr size_t kRecordPrefix = 8; // length and CRC-32
+// The most bytes one step's record carries, so that a record costs at most this much memory; a
+// larger change is written as several replaces in one group.
+inline constexpr size_t kLargestStepBytes = size_t(1) << 20;
+
+enum class RecordKind : uint8_t { Header = 1, Replace, Undo, Redo, GroupBegin, GroupEnd };
+} // namespace journal
+
+// Which file stood at a path: a file replaced, rewritten or touched by another program since
+// differs in one of these.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0; // the status change time
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// Who wrote a journal and for which file.
+struct JournalHeader {
+    std::string path; // native bytes
+    FileIdentity file;
+    int32_t pid = 0;
+    // The writer's start, as the system counts it, so that a later process given the same id
+    // is not taken for the writer.
+    uint64_t processStart = 0;
+    int64_t createdNs = 0; // wall clock
+
+    friend bool operator==(const JournalHeader&, const JournalHeader&) = default;
+};

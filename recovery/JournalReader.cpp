@@ -1,0 +1,274 @@
+#include "recovery/JournalReader.h"
+
+#include "document/Document.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+using journal::RecordKind;
+
+namespace {
+class Cursor {
+public:
+    explicit Cursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    bool Has(size_t count) const { return bytes_.size() - at_ >= count; }
+    uint64_t Number(int count) {
+        uint64_t value = 0;
+        for (int i = 0; i < count; ++i)
+            value |= uint64_t(bytes_[at_ + i]) << (8 * i);
+        at_ += count;
+        return value;
+    }
+    std::span<const uint8_t> Take(size_t count) {
+        const auto taken = bytes_.subspan(at_, count);
+        at_ += count;
+        return taken;
+    }
+    size_t Left() const { return bytes_.size() - at_; }
+
+private:
+    std::span<const uint8_t> bytes_;
+    size_t at_ = 0;
+};
+
+uint32_t Checksum(std::span<const uint8_t> length, std::span<const uint8_t> payload) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, length.data(), static_cast<uInt>(length.size()));
+    crc = crc32_z(crc, payload.data(), payload.size());
+    return static_cast<uint32_t>(crc);
+}
+
+// The payload of the record that begins where bytes does, or an empty span when none whole does.
+// consumed tells how many bytes the record takes, as its length says.
+bool NextRecord(std::span<const uint8_t> bytes, std::span<const uint8_t>& payload,
+                size_t& consumed) {
+    if (bytes.size() < journal::kRecordPrefix)
+        return false;
+    Cursor cursor(bytes);
+    const uint64_t length = cursor.Number(4);
+    const auto crc = static_cast<uint32_t>(cursor.Number(4));
+    consumed = journal::kRecordPrefix + length;
+    if (length == 0 || !cursor.Has(length))
+        return false;
+    payload = cursor.Take(length);
+    return Checksum(bytes.first(4), payload) == crc;
+}
+
+bool ParseHeader(std::span<const uint8_t> payload, JournalHeader& header) {
+    Cursor cursor(payload);
+    if (!cursor.Has(1 + 8 * 5 + 4 + 8 + 8 + 4) ||
+        cursor.Number(1) != static_cast<uint8_t>(RecordKind::Header))
+        return false;
+    header.file.device = cursor.Number(8);
+    header.file.inode = cursor.Number(8);
+    header.file.size = static_cast<int64_t>(cursor.Number(8));
+    header.file.modifiedNs = static_cast<int64_t>(cursor.Number(8));
+    header.file.changedNs = static_cast<int64_t>(cursor.Number(8));
+    header.pid = static_cast<int32_t>(cursor.Number(4));
+    header.processStart = cursor.Number(8);
+    header.createdNs = static_cast<int64_t>(cursor.Number(8));
+    const uint64_t pathSize = cursor.Number(4);
+    if (cursor.Left() != pathSize)
+        return false;
+    const auto path = cursor.Take(pathSize);
+    header.path.assign(path.begin(), path.end());
+    return true;
+}
+
+bool ParseStep(std::span<const uint8_t> payload, JournalStep& step) {
+    Cursor cursor(payload);
+    const auto kind = static_cast<RecordKind>(cursor.Number(1));
+    step.kind = kind;
+    switch (kind) {
+    case RecordKind::GroupBegin:
+    case RecordKind::GroupEnd:
+        return cursor.Left() == 0;
+    case RecordKind::Replace:
+    case RecordKind::Undo:
+    case RecordKind::Redo: {
+        if (!cursor.Has(16))
+            return false;
+        step.at = static_cast<int64_t>(cursor.Number(8));
+        step.removed = static_cast<int64_t>(cursor.Number(8));
+        if (step.at < 0 || step.removed < 0)
+            return false;
+        const auto inserted = cursor.Take(cursor.Left());
+        step.inserted.assign(inserted.begin(), inserted.end());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool ReadPreamble(std::span<const uint8_t> bytes, JournalHeader& header, size_t& consumed) {
+    if (bytes.size() < journal::kPreambleSize ||
+        std::memcmp(bytes.data(), journal::kMagic, sizeof journal::kMagic) != 0)
+        return false;
+    Cursor version(bytes.subspan(sizeof journal::kMagic));
+    if (version.Number(4) != journal::kVersion)
+        return false;
+    std::span<const uint8_t> payload;
+    size_t length = 0;
+    if (!NextRecord(bytes.subspan(journal::kPreambleSize), payload, length) ||
+        !ParseHeader(payload, header))
+        return false;
+    consumed = journal::kPreambleSize + length;
+    return true;
+}
+
+// The records that the length prefixes after a damaged one still frame; a cut or damaged length
+// ends the count, the bytes after it counting as one more.
+int64_t FramedRecords(std::span<const uint8_t> bytes) {
+    int64_t count = 0;
+    while (!bytes.empty()) {
+        ++count;
+        if (bytes.size() < journal::kRecordPrefix)
+            break;
+        Cursor cursor(bytes);
+        const uint64_t length = cursor.Number(4);
+        if (length == 0 || length > bytes.size() - journal::kRecordPrefix)
+            break;
+        bytes = bytes.subspan(journal::kRecordPrefix + length);
+    }
+    return count;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t limit) {
+    std::vector<uint8_t> bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return bytes;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        bytes.resize(std::min<size_t>(static_cast<size_t>(info.st_size), limit));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got =
+                pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (got <= 0)
+                break;
+            done += static_cast<size_t>(got);
+        }
+        bytes.resize(done);
+    }
+    close(fd);
+    return bytes;
+}
+} // namespace
+
+JournalContents ReadJournal(std::span<const uint8_t> bytes) {
+    JournalContents contents;
+    size_t at = 0;
+    if (!ReadPreamble(bytes, contents.header, at)) {
+        contents.header = {};
+        contents.unreadBytes = static_cast<int64_t>(bytes.size());
+        return contents;
+    }
+    contents.headerRead = true;
+    while (at < bytes.size()) {
+        std::span<const uint8_t> payload;
+        size_t length = 0;
+        JournalStep step;
+        if (!NextRecord(bytes.subspan(at), payload, length) || !ParseStep(payload, step))
+            break;
+        contents.steps.push_back(std::move(step));
+        at += length;
+    }
+    contents.unreadBytes = static_cast<int64_t>(bytes.size() - at);
+    contents.unreadSteps = FramedRecords(bytes.subspan(at));
+    return contents;
+}
+
+JournalContents ReadJournalFile(const std::string& path) {
+    return ReadJournal(ReadFileBytes(path, SIZE_MAX));
+}
+
+bool ReadJournalHeader(const std::string& path, JournalHeader& header) {
+    // A header holds a path, which the system keeps far below this.
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, 64 * 1024);
+    size_t consumed = 0;
+    return ReadPreamble(bytes, header, consumed);
+}
+
+namespace {
+bool Matches(const Document& document, const DocumentChange& change, const JournalStep& step) {
+    if (change.at != step.at || change.removed != step.removed ||
+        change.inserted != static_cast<int64_t>(step.inserted.size()))
+        return false;
+    std::vector<uint8_t> now(step.inserted.size());
+    return document.Read(change.at, now) == now.size() && now == step.inserted;
+}
+} // namespace
+
+ReplayOutcome ReplayJournal(Document& document, const std::vector<JournalStep>& steps) {
+    ReplayOutcome outcome;
+    // The steps of this replay that Undo may take back and Redo do again.
+    int64_t undoable = 0;
+    int64_t redoable = 0;
+    int groupDepth = 0;
+    bool groupCounted = false;
+    const auto refuse = [&](size_t index) {
+        outcome.refused = static_cast<int64_t>(steps.size() - index);
+        return outcome;
+    };
+    for (size_t index = 0; index < steps.size(); ++index) {
+        const JournalStep& step = steps[index];
+        try {
+            switch (step.kind) {
+            case RecordKind::GroupBegin:
+                if (groupDepth++ == 0)
+                    groupCounted = false;
+                document.BeginGroup();
+                break;
+            case RecordKind::GroupEnd:
+                if (groupDepth == 0)
+                    return refuse(index);
+                --groupDepth;
+                document.EndGroup();
+                break;
+            case RecordKind::Undo:
+                if (groupDepth == 0 && undoable > 0 && document.CanUndo()) {
+                    if (!Matches(document, document.Undo(), step))
+                        return refuse(index);
+                    --undoable;
+                    ++redoable;
+                    break;
+                }
+                [[fallthrough]];
+            case RecordKind::Redo:
+                if (step.kind == RecordKind::Redo && groupDepth == 0 && redoable > 0 &&
+                    document.CanRedo()) {
+                    if (!Matches(document, document.Redo(), step))
+                        return refuse(index);
+                    --redoable;
+                    ++undoable;
+                    break;
+                }
+                [[fallthrough]];
+            case RecordKind::Replace:
+                if (step.at > document.Size() || step.removed > document.Size() - step.at)
+                    return refuse(index);
+                document.Replace({step.at, step.removed}, step.inserted);
+                redoable = 0;
+                if (groupDepth == 0 || !groupCounted)
+                    ++undoable;
+                groupCounted = groupCounted || groupDepth > 0;
+                break;
+            default:
+                return refuse(index);
+            }
+        } catch (const std::exception&) {
+            return refuse(index);
+        }
+        ++outcome.applied;
+    }
+    while (groupDepth-- > 0)
+        document.EndGroup();
+    return outcome;
+}

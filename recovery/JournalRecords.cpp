@@ -1,0 +1,79 @@
+#include "recovery/JournalRecords.h"
+
+#include <cstring>
+#include <zlib.h>
+
+namespace journal {
+namespace {
+void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+} // namespace
+
+namespace {
+void Seal(uint8_t* record, size_t size) {
+    const size_t payload = size - kRecordPrefix;
+    for (int i = 0; i < 4; ++i)
+        record[i] = static_cast<uint8_t>(payload >> (8 * i));
+    // The length is covered by the checksum too, so that a damaged length is not taken for a
+    // shorter record that happens to check.
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, record, 4);
+    crc = crc32_z(crc, record + kRecordPrefix, payload);
+    for (int i = 0; i < 4; ++i)
+        record[4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+}
+} // namespace
+
+void SealRecord(std::vector<uint8_t>& record) {
+    Seal(record.data(), record.size());
+}
+
+void SealStep(std::span<uint8_t> record, RecordKind kind, int64_t at, int64_t removed) {
+    record[kRecordPrefix] = static_cast<uint8_t>(kind);
+    for (int i = 0; i < 8; ++i) {
+        record[kRecordPrefix + 1 + i] = static_cast<uint8_t>(static_cast<uint64_t>(at) >> (8 * i));
+        record[kRecordPrefix + 9 + i] =
+            static_cast<uint8_t>(static_cast<uint64_t>(removed) >> (8 * i));
+    }
+    Seal(record.data(), record.size());
+}
+
+std::vector<uint8_t> EncodePreamble(const JournalHeader& header) {
+    std::vector<uint8_t> out(kMagic, kMagic + sizeof kMagic);
+    Put(out, kVersion, 4);
+    const size_t start = out.size();
+    out.resize(out.size() + kRecordPrefix);
+    out.push_back(static_cast<uint8_t>(RecordKind::Header));
+    Put(out, header.file.device, 8);
+    Put(out, header.file.inode, 8);
+    Put(out, static_cast<uint64_t>(header.file.size), 8);
+    Put(out, static_cast<uint64_t>(header.file.modifiedNs), 8);
+    Put(out, static_cast<uint64_t>(header.file.changedNs), 8);
+    Put(out, static_cast<uint32_t>(header.pid), 4);
+    Put(out, header.processStart, 8);
+    Put(out, static_cast<uint64_t>(header.createdNs), 8);
+    Put(out, header.path.size(), 4);
+    out.insert(out.end(), header.path.begin(), header.path.end());
+    std::vector<uint8_t> record(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+    SealRecord(record);
+    std::memcpy(out.data() + start, record.data(), record.size());
+    return out;
+}
+
+std::vector<uint8_t> EncodeStep(RecordKind kind, int64_t at, int64_t removed,
+                                std::span<const uint8_t> inserted) {
+    std::vector<uint8_t> out(kRecordPrefix);
+    out.push_back(static_cast<uint8_t>(kind));
+    if (kind == RecordKind::Replace || kind == RecordKind::Undo || kind == RecordKind::Redo) {
+        out.reserve(out.size() + 16 + inserted.size());
+        Put(out, static_cast<uint64_t>(at), 8);
+        Put(out, static_cast<uint64_t>(removed), 8);
+        out.insert(out.end(), inserted.begin(), inserted.end());
+    }
+    SealRecord(out);
+    return out;
+}
+} // namespace journal

@@ -1,0 +1,25 @@
+// The journal's records as bytes: what the writer appends and the tests and the fuzz target build
+// journals from.
+#pragma once
+
+#include "recovery/JournalFormat.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace journal {
+// The magic, the version, and the header record.
+std::vector<uint8_t> EncodePreamble(const JournalHeader& header);
+// A step: for Replace, Undo and Redo the change made (at, removed) and the bytes it put in place,
+// so that each can be applied again as a replace on its own; no fields for a group's edges.
+std::vector<uint8_t> EncodeStep(RecordKind kind, int64_t at = 0, int64_t removed = 0,
+                                std::span<const uint8_t> inserted = {});
+// The bytes of a Replace, Undo or Redo record in front of its inserted bytes.
+inline constexpr size_t kStepHead = kRecordPrefix + 1 + 16;
+// Fills the first kStepHead bytes of record, whose inserted bytes follow them, and seals it.
+void SealStep(std::span<uint8_t> record, RecordKind kind, int64_t at, int64_t removed);
+// Length and CRC-32 in front of payload, which must begin with room for them (kRecordPrefix
+// bytes, filled here).
+void SealRecord(std::vector<uint8_t>& record);
+} // namespace journal

@@ -1,0 +1,187 @@
+#include "recovery/RecoveryJournal.h"
+
+#include "recovery/JournalRecords.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+std::string Folder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void SyncFolder(const std::string& path) {
+    const int folder = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t done = write(fd, bytes, count);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        count -= static_cast<size_t>(done);
+    }
+    return true;
+}
+} // namespace
+
+RecoveryJournal::RecoveryJournal(std::string path, const JournalHeader& header)
+    : path_(std::move(path)) {
+    fd_ =
+        open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0)
+        throw JournalError("cannot create " + path_ + ": " + std::strerror(errno));
+    const std::vector<uint8_t> preamble = journal::EncodePreamble(header);
+    if (!WriteAll(fd_, preamble.data(), preamble.size())) {
+        const std::string error = std::strerror(errno);
+        close(fd_);
+        unlink(path_.c_str());
+        throw JournalError("cannot write " + path_ + ": " + error);
+    }
+    written_ = 1;
+    worker_ = std::thread([this] { SyncLoop(); });
+}
+
+RecoveryJournal::~RecoveryJournal() {
+    if (fd_ < 0)
+        return;
+    StopWorker();
+    fdatasync(fd_);
+    close(fd_);
+}
+
+void RecoveryJournal::StopWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+// The first sync also makes the journal's name durable in its folder; after each, the worker
+// rests for the delay, so that the steps written meanwhile share the next one.
+void RecoveryJournal::SyncLoop() {
+    bool named = false;
+    std::unique_lock lock(mutex_);
+    while (true) {
+        idle_ = true;
+        wake_.wait(lock, [this] { return stop_ || written_ > synced_; });
+        idle_ = false;
+        if (stop_)
+            return;
+        const uint64_t target = written_;
+        lock.unlock();
+        fdatasync(fd_);
+        if (!named) {
+            SyncFolder(path_);
+            named = true;
+        }
+        lock.lock();
+        synced_ = std::max(synced_, target);
+        // Resting, it is woken by nothing but the end: the steps written meanwhile wait for the
+        // next sync, and typing pays no wake-up.
+        wake_.wait_for(lock, kSyncDelay, [this] { return stop_; });
+    }
+}
+
+void RecoveryJournal::Append(std::span<const uint8_t> record) {
+    if (failed_ || fd_ < 0)
+        return;
+    if (!WriteAll(fd_, record.data(), record.size())) {
+        // What follows a torn record could not be read back; what precedes it stays good.
+        failed_ = true;
+        return;
+    }
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        ++written_;
+        wake = idle_;
+    }
+    if (wake)
+        wake_.notify_one();
+}
+
+void RecoveryJournal::Record(const Document& document, const DocumentChange& change,
+                             ChangeKind kind) {
+    if (failed_ || fd_ < 0)
+        return;
+    const auto stepKind = kind == ChangeKind::Undo   ? journal::RecordKind::Undo
+                          : kind == ChangeKind::Redo ? journal::RecordKind::Redo
+                                                     : journal::RecordKind::Replace;
+    const auto count = static_cast<size_t>(change.inserted);
+    // A change too large for one record is written as the replaces that make it, in one group:
+    // its bytes come back whole, as one undoable step.
+    const bool split = count > journal::kLargestStepBytes;
+    if (split && groupDepth_ == 0)
+        Append(journal::EncodeStep(journal::RecordKind::GroupBegin));
+    int64_t removed = change.removed;
+    size_t done = 0;
+    do {
+        const size_t part = std::min(count - done, journal::kLargestStepBytes);
+        // One buffer serves every record, so that a typed byte costs no allocation.
+        record_.resize(journal::kStepHead + part);
+        const int64_t at = change.at + static_cast<int64_t>(done);
+        if (part > 0)
+            document.Read(at, std::span(record_).subspan(journal::kStepHead));
+        journal::SealStep(record_, split ? journal::RecordKind::Replace : stepKind, at, removed);
+        Append(record_);
+        removed = 0;
+        done += part;
+    } while (done < count);
+    if (record_.capacity() > 64 * 1024)
+        std::vector<uint8_t>().swap(record_);
+    if (split && groupDepth_ == 0)
+        Append(journal::EncodeStep(journal::RecordKind::GroupEnd));
+}
+
+void RecoveryJournal::RecordGroup(GroupEdge edge) {
+    groupDepth_ += edge == GroupEdge::Begin ? 1 : -1;
+    Append(journal::EncodeStep(edge == GroupEdge::Begin ? journal::RecordKind::GroupBegin
+                                                        : journal::RecordKind::GroupEnd));
+}
+
+void RecoveryJournal::Flush() {
+    if (fd_ < 0)
+        return;
+    uint64_t target = 0;
+    {
+        std::lock_guard lock(mutex_);
+        target = written_;
+    }
+    fdatasync(fd_);
+    SyncFolder(path_);
+    std::lock_guard lock(mutex_);
+    synced_ = std::max(synced_, target);
+}
+
+void RecoveryJournal::Remove() {
+    if (fd_ < 0)
+        return;
+    StopWorker();
+    close(fd_);
+    fd_ = -1;
+    unlink(path_.c_str());
+}
+
+uint64_t RecoveryJournal::WrittenRecords() const {
+    std::lock_guard lock(mutex_);
+    return written_;
+}
+
+uint64_t RecoveryJournal::SyncedRecords() const {
+    std::lock_guard lock(mutex_);
+    return synced_;
+}

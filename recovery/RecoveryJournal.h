@@ -1,0 +1,71 @@
+// Writes a document's journal as the user changes it: each step appended at once with one
+// write(), so that a killed process leaves it whole in the system's cache, and made durable by a
+// worker within a fraction of a second of the last change, in batches, so that typing never waits
+// for the disk.
+#pragma once
+
+#include "document/Document.h"
+#include "recovery/JournalFormat.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct JournalError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class RecoveryJournal {
+public:
+    // The longest a written step waits for its fsync, the fsync's own time aside.
+    static constexpr std::chrono::milliseconds kSyncDelay{200};
+
+    // Creates the journal at path (which must not exist yet), owner-only, and writes header.
+    // Raises JournalError when it cannot.
+    RecoveryJournal(std::string path, const JournalHeader& header);
+    // Makes what was written durable and closes the journal; the file stays for a recovery.
+    ~RecoveryJournal();
+    RecoveryJournal(const RecoveryJournal&) = delete;
+    RecoveryJournal& operator=(const RecoveryJournal&) = delete;
+
+    // Records a change document has just made, reading its inserted bytes from document.
+    void Record(const Document& document, const DocumentChange& change, ChangeKind kind);
+    void RecordGroup(GroupEdge edge);
+    // Returns once everything written is on disk.
+    void Flush();
+    // Closes the journal and takes its file away: the changes it holds need no recovery.
+    void Remove();
+
+    const std::string& Path() const { return path_; }
+    // A write failed (the disk is full, say): nothing more is written, and what was is kept.
+    bool Failed() const { return failed_; }
+    // How many records (the header's among them) were written, and how many of them are known
+    // to be on disk.
+    uint64_t WrittenRecords() const;
+    uint64_t SyncedRecords() const;
+
+private:
+    void Append(std::span<const uint8_t> record);
+    void SyncLoop();
+    void StopWorker();
+
+    std::string path_;
+    int fd_ = -1;
+    bool failed_ = false;
+    int groupDepth_ = 0;
+    std::vector<uint8_t> record_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    uint64_t written_ = 0;
+    uint64_t synced_ = 0;
+    bool stop_ = false;
+    bool idle_ = false; // the worker waits for a step to sync, not resting after a sync
+    std::thread worker_;
+};

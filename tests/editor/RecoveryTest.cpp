@@ -1,0 +1,272 @@
+// The recovery journal in the window: begun at a file's first change and gone once it is saved or
+// given up; the changes an ended process left offered at Open and at start, and made again as
+// unsaved, undoable steps; a file another running Orlimo has changed opened only when wanted.
+#include "document/ContiguousDocument.h"
+#include "recovery/JournalFolder.h"
+#include "recovery/JournalReader.h"
+#include "recovery/RecoveryJournal.h"
+#include "tests/support/EditingFixture.h"
+
+#include "platform/Menu.h"
+#include "platform/StatusBar.h"
+
+#include <QTest>
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+class Recovery : public EditingFixture {
+protected:
+    std::string state;
+
+    void SetUp() override {
+        state = dir.File("state");
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+        EditingFixture::SetUp();
+    }
+    void TearDown() override {
+        EditingFixture::TearDown();
+        setenv("XDG_STATE_HOME", previousState_.c_str(), 1);
+    }
+
+    std::vector<FoundJournal> Journals() const { return AllJournals(JournalFolder()); }
+
+    void Write(int col, int row, const std::string& text) {
+        TypeInto(col, row, text);
+        Select(col == 19 ? 1 : 19, row == 15 ? 1 : 15);
+    }
+
+    // A journal as a process that has ended left it for the file at path: the bytes were
+    // original when it began, and edit made on them.
+    std::string LeaveJournal(const std::string& path, const std::string& original,
+                             const std::function<void(Document&)>& edit, int64_t cut = 0) {
+        JournalHeader header =
+            HeaderForThisProcess(path, IdentityOf(path).value_or(FileIdentity{}));
+        header.processStart += 1; // a process given this id before
+        const std::string journalPath = NewJournalPath(JournalFolder());
+        {
+            ContiguousDocument document(Bytes(original));
+            RecoveryJournal journal(journalPath, header);
+            document.SetOnChange([&](const DocumentChange& change, ChangeKind kind) {
+                journal.Record(document, change, kind);
+            });
+            document.SetOnGroup([&](GroupEdge edge) { journal.RecordGroup(edge); });
+            edit(document);
+        }
+        if (cut > 0)
+            truncate(journalPath.c_str(),
+                     static_cast<off_t>(std::ifstream(journalPath, std::ios::ate).tellg()) - cut);
+        return journalPath;
+    }
+
+    static void Overwrite(Document& document) {
+        document.Replace({1, 1}, Bytes("X"));
+        document.BeginGroup();
+        document.Replace({3, 0}, Bytes("++"));
+        document.Replace({0, 0}, Bytes(">"));
+        document.EndGroup();
+    }
+
+private:
+    std::string previousState_ = std::getenv("XDG_STATE_HOME");
+};
+
+} // namespace
+
+TEST_F(Recovery, AJournalBeginsAtTheFirstChangeAndGoesWithTheSave) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    Open(path);
+    EXPECT_TRUE(Journals().empty()) << "no journal for an unchanged file";
+    Write(1, 1, "7A");
+    const std::vector<FoundJournal> journals = Journals();
+    ASSERT_EQ(journals.size(), 1u);
+    EXPECT_EQ(journals[0].header.path, path);
+    EXPECT_EQ(journals[0].header.pid, getpid());
+    EXPECT_EQ(journals[0].header.file, IdentityOf(path));
+    EXPECT_EQ(ReadJournalFile(journals[0].path).steps.size(), 1u);
+    form->Sve1->Click();
+    EXPECT_TRUE(Journals().empty());
+    Write(2, 1, "7A");
+    ASSERT_EQ(Journals().size(), 1u) << "the next change begins a new one";
+    EXPECT_EQ(Journals()[0].header.file, IdentityOf(path)) << "naming the file as saved";
+}
+
+TEST_F(Recovery, AJournalGoesWhenTheUserGivesTheChangesUp) {
+    const std::string other = MakeFile("other.bin", "xyz");
+    Open(MakeFile("data.bin", "abcdef"));
+    Write(1, 1, "7A");
+    host.questionReplies = {TModalResult::mrNo}; // Save changes? No
+    Open(other);
+    EXPECT_TRUE(Journals().empty());
+    Write(1, 1, "7A");
+    host.questionReplies = {TModalResult::mrCancel};
+    form->Close();
+    EXPECT_EQ(Journals().size(), 1u) << "a cancelled close keeps it";
+    host.questionReplies = {TModalResult::mrNo};
+    form->Close();
+    EXPECT_TRUE(Journals().empty());
+}
+
+// Yes makes the steps again, as unsaved changes that Undo takes back one by one.
+TEST_F(Recovery, OpenOffersTheChangesAnEndedProcessLeftAndMakesThemAgain) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    const std::string left = LeaveJournal(path, "abcdef", Overwrite);
+    host.questionReplies = {TModalResult::mrYes};
+    Open(path);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_NE(host.questions[0].find("Orlimo ended without saving your changes to " + path +
+                                     ", last made on "),
+              std::string::npos)
+        << host.questions[0];
+    EXPECT_NE(host.questions[0].find("Recover them?"), std::string::npos);
+    EXPECT_EQ(ImageBytes(), ">aXc++def");
+    EXPECT_EQ(Panel(1), "Length : 9");
+    EXPECT_TRUE(form->Modified());
+    EXPECT_TRUE(host.messages.empty());
+    // The old journal went once this process's own held the steps.
+    const std::vector<FoundJournal> journals = Journals();
+    ASSERT_EQ(journals.size(), 1u);
+    EXPECT_NE(journals[0].path, left);
+    EXPECT_EQ(journals[0].header.pid, getpid());
+    form->Undo1->Click();
+    EXPECT_EQ(ImageBytes(), "aXcdef");
+    form->Undo1->Click();
+    EXPECT_EQ(ImageBytes(), "abcdef");
+    EXPECT_FALSE(form->Undo1->Enabled());
+}
+
+struct DeclineCase {
+    const char* name;
+    TModalResult keep;
+    bool kept;
+};
+
+class RecoveryDeclined : public Recovery, public testing::WithParamInterface<DeclineCase> {};
+
+TEST_P(RecoveryDeclined, AsksWhetherToKeepTheJournalForLater) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    const std::string left = LeaveJournal(path, "abcdef", Overwrite);
+    host.questionReplies = {TModalResult::mrNo, GetParam().keep};
+    Open(path);
+    ASSERT_EQ(host.questions.size(), 2u);
+    EXPECT_EQ(host.questions[1],
+              "Keep the unsaved changes to " + path + " to recover them later? No discards them.");
+    EXPECT_EQ(ImageBytes(), "abcdef");
+    EXPECT_EQ(access(left.c_str(), F_OK) == 0, GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RecoveryDeclined,
+                         testing::Values(DeclineCase{"Keep", TModalResult::mrYes, true},
+                                         DeclineCase{"Discard", TModalResult::mrNo, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Recovery, ChangesOntoAFileChangedSinceGoOntoItAsItIsOnlyAtTheSameLength) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    LeaveJournal(path, "abcdef", Overwrite);
+    usleep(10'000);
+    dir.Write("data.bin", "ABCDEF");
+    host.questionReplies = {TModalResult::mrYes};
+    Open(path);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_NE(host.questions[0].find("The file has changed on disk since. Recover the changes "
+                                     "onto the file as it now is?"),
+              std::string::npos);
+    EXPECT_EQ(ImageBytes(), ">AXC++DEF");
+    EXPECT_EQ(Panel(0), "File : " + path);
+}
+
+TEST_F(Recovery, ChangesOntoAFileOfAnotherLengthAreSavedUnderANewName) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    LeaveJournal(path, "abcdef", Overwrite);
+    dir.Write("data.bin", "ABCDEFGH");
+    const std::string elsewhere = dir.File("recovered.bin");
+    host.questionReplies = {TModalResult::mrYes};
+    host.saveReplies = {elsewhere};
+    Open(path);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_NE(host.questions[0].find("its length is no longer the one they were made to. "
+                                     "Recover them and save the result under a new name?"),
+              std::string::npos);
+    EXPECT_EQ(dir.Read("recovered.bin"), ">AXC++DEFGH");
+    EXPECT_EQ(dir.Read("data.bin"), "ABCDEFGH");
+    EXPECT_EQ(Panel(0), "File : " + elsewhere);
+    EXPECT_FALSE(form->Modified());
+    EXPECT_TRUE(Journals().empty());
+}
+
+TEST_F(Recovery, AJournalCutShortGivesWhatIsWholeAndSaysHowMuchIsLost) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    LeaveJournal(path, "abcdef", Overwrite, 12);
+    host.questionReplies = {TModalResult::mrYes};
+    Open(path);
+    EXPECT_EQ(ImageBytes(), "aXc++def") << "the group's last step was cut; the rest is whole";
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Recovered 3 steps of the unsaved changes; 1 step could not be "
+                                "read or no longer fit the file (the record of them was cut "
+                                "short or damaged).");
+}
+
+TEST_F(Recovery, AtStartTheChangesOfEveryEndedProcessAreOfferedUntilOneIsRecovered) {
+    const std::string first = MakeFile("first.bin", "abcdef");
+    const std::string second = MakeFile("second.bin", "abcdef");
+    LeaveJournal(first, "abcdef", Overwrite);
+    usleep(20'000);
+    LeaveJournal(second, "abcdef", [](Document& d) { d.Replace({0, 1}, Bytes("Z")); });
+    // The newest first: declined and kept; then the other, recovered.
+    host.questionReplies = {TModalResult::mrNo, TModalResult::mrYes, TModalResult::mrYes};
+    form->OfferRecoveryAtStart();
+    ASSERT_EQ(host.questions.size(), 3u);
+    EXPECT_NE(host.questions[0].find(second), std::string::npos);
+    EXPECT_NE(host.questions[2].find(first), std::string::npos);
+    EXPECT_EQ(Panel(0), "File : " + first);
+    EXPECT_EQ(ImageBytes(), ">aXc++def");
+}
+
+// Process 1 runs for as long as the test does; a journal naming it is that of a running Orlimo.
+TEST_F(Recovery, AFileThatARunningOrlimoHasChangedOpensOnlyWhenWanted) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    const std::string other = MakeFile("other.bin", "xyz");
+    JournalHeader header = HeaderForThisProcess(path, *IdentityOf(path));
+    header.pid = 1;
+    header.processStart = ProcessStart(1).value_or(0);
+    RecoveryJournal running(NewJournalPath(JournalFolder()), header);
+    Open(other);
+    host.questionReplies = {TModalResult::mrNo};
+    Open(path);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0], path + " is open with unsaved changes in another Orlimo "
+                                        "(process 1). Open it anyway?");
+    EXPECT_EQ(host.questionDefaults[0], TModalResult::mrNo);
+    EXPECT_EQ(Panel(0), "File : " + other);
+    host.questionReplies = {TModalResult::mrYes};
+    Open(path);
+    EXPECT_EQ(Panel(0), "File : " + path);
+    Write(1, 1, "7A");
+    EXPECT_EQ(Journals().size(), 2u) << "each process keeps a journal of its own";
+}
+
+TEST_F(Recovery, AStateFolderOthersMayEnterKeepsNoJournalAndSaysSoOnce) {
+    mkdir(state.c_str(), 0700);
+    mkdir((state + "/orlimo").c_str(), 0700);
+    chmod((state + "/orlimo").c_str(), 0755);
+    const std::string path = MakeFile("data.bin", "abcdef");
+    Open(path);
+    Write(1, 1, "7A");
+    Write(2, 1, "7A");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Unsaved changes to " + path +
+                                    " cannot be kept for recovery after a crash: the folder for "
+                                    "them is missing, or is not a private folder of yours.");
+    EXPECT_EQ(ImageBytes(), "zzcdef");
+    struct stat info {};
+    EXPECT_EQ(stat((state + "/orlimo").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u) << "the folder is left as it was";
+}

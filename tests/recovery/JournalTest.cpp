@@ -1,0 +1,283 @@
+// The journal written as a document changes, read back whole, cut short and damaged, and its
+// steps made again on the file's bytes.
+#include "document/ContiguousDocument.h"
+#include "recovery/JournalFolder.h"
+#include "recovery/JournalReader.h"
+#include "recovery/JournalRecords.h"
+#include "recovery/RecoveryJournal.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using journal::RecordKind;
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+std::vector<uint8_t> Contents(const Document& document) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(document.Size()));
+    document.Read(0, bytes);
+    return bytes;
+}
+
+void Listen(Document& document, RecoveryJournal& journal) {
+    document.SetOnChange([&](const DocumentChange& change, ChangeKind kind) {
+        journal.Record(document, change, kind);
+    });
+    document.SetOnGroup([&](GroupEdge edge) { journal.RecordGroup(edge); });
+}
+
+// Every kind of step: overwrite, insert, delete, a group, undo of it and of a single step, redo.
+void Edit(Document& document) {
+    const auto x = Bytes("X");
+    document.Replace({1, 1}, x);
+    document.Replace({3, 0}, Bytes("inserted"));
+    document.BeginGroup();
+    document.Replace({0, 2}, {});
+    document.BeginGroup();
+    document.Replace({document.Size(), 0}, Bytes("tail"));
+    document.EndGroup();
+    document.EndGroup();
+    document.Undo();
+    document.Undo();
+    document.Redo();
+    document.Replace({2, 3}, Bytes("yz"));
+    document.Undo();
+}
+
+JournalHeader Header() {
+    JournalHeader header;
+    header.path = "/some/where/fi\xe9le";
+    header.file = {1, 2, 10, 3000000007, 4000000009};
+    header.pid = 4242;
+    header.processStart = 987654;
+    header.createdNs = 1700000000123456789;
+    return header;
+}
+
+const std::string kOriginal = "0123456789";
+
+class Journal : public testing::Test {
+protected:
+    TempDir folder;
+    std::string path = folder.File("edits.journal");
+
+    std::vector<uint8_t> WriteJournal(std::vector<uint8_t>* edited = nullptr) {
+        ContiguousDocument document(Bytes(kOriginal));
+        {
+            RecoveryJournal journal(path, Header());
+            Listen(document, journal);
+            Edit(document);
+        }
+        if (edited)
+            *edited = Contents(document);
+        const std::string text = folder.Read("edits.journal");
+        return Bytes(text);
+    }
+};
+
+TEST_F(Journal, GivesBackTheHeaderAndEveryStepMakingTheSameDocument) {
+    std::vector<uint8_t> edited;
+    WriteJournal(&edited);
+    const JournalContents contents = ReadJournalFile(path);
+    ASSERT_TRUE(contents.headerRead);
+    EXPECT_EQ(contents.header, Header());
+    EXPECT_EQ(contents.steps.size(), 11u);
+    EXPECT_EQ(contents.unreadBytes, 0);
+    EXPECT_EQ(contents.unreadSteps, 0);
+
+    ContiguousDocument recovered(Bytes(kOriginal));
+    const ReplayOutcome outcome = ReplayJournal(recovered, contents.steps);
+    EXPECT_EQ(outcome.applied, 11);
+    EXPECT_EQ(outcome.refused, 0);
+    EXPECT_EQ(Contents(recovered), edited);
+    EXPECT_TRUE(recovered.Modified());
+    // The history came back as it was made: the same steps to take back and do again.
+    ContiguousDocument reference(Bytes(kOriginal));
+    Edit(reference);
+    ASSERT_TRUE(recovered.CanRedo());
+    EXPECT_EQ(recovered.Redo(), reference.Redo());
+    int undone = 0;
+    while (recovered.CanUndo()) {
+        ASSERT_TRUE(reference.CanUndo());
+        EXPECT_EQ(recovered.Undo(), reference.Undo());
+        ++undone;
+    }
+    EXPECT_FALSE(reference.CanUndo());
+    EXPECT_EQ(undone, 3);
+    EXPECT_EQ(Contents(recovered), Bytes(kOriginal));
+}
+
+// The power went during a write: every whole record before the cut is read, none after.
+TEST_F(Journal, CutShortAtEveryByteGivesTheWholeRecordsBeforeTheCut) {
+    const std::vector<uint8_t> whole = WriteJournal();
+    const JournalContents all = ReadJournal(whole);
+    // Where each record ends, the preamble's first.
+    std::vector<size_t> ends{journal::EncodePreamble(Header()).size()};
+    for (const JournalStep& step : all.steps)
+        ends.push_back(ends.back() +
+                       journal::EncodeStep(step.kind, step.at, step.removed, step.inserted).size());
+    ASSERT_EQ(ends.back(), whole.size());
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+        const JournalContents contents = ReadJournal(std::span(whole).first(cut));
+        if (cut < ends.front()) {
+            EXPECT_FALSE(contents.headerRead) << cut;
+            EXPECT_TRUE(contents.steps.empty());
+            continue;
+        }
+        ASSERT_TRUE(contents.headerRead) << cut;
+        const size_t whole_records =
+            static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin()) - 1;
+        ASSERT_EQ(contents.steps.size(), whole_records) << cut;
+        for (size_t i = 0; i < whole_records; ++i)
+            EXPECT_EQ(contents.steps[i].inserted, all.steps[i].inserted);
+        EXPECT_EQ(contents.unreadBytes, static_cast<int64_t>(cut - ends[whole_records])) << cut;
+        EXPECT_EQ(contents.unreadSteps, contents.unreadBytes > 0 ? 1 : 0) << cut;
+    }
+}
+
+// A damaged byte anywhere in a step's record ends the reading there; the records after it are
+// counted as not read.
+TEST_F(Journal, ADamagedByteEndsTheReadingAtItsRecord) {
+    const std::vector<uint8_t> whole = WriteJournal();
+    const size_t preamble = journal::EncodePreamble(Header()).size();
+    const JournalContents all = ReadJournal(whole);
+    size_t recordStart = preamble;
+    for (size_t index = 0; index < all.steps.size(); ++index) {
+        const JournalStep& step = all.steps[index];
+        const size_t size =
+            journal::EncodeStep(step.kind, step.at, step.removed, step.inserted).size();
+        for (size_t at = recordStart; at < recordStart + size; ++at) {
+            std::vector<uint8_t> damaged = whole;
+            damaged[at] ^= 0x5a;
+            const JournalContents contents = ReadJournal(damaged);
+            ASSERT_EQ(contents.steps.size(), index) << at;
+            EXPECT_EQ(contents.unreadBytes, static_cast<int64_t>(whole.size() - recordStart));
+            // A damaged length may frame the rest differently; an intact one frames it all.
+            if (at >= recordStart + 4) {
+                EXPECT_EQ(contents.unreadSteps, static_cast<int64_t>(all.steps.size() - index));
+            } else {
+                EXPECT_GE(contents.unreadSteps, 1);
+            }
+        }
+        recordStart += size;
+    }
+    for (size_t at = 0; at < preamble; ++at) {
+        std::vector<uint8_t> damaged = whole;
+        damaged[at] ^= 0x01;
+        EXPECT_FALSE(ReadJournal(damaged).headerRead) << at;
+    }
+}
+
+// A journal begun after a save holds undos of steps made before it: they are made again as the
+// replaces they record, and a step that does not fit the document stops the replay.
+TEST(JournalReplay, AppliesWhatItCannotUndoAsAReplaceAndStopsAtAStepThatDoesNotFit) {
+    ContiguousDocument document(Bytes("abcdef"));
+    const std::vector<JournalStep> steps{
+        {RecordKind::Undo, 1, 1, Bytes("XY")},
+        {RecordKind::Redo, 0, 2, Bytes("")},
+        {RecordKind::Replace, 20, 0, Bytes("far")},
+        {RecordKind::Replace, 0, 0, Bytes("never")},
+    };
+    const ReplayOutcome outcome = ReplayJournal(document, steps);
+    EXPECT_EQ(outcome.applied, 2);
+    EXPECT_EQ(outcome.refused, 2);
+    EXPECT_EQ(Contents(document), Bytes("Ycdef"));
+    EXPECT_TRUE(document.CanUndo());
+}
+
+TEST(JournalWriter, MakesEveryStepDurableWithoutBeingAsked) {
+    TempDir folder;
+    ContiguousDocument document(Bytes(kOriginal));
+    RecoveryJournal journal(folder.File("j.journal"), Header());
+    Listen(document, journal);
+    document.Replace({0, 1}, Bytes("a"));
+    document.Replace({1, 1}, Bytes("b"));
+    for (int wait = 0; wait < 500 && journal.SyncedRecords() < 3; ++wait)
+        usleep(10'000);
+    EXPECT_EQ(journal.SyncedRecords(), 3u);
+    EXPECT_THROW(RecoveryJournal(folder.File("j.journal"), Header()), JournalError)
+        << "a journal is never written over";
+    journal.Remove();
+    EXPECT_NE(access(folder.File("j.journal").c_str(), F_OK), 0);
+}
+
+TEST(JournalWriter, WritesAChangeTooLargeForOneRecordAsOneGroupOfReplaces) {
+    TempDir folder;
+    std::vector<uint8_t> large(journal::kLargestStepBytes * 5 / 2);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<uint8_t>(i * 7);
+    ContiguousDocument document(Bytes("ab"));
+    {
+        RecoveryJournal journal(folder.File("j.journal"), Header());
+        Listen(document, journal);
+        document.Replace({1, 1}, large);
+    }
+    const JournalContents contents = ReadJournalFile(folder.File("j.journal"));
+    std::vector<RecordKind> kinds;
+    for (const JournalStep& step : contents.steps)
+        kinds.push_back(step.kind);
+    EXPECT_EQ(kinds, (std::vector{RecordKind::GroupBegin, RecordKind::Replace, RecordKind::Replace,
+                                  RecordKind::Replace, RecordKind::GroupEnd}));
+    ContiguousDocument recovered(Bytes("ab"));
+    ReplayJournal(recovered, contents.steps);
+    EXPECT_EQ(Contents(recovered), Contents(document));
+    recovered.Undo();
+    EXPECT_EQ(Contents(recovered), Bytes("ab")) << "one step, as it was made";
+}
+
+class StateFolder : public testing::Test {
+protected:
+    TempDir home;
+    void SetUp() override { setenv("XDG_STATE_HOME", home.File("state").c_str(), 1); }
+    void TearDown() override { unsetenv("XDG_STATE_HOME"); }
+};
+
+TEST_F(StateFolder, IsMadeForTheOwnerAloneAndRefusedWhenOthersCouldReachIt) {
+    const std::string made = JournalFolder();
+    ASSERT_EQ(made, home.File("state") + "/orlimo");
+    struct stat info {};
+    ASSERT_EQ(stat(made.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    chmod(made.c_str(), 0755);
+    EXPECT_EQ(JournalFolder(), "");
+    rmdir(made.c_str());
+    mkdir(home.File("elsewhere").c_str(), 0700);
+    ASSERT_EQ(symlink(home.File("elsewhere").c_str(), made.c_str()), 0);
+    EXPECT_EQ(JournalFolder(), "");
+    unlink(made.c_str());
+    if (geteuid() == 0) {
+        mkdir(made.c_str(), 0700);
+        ASSERT_EQ(chown(made.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(JournalFolder(), "") << "another user's folder";
+    }
+}
+
+TEST_F(StateFolder, FindsTheJournalsOfAFileAndTellsWhetherTheirWriterRuns) {
+    const std::string folder = JournalFolder();
+    JournalHeader mine = HeaderForThisProcess("/a/file", {});
+    JournalHeader gone = mine;
+    gone.processStart += 1; // the same id, given to a process that started later
+    JournalHeader other = mine;
+    other.path = "/another/file";
+    RecoveryJournal a(NewJournalPath(folder), mine);
+    RecoveryJournal b(NewJournalPath(folder), gone);
+    RecoveryJournal c(NewJournalPath(folder), other);
+    const std::vector<FoundJournal> found = JournalsFor(folder, "/a/file");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(AllJournals(folder).size(), 3u);
+    int running = 0;
+    for (const FoundJournal& journal : found)
+        running += WriterRuns(journal.header);
+    EXPECT_EQ(running, 1);
+}
+
+} // namespace
