@@ -176,10 +176,10 @@ private:
     bool WritePendingEdit();
     Outcome Save();
     Outcome SaveAs();
-    Outcome SaveImage();
-    void SaveWritten();
-    void StartSave();
-    void SaveEnded(const std::exception_ptr& error);
+    Outcome SaveImage(const TFilePath& path);
+    void SaveWritten(const TFilePath& path);
+    void StartSave(const TFilePath& path);
+    void SaveEnded(const std::exception_ptr& error, const TFilePath& path);
     Outcome MayDropChanges();
     bool MayGoOn(const WaitingCommands::Command& again);
     void ShowOpened(const TFilePath& path, const TFileStamp& stamp,
