@@ -1,7 +1,9 @@
 // With a dark desktop palette every window stays readable: the text on each designed ground, and
 // on the grounds the design leaves to the system, differs from its ground by a WCAG contrast
 // ratio of at least 4.5.
+#include "tests/support/Contrast.h"
 #include "tests/support/EditorFixture.h"
+#include "tests/support/Palettes.h"
 
 #include "appinfo/AppInfo.h"
 #include "platform/Button.h"
@@ -20,47 +22,9 @@
 #include <QLabel>
 #include <QMenuBar>
 
-#include <cmath>
 #include <map>
 
 namespace {
-
-QPalette DarkPalette() {
-    QPalette dark;
-    const QColor window(53, 53, 53), base(35, 35, 35), text(230, 230, 230);
-    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
-        dark.setColor(role, window);
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
-        dark.setColor(role, text);
-    dark.setColor(QPalette::Base, base);
-    dark.setColor(QPalette::AlternateBase, window);
-    dark.setColor(QPalette::Light, QColor(80, 80, 80));
-    dark.setColor(QPalette::Midlight, QColor(66, 66, 66));
-    dark.setColor(QPalette::Mid, QColor(40, 40, 40));
-    dark.setColor(QPalette::Dark, QColor(30, 30, 30));
-    dark.setColor(QPalette::Shadow, QColor(10, 10, 10));
-    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(127, 127, 127));
-    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(127, 127, 127));
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(127, 127, 127));
-    return dark;
-}
-
-double Luminance(QRgb pixel) {
-    auto channel = [](int value) {
-        const double v = value / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) +
-           0.0722 * channel(qBlue(pixel));
-}
-
-double Contrast(QRgb a, QRgb b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // The contrast of the text inside rect with its ground: the ground is the commonest colour there,
 // the text's colour the one farthest from it (a glyph's fully covered pixels).
