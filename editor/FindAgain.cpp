@@ -3,6 +3,8 @@
 #include "editor/Form1.h"
 
 #include "editor/PageGeometry.h"
+#include "editor/TextForms.h"
+#include "platform/Announce.h"
 #include "platform/BackgroundJob.h"
 #include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
@@ -116,4 +118,9 @@ void TForm1::ShowFound(std::optional<int64_t> hit) {
     }
     tr1->SetPosition(*hit);
     Grid->SelectCell(1, 1);
+    AnnounceHit(*hit);
+}
+
+void TForm1::AnnounceHit(int64_t offset) {
+    Announce("Found at offset " + OffsetText(offset, DisplayMode()));
 }

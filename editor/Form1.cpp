@@ -26,6 +26,9 @@ TForm1::TForm1(TComponent* owner) : TForm(owner), fileWatch_(std::make_unique<TF
     Grid->SetCellNamer([this](int col, int row) {
         return AccessibleCellName(col, row, state_.PageStart, DisplayMode());
     });
+    Grid->SetCellPlacer([this](int col, int row) {
+        return AccessibleCellPlace(col, row, state_.PageStart, DisplayMode());
+    });
 }
 
 // A load still running is given up; a save still running is waited for, so that closing never

@@ -117,6 +117,9 @@ public:
     void FindPrevious1Click(TObject* Sender);
     // The last search, which Find Next and Find Previous go on with; the dialogs record theirs.
     LastSearch& LastFind() { return lastSearch_; }
+    // Tells a screen reader where a search's hit is ("Found at offset 1F4"), since the focus may
+    // stay in the search window while the page moves to it.
+    void AnnounceHit(int64_t offset);
     // The dialog that Edit > Find Bytes shows; not owned. Setting it forgets what the last one
     // asked to hear of its search's end.
     void SetFindBytesDialog(TForm* dialog);

@@ -233,6 +233,13 @@ void TForm::Close() {
 }
 
 void TForm::ShowModal() {
+    struct Showing {
+        bool& flag;
+        explicit Showing(bool& shown) : flag(shown) { flag = true; }
+        ~Showing() { flag = false; }
+        Showing(const Showing&) = delete;
+        Showing& operator=(const Showing&) = delete;
+    } showing(shownModally_);
     ModalHost().RunModal(*this);
 }
 

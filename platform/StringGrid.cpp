@@ -4,6 +4,8 @@
 #include "platform/Color.h"
 #include "platform/Font.h"
 #include "platform/Keys.h"
+#include "platform/qt/AccessibleGrid.h"
+#include "platform/qt/AccessibleNotices.h"
 #include "platform/qt/CodePage.h"
 #include "platform/qt/GridDelegate.h"
 #include "platform/qt/GridModel.h"
@@ -90,7 +92,11 @@ TStringGrid::TStringGrid(TComponent* owner)
         corner->installEventFilter(this);
     focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); });
-    model_->aroundFlush = [this](bool emitting) { delegate_->suppressReload = emitting; };
+    model_->aroundFlush = [this](bool emitting) {
+        delegate_->suppressReload = emitting;
+        if (!emitting)
+            TellCurrentCellChange();
+    };
     model_->markColor = [this] { return MarkColor(); };
     Reshape(5, 5, 1, 1);
 }
@@ -314,6 +320,30 @@ void TStringGrid::LoadEditor(QLineEdit& editor, const QModelIndex& index) {
     loadedText_ = value;
     if (cellNamer_)
         editor.setAccessibleName(AnsiToQString(cellNamer_(col, row)));
+}
+
+std::string TStringGrid::CellPlace(int col, int row) const {
+    return cellPlacer_ ? cellPlacer_(col, row) : std::string();
+}
+
+// The page moved under the cell cursor (Page Down, the wheel, a search's hit), so the cursor's
+// cell reads differently though the focus stayed on it: a screen reader hears its new name.
+void TStringGrid::TellCurrentCellChange() {
+    if (!AccessibleNoticesHeard())
+        return;
+    auto* table = dynamic_cast<AccessibleGrid*>(QAccessible::queryAccessibleInterface(this));
+    QAccessibleInterface* cell = table ? table->CellInterface(col_, row_) : nullptr;
+    if (!cell)
+        return;
+    const QString name = cell->text(QAccessible::Name);
+    const bool sameCell = toldCol_ == col_ && toldRow_ == row_;
+    toldCol_ = col_;
+    toldRow_ = row_;
+    if (std::exchange(toldName_, name) == name || !sameCell || !hasFocus())
+        return;
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    changed.setChild(table->indexOfChild(cell));
+    RaiseAccessibleNotice(changed);
 }
 
 void TStringGrid::RevertEdit() {

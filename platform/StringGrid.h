@@ -75,6 +75,11 @@ public:
     // Names the in-place editor for a screen reader by its cell, e.g. "Byte at offset 1F4".
     using TCellNamer = std::function<std::string(int col, int row)>;
     void SetCellNamer(TCellNamer namer) { cellNamer_ = std::move(namer); }
+    // What a screen reader hears before a data cell's text, e.g. its offset "1F4" ("1F4: 41");
+    // nothing when not set. While the grid has the focus, a new text or place of the current cell
+    // (the page moved under it) is told as a change of its name.
+    void SetCellPlacer(TCellNamer placer) { cellPlacer_ = std::move(placer); }
+    std::string CellPlace(int col, int row) const;
 
     int FontSize() const;
     void SetFontSize(int points);
@@ -97,6 +102,7 @@ private:
     bool AllowMoveTo(const QModelIndex& index);
     void LoadEditor(QLineEdit& editor, const QModelIndex& index);
     void EditorOpened(QLineEdit* editor);
+    void TellCurrentCellChange();
     void TakeEditorText(const QString& text);
     // Escape: the cell gets back the text its editor was loaded with.
     void RevertEdit();
@@ -134,6 +140,11 @@ private:
     TGetEditEvent onGetEditText_;
     TSelectCellEvent onSelectCell_;
     TCellNamer cellNamer_;
+    TCellNamer cellPlacer_;
+    // The current cell's name as last told, to notice a change of it under the cell cursor.
+    QString toldName_;
+    int toldCol_ = -1;
+    int toldRow_ = -1;
     TKeyEvent onKeyDown_;
     TMouseWheelEvent onMouseWheel_;
 };

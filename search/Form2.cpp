@@ -119,6 +119,7 @@ void TForm2::ShowResult(std::optional<int64_t> hit) {
 
 void TForm2::ShowHit(int64_t offset) {
     editor_->tr1->SetPosition(offset);
+    editor_->AnnounceHit(offset);
 }
 
 void TForm2::ShowMiss() {
