@@ -7,6 +7,7 @@
 #include "platform/qt/AccessibleGrid.h"
 #include "platform/qt/AccessibleNotices.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/DesignedStyle.h"
 #include "platform/qt/GridDelegate.h"
 #include "platform/qt/GridModel.h"
 #include "platform/qt/GridSelectionModel.h"
@@ -83,13 +84,16 @@ TStringGrid::TStringGrid(TComponent* owner)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        header->setStyle(DesignedStyle()); // the fixed cells keep their designed colours
         header->setSectionsClickable(false);
         header->setHighlightSections(false);
         header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         header->setMinimumSectionSize(1);
     }
-    if (auto* corner = findChild<QAbstractButton*>())
+    if (auto* corner = findChild<QAbstractButton*>()) {
+        corner->setStyle(DesignedStyle());
         corner->installEventFilter(this);
+    }
     focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); });
     model_->aroundFlush = [this](bool emitting) {

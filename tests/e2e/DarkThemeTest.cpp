@@ -21,8 +21,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 
 #include <map>
+#include <ostream>
 
 namespace {
 
@@ -55,15 +60,56 @@ QRect Within(const QWidget& widget, const QWidget& window, int inset) {
         .adjusted(inset, inset, -inset, -inset);
 }
 
-class DarkTheme : public EditorFixture {
+// A desktop style that, as Adwaita-Dark does, draws parts in colours of its own: a push button on
+// its own dark grey face, a header on the palette's window colour with its text dimmed halfway
+// towards that ground.
+class OwnColoursStyle : public QProxyStyle {
+public:
+    OwnColoursStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_PushButtonBevel) {
+            painter->fillRect(option->rect, QColor(56, 56, 56));
+        } else if (element == CE_HeaderSection) {
+            painter->fillRect(option->rect, option->palette.color(QPalette::Window));
+        } else if (const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+                   header && element == CE_HeaderLabel) {
+            const QColor text = header->palette.color(QPalette::ButtonText);
+            const QColor ground = header->palette.color(QPalette::Window);
+            painter->setPen(QColor((text.red() + ground.red()) / 2,
+                                   (text.green() + ground.green()) / 2,
+                                   (text.blue() + ground.blue()) / 2));
+            painter->drawText(header->rect, static_cast<int>(header->textAlignment), header->text);
+        } else {
+            QProxyStyle::drawControl(element, option, painter, widget);
+        }
+    }
+};
+
+struct DesktopStyle {
+    const char* name;
+    bool ownColours;
+};
+
+void PrintTo(const DesktopStyle& style, std::ostream* os) {
+    *os << style.name;
+}
+
+class DarkTheme : public EditorFixture, public testing::WithParamInterface<DesktopStyle> {
 protected:
     void SetUp() override {
         saved_ = QApplication::palette();
+        savedStyle_ = QApplication::style()->name();
+        if (GetParam().ownColours)
+            QApplication::setStyle(new OwnColoursStyle);
         QApplication::setPalette(DarkPalette());
         EditorFixture::SetUp();
     }
     void TearDown() override {
         EditorFixture::TearDown();
+        if (GetParam().ownColours)
+            QApplication::setStyle(savedStyle_);
         QApplication::setPalette(saved_);
     }
 
@@ -80,11 +126,12 @@ protected:
 
 private:
     QPalette saved_;
+    QString savedStyle_;
 };
 
 } // namespace
 
-TEST_F(DarkTheme, MainWindowKeepsEveryTextReadable) {
+TEST_P(DarkTheme, MainWindowKeepsEveryTextReadable) {
     OpenBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     form->Grid->SelectCell(19, 15); // the highlight away from the cells looked at
     QApplication::processEvents();
@@ -112,7 +159,7 @@ TEST_F(DarkTheme, MainWindowKeepsEveryTextReadable) {
     ExpectReadable(image, Within(*form->step1, *form, 3), "step");
 }
 
-TEST_F(DarkTheme, SearchWindowKeepsEveryTextReadable) {
+TEST_P(DarkTheme, SearchWindowKeepsEveryTextReadable) {
     TForm2 dialog(nullptr);
     dialog.Attach(*form);
     dialog.s1->SetText("Find me");
@@ -125,7 +172,7 @@ TEST_F(DarkTheme, SearchWindowKeepsEveryTextReadable) {
     ExpectReadable(image, Within(*dialog.Button1, dialog, 3), "Find");
 }
 
-TEST_F(DarkTheme, AboutBoxKeepsEveryTextReadable) {
+TEST_P(DarkTheme, AboutBoxKeepsEveryTextReadable) {
     QImage image;
     std::vector<QRect> labels;
     std::vector<std::string> texts;
@@ -142,3 +189,8 @@ TEST_F(DarkTheme, AboutBoxKeepsEveryTextReadable) {
     for (size_t i = 0; i < labels.size(); ++i)
         ExpectReadable(image, labels[i], texts[i]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Styles, DarkTheme,
+                         testing::Values(DesktopStyle{"Fusion", false},
+                                         DesktopStyle{"OwnColours", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
