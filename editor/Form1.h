@@ -230,6 +230,8 @@ private:
 
     // The page moves added beyond the design.
     void WriteBackBeforeMove();
+    // Enter in a cell's editor: the cell written back, the cursor on the next byte.
+    void WriteAndGoOn();
     // Moves the slider to start, clamped, after the pending edit is written back and the editor
     // closed; false when the page stays where it is.
     bool MovePageTo(int64_t start);

@@ -12,8 +12,9 @@ inline constexpr TShiftState ssAlt = 2;
 inline constexpr TShiftState ssCtrl = 4;
 
 // The virtual key codes a key event names; 0 means the key was taken by a handler.
-inline constexpr uint16_t VK_PRIOR = 0x21; // Page Up
-inline constexpr uint16_t VK_NEXT = 0x22;  // Page Down
+inline constexpr uint16_t VK_RETURN = 0x0D; // Enter, on the keypad too
+inline constexpr uint16_t VK_PRIOR = 0x21;  // Page Up
+inline constexpr uint16_t VK_NEXT = 0x22;   // Page Down
 inline constexpr uint16_t VK_END = 0x23;
 inline constexpr uint16_t VK_HOME = 0x24;
 inline constexpr uint16_t VK_UP = 0x26;

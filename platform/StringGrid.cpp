@@ -43,7 +43,9 @@ int CountIn(const TPropValue& value, int64_t least, int64_t most) {
     return static_cast<int>(count);
 }
 
-constexpr std::array<std::pair<int, uint16_t>, 6> kNavigationKeys{{
+constexpr std::array<std::pair<int, uint16_t>, 8> kNavigationKeys{{
+    {Qt::Key_Return, VK_RETURN},
+    {Qt::Key_Enter, VK_RETURN},
     {Qt::Key_PageUp, VK_PRIOR},
     {Qt::Key_PageDown, VK_NEXT},
     {Qt::Key_End, VK_END},

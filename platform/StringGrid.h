@@ -31,9 +31,9 @@ class QLineEdit;
 //    grid moves and closes the editor.
 // 5. When the focus leaves the grid for another control of the same window, OnExit runs, and the
 //    editor closes afterwards. Menus and modal windows do not count.
-// OnKeyDown sees the navigation keys (Page Up and Down, Home, End, Up, Down) before the grid acts
-// on them, also those that the open editor passes on; OnMouseWheel sees each whole notch of the
-// wheel turned over the grid. A handler takes the key or the turn from the grid.
+// OnKeyDown sees the navigation keys (Page Up and Down, Home, End, Up, Down) and Enter before the
+// grid acts on them, also those that the open editor passes on; OnMouseWheel sees each whole notch
+// of the wheel turned over the grid. A handler takes the key or the turn from the grid.
 class TStringGrid : public QTableView, public TControl {
 public:
     explicit TStringGrid(TComponent* owner);
