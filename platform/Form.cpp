@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRegion>
+#include <QScopedValueRollback>
 #include <QScreen>
 
 #include <algorithm>
@@ -233,13 +234,7 @@ void TForm::Close() {
 }
 
 void TForm::ShowModal() {
-    struct Showing {
-        bool& flag;
-        explicit Showing(bool& shown) : flag(shown) { flag = true; }
-        ~Showing() { flag = false; }
-        Showing(const Showing&) = delete;
-        Showing& operator=(const Showing&) = delete;
-    } showing(shownModally_);
+    const QScopedValueRollback<bool> showing(shownModally_, true);
     ModalHost().RunModal(*this);
 }
 
