@@ -116,7 +116,7 @@ QString AccessibleGridCell::text(QAccessible::Text t) const {
         return {};
     QAbstractItemModel* model = grid->model();
     if (IsData()) {
-        const QString text =
+        QString text =
             model->data(model->index(rowIndex(), columnIndex()), Qt::AccessibleTextRole).toString();
         const QString place = AnsiToQString(grid->CellPlace(col_, row_));
         if (place.isEmpty())
