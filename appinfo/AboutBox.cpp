@@ -95,6 +95,7 @@ void AddTitle(TAppInfo& info, TForm& box, TPanel& panel) {
     info.Decrypt(1, 1);
     title.SetCaption(info.StringCript);
     title.SetTransparent(true);
+    title.SetTabStop(true); // the first place of the focus: the box has no buttons
     title.SetParentComponent(&panel);
 }
 
@@ -119,6 +120,7 @@ void AddInformationLines(const TAppInfo& info, TForm& box, TPanel& panel) {
         line.SetCaption(text);
         line.SetColor(clGray);
         line.SetTransparent(true);
+        line.SetTabStop(true);
         line.SetParentComponent(&panel);
     }
 }

@@ -9,3 +9,11 @@ std::string AccessibleCellName(int col, int row, int64_t pageStart, TDisplayMode
         return "Text at offset " + OffsetText(CellOffset(pageStart, 1, row), mode);
     return {};
 }
+
+std::string AccessibleCellPlace(int col, int row, int64_t pageStart, TDisplayMode mode) {
+    if (IsByteCell(col, row))
+        return OffsetText(CellOffset(pageStart, col, row), mode);
+    if (col == TextCol)
+        return OffsetText(CellOffset(pageStart, 1, row), mode);
+    return {};
+}

@@ -8,3 +8,6 @@
 #include <string>
 
 std::string AccessibleCellName(int col, int row, int64_t pageStart, TDisplayMode mode);
+// The offset a screen reader hears before a cell's text ("1F4: 41"); the text column's is its
+// row's; nothing for the fixed cells.
+std::string AccessibleCellPlace(int col, int row, int64_t pageStart, TDisplayMode mode);

@@ -4,7 +4,9 @@
 
 #include "document/Document.h"
 #include "editor/PageGeometry.h"
+#include "editor/TextForms.h"
 #include "find/NeedleSearch.h"
+#include "platform/Announce.h"
 #include "platform/BackgroundJob.h"
 #include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
@@ -118,4 +120,9 @@ void TForm1::ShowFound(std::optional<int64_t> hit, int64_t length) {
     tr1->SetPosition(*hit);
     Grid->SelectCell(1, 1);
     ShowSelected({*hit, length});
+    AnnounceHit(*hit);
+}
+
+void TForm1::AnnounceHit(int64_t offset) {
+    Announce("Found at offset " + OffsetText(offset, DisplayMode()));
 }

@@ -27,6 +27,9 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     Grid->SetCellNamer([this](int col, int row) {
         return AccessibleCellName(col, row, state_.PageStart, DisplayMode());
     });
+    Grid->SetCellPlacer([this](int col, int row) {
+        return AccessibleCellPlace(col, row, state_.PageStart, DisplayMode());
+    });
 }
 
 TForm1::~TForm1() = default;

@@ -120,6 +120,9 @@ public:
     void FindPrevious1Click(TObject* Sender);
     // The last search, which Find Next and Find Previous go on with; the dialogs record theirs.
     LastSearch& LastFind() { return lastSearch_; }
+    // Tells a screen reader where a search's hit is ("Found at offset 1F4"), since the focus may
+    // stay in the search window while the page moves to it.
+    void AnnounceHit(int64_t offset);
     // The dialog that Edit > Find Bytes shows; not owned. Setting it forgets what the last one
     // asked to hear of its search's end.
     void SetFindBytesDialog(TForm* dialog);
@@ -223,10 +226,10 @@ private:
     bool WritePendingEdit();
     Outcome Save();
     Outcome SaveAs();
-    Outcome SaveImage();
-    void SaveWritten();
-    void StartSave();
-    void SaveEnded(const std::exception_ptr& error);
+    Outcome SaveImage(const TFilePath& path);
+    void SaveWritten(const TFilePath& path);
+    void StartSave(const TFilePath& path);
+    void SaveEnded(const std::exception_ptr& error, const TFilePath& path);
     Outcome MayDropChanges();
     bool MayGoOn(const WaitingCommands::Command& again);
     void OpenFile(const TFilePath& path);
@@ -286,6 +289,8 @@ private:
 
     // The page moves added beyond the design.
     void WriteBackBeforeMove();
+    // Enter in a cell's editor: the cell written back, the cursor on the next byte.
+    void WriteAndGoOn();
     // Moves the slider to start, clamped, after the pending edit is written back and the editor
     // closed; false when the page stays where it is.
     bool MovePageTo(int64_t start);

@@ -60,6 +60,13 @@ void TForm1::GridKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
         Key = 0;
         return;
     }
+    if (Key == VK_RETURN) {
+        if (Shift == 0 && Grid->EditorOpen()) {
+            Key = 0;
+            WriteAndGoOn();
+        }
+        return;
+    }
     const GridKey* entry = FindGridKey(Key, Shift, Grid->EditorOpen(), Grid->Row());
     if (!entry)
         return;
@@ -83,6 +90,24 @@ void TForm1::GridKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
     case GridMove::RowUp:
         (void)MovePageTo(PageStepped(-BytesPerRow));
         break;
+    }
+}
+
+// Enter in a cell's editor leaves the cell for the next byte, so the cell is written back as
+// leaving it by a click does, with the same checks and messages (a typo keeps the editor open).
+// After the page's last byte the page moves a row on; at the end of the file the cell is only
+// written back.
+void TForm1::WriteAndGoOn() {
+    const int col = Grid->Col();
+    const int row = Grid->Row();
+    if (col < BytesPerRow) {
+        (void)Grid->SelectCell(col + 1, row);
+    } else if (row < RowsPerPage) {
+        (void)Grid->SelectCell(1, row + 1);
+    } else if (MovePageTo(PageStepped(BytesPerRow))) {
+        (void)Grid->SelectCell(1, RowsPerPage);
+    } else {
+        (void)FinishCellEdit();
     }
 }
 

@@ -37,7 +37,7 @@ TForm1::Outcome TForm1::Save() {
         return Outcome::Failed;
     if (!MayOverwrite())
         return Outcome::Failed;
-    return SaveImage();
+    return SaveImage(state_.FileName());
 }
 
 TForm1::Outcome TForm1::SaveAs() {
@@ -45,37 +45,38 @@ TForm1::Outcome TForm1::SaveAs() {
         return Outcome::Failed;
     if (!sa1->Execute())
         return Outcome::Failed;
-    state_.File->FileName = sa1->FileName();
-    return SaveImage();
+    return SaveImage(sa1->FileName());
 }
 
 // A large image is written behind the window, which stays live; it does not change meanwhile,
-// since every command that would change it waits for the save to end.
-TForm1::Outcome TForm1::SaveImage() {
+// since every command that would change it waits for the save to end. The file name becomes path
+// only once the image is written there: a failed Save As changes nothing, so a later Save still
+// writes the file the window names.
+TForm1::Outcome TForm1::SaveImage(const TFilePath& path) {
     if (state_.FileImage().Size() > BackgroundLimits().writeInOneGo) {
-        StartSave();
+        StartSave(path);
         return Outcome::Writing;
     }
     try {
-        SaveDocument(state_.FileImage().Doc(), state_.FileName());
+        SaveDocument(state_.FileImage().Doc(), path);
     } catch (const std::exception&) {
         ShowMessage(kWriteError);
         return Outcome::Failed;
     }
-    SaveWritten();
+    SaveWritten(path);
     return Outcome::Done;
 }
 
-void TForm1::SaveWritten() {
+void TForm1::SaveWritten(const TFilePath& path) {
+    state_.File->FileName = path;
     state_.FileImage().Doc().MarkSaved();
     state_.File->DropJournal();
     WatchSavedFile();
     ShowFileAt(state_.PageStart);
 }
 
-void TForm1::StartSave() {
+void TForm1::StartSave(const TFilePath& path) {
     const std::shared_ptr<Document> document = state_.FileImage().Shared();
-    const TFilePath path = state_.FileName();
     const int64_t total = document->Size();
     ShowProgress("Writing %p%", 0, total);
     work_.save = std::make_unique<TBackgroundJob>(
@@ -83,19 +84,19 @@ void TForm1::StartSave() {
             SaveDocument(*document, path, [&worker](int64_t done) { worker.Progress(done); });
         },
         [this, total](int64_t done) { ShowProgress("Writing %p%", done, total); },
-        [this](const std::exception_ptr& error) { SaveEnded(error); });
+        [this, path](const std::exception_ptr& error) { SaveEnded(error, path); });
 }
 
 // What waited for the save runs after it, a failed one too: the edits must not be lost, and a
 // close or an open asks its question again.
-void TForm1::SaveEnded(const std::exception_ptr& error) {
+void TForm1::SaveEnded(const std::exception_ptr& error, const TFilePath& path) {
     work_.save.reset();
     HideProgress();
     if (error) {
         ShowMessage(kWriteError);
         work_.waiting.DropSuccessOnly();
     } else {
-        SaveWritten();
+        SaveWritten(path);
     }
     RunWaiting();
 }

@@ -4,6 +4,7 @@
 #include "platform/Form.h"
 #include "platform/ModalHost.h"
 #include "platform/qt/AccessibleFactory.h"
+#include "platform/qt/StalePress.h"
 #include "platform/win/ApplicationWindow.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ void TApplication::Initialize() {
     std::signal(SIGXFSZ, SIG_IGN);
     RegisterFontSubstitutions();
     InstallAccessibleFactory();
+    InstallStalePressFilter();
     terminated_ = false;
 }
 

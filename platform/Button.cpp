@@ -2,8 +2,10 @@
 
 #include "platform/Application.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/DesignedStyle.h"
 
 TButton::TButton(TComponent* owner) : QPushButton(), TControl(owner, *this) {
+    setStyle(DesignedStyle());
     PublishControlProperties();
     Publish("Caption", [this](const TPropValue& v) { setText(AnsiToQString(v.AsText())); });
     Publish("Default", [this](const TPropValue& v) { setDefault(v.AsBool()); });

@@ -15,7 +15,9 @@ public:
 
     const std::string& Native() const { return native_; }
     bool Empty() const { return native_.empty(); }
-    // The path as panels and messages show it; a character outside the code page shows as "?".
+    // The path as panels and messages show it, on one line: a character outside the code page
+    // shows as "?", a control character as an escape ("\n", "\t", "\r", else "\x1B"), so that
+    // a name holding a line break or an escape neither splits the text nor hides in it.
     std::string Display() const;
 
     friend bool operator==(const TFilePath&, const TFilePath&) = default;

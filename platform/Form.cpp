@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRegion>
+#include <QScopedValueRollback>
 #include <QScreen>
 
 #include <algorithm>
@@ -235,6 +236,7 @@ void TForm::Close() {
 }
 
 void TForm::ShowModal() {
+    const QScopedValueRollback<bool> showing(shownModally_, true);
     ModalHost().RunModal(*this);
 }
 

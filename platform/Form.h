@@ -58,6 +58,8 @@ public:
     void Close();
     // Shows the window modally through the modal host; returns when it has been closed.
     void ShowModal();
+    // Whether ShowModal is running: the form is then a dialog, for screen readers too.
+    bool ShownModally() const { return shownModally_; }
     // Whether the window is the active one, the one that takes the keys.
     bool Active() const { return isActiveWindow(); }
     bool Showing() const { return isVisible(); }
@@ -126,6 +128,7 @@ private:
     TNotifyEvent onActivate_;
     TDropFilesEvent onDropFiles_;
     bool closesOnEscape_ = false;
+    bool shownModally_ = false;
     bool closesOnEnter_ = false;
     bool centred_ = false;
     bool placed_ = false;

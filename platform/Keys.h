@@ -13,6 +13,7 @@ inline constexpr TShiftState ssCtrl = 4;
 
 // The virtual key codes a key event names; 0 means the key was taken by a handler.
 inline constexpr uint16_t VK_BACK = 0x08;
+inline constexpr uint16_t VK_RETURN = 0x0D; // Enter, on the keypad too
 inline constexpr uint16_t VK_ESCAPE = 0x1B;
 inline constexpr uint16_t VK_PRIOR = 0x21; // Page Up
 inline constexpr uint16_t VK_NEXT = 0x22;  // Page Down

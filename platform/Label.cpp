@@ -47,3 +47,7 @@ void TLabel::AdjustBounds() {
     const QString shown = text().isEmpty() ? QStringLiteral(" ") : text();
     SetBounds(Left(), Top(), metrics.horizontalAdvance(shown), metrics.height());
 }
+
+void TLabel::SetTabStop(bool tabStop) {
+    setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus);
+}

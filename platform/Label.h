@@ -15,6 +15,9 @@ public:
     void SetCaption(const std::string& caption);
     // A transparent label shows its parent's ground in place of its own colour.
     void SetTransparent(bool transparent);
+    // A label that is a tab stop takes the keyboard focus, without drawing it, so that a window of
+    // labels alone (the About box) has a place for the focus where a screen reader reads it.
+    void SetTabStop(bool tabStop);
 
 protected:
     void ApplyColor() override;

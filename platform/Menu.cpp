@@ -3,12 +3,14 @@
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/MenuBarStyle.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace {
 // A key text such as "Ctrl+Z" or "Ctrl+Shift+S"; anything else is refused with its text.
@@ -23,6 +25,16 @@ QKeySequence KeyFromText(const std::string& text) {
 
 TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner), bar_(new QMenuBar) {
     bar_->setNativeMenuBar(false);
+    auto* style = new MenuBarStyle;
+    style->setParent(bar_);
+    bar_->setStyle(style);
+    // F10 opens the first menu, as on the desktops that have no Alt navigation of their own.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar_);
+    f10->setContext(Qt::WindowShortcut);
+    QObject::connect(f10, &QShortcut::activated, bar_, [bar = bar_] {
+        if (!bar->actions().isEmpty())
+            bar->setActiveAction(bar->actions().first());
+    });
 }
 
 TMainMenu::~TMainMenu() {

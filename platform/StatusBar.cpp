@@ -107,8 +107,9 @@ void TStatusBar::SetPanels(const TPropValue& panels) {
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setLineWidth(1);
         label->setIndent(2);
-        if (const TPropValue* text = panel.Field("Text"))
-            label->setText(AnsiToQString(text->AsText()));
+        const TPropValue* text = panel.Field("Text");
+        texts_.push_back(text ? AnsiToQString(text->AsText()) : QString());
+        label->setText(texts_.back());
         const TPropValue* width = panel.Field("Width");
         widths_.push_back(width ? static_cast<int>(width->AsInt()) : 50);
         const TPropValue* fit = panel.Field("ShrinkToFit");
@@ -119,18 +120,22 @@ void TStatusBar::SetPanels(const TPropValue& panels) {
 }
 
 std::string TStatusBar::PanelText(int index) const {
-    return QStringToAnsi(panels_.at(static_cast<size_t>(index))->text());
+    return QStringToAnsi(texts_.at(static_cast<size_t>(index)));
 }
 
 // A screen reader is told of every new text, as it is of a status bar's message.
 void TStatusBar::SetPanelText(int index, const std::string& text) {
     const auto i = static_cast<size_t>(index);
     const QString shown = AnsiToQString(text);
-    if (panels_.at(i)->text() == shown)
+    if (texts_.at(i) == shown)
         return;
-    panels_[i]->setText(shown);
-    if (shrinkToFit_[i])
+    texts_[i] = shown;
+    if (shrinkToFit_[i]) {
+        panels_[i]->setText(shown);
         FitText(i);
+    } else {
+        ElideText(i);
+    }
     QAccessibleEvent changed(panels_[i], QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }
@@ -164,6 +169,17 @@ void TStatusBar::FitText(size_t index) {
     QFont fitted = font();
     fitted.setPixelSize(pixels);
     label.setFont(fitted);
+}
+
+void TStatusBar::ElideText(size_t index) {
+    QLabel& label = *panels_[index];
+    const QString& whole = texts_[index];
+    const int room = widths_[index] - 2 * label.frameWidth() - label.indent() - 1;
+    const QString shown = label.fontMetrics().elidedText(whole, Qt::ElideMiddle, room);
+    label.setText(shown);
+    const QString told = shown == whole ? QString() : whole;
+    label.setToolTip(told);
+    label.setAccessibleName(told);
 }
 
 TStatusBar::~TStatusBar() = default;

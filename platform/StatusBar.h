@@ -1,12 +1,14 @@
 // The status bar: text panels of designed widths, left to right, each one label. A panel marked
 // ShrinkToFit draws a text too wide for it in a smaller font, down to a floor, and offers the whole
-// text as its tooltip. Beside the panels, a progress bar for work behind the window, which Escape
-// cancels while it shows.
+// text as its tooltip; any other panel shortens such a text in its middle, so that both ends of a
+// long path stay in view, and offers the whole text as its tooltip and to screen readers. Beside
+// the panels, a progress bar for work behind the window, which Escape cancels while it shows.
 #pragma once
 
 #include "platform/Control.h"
 
 #include <QFrame>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -47,9 +49,11 @@ private:
     void SetPanels(const TPropValue& panels);
     void PlacePanels();
     void FitText(size_t index);
+    void ElideText(size_t index);
     void MakeProgressBar();
 
     std::vector<QLabel*> panels_;
+    std::vector<QString> texts_; // what each panel holds, whether or not it is shortened
     std::vector<int> widths_;
     std::vector<bool> shrinkToFit_;
     std::unique_ptr<TextFit> fit_;

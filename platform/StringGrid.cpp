@@ -4,7 +4,10 @@
 #include "platform/Color.h"
 #include "platform/Font.h"
 #include "platform/Keys.h"
+#include "platform/qt/AccessibleGrid.h"
+#include "platform/qt/AccessibleNotices.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/DesignedStyle.h"
 #include "platform/qt/GridDelegate.h"
 #include "platform/qt/GridModel.h"
 #include "platform/qt/GridSelectionModel.h"
@@ -40,7 +43,9 @@ int CountIn(const TPropValue& value, int64_t least, int64_t most) {
     return static_cast<int>(count);
 }
 
-constexpr std::array<std::pair<int, uint16_t>, 12> kNavigationKeys{{
+constexpr std::array<std::pair<int, uint16_t>, 14> kNavigationKeys{{
+    {Qt::Key_Return, VK_RETURN},
+    {Qt::Key_Enter, VK_RETURN},
     {Qt::Key_PageUp, VK_PRIOR},
     {Qt::Key_PageDown, VK_NEXT},
     {Qt::Key_End, VK_END},
@@ -93,16 +98,23 @@ TStringGrid::TStringGrid(TComponent* owner)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        header->setStyle(DesignedStyle()); // the fixed cells keep their designed colours
         header->setSectionsClickable(false);
         header->setHighlightSections(false);
         header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         header->setMinimumSectionSize(1);
     }
-    if (auto* corner = findChild<QAbstractButton*>())
+    if (auto* corner = findChild<QAbstractButton*>()) {
+        corner->setStyle(DesignedStyle());
         corner->installEventFilter(this);
+    }
     focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); });
-    model_->aroundFlush = [this](bool emitting) { delegate_->suppressReload = emitting; };
+    model_->aroundFlush = [this](bool emitting) {
+        delegate_->suppressReload = emitting;
+        if (!emitting)
+            TellCurrentCellChange();
+    };
     model_->markColor = [this] { return MarkColor(); };
     Reshape(5, 5, 1, 1);
 }
@@ -331,6 +343,30 @@ void TStringGrid::LoadEditor(QLineEdit& editor, const QModelIndex& index) {
     loadedText_ = value;
     if (cellNamer_)
         editor.setAccessibleName(AnsiToQString(cellNamer_(col, row)));
+}
+
+std::string TStringGrid::CellPlace(int col, int row) const {
+    return cellPlacer_ ? cellPlacer_(col, row) : std::string();
+}
+
+// The page moved under the cell cursor (Page Down, the wheel, a search's hit), so the cursor's
+// cell reads differently though the focus stayed on it: a screen reader hears its new name.
+void TStringGrid::TellCurrentCellChange() {
+    if (!AccessibleNoticesHeard())
+        return;
+    auto* table = dynamic_cast<AccessibleGrid*>(QAccessible::queryAccessibleInterface(this));
+    QAccessibleInterface* cell = table ? table->CellInterface(col_, row_) : nullptr;
+    if (!cell)
+        return;
+    const QString name = cell->text(QAccessible::Name);
+    const bool sameCell = toldCol_ == col_ && toldRow_ == row_;
+    toldCol_ = col_;
+    toldRow_ = row_;
+    if (std::exchange(toldName_, name) == name || !sameCell || !hasFocus())
+        return;
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    changed.setChild(table->indexOfChild(cell));
+    RaiseAccessibleNotice(changed);
 }
 
 void TStringGrid::RevertEdit() {

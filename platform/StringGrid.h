@@ -32,9 +32,9 @@ class QLineEdit;
 // 5. When the focus leaves the grid for another control of the same window, OnExit runs, and the
 //    editor closes afterwards. Menus and modal windows do not count.
 // OnKeyDown sees the navigation keys (Page Up and Down, Home, End, the arrows, Escape, Insert,
-// Delete and Backspace) before
-// the grid acts on them, also those that the open editor passes on; OnMouseWheel sees each whole
-// notch of the wheel turned over the grid. A handler takes the key or the turn from the grid.
+// Delete and Backspace) and Enter before the grid acts on them, also those that the open editor
+// passes on; OnMouseWheel sees each whole notch of the wheel turned over the grid. A handler takes
+// the key or the turn from the grid.
 // OnMouseDown follows a press on the cells once the grid has made the pressed cell current (or
 // refused to), OnMouseMove each move while a button is held, OnMouseUp the release; X and Y are
 // in the grid's own coordinates, for MouseToCell.
@@ -95,6 +95,11 @@ public:
     // Names the in-place editor for a screen reader by its cell, e.g. "Byte at offset 1F4".
     using TCellNamer = std::function<std::string(int col, int row)>;
     void SetCellNamer(TCellNamer namer) { cellNamer_ = std::move(namer); }
+    // What a screen reader hears before a data cell's text, e.g. its offset "1F4" ("1F4: 41");
+    // nothing when not set. While the grid has the focus, a new text or place of the current cell
+    // (the page moved under it) is told as a change of its name.
+    void SetCellPlacer(TCellNamer placer) { cellPlacer_ = std::move(placer); }
+    std::string CellPlace(int col, int row) const;
 
     int FontSize() const;
     void SetFontSize(int points);
@@ -119,6 +124,7 @@ private:
     bool AllowMoveTo(const QModelIndex& index);
     void LoadEditor(QLineEdit& editor, const QModelIndex& index);
     void EditorOpened(QLineEdit* editor);
+    void TellCurrentCellChange();
     void TakeEditorText(const QString& text);
     // Escape: the cell gets back the text its editor was loaded with.
     void RevertEdit();
@@ -156,6 +162,11 @@ private:
     TGetEditEvent onGetEditText_;
     TSelectCellEvent onSelectCell_;
     TCellNamer cellNamer_;
+    TCellNamer cellPlacer_;
+    // The current cell's name as last told, to notice a change of it under the cell cursor.
+    QString toldName_;
+    int toldCol_ = -1;
+    int toldRow_ = -1;
     TKeyEvent onKeyDown_;
     TMouseWheelEvent onMouseWheel_;
     TMouseEvent onMouseDown_;

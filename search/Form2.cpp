@@ -96,6 +96,7 @@ void TForm2::ShowResult(std::optional<int64_t> hit, int64_t length) {
 void TForm2::ShowHit(int64_t offset, int64_t length) {
     editor_->tr1->SetPosition(offset);
     editor_->ShowSelected({offset, length});
+    editor_->AnnounceHit(offset);
 }
 
 void TForm2::ShowMiss() {

@@ -1,5 +1,6 @@
 #include "platform/qt/AccessibleFactory.h"
 
+#include "platform/Form.h"
 #include "platform/Panel.h"
 #include "platform/Shape.h"
 #include "platform/StatusBar.h"
@@ -61,10 +62,22 @@ private:
     }
 };
 
+// A window shown modally (the Search and Find Bytes windows, the About box) is a dialog.
+class AccessibleForm : public QAccessibleWidget {
+public:
+    explicit AccessibleForm(TForm* form) : QAccessibleWidget(form, QAccessible::Window) {}
+    QAccessible::Role role() const override {
+        const auto* form = static_cast<const TForm*>(widget());
+        return form->ShownModally() ? QAccessible::Dialog : QAccessible::Window;
+    }
+};
+
 QAccessibleInterface* CreateInterface(const QString&, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    if (auto* form = dynamic_cast<TForm*>(widget))
+        return new AccessibleForm(form);
     if (dynamic_cast<TStatusBar*>(widget))
         return new QAccessibleWidget(widget, QAccessible::StatusBar);
     if (IsDecoration(widget))

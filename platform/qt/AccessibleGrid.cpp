@@ -108,16 +108,21 @@ QRect AccessibleGridCell::rect() const {
                  QSize(left->width(), left->sectionSize(rowIndex())));
 }
 
-// A cell reads as its text, the byte's own character in Char view; a header reads without the
-// blanks that place it on screen.
+// A cell reads as its place and its text ("1F4: 41"), the byte's own character in Char view; a
+// header reads without the blanks that place it on screen.
 QString AccessibleGridCell::text(QAccessible::Text t) const {
     const TStringGrid* grid = table_.Grid();
     if (!grid || t != QAccessible::Name)
         return {};
     QAbstractItemModel* model = grid->model();
-    if (IsData())
-        return model->data(model->index(rowIndex(), columnIndex()), Qt::AccessibleTextRole)
-            .toString();
+    if (IsData()) {
+        QString text =
+            model->data(model->index(rowIndex(), columnIndex()), Qt::AccessibleTextRole).toString();
+        const QString place = AnsiToQString(grid->CellPlace(col_, row_));
+        if (place.isEmpty())
+            return text;
+        return text.isEmpty() ? place : place + ": " + text;
+    }
     if (row_ >= Fixed().y())
         return model->headerData(rowIndex(), Qt::Vertical, Qt::AccessibleTextRole).toString();
     if (col_ >= Fixed().x())

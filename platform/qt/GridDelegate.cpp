@@ -152,7 +152,9 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            static_cast<QLineEdit*>(object)->selectAll();
+            // OnKeyDown may take Enter (to write the cell back and go on); else the editor stays.
+            if (!grid_.KeyTaken(*key))
+                static_cast<QLineEdit*>(object)->selectAll();
             return true;
         case Qt::Key_Escape:
             grid_.RevertEdit(); // then Qt closes the editor

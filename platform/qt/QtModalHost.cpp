@@ -10,12 +10,56 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
 QWidget* ActiveParent() {
     return QApplication::activeWindow();
+}
+
+// The width a message box's words may take: what Qt's box allows before it stops wrapping.
+int WordRoom(const QWidget* box) {
+    const QScreen* screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    return std::min(screenWidth / 2, 500);
+}
+
+// Each word (a run without blanks) wider than room, shortened in its middle.
+QString ElideWords(const QString& text, const QFontMetrics& metrics, int room) {
+    QString shown;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        const bool blank = text[start].isSpace();
+        while (end < text.size() && text[end].isSpace() == blank)
+            ++end;
+        const QString run = text.mid(start, end - start);
+        shown += !blank && metrics.horizontalAdvance(run) > room
+                     ? metrics.elidedText(run, Qt::ElideMiddle, room)
+                     : run;
+        start = end;
+    }
+    return shown;
+}
+
+// A word too wide for the box (a long path: it cannot wrap) is shortened in its middle, so the box
+// stays on the screen with both ends of the path in view; the whole text is the label's tooltip
+// and what a screen reader reads.
+void SetBoxText(QMessageBox& box, const QString& text) {
+    box.setTextFormat(Qt::PlainText); // a file name such as <b>x.bin shows as written
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    const QString shown =
+        ElideWords(text, label ? label->fontMetrics() : box.fontMetrics(), WordRoom(&box));
+    box.setText(shown);
+    if (label && shown != text) {
+        label->setToolTip(text);
+        label->setAccessibleName(text);
+    }
 }
 
 // The common dialogs are Qt's own, so they behave the same on every desktop; browsing with them
@@ -38,17 +82,17 @@ std::optional<TFilePath> Choose(QFileDialog::AcceptMode mode, const TFilePath& i
 } // namespace
 
 void QtModalHost::ShowMessage(const std::string& caption, const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, AnsiToQString(caption), AnsiToQString(text),
-                    QMessageBox::Ok, ActiveParent());
-    box.setTextFormat(Qt::PlainText); // a file name such as <b>x.bin shows as written
+    QMessageBox box(QMessageBox::NoIcon, AnsiToQString(caption), QString(), QMessageBox::Ok,
+                    ActiveParent());
+    SetBoxText(box, AnsiToQString(text));
     box.exec();
 }
 
 TModalResult QtModalHost::AskYesNoCancel(const std::string& caption, const std::string& text) {
-    QMessageBox box(QMessageBox::Question, AnsiToQString(caption), AnsiToQString(text),
+    QMessageBox box(QMessageBox::Question, AnsiToQString(caption), QString(),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, ActiveParent());
     box.setDefaultButton(QMessageBox::Yes);
-    box.setTextFormat(Qt::PlainText);
+    SetBoxText(box, AnsiToQString(text));
     switch (box.exec()) {
     case QMessageBox::Yes:
         return TModalResult::mrYes;
@@ -61,11 +105,11 @@ TModalResult QtModalHost::AskYesNoCancel(const std::string& caption, const std::
 
 TModalResult QtModalHost::AskYesNo(const std::string& caption, const std::string& text,
                                    TModalResult defaultAnswer) {
-    QMessageBox box(QMessageBox::Question, AnsiToQString(caption), AnsiToQString(text),
+    QMessageBox box(QMessageBox::Question, AnsiToQString(caption), QString(),
                     QMessageBox::Yes | QMessageBox::No, ActiveParent());
     box.setDefaultButton(defaultAnswer == TModalResult::mrYes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    box.setTextFormat(Qt::PlainText);
+    SetBoxText(box, AnsiToQString(text));
     return box.exec() == QMessageBox::Yes ? TModalResult::mrYes : TModalResult::mrNo;
 }
 

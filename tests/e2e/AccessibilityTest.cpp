@@ -12,6 +12,7 @@
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include "platform/qt/AccessibleNotices.h"
 #include "search/FindBytesForm.h"
 #include "search/Form2.h"
 
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -89,7 +91,7 @@ TEST_F(Accessibility, GridHeadersReadAsTheirWordsTheCornerIncluded) {
     ASSERT_NE(table, nullptr);
     QAccessibleInterface* byte = table->cellAt(0, 1);
     EXPECT_EQ(byte->role(), QAccessible::Cell);
-    EXPECT_EQ(Name(byte), "42");
+    EXPECT_EQ(Name(byte), "01: 42");
     EXPECT_EQ(grid->indexOfChild(byte), 21 + 2);
     ASSERT_NE(byte->tableCellInterface(), nullptr);
     EXPECT_EQ(Name(byte->tableCellInterface()->columnHeaderCells().value(0)), "1");
@@ -167,4 +169,170 @@ TEST_F(Accessibility, SliderOverAScaledRangeMovesThePageToTheScaledPosition) {
     slider->setCurrentValue(slider->maximumValue().toInt() / 2);
     EXPECT_EQ(form->State().PageStart, kBeyond / 2);
     EXPECT_EQ(Panel(2), std::to_string(kBeyond / 2));
+}
+
+// Cells named by their offset, page moves and search hits told -----------------------------
+
+namespace {
+
+struct Notice {
+    QAccessible::Event type;
+    std::string name; // of the object or child the notice is about
+    std::string description;
+};
+
+// Hears what the stand-in tells screen readers, for the test's length.
+class Notices {
+public:
+    Notices() {
+        SetAccessibleNoticeListener([this](QAccessibleEvent& event) {
+            QAccessibleInterface* about = event.accessibleInterface();
+            heard.push_back({event.type(),
+                             about ? about->text(QAccessible::Name).toStdString() : "",
+                             about ? about->text(QAccessible::Description).toStdString() : ""});
+        });
+    }
+    ~Notices() { SetAccessibleNoticeListener(nullptr); }
+    Notices(const Notices&) = delete;
+    Notices& operator=(const Notices&) = delete;
+
+    std::vector<std::string> Names(QAccessible::Event type) const {
+        std::vector<std::string> names;
+        for (const Notice& notice : heard)
+            if (notice.type == type)
+                names.push_back(notice.name);
+        return names;
+    }
+
+    std::vector<Notice> heard;
+};
+
+class Telling : public EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        OpenBytes(Counting(1000));
+        QApplication::setActiveWindow(form.get());
+        form->Grid->setFocus();
+        form->Grid->SelectCell(2, 1);
+        QApplication::processEvents();
+    }
+    Notices notices; // heard from the start, as a screen reader hears the window
+    QAccessibleInterface* CursorCell() const {
+        return Accessible(form->Grid)
+            ->tableInterface()
+            ->cellAt(form->Grid->Row() - 1, form->Grid->Col() - 1);
+    }
+};
+
+} // namespace
+
+TEST_F(Telling, CellsAreNamedByTheirOffsetInTheViewsForm) {
+    form->tr1->SetPosition(500);
+    QApplication::processEvents();
+    QAccessibleTableInterface* table = Accessible(form->Grid)->tableInterface();
+    EXPECT_EQ(Name(table->cellAt(0, 0)), "1F4: F4");
+    EXPECT_EQ(Name(table->cellAt(1, 2)), "209: 09");
+    EXPECT_EQ(Name(table->cellAt(0, 19)).substr(0, 5), "1F4: "); // the text column: its row's
+    form->Dec1->Click();
+    EXPECT_EQ(Name(table->cellAt(0, 0)), "500: 244");
+    form->tr1->SetPosition(990);
+    EXPECT_EQ(Name(table->cellAt(1, 0)), "1009"); // past the end: the place alone
+}
+
+TEST_F(Telling, PageMovesTellTheCursorsCellByItsNewName) {
+    notices.heard.clear();
+    QTest::keyClick(form->Grid, Qt::Key_PageDown);
+    QApplication::processEvents();
+    const std::string paged = Name(CursorCell());
+    EXPECT_EQ(paged, "11E: 1E"); // the page of 285 bytes on
+    EXPECT_EQ(notices.Names(QAccessible::NameChanged), std::vector<std::string>{paged});
+    QWheelEvent wheel(QPointF(50, 50), form->Grid->mapToGlobal(QPointF(50, 50)), {},
+                      QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form->Grid->viewport(), &wheel);
+    QApplication::processEvents();
+    const std::string wheeled = Name(CursorCell());
+    EXPECT_NE(wheeled, paged);
+    EXPECT_EQ(notices.Names(QAccessible::NameChanged), (std::vector<std::string>{paged, wheeled}));
+}
+
+TEST_F(Telling, MovingTheCursorOrPagingWithoutTheFocusTellsNoNameChange) {
+    notices.heard.clear();
+    form->Grid->SelectCell(3, 1); // Qt's own focus notice names the new cell
+    QApplication::processEvents();
+    form->step1->setFocus();
+    form->b2->Click(); // the page moves while the step box has the focus
+    QApplication::processEvents();
+    EXPECT_TRUE(notices.Names(QAccessible::NameChanged).empty());
+}
+
+TEST_F(Telling, ASearchHitIsToldWhereTheFocusStays) {
+    TForm2 search(nullptr);
+    search.Attach(*form);
+    notices.heard.clear();
+    std::string toldAfter;
+    host.onModal = [&](TForm&) {
+        QApplication::setActiveWindow(&search);
+        search.s1->setFocus();
+        search.s1->SetText("AB"); // from 255 bytes past the page's start: at 321
+        QTest::keyClick(search.s1, Qt::Key_Return);
+        search.Button1->setFocus(); // the focus moving on gives the box its own description
+        toldAfter = Accessible(search.s1)->text(QAccessible::Description).toStdString();
+    };
+    form->Search1->Click();
+    ASSERT_FALSE(notices.heard.empty());
+    const Notice& told = notices.heard.back();
+    EXPECT_EQ(told.type, QAccessible::DescriptionChanged);
+    EXPECT_EQ(told.name, "Search text");
+    EXPECT_EQ(told.description, "Found at offset 141");
+    EXPECT_EQ(toldAfter, "");
+}
+
+TEST_F(Telling, AFindBytesHitIsToldToo) {
+    TFindBytesForm findBytes(nullptr);
+    findBytes.Attach(*form);
+    notices.heard.clear();
+    host.onModal = [&](TForm&) {
+        QApplication::setActiveWindow(&findBytes);
+        findBytes.Pattern1->setFocus();
+        findBytes.Pattern1->SetText("41 42");
+        QTest::keyClick(findBytes.Pattern1, Qt::Key_Return);
+    };
+    form->FindBytes1->Click();
+    std::vector<std::string> told;
+    for (const Notice& notice : notices.heard)
+        if (notice.type == QAccessible::DescriptionChanged)
+            told.push_back(notice.name + ": " + notice.description);
+    EXPECT_EQ(told, std::vector<std::string>{"Byte pattern: Found at offset 41"});
+}
+
+TEST_F(Accessibility, TheModalWindowsAreDialogsAndTheMainWindowIsNot) {
+    EXPECT_EQ(Accessible(form.get())->role(), QAccessible::Window);
+    TForm2 search(nullptr);
+    search.Attach(*form);
+    TFindBytesForm findBytes(nullptr);
+    findBytes.Attach(*form);
+    std::vector<QAccessible::Role> roles;
+    host.onModal = [&](TForm& shown) { roles.push_back(Accessible(&shown)->role()); };
+    form->Search1->Click();
+    OpenBytes("AB");
+    form->FindBytes1->Click();
+    form->About1->Click();
+    EXPECT_EQ(roles, std::vector<QAccessible::Role>(3, QAccessible::Dialog));
+    EXPECT_EQ(Accessible(&search)->role(), QAccessible::Window); // once closed
+}
+
+TEST_F(Accessibility, TheAboutBoxOffersItsTitleAndLinesToTheFocus) {
+    std::vector<std::string> stops;
+    host.onModal = [&](TForm& box) {
+        for (QWidget* widget : box.findChildren<QWidget*>())
+            if (widget->focusPolicy() & Qt::TabFocus) {
+                stops.push_back(Name(widget));
+                EXPECT_TRUE(Accessible(widget)->state().focusable);
+            }
+    };
+    form->About1->Click();
+    ASSERT_EQ(stops.size(), 10u);
+    EXPECT_EQ(stops[0], "Orlimo Editor");
+    EXPECT_EQ(stops[6], "Product : Orlimo");
 }

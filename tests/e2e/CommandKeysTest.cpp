@@ -70,7 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandKey{"HelpOrlimo", [](TForm1& f) { return f.HelpOrlimo1; }, "F1",
                                Qt::Key_F1, Qt::NoModifier},
                     CommandKey{"GoToOffset", [](TForm1& f) { return f.GoToOffset1; }, "Ctrl+G",
-                               Qt::Key_G, Qt::ControlModifier}),
+                               Qt::Key_G, Qt::ControlModifier},
+                    CommandKey{"Hex", [](TForm1& f) { return f.Hex1; }, "Ctrl+1", Qt::Key_1,
+                               Qt::ControlModifier},
+                    CommandKey{"Dec", [](TForm1& f) { return f.Dec1; }, "Ctrl+2", Qt::Key_2,
+                               Qt::ControlModifier},
+                    CommandKey{"Char", [](TForm1& f) { return f.Char1; }, "Ctrl+3", Qt::Key_3,
+                               Qt::ControlModifier}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using CommandKeys = EditingFixture;

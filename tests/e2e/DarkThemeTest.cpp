@@ -1,7 +1,9 @@
 // With a dark desktop palette every window stays readable: the text on each designed ground, and
 // on the grounds the design leaves to the system, differs from its ground by a WCAG contrast
 // ratio of at least 4.5.
+#include "tests/support/Contrast.h"
 #include "tests/support/EditorFixture.h"
+#include "tests/support/Palettes.h"
 
 #include "appinfo/AppInfo.h"
 #include "platform/Button.h"
@@ -19,48 +21,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 
-#include <cmath>
 #include <map>
+#include <ostream>
 
 namespace {
-
-QPalette DarkPalette() {
-    QPalette dark;
-    const QColor window(53, 53, 53), base(35, 35, 35), text(230, 230, 230);
-    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
-        dark.setColor(role, window);
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
-        dark.setColor(role, text);
-    dark.setColor(QPalette::Base, base);
-    dark.setColor(QPalette::AlternateBase, window);
-    dark.setColor(QPalette::Light, QColor(80, 80, 80));
-    dark.setColor(QPalette::Midlight, QColor(66, 66, 66));
-    dark.setColor(QPalette::Mid, QColor(40, 40, 40));
-    dark.setColor(QPalette::Dark, QColor(30, 30, 30));
-    dark.setColor(QPalette::Shadow, QColor(10, 10, 10));
-    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(127, 127, 127));
-    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(127, 127, 127));
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(127, 127, 127));
-    return dark;
-}
-
-double Luminance(QRgb pixel) {
-    auto channel = [](int value) {
-        const double v = value / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) +
-           0.0722 * channel(qBlue(pixel));
-}
-
-double Contrast(QRgb a, QRgb b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // The contrast of the text inside rect with its ground: the ground is the commonest colour there,
 // the text's colour the one farthest from it (a glyph's fully covered pixels).
@@ -91,15 +60,56 @@ QRect Within(const QWidget& widget, const QWidget& window, int inset) {
         .adjusted(inset, inset, -inset, -inset);
 }
 
-class DarkTheme : public EditorFixture {
+// A desktop style that, as Adwaita-Dark does, draws parts in colours of its own: a push button on
+// its own dark grey face, a header on the palette's window colour with its text dimmed halfway
+// towards that ground.
+class OwnColoursStyle : public QProxyStyle {
+public:
+    OwnColoursStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_PushButtonBevel) {
+            painter->fillRect(option->rect, QColor(56, 56, 56));
+        } else if (element == CE_HeaderSection) {
+            painter->fillRect(option->rect, option->palette.color(QPalette::Window));
+        } else if (const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+                   header && element == CE_HeaderLabel) {
+            const QColor text = header->palette.color(QPalette::ButtonText);
+            const QColor ground = header->palette.color(QPalette::Window);
+            painter->setPen(QColor((text.red() + ground.red()) / 2,
+                                   (text.green() + ground.green()) / 2,
+                                   (text.blue() + ground.blue()) / 2));
+            painter->drawText(header->rect, static_cast<int>(header->textAlignment), header->text);
+        } else {
+            QProxyStyle::drawControl(element, option, painter, widget);
+        }
+    }
+};
+
+struct DesktopStyle {
+    const char* name;
+    bool ownColours;
+};
+
+void PrintTo(const DesktopStyle& style, std::ostream* os) {
+    *os << style.name;
+}
+
+class DarkTheme : public EditorFixture, public testing::WithParamInterface<DesktopStyle> {
 protected:
     void SetUp() override {
         saved_ = QApplication::palette();
+        savedStyle_ = QApplication::style()->name();
+        if (GetParam().ownColours)
+            QApplication::setStyle(new OwnColoursStyle);
         QApplication::setPalette(DarkPalette());
         EditorFixture::SetUp();
     }
     void TearDown() override {
         EditorFixture::TearDown();
+        if (GetParam().ownColours)
+            QApplication::setStyle(savedStyle_);
         QApplication::setPalette(saved_);
     }
 
@@ -116,11 +126,12 @@ protected:
 
 private:
     QPalette saved_;
+    QString savedStyle_;
 };
 
 } // namespace
 
-TEST_F(DarkTheme, MainWindowKeepsEveryTextReadable) {
+TEST_P(DarkTheme, MainWindowKeepsEveryTextReadable) {
     OpenBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     form->Grid->SelectCell(19, 15); // the highlight away from the cells looked at
     QApplication::processEvents();
@@ -148,7 +159,7 @@ TEST_F(DarkTheme, MainWindowKeepsEveryTextReadable) {
     ExpectReadable(image, Within(*form->step1, *form, 3), "step");
 }
 
-TEST_F(DarkTheme, SearchWindowKeepsEveryTextReadable) {
+TEST_P(DarkTheme, SearchWindowKeepsEveryTextReadable) {
     TForm2 dialog(nullptr);
     dialog.Attach(*form);
     dialog.s1->SetText("Find me");
@@ -161,7 +172,7 @@ TEST_F(DarkTheme, SearchWindowKeepsEveryTextReadable) {
     ExpectReadable(image, Within(*dialog.Button1, dialog, 3), "Find");
 }
 
-TEST_F(DarkTheme, AboutBoxKeepsEveryTextReadable) {
+TEST_P(DarkTheme, AboutBoxKeepsEveryTextReadable) {
     QImage image;
     std::vector<QRect> labels;
     std::vector<std::string> texts;
@@ -178,3 +189,8 @@ TEST_F(DarkTheme, AboutBoxKeepsEveryTextReadable) {
     for (size_t i = 0; i < labels.size(); ++i)
         ExpectReadable(image, labels[i], texts[i]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Styles, DarkTheme,
+                         testing::Values(DesktopStyle{"Fusion", false},
+                                         DesktopStyle{"OwnColours", true}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -67,6 +67,20 @@ TEST_F(BackgroundSave, AFailureShowsTheWriteErrorAndKeepsTheImage) {
     EXPECT_EQ(ImageBytes(), changed);
     EXPECT_TRUE(form->Modified());
     EXPECT_EQ(Panel(0), "File : " + dir.File("data.bin"));
+    EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
+    form->Sve1->Click(); // Save writes the file the window names
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(dir.Read("data.bin"), changed);
+}
+
+TEST_F(BackgroundSave, SaveAsTakesTheNewNameOnceWritten) {
+    host.saveReplies.push_back(dir.File("copy.bin"));
+    form->SaveAs1->Click();
+    EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(dir.Read("copy.bin"), changed);
+    EXPECT_EQ(form->State().FileName().Native(), dir.File("copy.bin"));
+    EXPECT_EQ(Panel(0), "File : " + dir.File("copy.bin"));
 }
 
 TEST_F(BackgroundSave, AnEditWhileWritingLandsAfterTheSaveAndNotInTheFile) {

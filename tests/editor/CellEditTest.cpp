@@ -269,3 +269,72 @@ TEST_F(CellEditing, PasteIntoAnOpenEditorIsWrittenOnLeaving) {
     EXPECT_EQ(Byte(2), 0x5A);
     EXPECT_EQ(form->State().CellClipboard, "5A"); // a paste does not empty it
 }
+
+// Enter in a cell's editor leaves the cell for the next byte: the cell is written back with the
+// checks and messages of leaving it.
+namespace {
+
+struct EnterCase {
+    const char* name;
+    int col, row;        // the edited cell
+    const char* text;    // typed, in Hex view
+    Qt::Key key;         // Return, or the keypad's Enter
+    int toCol, toRow;    // where the cursor is afterwards
+    int64_t pageStart;   // afterwards (0 before)
+    int written;         // the edited byte afterwards (it held 0x11 before)
+    const char* message; // "" when none
+    bool editorOpen;     // afterwards, on the edited cell
+};
+
+void PrintTo(const EnterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EnterKey : public EditingFixture, public testing::WithParamInterface<EnterCase> {};
+
+} // namespace
+
+TEST_P(EnterKey, WritesTheCellBackAndGoesToTheNextByte) {
+    const EnterCase& c = GetParam();
+    OpenBytes(std::string(600, static_cast<char>(kBefore)));
+    TypeInto(c.col, c.row, c.text);
+    const int64_t offset = (c.row - 1) * 19 + (c.col - 1);
+    QTest::keyClick(QApplication::focusWidget(), c.key,
+                    c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    EXPECT_EQ(Byte(offset), c.written);
+    EXPECT_EQ(host.messages,
+              *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    EXPECT_EQ(form->Grid->Col(), c.toCol);
+    EXPECT_EQ(form->Grid->Row(), c.toRow);
+    EXPECT_EQ(form->State().PageStart, c.pageStart);
+    EXPECT_EQ(form->Grid->EditorOpen(), c.editorOpen);
+    EXPECT_EQ(form->State().EditPending, c.editorOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EnterKey,
+    testing::Values(EnterCase{"NextInTheRow", 2, 1, "41", Qt::Key_Return, 3, 1, 0, 0x41, "", false},
+                    EnterCase{"KeypadEnter", 2, 1, "41", Qt::Key_Enter, 3, 1, 0, 0x41, "", false},
+                    EnterCase{"LastOfARowToTheNextRow", 19, 2, "42", Qt::Key_Return, 1, 3, 0, 0x42,
+                              "", false},
+                    EnterCase{"LastOfThePageMovesThePageARow", 19, 15, "43", Qt::Key_Return, 1, 15,
+                              19, 0x43, "", false},
+                    EnterCase{"OutOfRangeIsToldAndGoesOn", 2, 1, "1FF", Qt::Key_Return, 3, 1, 0,
+                              kBefore, "0..255", false},
+                    EnterCase{"ATypoIsToldAndKeepsTheEditor", 2, 1, "zz", Qt::Key_Return, 2, 1, 0,
+                              kBefore, "'zz' is not a valid integer value", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CellEditing, EnterOnThePagesLastByteAtTheSlidersEndWritesItAndStays) {
+    OpenBytes(std::string(600, 'a'));
+    form->tr1->SetPosition(form->tr1->Max()); // no page follows
+    const int64_t start = form->State().PageStart;
+    TypeInto(19, 15, "42");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(form->State().PageStart, start);
+    EXPECT_EQ(Byte(start + 284), 0x42);
+    EXPECT_EQ(Cell(19, 15), "42");
+    EXPECT_FALSE(form->Grid->EditorOpen());
+    EXPECT_EQ(form->Grid->Col(), 19);
+    EXPECT_EQ(form->Grid->Row(), 15);
+}

@@ -57,11 +57,13 @@ TEST_P(FileNames, SaveAsThenSaveWriteThatFileAndNoOther) {
     EXPECT_EQ(Panel(0), "File : " + dir.Path() + "/" + GetParam().display);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, FileNames,
-                         testing::Values(Name{"Cyrillic", "Файл.bin", "????.bin"},
-                                         Name{"Cjk", "文件.bin", "??.bin"},
-                                         Name{"Emoji", "😀.bin", "?.bin"},
-                                         Name{"CyrillicAndEmoji", "Привет😀.bin", "???????.bin"},
-                                         Name{"InTheCodePage", "café €.bin", "caf\xE9 \x80.bin"},
-                                         Name{"NotUtf8", "\xFF\xFE.bin", "??.bin"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNames,
+    testing::Values(Name{"Cyrillic", "Файл.bin", "????.bin"}, Name{"Cjk", "文件.bin", "??.bin"},
+                    Name{"Emoji", "😀.bin", "?.bin"},
+                    Name{"CyrillicAndEmoji", "Привет😀.bin", "???????.bin"},
+                    Name{"InTheCodePage", "café €.bin", "caf\xE9 \x80.bin"},
+                    Name{"NotUtf8", "\xFF\xFE.bin", "??.bin"},
+                    Name{"LineBreak", "a\nb.bin", "a\\nb.bin"},
+                    Name{"Controls", "\t\r\x1B\x7F.bin", "\\t\\r\\x1B\\x7F.bin"}),
+    [](const auto& info) { return std::string(info.param.label); });

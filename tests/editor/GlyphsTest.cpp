@@ -130,7 +130,8 @@ TEST_F(Glyphs, CellTextsAndTheirAccessibleTextsKeepTheBytes) {
     EXPECT_EQ(Cell(20, 7).substr(13, 1), "\x7F");
     QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(form->Grid);
     ASSERT_NE(grid->tableInterface(), nullptr);
-    EXPECT_EQ(grid->tableInterface()->cellAt(0, 1)->text(QAccessible::Name), QString(QChar(1)));
+    EXPECT_EQ(grid->tableInterface()->cellAt(0, 1)->text(QAccessible::Name),
+              "1: " + QString(QChar(1))); // the offset in Char view's decimal form
     form->Grid->SelectCell(2, 1);
     form->Copy1->Click();
     EXPECT_EQ(form->State().CellClipboard, "\x01");

@@ -1,21 +1,31 @@
 // Texts from outside (file names, paths, the search text) are never read as markup: a file named
-// <b>x.bin shows as written in the status panel and in message boxes and questions.
-#include "tests/support/EditorFixture.h"
+// <b>x.bin shows as written in the status panel and in message boxes and questions. A control
+// character in a name shows as an escape, and a path too long for its place is shortened in the
+// middle, whole in the tooltip and for screen readers.
+#include "tests/support/EditingFixture.h"
 #include "tests/support/QtPrinters.h"
 
 #include "platform/StatusBar.h"
 #include "platform/qt/QtModalHost.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
 struct ShownBox {
     Qt::TextFormat format = Qt::AutoText;
     QString text;
+    int width = 0;
+    QString toolTip;
+    QString spoken; // the text's name to a screen reader
 };
 
 // Answers the box that the next modal loop shows, after noting how it shows its text.
@@ -25,13 +35,26 @@ void AnswerNextBox(ShownBox& shown) {
         ASSERT_NE(box, nullptr);
         shown.format = box->textFormat();
         shown.text = box->text();
+        shown.width = box->frameGeometry().width();
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        shown.toolTip = label->toolTip();
+        shown.spoken = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
         box->done(QMessageBox::Cancel);
     });
 }
 
+// A path of about 4000 bytes in folders of 250-byte names, ending in name.
+std::string LongPath(const std::string& root, const std::string& name) {
+    std::string path = root;
+    for (char c = 'a'; path.size() < 3700; ++c)
+        path += "/" + std::string(250, c);
+    return path + "/" + name;
+}
+
 } // namespace
 
-using OutsideText = EditorFixture;
+using OutsideText = EditingFixture;
 
 TEST_F(OutsideText, FileNameShowsAsWrittenInTheStatusPanel) {
     Open(MakeFile("<b>x.bin", "AB"));
@@ -57,4 +80,56 @@ TEST(OutsideTextBoxes, MessagesAndQuestionsShowTheirTextAsWritten) {
     EXPECT_EQ(question.format, Qt::PlainText);
     EXPECT_EQ(question.text, "Save changes to <i>y</i>.bin?");
     EXPECT_EQ(yesNo.format, Qt::PlainText);
+}
+
+TEST_F(OutsideText, ALongPathIsShortenedInTheMiddleOfThePanel) {
+    const std::string path = LongPath(dir.Path(), "end.bin");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "abc";
+    Open(path);
+    ASSERT_TRUE(host.messages.empty());
+    const QString whole = QString::fromStdString("File : " + path);
+    EXPECT_EQ(Panel(0), whole.toStdString());
+    auto* panel = form->st1->findChildren<QLabel*>().value(0);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->text().startsWith("File : /"));
+    EXPECT_TRUE(panel->text().endsWith("/end.bin"));
+    EXPECT_TRUE(panel->text().contains(QChar(0x2026)));
+    EXPECT_LE(panel->sizeHint().width(), form->st1->PanelWidth(0));
+    EXPECT_EQ(panel->toolTip(), whole);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name), whole);
+    Open(MakeFile("short.bin", "x")); // a text that fits shows whole and needs no tooltip
+    EXPECT_EQ(panel->text().toStdString(), "File : " + dir.File("short.bin"));
+    EXPECT_TRUE(panel->toolTip().isEmpty());
+}
+
+TEST_F(OutsideText, AControlCharacterInANameShowsAsAnEscapeInQuestions) {
+    Open(MakeFile("a\nb\x1B.bin", "abc"));
+    TypeInto(1, 1, "7A");
+    Select(2, 1);
+    host.questionReplies.push_back(TModalResult::mrCancel);
+    Open(MakeFile("other.bin", "xyz"));
+    EXPECT_EQ(host.questions,
+              std::vector<std::string>{"Save changes to " + dir.Path() + "/a\\nb\\x1B.bin?"});
+}
+
+TEST(OutsideTextBoxes, ALongPathIsShortenedInTheMiddleOfTheBox) {
+    QtModalHost host;
+    const QString path = QString::fromStdString(LongPath("/tmp", "end.bin"));
+    const QString text = "Cannot open file " + path;
+    ShownBox message, question;
+    AnswerNextBox(message);
+    host.ShowMessage("Orlimo", text.toStdString());
+    AnswerNextBox(question);
+    host.AskYesNoCancel("Orlimo", ("Save changes to " + path + "?").toStdString());
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    for (const ShownBox* box : {&message, &question}) {
+        EXPECT_LE(box->width, screenWidth);
+        EXPECT_TRUE(box->text.contains(QChar(0x2026)));
+        EXPECT_EQ(box->toolTip, box->spoken);
+    }
+    EXPECT_TRUE(message.text.startsWith("Cannot open file /tmp/"));
+    EXPECT_TRUE(message.text.endsWith("/end.bin"));
+    EXPECT_EQ(message.toolTip, text);
+    EXPECT_TRUE(question.text.endsWith("/end.bin?"));
 }

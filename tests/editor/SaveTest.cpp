@@ -78,8 +78,12 @@ TEST_F(Saving, CancelledSaveAsChangesNothing) {
     EXPECT_EQ(std::filesystem::directory_iterator(dir.Path())->path(), dir.File("data.bin"));
 }
 
-TEST_F(Saving, FailedSaveAsKeepsTheNewNameButNotThePanel) {
+// The file name follows a Save As only once the image is written there, so a later Save writes
+// the file that the window names.
+TEST_F(Saving, FailedSaveAsChangesNothing) {
     OpenBytes("abc");
+    TypeInto(1, 1, "7A");
+    Select(2, 1);
     ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0); // never replaced, never waited on
     for (const std::string& target :
          {dir.File("no/such/folder/x.bin"), dir.Path(), dir.File("pipe")}) {
@@ -87,13 +91,16 @@ TEST_F(Saving, FailedSaveAsKeepsTheNewNameButNotThePanel) {
         host.saveReplies.push_back(target);
         form->SaveAs1->Click();
         EXPECT_EQ(host.messages, std::vector<std::string>{kWriteError});
-        EXPECT_EQ(form->State().FileName().Native(), target);
+        EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
         EXPECT_EQ(Panel(0), "File : " + dir.File("data.bin"));
-        EXPECT_EQ(ImageBytes(), "abc");
+        EXPECT_EQ(ImageBytes(), "zbc");
+        EXPECT_TRUE(form->Modified());
     }
     host.messages.clear();
-    form->Sve1->Click(); // Save tries the new path again
-    EXPECT_EQ(host.messages, std::vector<std::string>{kWriteError});
+    form->Sve1->Click();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(dir.Read("data.bin"), "zbc");
+    EXPECT_FALSE(form->Modified());
 }
 
 TEST_F(Saving, SaveKeepsTheTargetsPermissions) {

@@ -10,6 +10,7 @@
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -78,12 +79,21 @@ TEST_F(Startup, PanelsMenusAndSliderStartAsDesigned) {
     EXPECT_FALSE(form->State().EditPending);
 }
 
+// The captions' words as a screen reader reads them, which is what the window shows: the "&" that
+// marks a mnemonic letter is drawn as that letter underlined, never as itself.
 TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
     QStringList captions;
-    for (QAction* top : form->MyMenu->Bar().actions()) {
-        captions << top->text() + ":";
-        for (QAction* item : top->menu()->actions())
-            captions << (item->isSeparator() ? QString("-") : item->text());
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&form->MyMenu->Bar());
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < bar->childCount(); ++i) {
+        QAccessibleInterface* top = bar->child(i);
+        captions << top->text(QAccessible::Name) + ":";
+        QAccessibleInterface* menu = top->childCount() == 1 ? top->child(0) : top;
+        for (int j = 0; j < menu->childCount(); ++j) {
+            QAccessibleInterface* item = menu->child(j);
+            captions << (item->role() == QAccessible::Separator ? QString("-")
+                                                                : item->text(QAccessible::Name));
+        }
     }
     EXPECT_EQ(captions.join("|").toStdString(), "File:|Open|Save|Save As|-|Exit|"
                                                 "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
@@ -95,11 +105,32 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
                                                 "Help:|Help Orlimo|-|About");
 }
 
+// Each menu and each item has a letter of its own, which Alt with it (or, in an open menu, the
+// letter alone) chooses.
+TEST_F(Startup, MenusAndItemsCarryMnemonicsOfTheirOwn) {
+    QStringList keys;
+    auto mnemonics = [](const QList<QAction*>& actions) {
+        QStringList letters;
+        for (QAction* action : actions)
+            if (!action->isSeparator())
+                letters << QKeySequence::mnemonic(action->text()).toString();
+        return letters;
+    };
+    const QList<QAction*> tops = form->MyMenu->Bar().actions();
+    EXPECT_EQ(mnemonics(tops).join(" ").toStdString(), "Alt+F Alt+E Alt+V Alt+H");
+    for (QAction* top : tops) {
+        const QStringList letters = mnemonics(top->menu()->actions());
+        EXPECT_FALSE(letters.contains(QString())) << top->text().toStdString();
+        EXPECT_EQ(QSet<QString>(letters.begin(), letters.end()).size(), letters.size())
+            << top->text().toStdString();
+    }
+}
+
 TEST_F(Startup, SeparatorsKeepTheirCaptionButShowOnlyALine) {
     EXPECT_EQ(form->N1->Caption(), "-");
     EXPECT_TRUE(form->N1->Action().isSeparator());
     EXPECT_TRUE(form->N1->Action().text().isEmpty());
-    EXPECT_EQ(form->Open1->Caption(), "Open");
+    EXPECT_EQ(form->Open1->Caption(), "&Open");
 }
 
 TEST_F(Startup, StatusPanelsKeepTheirWidthsInANarrowWindow) {

@@ -106,7 +106,7 @@ TEST_F(Scale, MainWindowKeepsItsLayoutAndWholeTexts) {
     QMenuBar& bar = form->MyMenu->Bar();
     for (QAction* menu : bar.actions())
         ExpectWhole(image, bar.actionGeometry(menu).translated(bar.mapTo(form.get(), QPoint())),
-                    menu->text(), bar.font());
+                    QString(menu->text()).remove('&'), bar.font());
     for (QLabel* panel : form->st1->findChildren<QLabel*>())
         if (!panel->text().isEmpty())
             ExpectWhole(image, InWindow(*panel, *form).adjusted(3, 2, 0, -2), panel->text(),

@@ -119,13 +119,13 @@ TEST_F(FindAgain, WithNothingSearchedYetShowsSearch) {
 }
 
 TEST_F(FindAgain, TheCommandsSitInEditWithTheirKeys) {
-    EXPECT_EQ(form->FindBytes1->Caption(), "Find Bytes...");
+    EXPECT_EQ(form->FindBytes1->Caption(), "Find &Bytes...");
     EXPECT_EQ(form->FindBytes1->Action().shortcut(), QKeySequence("Ctrl+Shift+F"));
-    EXPECT_EQ(form->FindNext1->Caption(), "Find Next");
+    EXPECT_EQ(form->FindNext1->Caption(), "Find &Next");
     EXPECT_EQ(form->FindNext1->Action().shortcut(), QKeySequence(Qt::Key_F3));
-    EXPECT_EQ(form->FindPrevious1->Caption(), "Find Previous");
+    EXPECT_EQ(form->FindPrevious1->Caption(), "Find Pre&vious");
     EXPECT_EQ(form->FindPrevious1->Action().shortcut(), QKeySequence("Shift+F3"));
-    EXPECT_EQ(form->Search1->Caption(), "Search") << "the designed item as it was";
+    EXPECT_EQ(form->Search1->Caption(), "&Search") << "the designed item as it was";
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+// The menu bar's style: the application's own, with the keyboard's way into the bar that desktop
+// users expect (Alt alone puts the focus on the first title, the arrows move along the titles,
+// Down or Enter opens one) and a frame in the text's colour around the title that holds the
+// keyboard focus, so that the focus shows whatever the palette's highlight is.
+#pragma once
+
+#include <QProxyStyle>
+
+class MenuBarStyle : public QProxyStyle {
+public:
+    MenuBarStyle();
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
+};

@@ -1,0 +1,78 @@
+// A press on another control ends the cell's edit, whose write-back shows a message box; the user
+// lets the button go on the box, so the control must not act on the press afterwards.
+#include "tests/support/EditingFixture.h"
+
+#include "platform/SpinEdit.h"
+#include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+struct PressCase {
+    const char* name;
+    const char* typed; // refused with a message box
+    bool keepsEdit;    // a typo stays pending, and the next move writes it back first
+};
+
+class PressDuringMessage : public EditingFixture, public testing::WithParamInterface<PressCase> {
+protected:
+    void SetUp() override {
+        EditingFixture::SetUp();
+        OpenBytes(Counting(20000));
+        TypeInto(2, 1, GetParam().typed);
+    }
+
+    // Presses the left button at point of widget through the window, as the window system does;
+    // the write-back's message box is dismissed by a release of the button.
+    void PressWhileTheBoxTakesTheRelease(QWidget* widget, QPoint point) {
+        QWindow* window = form->windowHandle();
+        const QPoint inWindow = widget->mapTo(form.get(), point);
+        host.onMessage = [window, inWindow](const std::string&) {
+            QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow);
+        };
+        QTest::mousePress(window, Qt::LeftButton, {}, inWindow);
+        host.onMessage = nullptr;
+        QTest::qWait(700); // past the controls' auto-repeat threshold and a few repeats
+    }
+};
+
+void PrintTo(const PressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+} // namespace
+
+TEST_P(PressDuringMessage, LeavesTheSliderStill) {
+    const int64_t before = form->tr1->Position();
+    PressWhileTheBoxTakesTheRelease(form->tr1,
+                                    QPoint(form->tr1->width() - 10, form->tr1->height() / 2));
+    ASSERT_GE(host.messages.size(), 1U);
+    EXPECT_EQ(host.messages.size(), 1U); // the refused text is not refused again and again
+    EXPECT_EQ(form->tr1->Position(), before);
+    EXPECT_FALSE(form->tr1->isSliderDown());
+    // The next press is the user's own and acts as ever: a page step towards the pointer, or
+    // the typo's message once more.
+    QTest::mouseClick(
+        form->windowHandle(), Qt::LeftButton, {},
+        form->tr1->mapTo(form.get(), QPoint(form->tr1->width() - 10, form->tr1->height() / 2)));
+    EXPECT_EQ(form->tr1->Position() > before, !GetParam().keepsEdit);
+    EXPECT_EQ(host.messages.size(), GetParam().keepsEdit ? 2U : 1U);
+}
+
+TEST_P(PressDuringMessage, LeavesTheStepStill) {
+    const int before = form->step1->Value();
+    PressWhileTheBoxTakesTheRelease(form->step1, QPoint(form->step1->width() - 4, 4));
+    ASSERT_GE(host.messages.size(), 1U);
+    EXPECT_EQ(form->step1->Value(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PressDuringMessage,
+                         testing::Values(PressCase{"OutOfRange", "1FF", false},
+                                         PressCase{"NotANumber", "zz", true}),
+                         [](const testing::TestParamInfo<PressCase>& info) {
+                             return std::string(info.param.name);
+                         });
