@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,8 +28,9 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+// Named for the process, so that two runs side by side do not remove each other's file.
 std::string MegabyteFile() {
-    const std::string path = "/tmp/orlimo-undo-bench.bin";
+    const std::string path = "/tmp/orlimo-undo-bench-" + std::to_string(getpid()) + ".bin";
     std::ofstream(path, std::ios::binary) << std::string(1 << 20, 'a');
     return path;
 }
