@@ -5,6 +5,7 @@
 #include "EventLoopGap.h"
 #include "SilentHost.h"
 
+#include "document/MemorySource.h"
 #include "editor/Form1.h"
 #include "find/ForwardSearch.h"
 #include "platform/BackgroundLimits.h"
@@ -81,10 +82,11 @@ void BM_SaveHugeImageBehindTheWindow(benchmark::State& state) {
     TForm1 editor(nullptr);
     editor.OpenPath(TFilePath::FromNative(HugeFile()));
     EventLoopGap().RunUntil([&] { return !editor.Busy(); });
-    const TMemoryStream& image = *editor.State().FileImage;
+    // The bytes read from disk, which the unchanged image shows in place.
+    const MemorySource& image = *editor.State().File->loaded;
     const std::string plain = HugeFile() + ".plain";
     const std::string saved = HugeFile() + ".saved";
-    editor.State().FileName() = TFilePath::FromNative(saved);
+    editor.State().File->FileName = TFilePath::FromNative(saved);
     double write = 0, save = 0, gap = 0;
     bool saveFirst = false;
     for (auto _ : state) {
@@ -121,7 +123,8 @@ void BM_SearchHugeImageBehindTheWindow(benchmark::State& state) {
     dialog.Attach(editor);
     editor.OpenPath(TFilePath::FromNative(HugeFile()));
     EventLoopGap().RunUntil([&] { return !editor.Busy(); });
-    const TMemoryStream& image = *editor.State().FileImage;
+    // The bytes read from disk, which the unchanged image shows in place.
+    const MemorySource& image = *editor.State().File->loaded;
     const std::string missing = "Orlimo#search#text";
     dialog.s1->SetText(missing);
     double find = 0, memmemTime = 0, gap = 0;
@@ -166,7 +169,8 @@ void BM_FindBytesHugeImageBehindTheWindow(benchmark::State& state) {
     dialog.Attach(editor);
     editor.OpenPath(TFilePath::FromNative(HugeFile()));
     EventLoopGap().RunUntil([&] { return !editor.Busy(); });
-    const TMemoryStream& image = *editor.State().FileImage;
+    // The bytes read from disk, which the unchanged image shows in place.
+    const MemorySource& image = *editor.State().File->loaded;
     const std::string missing = "Orlimo#search#text";
     dialog.Pattern1->SetText("4F 72 6C ?? 6D 6F 23 73 65 61 72 63 68 23 74 65 78 74");
     double next = 0, previous = 0, memmemTime = 0, gap = 0;

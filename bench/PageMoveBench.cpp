@@ -1,5 +1,7 @@
 // A page move by a key or the wheel over the grid, through the slider and with its redraw,
 // against the redraw alone of the same pages.
+#include "BenchImage.h"
+
 #include "editor/Form1.h"
 
 #include "platform/StringGrid.h"
@@ -36,10 +38,8 @@ void TurnWheel(TForm1& form, int delta) {
 void MeasurePageMoves(benchmark::State& state,
                       const std::function<void(TForm1&, bool forward)>& move) {
     TForm1 form(nullptr);
-    TMemoryStream& image = *form.State().FileImage;
-    image.SetSize(1 << 20);
-    for (int64_t i = 0; i < image.Size(); ++i)
-        image.Memory()[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+    ShowImage(form, PatternBytes(1 << 20));
+    const ImageStream& image = form.State().FileImage();
     form.tr1->SetMax(image.Size() - 1);
     form.tr1->SetPosition(image.Size() / 2);
     double moveSeconds = 0;

@@ -1,4 +1,6 @@
 // One page rendered into the real grid, against formatting the same page's texts alone.
+#include "BenchImage.h"
+
 #include "editor/Form1.h"
 #include "editor/PageGeometry.h"
 #include "editor/TextForms.h"
@@ -9,25 +11,21 @@
 
 #include <array>
 #include <chrono>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void FillImage(TMemoryStream& image) {
-    image.SetSize(1 << 20);
-    for (int64_t i = 0; i < image.Size(); ++i)
-        image.Memory()[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
-    image.SetPosition(0);
-}
-
-void FormatPage(const TMemoryStream& image, int64_t start, std::array<std::string, 336>& cells) {
+// The baseline formats from the same bytes as they lie in memory.
+void FormatPage(const std::vector<uint8_t>& image, int64_t start,
+                std::array<std::string, 336>& cells) {
     size_t n = 0;
     for (int row = 0; row < RowsPerPage; ++row) {
         cells[n++] = OffsetText(start + row * BytesPerRow, TDisplayMode::Hex);
         std::string text;
         for (int col = 0; col < BytesPerRow; ++col) {
-            const uint8_t byte = image.Memory()[start + row * BytesPerRow + col];
+            const uint8_t byte = image[static_cast<size_t>(start + row * BytesPerRow + col)];
             cells[n++] = ByteText(byte, TDisplayMode::Hex);
             text.push_back(TextColumnChar(byte));
         }
@@ -37,8 +35,9 @@ void FormatPage(const TMemoryStream& image, int64_t start, std::array<std::strin
 
 void BM_RenderPage(benchmark::State& state) {
     TForm1 form(nullptr);
-    TMemoryStream& image = *form.State().FileImage;
-    FillImage(image);
+    const std::vector<uint8_t> bytes = PatternBytes(1 << 20);
+    ShowImage(form, bytes);
+    ImageStream& image = form.State().FileImage();
     std::array<std::string, 336> cells;
     double renderSeconds = 0;
     double formatSeconds = 0;
@@ -49,7 +48,7 @@ void BM_RenderPage(benchmark::State& state) {
         image.SetPosition(start);
         form.CitescDinStream();
         const auto t1 = Clock::now();
-        FormatPage(image, start, cells);
+        FormatPage(bytes, start, cells);
         benchmark::DoNotOptimize(cells);
         const auto t2 = Clock::now();
         renderSeconds += std::chrono::duration<double>(t1 - t0).count();

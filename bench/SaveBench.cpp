@@ -1,6 +1,9 @@
-// Saving a large image, against write() of the same buffer to a new file and fsync.
+// Saving a large image as the editor saves its document, against write() of the same bytes to a
+// new file and fsync.
 #include "BenchFiles.h"
 
+#include "document/ContiguousDocument.h"
+#include "editor/DocumentSave.h"
 #include "platform/MemoryStream.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -15,8 +19,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void BM_SaveLargeImage(benchmark::State& state) {
-    TMemoryStream image;
-    image.LoadFromFile(LargeFile());
+    std::unique_ptr<ContiguousDocument> document;
+    {
+        TMemoryStream file;
+        file.LoadFromFile(LargeFile());
+        document = std::make_unique<ContiguousDocument>(
+            std::span<const uint8_t>(file.Memory(), static_cast<size_t>(file.Size())));
+    }
     const std::string plain = LargeFile() + ".plain";
     const std::string saved = LargeFile() + ".saved";
     double writeSeconds = 0;
@@ -31,10 +40,10 @@ void BM_SaveLargeImage(benchmark::State& state) {
         for (int turn = 0; turn < 2; ++turn) {
             const auto t0 = Clock::now();
             if ((turn == 0) == saveFirst) {
-                image.SaveToFile(saved);
+                SaveDocument(*document, TFilePath::FromNative(saved));
                 saveSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
             } else {
-                PlainWrite(plain, image.Memory(), image.Size());
+                PlainWrite(plain, document->Memory(), document->Size());
                 writeSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
             }
         }

@@ -1,6 +1,7 @@
 // The search for a text that is not there: Find in the search dialog over a 256 MiB image as a
 // ratio to glibc's memmem over the same buffer, and the window-by-window procedure over 4 MiB as
 // a multiple of the fast search's time. Both pairs are timed alternately in the same run.
+#include "document/MemorySource.h"
 #include "editor/Form1.h"
 #include "find/ForwardSearch.h"
 #include "platform/Button.h"
@@ -8,6 +9,7 @@
 #include "search/Form2.h"
 #include "tests/support/WindowProcedureSearch.h"
 
+#include "BenchImage.h"
 #include "EventLoopGap.h"
 #include "SilentHost.h"
 
@@ -21,11 +23,8 @@ namespace {
 // The searched text holds "#", which the images never do.
 const std::string missingText = "Orlimo#search";
 
-std::unique_ptr<TMemoryStream> RandomImage(int64_t size) {
-    auto image = std::make_unique<TMemoryStream>();
-    image->SetSize(size);
+void FillRandom(uint8_t* bytes, int64_t size) {
     uint64_t state = 0x9E3779B97F4A7C15u;
-    uint8_t* bytes = image->Memory();
     for (int64_t i = 0; i < size; ++i) {
         state ^= state << 13;
         state ^= state >> 7;
@@ -33,6 +32,12 @@ std::unique_ptr<TMemoryStream> RandomImage(int64_t size) {
         const auto byte = static_cast<uint8_t>(state >> 56);
         bytes[i] = byte == '#' ? '$' : byte;
     }
+}
+
+std::unique_ptr<TMemoryStream> RandomStream(int64_t size) {
+    auto image = std::make_unique<TMemoryStream>();
+    image->SetSize(size);
+    FillRandom(image->Memory(), size);
     return image;
 }
 
@@ -51,14 +56,16 @@ void BM_FindMiss256MiB(benchmark::State& state) {
     TForm1 editor(nullptr);
     TForm2 dialog(nullptr);
     dialog.Attach(editor);
-    editor.State().FileImage = RandomImage(int64_t{256} << 20);
-    const TMemoryStream& image = *editor.State().FileImage;
+    // The image shows these bytes in place, so memmem reads the same memory the search does.
+    auto image = std::make_shared<MemorySource>(int64_t{256} << 20);
+    FillRandom(image->Bytes(), image->Size());
+    ShowImage(editor, image);
     dialog.s1->SetText(missingText);
     double findTime = 0;
     double memmemTime = 0;
     for (auto _ : state) {
         memmemTime += Seconds([&] {
-            benchmark::DoNotOptimize(memmem(image.Memory(), static_cast<size_t>(image.Size()),
+            benchmark::DoNotOptimize(memmem(image->Memory(), static_cast<size_t>(image->Size()),
                                             missingText.data(), missingText.size()));
         });
         // Behind the window from 64 MiB on: the search ends when the button is enabled again.
@@ -72,12 +79,12 @@ void BM_FindMiss256MiB(benchmark::State& state) {
     if (host.messages != state.iterations())
         state.SkipWithError("the search did not miss");
     state.counters["vs_memmem"] = findTime / memmemTime;
-    state.SetBytesProcessed(state.iterations() * image.Size());
+    state.SetBytesProcessed(state.iterations() * image->Size());
 }
 BENCHMARK(BM_FindMiss256MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_WindowProcedureMiss4MiB(benchmark::State& state) {
-    const std::unique_ptr<TMemoryStream> image = RandomImage(int64_t{4} << 20);
+    const std::unique_ptr<TMemoryStream> image = RandomStream(int64_t{4} << 20);
     constexpr int fastRounds = 50;
     double windowTime = 0;
     double fastTime = 0;

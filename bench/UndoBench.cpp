@@ -2,9 +2,8 @@
 // and a million single-byte edits undone and redone, with the memory their history takes.
 #include "BenchFiles.h"
 
+#include "document/ContiguousDocument.h"
 #include "editor/Form1.h"
-#include "editor/ImageChanges.h"
-#include "platform/MemoryStream.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
@@ -18,6 +17,8 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,8 +28,9 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+// Named for the process, so that two runs side by side do not remove each other's file.
 std::string MegabyteFile() {
-    const std::string path = "/tmp/orlimo-undo-bench.bin";
+    const std::string path = "/tmp/orlimo-undo-bench-" + std::to_string(getpid()) + ".bin";
     std::ofstream(path, std::ios::binary) << std::string(1 << 20, 'a');
     return path;
 }
@@ -48,7 +50,6 @@ void BM_UndoOneStep(benchmark::State& state) {
         state.PauseTiming();
         const int64_t page = (n * 7919) % 1000000;
         form.tr1->SetPosition(page);
-        editor.FileImage().Memory()[page] = 'a';
         if (!form.Undo1->Enabled()) {
             editor.EditCol = editor.EditRow = 1;
             form.Grid->SetCell(1, 1, "42");
@@ -85,48 +86,44 @@ void BM_UndoOneStep(benchmark::State& state) {
 BENCHMARK(BM_UndoOneStep)->Unit(benchmark::kMicrosecond);
 
 // A million edits, spread over distinct offsets (range 0) or within one page (range 1), undone
-// and redone, against the same bytes stored straight into the image.
+// and redone in the document the editor runs on, against the same bytes stored straight into a
+// buffer of the image's size.
 void BM_MillionEdits(benchmark::State& state) {
     constexpr int64_t kEdits = 1000000;
     constexpr int64_t kImage = 64 << 20;
     const int64_t spread = state.range(0) == 0 ? kImage : 285;
-    TMemoryStream image;
-    image.SetSize(kImage);
     auto offsetOf = [spread](int64_t i) { return (i * 64 + i / (kImage / 64)) % spread; };
     for (auto _ : state) {
+        std::vector<uint8_t> plain(static_cast<size_t>(kImage));
         const auto t0 = Clock::now();
         for (int64_t i = 0; i < kEdits; ++i)
-            image.Memory()[offsetOf(i)] = static_cast<uint8_t>(i | 1);
+            plain[static_cast<size_t>(offsetOf(i))] = static_cast<uint8_t>(i | 1);
         const auto t1 = Clock::now();
-        image.SetSize(0);
-        image.SetSize(kImage);
+        benchmark::DoNotOptimize(plain.data());
+        std::fill(plain.begin(), plain.end(), 0);
+        ContiguousDocument document(plain);
+        plain = {};
         const int64_t before = CurrentMemory();
-        ImageChanges changes;
-        changes.Reset(kImage);
         const auto t2 = Clock::now();
-        for (int64_t i = 0; i < kEdits; ++i)
-            changes.Write(image, offsetOf(i), static_cast<uint8_t>(i | 1));
+        for (int64_t i = 0; i < kEdits; ++i) {
+            const auto byte = static_cast<uint8_t>(i | 1);
+            document.Replace({offsetOf(i), 1}, {&byte, 1});
+        }
         const auto t3 = Clock::now();
         const int64_t after = CurrentMemory();
-        while (changes.CanUndo())
-            changes.Undo(image);
+        while (document.CanUndo())
+            document.Undo();
         const auto t4 = Clock::now();
-        while (changes.CanRedo())
-            changes.Redo(image);
+        while (document.CanRedo())
+            document.Redo();
         const auto t5 = Clock::now();
-        const double plain = Seconds(t0, t1);
+        const double plainSeconds = Seconds(t0, t1);
         state.counters["edit_ns"] = 1e9 * Seconds(t2, t3) / kEdits;
         state.counters["undo_ns"] = 1e9 * Seconds(t3, t4) / kEdits;
         state.counters["redo_ns"] = 1e9 * Seconds(t4, t5) / kEdits;
-        state.counters["edit_to_plain_store_ratio"] = Seconds(t2, t3) / plain;
-        state.counters["history_bytes_per_step"] =
-            static_cast<double>(changes.History().MemoryBytes()) / kEdits;
+        state.counters["edit_to_plain_store_ratio"] = Seconds(t2, t3) / plainSeconds;
+        // The history and the marks together: the document does not tell them apart.
         state.counters["resident_bytes_per_step"] = static_cast<double>(after - before) / kEdits;
-        state.counters["marks_bytes_per_changed_byte"] =
-            static_cast<double>(changes.Originals().MemoryBytes()) /
-            static_cast<double>(std::max<size_t>(changes.Originals().Count(), 1));
-        state.counters["history_to_image_ratio"] =
-            static_cast<double>(changes.History().MemoryBytes()) / kImage;
     }
 }
 BENCHMARK(BM_MillionEdits)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

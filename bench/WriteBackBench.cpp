@@ -1,4 +1,6 @@
 // One typed cell written back into the image and the page drawn again, against the drawing alone.
+#include "BenchImage.h"
+
 #include "editor/Form1.h"
 
 #include "platform/StringGrid.h"
@@ -8,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -16,8 +19,7 @@ using Clock = std::chrono::steady_clock;
 void BM_CellWriteBack(benchmark::State& state) {
     TForm1 form(nullptr);
     EditorState& editor = form.State();
-    editor.FileImage().SetSize(1 << 20);
-    editor.FileImage().SetPosition(0);
+    ShowImage(form, std::vector<uint8_t>(1 << 20));
     form.CitescDinStream();
     double writeBackSeconds = 0;
     double redrawSeconds = 0;
