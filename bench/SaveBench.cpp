@@ -2,7 +2,8 @@
 // new file and fsync.
 #include "BenchFiles.h"
 
-#include "document/ContiguousDocument.h"
+#include "document/MemorySource.h"
+#include "document/PieceTable.h"
 #include "editor/DocumentSave.h"
 #include "platform/MemoryStream.h"
 
@@ -19,13 +20,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void BM_SaveLargeImage(benchmark::State& state) {
-    std::unique_ptr<ContiguousDocument> document;
+    std::shared_ptr<MemorySource> bytes;
     {
         TMemoryStream file;
         file.LoadFromFile(LargeFile());
-        document = std::make_unique<ContiguousDocument>(
+        bytes = std::make_shared<MemorySource>(
             std::span<const uint8_t>(file.Memory(), static_cast<size_t>(file.Size())));
     }
+    const auto document = std::make_unique<PieceTable>(bytes);
     const std::string plain = LargeFile() + ".plain";
     const std::string saved = LargeFile() + ".saved";
     double writeSeconds = 0;
@@ -43,7 +45,7 @@ void BM_SaveLargeImage(benchmark::State& state) {
                 SaveDocument(*document, TFilePath::FromNative(saved));
                 saveSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
             } else {
-                PlainWrite(plain, document->Memory(), document->Size());
+                PlainWrite(plain, bytes->Memory(), bytes->Size());
                 writeSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
             }
         }

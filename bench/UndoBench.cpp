@@ -2,7 +2,8 @@
 // and a million single-byte edits undone and redone, with the memory their history takes.
 #include "BenchFiles.h"
 
-#include "document/ContiguousDocument.h"
+#include "document/MemorySource.h"
+#include "document/PieceTable.h"
 #include "editor/Form1.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
@@ -101,7 +102,7 @@ void BM_MillionEdits(benchmark::State& state) {
         const auto t1 = Clock::now();
         benchmark::DoNotOptimize(plain.data());
         std::fill(plain.begin(), plain.end(), 0);
-        ContiguousDocument document(plain);
+        PieceTable document(std::make_shared<MemorySource>(plain));
         plain = {};
         const int64_t before = CurrentMemory();
         const auto t2 = Clock::now();

@@ -63,7 +63,9 @@ DocumentChange ContiguousDocument::Replace(ByteRange range, std::span<const uint
               {bytes_.begin() + range.start, bytes_.begin() + range.End()},
               {bytes.begin(), bytes.end()},
               openGroup_};
-    steps_.reserve(done_ + 1);
+    // Grown by half again, not by one: an exact reserve would move the whole history each step.
+    if (steps_.capacity() < done_ + 1)
+        steps_.reserve(std::max(done_ + 1, steps_.capacity() * 3 / 2));
     // From the step's copy: bytes may be the document's own (a block of a visit), which the
     // change moves.
     Apply(range.start, range.size, step.inserted);

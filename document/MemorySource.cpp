@@ -31,3 +31,12 @@ size_t MemorySource::Read(int64_t at, std::span<uint8_t> into) const {
     std::memcpy(into.data(), bytes_.get() + at, count);
     return count;
 }
+
+std::shared_ptr<MemorySource> MemorySource::Adopting(uint8_t* bytes, int64_t size) {
+    std::shared_ptr<MemorySource> source(new MemorySource());
+    source->bytes_.reset(bytes);
+    source->size_ = std::max<int64_t>(size, 0);
+    if (!source->bytes_)
+        *source = MemorySource(source->size_);
+    return source;
+}

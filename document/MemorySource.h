@@ -14,6 +14,8 @@ public:
     explicit MemorySource(int64_t size);
     // A copy of bytes.
     explicit MemorySource(std::span<const uint8_t> bytes);
+    // The size bytes at bytes, a buffer from std::malloc that the source now owns and frees.
+    static std::shared_ptr<MemorySource> Adopting(uint8_t* bytes, int64_t size);
 
     int64_t Size() const override { return size_; }
     size_t Read(int64_t at, std::span<uint8_t> into) const override;
@@ -22,6 +24,7 @@ public:
     uint8_t* Bytes() { return bytes_.get(); }
 
 private:
+    MemorySource() = default;
     struct FreeDeleter {
         void operator()(uint8_t* bytes) const;
     };

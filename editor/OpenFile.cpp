@@ -73,11 +73,11 @@ void TForm1::OpenFile(const TFilePath& path) {
         return;
     }
     reader.reset();
-    auto loaded = std::make_unique<TMemoryStream>();
-    loaded->LoadFromFile(path);
-    auto bytes = std::make_shared<MemorySource>(
-        std::span<const uint8_t>(loaded->Memory(), static_cast<size_t>(loaded->Size())));
-    ShowOpened(path, stamp, std::make_unique<EditedFile>(std::move(bytes)));
+    TMemoryStream loaded;
+    loaded.LoadFromFile(path);
+    const int64_t size = loaded.Size();
+    ShowOpened(path, stamp,
+               std::make_unique<EditedFile>(MemorySource::Adopting(loaded.Release(), size)));
 }
 
 void TForm1::ShowOpened(const TFilePath& path, const TFileStamp& stamp,

@@ -125,3 +125,9 @@ void TMemoryStream::SaveToFile(const TFilePath& path,
                                const std::function<void(int64_t done)>& progress) const {
     SaveFileSafely(path, data_.get(), size_, progress);
 }
+
+uint8_t* TMemoryStream::Release() {
+    uint8_t* bytes = data_.release();
+    size_ = capacity_ = position_ = 0;
+    return bytes;
+}

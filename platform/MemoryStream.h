@@ -57,6 +57,10 @@ public:
                     const std::function<void(int64_t done)>& progress = {}) const;
     void SaveToFile(const std::string& path) const { SaveToFile(TFilePath::FromAnsi(path)); }
 
+    // Hands the contents over to the caller, who frees them with std::free; the stream is left
+    // empty.
+    uint8_t* Release();
+
     const uint8_t* Memory() const { return data_.get(); }
     uint8_t* Memory() { return data_.get(); }
 
