@@ -239,6 +239,8 @@ private:
     TForm* searchDialog_ = nullptr;
     std::unique_ptr<TFileLoad> load_;
     std::unique_ptr<TBackgroundJob> save_;
+    // What the save behind the window had to say of a file it could not keep all of.
+    std::string saveNotice_;
     std::unique_ptr<PreviousFile> previous_;
     WaitingCommands waiting_;
     // Tells the images apart, so that an edit made on one never lands in another.

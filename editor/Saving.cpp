@@ -5,10 +5,34 @@
 #include "platform/BackgroundLimits.h"
 #include "platform/FileDialog.h"
 #include "platform/ModalHost.h"
+#include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
+
+#include "platform/Exceptions.h"
+
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 const char* const kWriteError = "Eroare scriere. Probabil fisierul este deja deschis !";
+
+// The designed message for every failure; after it, for a file that may be damaged, what the
+// user must know: never that it is whole.
+void ShowSaveFailure(const std::exception_ptr& error) {
+    ShowMessage(kWriteError);
+    try {
+        std::rethrow_exception(error);
+    } catch (const EWriteDamaged& damaged) {
+        ShowMessage(damaged.Notice());
+    } catch (...) {
+    }
+}
+
+void ShowSaveNotice(const std::string& notice) {
+    if (!notice.empty())
+        ShowMessage(notice);
+}
 } // namespace
 
 void TForm1::Sve1Click(TObject*) {
@@ -52,13 +76,15 @@ TForm1::Outcome TForm1::SaveImage() {
         StartSave();
         return Outcome::Writing;
     }
+    std::string notice;
     try {
-        state_.FileImage->SaveToFile(state_.FileName);
+        notice = state_.FileImage->SaveToFile(state_.FileName);
     } catch (const std::exception&) {
-        ShowMessage(kWriteError);
+        ShowSaveFailure(std::current_exception());
         return Outcome::Failed;
     }
     SaveWritten();
+    ShowSaveNotice(notice);
     return Outcome::Done;
 }
 
@@ -73,12 +99,16 @@ void TForm1::StartSave() {
     const TFilePath path = state_.FileName;
     const int64_t total = image->Size();
     ShowProgress("Writing %p%", 0, total);
+    auto notice = std::make_shared<std::string>();
     save_ = std::make_unique<TBackgroundJob>(
-        [image, path](TBackgroundJob::TWorker& worker) {
-            image->SaveToFile(path, [&worker](int64_t done) { worker.Progress(done); });
+        [image, path, notice](TBackgroundJob::TWorker& worker) {
+            *notice = image->SaveToFile(path, [&worker](int64_t done) { worker.Progress(done); });
         },
         [this, total](int64_t done) { ShowProgress("Writing %p%", done, total); },
-        [this](const std::exception_ptr& error) { SaveEnded(error); });
+        [this, notice](const std::exception_ptr& error) {
+            saveNotice_ = std::move(*notice);
+            SaveEnded(error);
+        });
 }
 
 // What waited for the save runs after it, a failed one too: the edits must not be lost, and a
@@ -87,10 +117,11 @@ void TForm1::SaveEnded(const std::exception_ptr& error) {
     save_.reset();
     HideProgress();
     if (error) {
-        ShowMessage(kWriteError);
+        ShowSaveFailure(error);
         waiting_.DropSuccessOnly();
     } else {
         SaveWritten();
+        ShowSaveNotice(std::exchange(saveNotice_, {}));
     }
     RunWaiting();
 }
@@ -105,9 +136,10 @@ bool TForm1::Modified() {
 TForm1::Outcome TForm1::MayDropChanges() {
     if (!Modified())
         return Outcome::Done;
-    const std::string question = state_.FileName.Empty()
-                                     ? std::string("Save changes?")
-                                     : "Save changes to " + state_.FileName.Display() + "?";
+    const std::string question =
+        state_.FileName.Empty()
+            ? std::string("Save changes?")
+            : "Save changes to " + FileWrittenBy(state_.FileName).Display() + "?";
     switch (ModalHost().AskYesNoCancel(Application->Title(), question)) {
     case TModalResult::mrYes:
         return state_.FileName.Empty() ? SaveAs() : Save();

@@ -121,7 +121,7 @@ void TMemoryStream::LoadUnsized(TFileReader& file) {
     Adopt(std::move(buffer), size, capacity);
 }
 
-void TMemoryStream::SaveToFile(const TFilePath& path,
-                               const std::function<void(int64_t done)>& progress) const {
-    SaveFileSafely(path, data_.get(), size_, progress);
+std::string TMemoryStream::SaveToFile(const TFilePath& path,
+                                      const std::function<void(int64_t done)>& progress) const {
+    return SaveFileSafely(path, data_.get(), size_, progress);
 }
