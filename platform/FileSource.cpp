@@ -37,6 +37,8 @@ public:
         return done;
     }
 
+    void RefuseIfChanged() override { file_.RefuseIfChanged(); }
+
 private:
     TFileReader file_;
 };
