@@ -2,6 +2,10 @@
 
 #include "editor/Form1.h"
 #include "platform/Application.h"
+#include "platform/ModalHost.h"
+#include "platform/SafeSave.h"
+
+#include <QCoreApplication>
 
 #include <QTimer>
 
@@ -18,4 +22,11 @@ TFilePath PathFromCommandLine(const std::string& word) {
 void OpenAtStart(TForm1& editor, const TFilePath& path) {
     QTimer::singleShot(0, &editor,
                        [&editor, path] { Application->Dispatch([&] { editor.OpenPath(path); }); });
+}
+
+void TellOfInterruptedSaves() {
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        for (const std::string& notice : RecoverInterruptedSaves())
+            ShowMessage(notice);
+    });
 }

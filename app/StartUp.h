@@ -14,3 +14,8 @@ TFilePath PathFromCommandLine(const std::string& word);
 // Opens path in editor once the event loop runs, so once the window is up, as File > Open opens a
 // chosen file; an error shows as File > Open's would.
 void OpenAtStart(TForm1& editor, const TFilePath& path);
+
+// Tells, once the event loop runs, what was done about saves that ended part-way when the
+// program last ran (killed, or crashed): each file rolled back to its old contents, or where they
+// are kept.
+void TellOfInterruptedSaves();

@@ -37,6 +37,7 @@ int main(int argc, char* argv[]) {
     TFindBytesForm* FindBytesForm = nullptr;
     Application->CreateForm(FindBytesForm);
     FindBytesForm->Attach(*Form1);
+    TellOfInterruptedSaves();
     if (line.file)
         OpenAtStart(*Form1, PathFromCommandLine(*line.file));
     Application->Run();

@@ -6,7 +6,9 @@
 #include "platform/FileLoad.h"
 #include "platform/FileWatch.h"
 #include "platform/Menu.h"
+#include "platform/ModalHost.h"
 #include "platform/ReleaseBehind.h"
+#include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
 
@@ -49,6 +51,9 @@ bool TForm1::MayGoOn(const WaitingCommands::Command& again) {
 void TForm1::OpenPath(const TFilePath& path) {
     if (Waits([this, path] { OpenPath(path); }))
         return;
+    // A save of this file that ended part-way is rolled back before the file is read.
+    for (const std::string& notice : RecoverInterruptedSaves(path))
+        ShowMessage(notice);
     const TFileStamp stamp = TFileStamp::Of(path);
     std::unique_ptr<TFileSource> reader = OpenFileSource(path);
     if (reader->Size() > BackgroundLimits().readInOneGo) {

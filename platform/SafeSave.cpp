@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -246,10 +247,9 @@ public:
     bool kept = false;
 };
 
-bool CopyByKernel(int from, int to, int64_t count, loff_t& in, loff_t& out) {
-    while (in < count) {
-        const ssize_t n =
-            ::copy_file_range(from, &in, to, &out, static_cast<size_t>(count - in), 0);
+bool CopyByKernel(int from, int to, int64_t end, loff_t& in, loff_t& out) {
+    while (in < end) {
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<size_t>(end - in), 0);
         if (n > 0 || (n < 0 && errno == EINTR))
             continue;
         if (n == 0)
@@ -260,17 +260,18 @@ bool CopyByKernel(int from, int to, int64_t count, loff_t& in, loff_t& out) {
     return true;
 }
 
-// Copies count bytes from the start of one file onto the start of another.
-bool CopyContents(int from, int to, int64_t count) {
-    loff_t in = 0;
-    loff_t out = 0;
-    if (!CopyByKernel(from, to, count, in, out))
+// Copies count bytes from one file at fromOffset onto another at toOffset.
+bool CopyContents(int from, int64_t fromOffset, int to, int64_t toOffset, int64_t count) {
+    loff_t in = fromOffset;
+    loff_t out = toOffset;
+    const int64_t end = fromOffset + count;
+    if (!CopyByKernel(from, to, end, in, out))
         return false;
-    std::vector<uint8_t> buffer(in < count ? 1 << 20 : 0);
-    while (in < count) {
+    std::vector<uint8_t> buffer(in < end ? 1 << 20 : 0);
+    while (in < end) {
         const ssize_t n =
             ::pread(from, buffer.data(),
-                    std::min<size_t>(buffer.size(), static_cast<size_t>(count - in)), in);
+                    std::min<size_t>(buffer.size(), static_cast<size_t>(end - in)), in);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0 || !WriteFully(to, buffer.data(), n, out, {}))
@@ -297,27 +298,138 @@ std::string CacheFolder() {
     return folder;
 }
 
-// The old contents, copied aside and on the disk before the file is touched.
-void MakeBackup(const TTarget& target, const std::string& shown, int old, int64_t size,
-                TScratchFile& backup) {
-    if (!backup.Create(target.folder.Get(), target.name, ".bak", 0600)) {
-        const std::string cache = CacheFolder();
-        const TFileDescriptor folder(
-            cache.empty() ? -1 : ::open(cache.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!folder.Valid() || !backup.Create(folder.Get(), target.name, ".bak", 0600))
-            throw EFCreateError(shown);
-    }
-    if (!CopyContents(old, backup.file.Get(), size) || ::fsync(backup.file.Get()) != 0)
+// The in-place save's journal, ".NAME.XXXXXXXX.bak": the old contents, then a trailer naming the
+// file, its identity and the state of the save, so that a save that ended part-way (the program
+// killed or crashed) is rolled back at the next start or at the next open of the file. A journal
+// in the file's own folder is found at the start through a pointer in the cache folder
+// (".NAME.XXXXXXXX.ptr", holding the journal's path). The trailer ends in its own length and a
+// mark, so that it is found from the end; a journal without one is unfinished, and its save had
+// not yet touched the file.
+constexpr char kJournalMagic[] = "orlimo-save-journal 1\nstate ";
+constexpr char kJournalMark[] = "ORLIMOJ\n";
+constexpr size_t kJournalEnd = 8 + sizeof kJournalMark - 1; // the length in hex, and the mark
+enum : char { kSaving = 'S', kSaved = 'D' };
+
+struct TJournal {
+    char state = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    mode_t mode = 0;
+    std::string path;
+    // Where the state byte stands in the journal.
+    int64_t stateAt = 0;
+};
+
+std::string JournalTrailer(const std::string& path, const struct stat& info) {
+    char fields[200];
+    std::snprintf(
+        fields, sizeof fields, "%c\ndevice %llu\ninode %llu\nsize %lld\nmode %o\npath %zu\n",
+        kSaving, static_cast<unsigned long long>(info.st_dev),
+        static_cast<unsigned long long>(info.st_ino), static_cast<long long>(info.st_size),
+        static_cast<unsigned>(info.st_mode & 07777), path.size());
+    std::string trailer = kJournalMagic + std::string(fields) + path + "\n";
+    char end[9];
+    std::snprintf(end, sizeof end, "%08zx", trailer.size() + kJournalEnd);
+    return trailer + end + kJournalMark;
+}
+
+bool ReadJournal(int fd, int64_t fileSize, TJournal& journal) {
+    char end[kJournalEnd + 1] = {};
+    if (fileSize < static_cast<int64_t>(kJournalEnd) ||
+        ::pread(fd, end, kJournalEnd, fileSize - static_cast<int64_t>(kJournalEnd)) !=
+            static_cast<ssize_t>(kJournalEnd) ||
+        std::strcmp(end + 8, kJournalMark) != 0)
+        return false;
+    end[8] = '\0';
+    char* parsed = nullptr;
+    const unsigned long length = std::strtoul(end, &parsed, 16);
+    if (parsed != end + 8 || length > static_cast<unsigned long>(fileSize) || length > 16384 ||
+        length < sizeof kJournalMagic + kJournalEnd)
+        return false;
+    const int64_t start = fileSize - static_cast<int64_t>(length);
+    std::string trailer(length - kJournalEnd, '\0');
+    if (::pread(fd, trailer.data(), trailer.size(), start) !=
+            static_cast<ssize_t>(trailer.size()) ||
+        trailer.compare(0, sizeof kJournalMagic - 1, kJournalMagic) != 0)
+        return false;
+    const size_t stateAt = sizeof kJournalMagic - 1;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    unsigned mode = 0;
+    size_t pathLength = 0;
+    int used = 0;
+    if (std::sscanf(trailer.c_str() + stateAt + 1,
+                    "\ndevice %llu\ninode %llu\nsize %lld\nmode %o\npath %zu%n", &device, &inode,
+                    &size, &mode, &pathLength, &used) != 5)
+        return false;
+    const size_t pathAt = stateAt + 1 + static_cast<size_t>(used) + 1;
+    if (size != start || pathAt + pathLength + 1 != trailer.size())
+        return false;
+    journal.state = trailer[stateAt];
+    journal.device = device;
+    journal.inode = inode;
+    journal.size = size;
+    journal.mode = static_cast<mode_t>(mode & 07777);
+    journal.path = trailer.substr(pathAt, pathLength);
+    journal.stateAt = start + static_cast<int64_t>(stateAt);
+    return true;
+}
+
+bool MarkJournal(int fd, const TJournal& journal, char state) {
+    return ::pwrite(fd, &state, 1, journal.stateAt) == 1;
+}
+
+TFileDescriptor OpenCacheFolder() {
+    const std::string cache = CacheFolder();
+    return TFileDescriptor(
+        cache.empty() ? -1 : ::open(cache.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The old contents and the trailer, on the disk before the file is touched; and, for a journal
+// beside the file, the pointer that the next start finds it by (where the cache takes one).
+void MakeJournal(const TTarget& target, const std::string& shown, int old, const struct stat& info,
+                 TScratchFile& journal, TScratchFile& pointer, TJournal& written) {
+    const TFileDescriptor cache = OpenCacheFolder();
+    const bool beside = journal.Create(target.folder.Get(), target.name, ".bak", 0600);
+    if (!beside && (!cache.Valid() || !journal.Create(cache.Get(), target.name, ".bak", 0600)))
+        throw EFCreateError(shown);
+    const std::string trailer =
+        JournalTrailer(JoinPath(PathOf(target.folder.Get()), target.name), info);
+    if (!CopyContents(old, 0, journal.file.Get(), 0, info.st_size) ||
+        !WriteFully(journal.file.Get(), reinterpret_cast<const uint8_t*>(trailer.data()),
+                    static_cast<int64_t>(trailer.size()), info.st_size, {}) ||
+        ::fsync(journal.file.Get()) != 0 ||
+        !ReadJournal(journal.file.Get(), info.st_size + static_cast<int64_t>(trailer.size()),
+                     written))
         throw EWriteError();
+    if (!beside || !cache.Valid() || !pointer.Create(cache.Get(), target.name, ".ptr", 0600))
+        return;
+    const std::string path = JoinPath(PathOf(journal.folder.Get()), journal.name);
+    if (!WriteFully(pointer.file.Get(), reinterpret_cast<const uint8_t*>(path.data()),
+                    static_cast<int64_t>(path.size()), 0, {}) ||
+        ::fsync(pointer.file.Get()) != 0)
+        throw EWriteError();
+}
+
+// A journal whose file could not be rolled back is kept as a plain copy of the old contents,
+// under a name of its own (".NAME.XXXXXXXX.old") that no sweep removes; its path, or empty.
+std::string KeepOldContents(int folder, const std::string& name, int fd, int64_t size) {
+    const std::string kept = name.substr(0, name.size() - 4) + ".old";
+    if (::ftruncate(fd, size) != 0 || ::fsync(fd) != 0 ||
+        ::renameat2(folder, name.c_str(), folder, kept.c_str(), RENAME_NOREPLACE) != 0)
+        return JoinPath(PathOf(folder), name);
+    return JoinPath(PathOf(folder), kept);
 }
 
 bool WriteContents(int fd, const uint8_t* bytes, int64_t count, const TSaveProgress& progress) {
     return WriteFully(fd, bytes, count, 0, progress) && ::ftruncate(fd, count) == 0;
 }
 
-// The careful editor's way, for a file that must stay the same file: copy it aside, write it in
-// place, and on a failure put the copy back; the copy is kept only when even that failed, and
-// the user is told where.
+// The careful editor's way, for a file that must stay the same file: copy it aside into a
+// journal, write it in place, and on a failure put the copy back; the copy is kept only when even
+// that failed, and the user is told where.
 TPrivilegesLost RewriteInPlace(const TTarget& target, const std::string& shown,
                                const TFileIdentity& identity, const uint8_t* bytes, int64_t count,
                                const TSaveProgress& progress) {
@@ -330,24 +442,123 @@ TPrivilegesLost RewriteInPlace(const TTarget& target, const std::string& shown,
         ::fstat(in.Get(), &read) != 0 || !SameFile(opened, identity.info) ||
         !SameFile(read, identity.info))
         throw EFCreateError(shown);
-    TScratchFile backup;
-    MakeBackup(target, shown, in.Get(), opened.st_size, backup);
+    // The pointer goes after the journal: a pointer to no journal is only passed by, while a
+    // journal beside its file that nothing points to would wait for that file's next open.
+    TScratchFile pointer;
+    TScratchFile journal;
+    TJournal written;
+    MakeJournal(target, shown, in.Get(), opened, journal, pointer, written);
     if (WriteContents(out.Get(), bytes, count, progress)) {
         const TPrivilegesLost lost = RestoreModeAndPrivileges(identity, out.Get());
-        if (::fsync(out.Get()) == 0)
+        if (::fsync(out.Get()) == 0) {
+            (void)MarkJournal(journal.file.Get(), written, kSaved);
             return lost;
+        }
     }
     const bool restored = ::ftruncate(out.Get(), opened.st_size) == 0 &&
-                          CopyContents(backup.file.Get(), out.Get(), opened.st_size) &&
+                          CopyContents(journal.file.Get(), 0, out.Get(), 0, opened.st_size) &&
                           ::fsync(out.Get()) == 0;
     (void)RestoreModeAndPrivileges(identity, out.Get());
-    if (restored)
+    if (restored) {
+        (void)MarkJournal(journal.file.Get(), written, kSaved);
         throw EWriteError();
-    backup.kept = true;
+    }
+    journal.kept = true;
+    const std::string kept =
+        KeepOldContents(journal.folder.Get(), journal.name, journal.file.Get(), opened.st_size);
     throw EWriteDamaged(shown +
                         " may be damaged: the save failed, and its old contents could not be put "
                         "back. They are kept in " +
-                        backup.Shown() + ".");
+                        TFilePath::FromNative(kept).Display() + ".");
+}
+
+// Rolls back the save that the journal name in folder belongs to, unless a running save holds it;
+// what was done is added to told.
+void RecoverJournal(int folder, const std::string& name, std::vector<std::string>& told) {
+    if (!IsSaveFileName(name.c_str(), ".bak"))
+        return;
+    TFileDescriptor fd(
+        ::openat(folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 ||
+        !StillNamed(folder, name, fd.Get()))
+        return;
+    TJournal journal;
+    // An unfinished journal's save never touched its file; a finished save needs nothing.
+    if (!ReadJournal(fd.Get(), info.st_size, journal) || journal.state == kSaved) {
+        (void)::unlinkat(folder, name.c_str(), 0);
+        return;
+    }
+    const std::string shown = TFilePath::FromNative(journal.path).Display();
+    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const TFileDescriptor targetFolder(
+        ::open(FolderOf(journal.path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const TFileDescriptor target(
+        targetFolder.Valid() ? ::openat(targetFolder.Get(), NameOf(journal.path).c_str(), kFlags)
+                             : -1);
+    struct stat now {};
+    const bool same = target.Valid() && ::fstat(target.Get(), &now) == 0 &&
+                      now.st_dev == journal.device && now.st_ino == journal.inode;
+    if (same && ::ftruncate(target.Get(), journal.size) == 0 &&
+        CopyContents(fd.Get(), 0, target.Get(), 0, journal.size) && ::fsync(target.Get()) == 0) {
+        (void)::fchmod(target.Get(), journal.mode);
+        (void)::unlinkat(folder, name.c_str(), 0);
+        told.push_back("Orlimo ended while it was saving " + shown +
+                       ". Its old contents have been put back.");
+        return;
+    }
+    const std::string kept =
+        TFilePath::FromNative(KeepOldContents(folder, name, fd.Get(), journal.size)).Display();
+    told.push_back(same ? "Orlimo ended while it was saving " + shown +
+                              ", and its old contents could not be put back: " + shown +
+                              " may be damaged. They are kept in " + kept + "."
+                        : "Orlimo ended while it was saving " + shown +
+                              ", which is no longer "
+                              "the file it was then. Its old contents are kept in " +
+                              kept + ".");
+}
+
+void ForEachEntry(int folder, const std::function<void(const std::string& name)>& visit) {
+    TFileDescriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* entries = listing.Valid() ? ::fdopendir(listing.Get()) : nullptr;
+    if (!entries)
+        return;
+    (void)listing.Release();
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(entries))
+        names.emplace_back(entry->d_name);
+    ::closedir(entries);
+    for (const std::string& name : names)
+        visit(name);
+}
+
+void RecoverJournals(int folder, std::vector<std::string>& told) {
+    ForEachEntry(folder, [&](const std::string& name) { RecoverJournal(folder, name, told); });
+}
+
+// The pointers to journals beside their files: each journal is recovered, and the pointer goes.
+void FollowPointers(int cache, std::vector<std::string>& told) {
+    ForEachEntry(cache, [&](const std::string& name) {
+        if (!IsSaveFileName(name.c_str(), ".ptr"))
+            return;
+        TFileDescriptor fd(
+            ::openat(cache, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info {};
+        if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid() || info.st_size > PATH_MAX ||
+            ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+            return;
+        std::string path(static_cast<size_t>(info.st_size), '\0');
+        if (::pread(fd.Get(), path.data(), path.size(), 0) == info.st_size) {
+            const TFileDescriptor folder(
+                ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (folder.Valid())
+                RecoverJournal(folder.Get(), NameOf(path), told);
+        }
+        if (StillNamed(cache, name, fd.Get()))
+            (void)::unlinkat(cache, name.c_str(), 0);
+    });
 }
 
 enum class TRenameResult { Done, NotTheSameFile, NameTaken };
@@ -456,6 +667,26 @@ TFilePath FileWrittenBy(const TFilePath& path) {
     if (!Locate(path.Native(), target) || !target.followed)
         return path;
     return TFilePath::FromNative(JoinPath(PathOf(target.folder.Get()), target.name));
+}
+
+std::vector<std::string> RecoverInterruptedSaves(const TFilePath& file) {
+    std::vector<std::string> told;
+    const TFileDescriptor folder(
+        ::open(FolderOf(file.Native()).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Valid())
+        RecoverJournals(folder.Get(), told);
+    for (std::string& notice : RecoverInterruptedSaves())
+        told.push_back(std::move(notice));
+    return told;
+}
+
+std::vector<std::string> RecoverInterruptedSaves() {
+    std::vector<std::string> told;
+    if (const TFileDescriptor cache = OpenCacheFolder(); cache.Valid()) {
+        RecoverJournals(cache.Get(), told);
+        FollowPointers(cache.Get(), told);
+    }
+    return told;
 }
 
 void RemoveLeftoverSaveFiles(const TFilePath& file) {

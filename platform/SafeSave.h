@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Told the count of bytes written so far, after each of a save's large writes.
 using TSaveProgress = std::function<void(int64_t done)>;
@@ -32,6 +33,14 @@ std::string SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t 
 // The file a save of path would write: path itself, or the file its symlinks lead to (as an
 // absolute path). For the questions that must name what will really be overwritten.
 TFilePath FileWrittenBy(const TFilePath& path);
+
+// Rolls back the in-place saves that ended part-way (the program killed or crashed) whose
+// journals stand in the folder of file or in the cache folder (or are pointed to from there);
+// each entry tells the user what was
+// done: the old contents put back, or where they are kept when they could not be.
+std::vector<std::string> RecoverInterruptedSaves(const TFilePath& file);
+// The same at the start, for every journal the cache folder holds or points to.
+std::vector<std::string> RecoverInterruptedSaves();
 
 // Removes, from the folder of file, the temporary files that saves of ended processes left
 // behind: only names that a save makes, owned by the user, and held by no running save.
