@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <grp.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -189,6 +192,155 @@ TEST_F(InterruptedSave, AFileReplacedMeanwhileKeepsTheOldContentsAside) {
             kept.push_back(Read(folder / name));
     EXPECT_TRUE(kept == std::vector<std::string>{kOld});
     EXPECT_TRUE(RecoverInterruptedSaves(TFilePath::FromNative(target.string())).empty());
+}
+
+// The kill points: the save in a child, traced by strace from its first system call on, killed
+// at each one in turn; afterwards what the next open and start do leaves the file whole, old or
+// new, and nothing of the save behind.
+class EachKillPoint : public InterruptedSave {
+protected:
+    static constexpr size_t kLarge = (size_t{16} << 20) + 4096; // two large writes
+    const std::string old = std::string(kLarge, 'o');
+    const std::string written = std::string(kLarge, 'n');
+
+    static bool HaveStrace() { return ::access(kStrace, X_OK) == 0; }
+
+    // Starts the save in a child stopped at its start, as user when given, and strace on it with
+    // options; the child's end: its exit status, or -signal.
+    int TracedSave(const std::vector<std::string>& options, std::optional<uid_t> user) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const gid_t groups[] = {user.value_or(0)};
+            if (user &&
+                (::setgroups(1, groups) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
+                ::_exit(100);
+            ::raise(SIGSTOP);
+            try {
+                SaveFileSafely(TFilePath::FromNative(target.string()),
+                               reinterpret_cast<const uint8_t*>(written.data()),
+                               static_cast<int64_t>(written.size()));
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        (void)::waitpid(child, &status, WUNTRACED);
+        std::vector<std::string> words = {kStrace, "-qq", "-p", std::to_string(child)};
+        words.insert(words.end(), options.begin(), options.end());
+        const pid_t tracer = ::fork();
+        if (tracer == 0) {
+            std::vector<char*> argv;
+            for (std::string& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            ::execv(kStrace, argv.data());
+            ::_exit(127);
+        }
+        for (int wait = 0; wait < 5000 && !Traced(child); ++wait)
+            ::usleep(1000);
+        ::kill(child, SIGCONT);
+        (void)::waitpid(child, &status, 0);
+        int traced = 0;
+        (void)::waitpid(tracer, &traced, 0);
+        return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    }
+
+    static bool Traced(pid_t pid) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("TracerPid:"))
+                return std::stoi(line.substr(10)) != 0;
+        return false;
+    }
+
+    // The save's system calls, in order.
+    std::vector<std::string> Calls(std::optional<uid_t> user) {
+        const std::string log = dir.File("calls.log");
+        EXPECT_EQ(TracedSave({"-o", log}, user), 0);
+        std::vector<std::string> calls;
+        std::ifstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t open = line.find('(');
+            if (open != std::string::npos && open > 0 && std::islower(line[0]))
+                calls.push_back(line.substr(0, open));
+        }
+        fs::remove(log);
+        return calls;
+    }
+
+    // Kills the save at each of its system calls in turn, after arrange has made the file anew.
+    void KillAtEachCall(const std::function<void()>& arrange, const std::vector<std::string>& names,
+                        std::optional<uid_t> user = std::nullopt) {
+        arrange();
+        const std::vector<std::string> calls = Calls(user);
+        ASSERT_GT(calls.size(), 10u);
+        std::map<std::string, int> seen;
+        int killed = 0;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const int nth = ++seen[calls[i]];
+            arrange();
+            const int end =
+                TracedSave({"-o", "/dev/null", "-e",
+                            "inject=" + calls[i] + ":signal=KILL:when=" + std::to_string(nth)},
+                           user);
+            killed += end == -SIGKILL;
+            // The next open of the file, as the next start would.
+            const auto recover = [&] {
+                const int told = static_cast<int>(
+                    RecoverInterruptedSaves(TFilePath::FromNative(target.string())).size());
+                RemoveLeftoverSaveFiles(TFilePath::FromNative(target.string()));
+                return told;
+            };
+            const int told = user ? InChild(user, recover) : recover();
+            const std::string now = Read(target);
+            const bool whole = now == old || now == written;
+            EXPECT_TRUE(whole) << "killed at " << calls[i] << " #" << nth;
+            EXPECT_LE(told, 1) << "killed at " << calls[i] << " #" << nth;
+            EXPECT_TRUE(told == 0 || now == old) << "told of a roll-back that did not happen";
+            EXPECT_EQ(Names(folder), names) << "killed at " << calls[i] << " #" << nth;
+            if (fs::exists(cache / "orlimo"))
+                EXPECT_EQ(Names(cache / "orlimo"), std::vector<std::string>{})
+                    << "killed at " << calls[i] << " #" << nth;
+            if (!whole || HasFailure())
+                return;
+        }
+        EXPECT_GT(killed, static_cast<int>(calls.size()) / 2);
+    }
+
+    static constexpr const char* kStrace = "/usr/bin/strace";
+};
+
+TEST_F(EachKillPoint, RenameLeavesTheFileWholeAndNothingBehind) {
+    if (!HaveStrace())
+        GTEST_SKIP() << "needs strace";
+    KillAtEachCall([&] { Write(target, old); }, {"old.bin"});
+}
+
+TEST_F(EachKillPoint, InPlaceIsWholeAfterTheNextOpenAndLeavesNothingBehind) {
+    if (!HaveStrace())
+        GTEST_SKIP() << "needs strace";
+    KillAtEachCall(
+        [&] {
+            fs::remove(folder / "other-name.bin");
+            Write(target, old);
+            fs::create_hard_link(target, folder / "other-name.bin");
+        },
+        {"old.bin", "other-name.bin"});
+}
+
+// A folder the saver cannot write: the journal in the saver's cache.
+TEST_F(EachKillPoint, InPlaceAsAnotherUserIsWholeAfterTheNextOpen) {
+    if (!HaveStrace() || ::geteuid() != 0)
+        GTEST_SKIP() << "needs strace and the administrator";
+    KillAtEachCall(
+        [&] {
+            Write(target, old);
+            ::chown(target.c_str(), kSaver, kSaver);
+        },
+        {"old.bin"}, kSaver);
 }
 
 } // namespace
