@@ -298,17 +298,30 @@ std::string CacheFolder() {
     return folder;
 }
 
-// The in-place save's journal, ".NAME.XXXXXXXX.bak": the old contents, then a trailer naming the
-// file, its identity and the state of the save, so that a save that ended part-way (the program
-// killed or crashed) is rolled back at the next start or at the next open of the file. A journal
-// in the file's own folder is found at the start through a pointer in the cache folder
-// (".NAME.XXXXXXXX.ptr", holding the journal's path). The trailer ends in its own length and a
-// mark, so that it is found from the end; a journal without one is unfinished, and its save had
-// not yet touched the file.
-constexpr char kJournalMagic[] = "orlimo-save-journal 1\nstate ";
+// The in-place save's journal, ".NAME.XXXXXXXX.bak": the old bytes of each stretch of the file
+// that the save changes (or cuts off), then a trailer naming the file, its identity, its old size,
+// the stretches and the state of the save, so that a save that ended part-way (the program killed
+// or crashed) is rolled back at the next start or at the next open of the file. Only what differs
+// is copied aside and written, so that a save of a few edits costs a read of the file, not two
+// writes of it. A journal beside the file is pointed to from the cache folder
+// (".NAME.XXXXXXXX.ptr", holding the journal's path), so that the next start finds it. The
+// trailer ends in its own length and a mark, so that it is found from the end; a journal without
+// one is unfinished, and its save had not yet touched the file.
+constexpr char kJournalMagic[] = "orlimo-save-journal 2\nstate ";
 constexpr char kJournalMark[] = "ORLIMOJ\n";
 constexpr size_t kJournalEnd = 8 + sizeof kJournalMark - 1; // the length in hex, and the mark
+constexpr size_t kLongestTrailer = 65536;
 enum : char { kSaving = 'S', kSaved = 'D' };
+
+// The files are compared in blocks of this size; a changed block is a stretch, or part of one.
+constexpr int64_t kCompareBlock = int64_t{64} << 10;
+// More stretches than this are taken as one, from the first to the end of the last.
+constexpr size_t kMostStretches = 512;
+
+struct TStretch {
+    int64_t offset = 0;
+    int64_t length = 0;
+};
 
 struct TJournal {
     char state = 0;
@@ -316,65 +329,188 @@ struct TJournal {
     uint64_t inode = 0;
     int64_t size = 0;
     mode_t mode = 0;
+    std::vector<TStretch> stretches;
     std::string path;
     // Where the state byte stands in the journal.
     int64_t stateAt = 0;
+
+    int64_t Kept() const {
+        int64_t kept = 0;
+        for (const TStretch& stretch : stretches)
+            kept += stretch.length;
+        return kept;
+    }
+    // Whether the journal holds every old byte, so that it is a copy of the whole old file.
+    bool Whole() const {
+        return size == 0 || (stretches.size() == 1 && stretches[0].length == size);
+    }
 };
 
-std::string JournalTrailer(const std::string& path, const struct stat& info) {
+int64_t ReadAt(int fd, uint8_t* into, int64_t count, int64_t offset) {
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n =
+            ::pread(fd, into + done, static_cast<size_t>(count - done), offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+// The stretches of the old file (open as fd, of size oldSize) that the new bytes change, and
+// the part the new size cuts off; false when the old file cannot be read.
+bool ChangedStretches(int fd, int64_t oldSize, const uint8_t* bytes, int64_t count,
+                      std::vector<TStretch>& stretches) {
+    const auto add = [&](int64_t offset, int64_t length) {
+        if (!stretches.empty() && stretches.back().offset + stretches.back().length == offset)
+            stretches.back().length += length;
+        else
+            stretches.push_back({offset, length});
+    };
+    std::vector<uint8_t> buffer(size_t{1} << 20);
+    const int64_t common = std::min(oldSize, count);
+    for (int64_t at = 0; at < common;) {
+        const int64_t piece = std::min(static_cast<int64_t>(buffer.size()), common - at);
+        if (ReadAt(fd, buffer.data(), piece, at) != piece)
+            return false;
+        for (int64_t block = 0; block < piece; block += kCompareBlock) {
+            const int64_t length = std::min(kCompareBlock, piece - block);
+            if (std::memcmp(buffer.data() + block, bytes + at + block,
+                            static_cast<size_t>(length)) != 0)
+                add(at + block, length);
+        }
+        at += piece;
+    }
+    if (oldSize > count)
+        add(count, oldSize - count);
+    if (stretches.size() > kMostStretches) {
+        const TStretch first = stretches.front();
+        const TStretch last = stretches.back();
+        stretches = {{first.offset, last.offset + last.length - first.offset}};
+    }
+    return true;
+}
+
+std::string JournalTrailer(const std::string& path, const struct stat& info,
+                           const std::vector<TStretch>& stretches) {
     char fields[200];
     std::snprintf(
-        fields, sizeof fields, "%c\ndevice %llu\ninode %llu\nsize %lld\nmode %o\npath %zu\n",
+        fields, sizeof fields, "%c\ndevice %llu\ninode %llu\nsize %lld\nmode %o\nstretches %zu\n",
         kSaving, static_cast<unsigned long long>(info.st_dev),
         static_cast<unsigned long long>(info.st_ino), static_cast<long long>(info.st_size),
-        static_cast<unsigned>(info.st_mode & 07777), path.size());
-    std::string trailer = kJournalMagic + std::string(fields) + path + "\n";
+        static_cast<unsigned>(info.st_mode & 07777), stretches.size());
+    std::string trailer = kJournalMagic + std::string(fields);
+    for (const TStretch& stretch : stretches) {
+        std::snprintf(fields, sizeof fields, "%lld %lld\n", static_cast<long long>(stretch.offset),
+                      static_cast<long long>(stretch.length));
+        trailer += fields;
+    }
+    trailer += "path " + std::to_string(path.size()) + "\n" + path + "\n";
     char end[9];
     std::snprintf(end, sizeof end, "%08zx", trailer.size() + kJournalEnd);
     return trailer + end + kJournalMark;
 }
 
+// Reads "NAME VALUE\n" fields and "A B\n" pairs off the front of a trailer.
+class TTrailerReader {
+public:
+    explicit TTrailerReader(const std::string& text, size_t at) : text_(text), at_(at) {}
+    bool Field(const char* name, unsigned long long& value, int base = 10) {
+        const size_t length = std::strlen(name);
+        if (text_.compare(at_, length, name) != 0 || text_[at_ + length] != ' ')
+            return false;
+        at_ += length + 1;
+        return Number(value, base) && Take('\n');
+    }
+    bool Pair(unsigned long long& a, unsigned long long& b) {
+        return Number(a, 10) && Take(' ') && Number(b, 10) && Take('\n');
+    }
+    bool Bytes(size_t count, std::string& into) {
+        if (at_ + count > text_.size())
+            return false;
+        into = text_.substr(at_, count);
+        at_ += count;
+        return Take('\n');
+    }
+    bool AtEnd() const { return at_ == text_.size(); }
+
+private:
+    bool Number(unsigned long long& value, int base) {
+        const char* start = text_.c_str() + at_;
+        char* end = nullptr;
+        errno = 0;
+        if (!std::isxdigit(static_cast<unsigned char>(*start)))
+            return false;
+        value = std::strtoull(start, &end, base);
+        if (errno != 0 || end == start)
+            return false;
+        at_ += static_cast<size_t>(end - start);
+        return true;
+    }
+    bool Take(char c) {
+        if (at_ >= text_.size() || text_[at_] != c)
+            return false;
+        ++at_;
+        return true;
+    }
+
+    const std::string& text_;
+    size_t at_;
+};
+
 bool ReadJournal(int fd, int64_t fileSize, TJournal& journal) {
     char end[kJournalEnd + 1] = {};
     if (fileSize < static_cast<int64_t>(kJournalEnd) ||
-        ::pread(fd, end, kJournalEnd, fileSize - static_cast<int64_t>(kJournalEnd)) !=
-            static_cast<ssize_t>(kJournalEnd) ||
+        ReadAt(fd, reinterpret_cast<uint8_t*>(end), kJournalEnd,
+               fileSize - static_cast<int64_t>(kJournalEnd)) != static_cast<int64_t>(kJournalEnd) ||
         std::strcmp(end + 8, kJournalMark) != 0)
         return false;
     end[8] = '\0';
     char* parsed = nullptr;
     const unsigned long length = std::strtoul(end, &parsed, 16);
-    if (parsed != end + 8 || length > static_cast<unsigned long>(fileSize) || length > 16384 ||
-        length < sizeof kJournalMagic + kJournalEnd)
+    if (parsed != end + 8 || length > static_cast<unsigned long>(fileSize) ||
+        length > kLongestTrailer || length < sizeof kJournalMagic + kJournalEnd)
         return false;
     const int64_t start = fileSize - static_cast<int64_t>(length);
     std::string trailer(length - kJournalEnd, '\0');
-    if (::pread(fd, trailer.data(), trailer.size(), start) !=
-            static_cast<ssize_t>(trailer.size()) ||
-        trailer.compare(0, sizeof kJournalMagic - 1, kJournalMagic) != 0)
+    if (ReadAt(fd, reinterpret_cast<uint8_t*>(trailer.data()), static_cast<int64_t>(trailer.size()),
+               start) != static_cast<int64_t>(trailer.size()) ||
+        trailer.compare(0, sizeof kJournalMagic - 1, kJournalMagic) != 0 ||
+        trailer[sizeof kJournalMagic] != '\n')
         return false;
     const size_t stateAt = sizeof kJournalMagic - 1;
+    TTrailerReader reader(trailer, stateAt + 2);
     unsigned long long device = 0;
     unsigned long long inode = 0;
-    long long size = 0;
-    unsigned mode = 0;
-    size_t pathLength = 0;
-    int used = 0;
-    if (std::sscanf(trailer.c_str() + stateAt + 1,
-                    "\ndevice %llu\ninode %llu\nsize %lld\nmode %o\npath %zu%n", &device, &inode,
-                    &size, &mode, &pathLength, &used) != 5)
+    unsigned long long size = 0;
+    unsigned long long mode = 0;
+    unsigned long long count = 0;
+    unsigned long long pathLength = 0;
+    if (!reader.Field("device", device) || !reader.Field("inode", inode) ||
+        !reader.Field("size", size) || !reader.Field("mode", mode, 8) ||
+        !reader.Field("stretches", count) || count > kMostStretches + 1)
         return false;
-    const size_t pathAt = stateAt + 1 + static_cast<size_t>(used) + 1;
-    if (size != start || pathAt + pathLength + 1 != trailer.size())
+    journal.stretches.clear();
+    for (unsigned long long i = 0; i < count; ++i) {
+        unsigned long long offset = 0;
+        unsigned long long stretch = 0;
+        if (!reader.Pair(offset, stretch) || offset + stretch > size)
+            return false;
+        journal.stretches.push_back({static_cast<int64_t>(offset), static_cast<int64_t>(stretch)});
+    }
+    if (!reader.Field("path", pathLength) || !reader.Bytes(pathLength, journal.path) ||
+        !reader.AtEnd())
         return false;
     journal.state = trailer[stateAt];
     journal.device = device;
     journal.inode = inode;
-    journal.size = size;
+    journal.size = static_cast<int64_t>(size);
     journal.mode = static_cast<mode_t>(mode & 07777);
-    journal.path = trailer.substr(pathAt, pathLength);
     journal.stateAt = start + static_cast<int64_t>(stateAt);
-    return true;
+    return journal.Kept() == start;
 }
 
 bool MarkJournal(int fd, const TJournal& journal, char state) {
@@ -387,22 +523,28 @@ TFileDescriptor OpenCacheFolder() {
         cache.empty() ? -1 : ::open(cache.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// The old contents and the trailer, on the disk before the file is touched; and, for a journal
-// beside the file, the pointer that the next start finds it by (where the cache takes one).
+// The old bytes of the stretches and the trailer, on the disk before the file is touched; and,
+// for a journal beside the file, the pointer that the next start finds it by (where the cache
+// takes one).
 void MakeJournal(const TTarget& target, const std::string& shown, int old, const struct stat& info,
-                 TScratchFile& journal, TScratchFile& pointer, TJournal& written) {
+                 const std::vector<TStretch>& stretches, TScratchFile& journal,
+                 TScratchFile& pointer, TJournal& written) {
     const TFileDescriptor cache = OpenCacheFolder();
     const bool beside = journal.Create(target.folder.Get(), target.name, ".bak", 0600);
     if (!beside && (!cache.Valid() || !journal.Create(cache.Get(), target.name, ".bak", 0600)))
         throw EFCreateError(shown);
+    int64_t at = 0;
+    for (const TStretch& stretch : stretches) {
+        if (!CopyContents(old, stretch.offset, journal.file.Get(), at, stretch.length))
+            throw EWriteError();
+        at += stretch.length;
+    }
     const std::string trailer =
-        JournalTrailer(JoinPath(PathOf(target.folder.Get()), target.name), info);
-    if (!CopyContents(old, 0, journal.file.Get(), 0, info.st_size) ||
-        !WriteFully(journal.file.Get(), reinterpret_cast<const uint8_t*>(trailer.data()),
-                    static_cast<int64_t>(trailer.size()), info.st_size, {}) ||
+        JournalTrailer(JoinPath(PathOf(target.folder.Get()), target.name), info, stretches);
+    if (!WriteFully(journal.file.Get(), reinterpret_cast<const uint8_t*>(trailer.data()),
+                    static_cast<int64_t>(trailer.size()), at, {}) ||
         ::fsync(journal.file.Get()) != 0 ||
-        !ReadJournal(journal.file.Get(), info.st_size + static_cast<int64_t>(trailer.size()),
-                     written))
+        !ReadJournal(journal.file.Get(), at + static_cast<int64_t>(trailer.size()), written))
         throw EWriteError();
     if (!beside || !cache.Valid() || !pointer.Create(cache.Get(), target.name, ".ptr", 0600))
         return;
@@ -413,23 +555,93 @@ void MakeJournal(const TTarget& target, const std::string& shown, int old, const
         throw EWriteError();
 }
 
-// A journal whose file could not be rolled back is kept as a plain copy of the old contents,
-// under a name of its own (".NAME.XXXXXXXX.old") that no sweep removes; its path, or empty.
-std::string KeepOldContents(int folder, const std::string& name, int fd, int64_t size) {
+// Puts the journal's old bytes back into the file open as fd.
+bool RollBack(int journalFd, const TJournal& journal, int fd) {
+    if (::ftruncate(fd, journal.size) != 0)
+        return false;
+    int64_t at = 0;
+    for (const TStretch& stretch : journal.stretches) {
+        if (!CopyContents(journalFd, at, fd, stretch.offset, stretch.length))
+            return false;
+        at += stretch.length;
+    }
+    return ::fsync(fd) == 0;
+}
+
+// When a file cannot be rolled back, its old contents are kept as a plain copy under a name of
+// their own (".NAME.XXXXXXXX.old", which no sweep removes) beside the journal: the journal itself,
+// when it holds them all; else the file's unchanged bytes (file, open for reading, or -1 when it
+// is not the file any more) with the journal's laid over them. The copy's path, or empty when none
+// could be made; the journal goes once the copy stands.
+std::string KeepOldContents(int folder, const std::string& name, int journalFd,
+                            const TJournal& journal, int file) {
     const std::string kept = name.substr(0, name.size() - 4) + ".old";
-    if (::ftruncate(fd, size) != 0 || ::fsync(fd) != 0 ||
-        ::renameat2(folder, name.c_str(), folder, kept.c_str(), RENAME_NOREPLACE) != 0)
-        return JoinPath(PathOf(folder), name);
+    if (journal.Whole()) {
+        if (::ftruncate(journalFd, journal.size) != 0 || ::fsync(journalFd) != 0 ||
+            ::renameat2(folder, name.c_str(), folder, kept.c_str(), RENAME_NOREPLACE) != 0)
+            return {};
+        return JoinPath(PathOf(folder), kept);
+    }
+    if (file < 0)
+        return {};
+    TFileDescriptor copy(
+        ::openat(folder, kept.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    struct stat now {};
+    if (!copy.Valid() || ::fstat(file, &now) != 0)
+        return {};
+    int64_t at = 0;
+    bool made =
+        CopyContents(file, 0, copy.Get(), 0, std::min<int64_t>(now.st_size, journal.size)) &&
+        ::ftruncate(copy.Get(), journal.size) == 0;
+    for (const TStretch& stretch : journal.stretches) {
+        made = made && CopyContents(journalFd, at, copy.Get(), stretch.offset, stretch.length);
+        at += stretch.length;
+    }
+    if (!made || ::fsync(copy.Get()) != 0) {
+        (void)::unlinkat(folder, kept.c_str(), 0);
+        return {};
+    }
+    (void)::unlinkat(folder, name.c_str(), 0);
     return JoinPath(PathOf(folder), kept);
+}
+
+// Writes the new bytes over the changed stretches and past the old end, telling progress the
+// offset reached.
+bool WriteStretches(int fd, const std::vector<TStretch>& stretches, int64_t oldSize,
+                    const uint8_t* bytes, int64_t count, const TSaveProgress& progress) {
+    std::vector<TStretch> writes;
+    for (const TStretch& stretch : stretches) {
+        if (stretch.offset < count)
+            writes.push_back({stretch.offset, std::min(stretch.length, count - stretch.offset)});
+    }
+    if (count > oldSize) {
+        if (!writes.empty() && writes.back().offset + writes.back().length == oldSize)
+            writes.back().length += count - oldSize;
+        else
+            writes.push_back({oldSize, count - oldSize});
+    }
+    for (const TStretch& write : writes) {
+        const auto told = [&](int64_t done) {
+            if (progress)
+                progress(write.offset + done);
+        };
+        if (!WriteFully(fd, bytes + write.offset, write.length, write.offset, told))
+            return false;
+    }
+    if (::ftruncate(fd, count) != 0)
+        return false;
+    if (progress)
+        progress(count);
+    return true;
 }
 
 bool WriteContents(int fd, const uint8_t* bytes, int64_t count, const TSaveProgress& progress) {
     return WriteFully(fd, bytes, count, 0, progress) && ::ftruncate(fd, count) == 0;
 }
 
-// The careful editor's way, for a file that must stay the same file: copy it aside into a
-// journal, write it in place, and on a failure put the copy back; the copy is kept only when even
-// that failed, and the user is told where.
+// The careful editor's way, for a file that must stay the same file: copy the bytes it changes
+// aside into a journal, write them in place, and on a failure put the old ones back; when even
+// that fails, a copy of the old contents is kept, and the user is told where.
 TPrivilegesLost RewriteInPlace(const TTarget& target, const std::string& shown,
                                const TFileIdentity& identity, const uint8_t* bytes, int64_t count,
                                const TSaveProgress& progress) {
@@ -442,22 +654,23 @@ TPrivilegesLost RewriteInPlace(const TTarget& target, const std::string& shown,
         ::fstat(in.Get(), &read) != 0 || !SameFile(opened, identity.info) ||
         !SameFile(read, identity.info))
         throw EFCreateError(shown);
+    std::vector<TStretch> stretches;
+    if (!ChangedStretches(in.Get(), opened.st_size, bytes, count, stretches))
+        throw EWriteError();
     // The pointer goes after the journal: a pointer to no journal is only passed by, while a
     // journal beside its file that nothing points to would wait for that file's next open.
     TScratchFile pointer;
     TScratchFile journal;
     TJournal written;
-    MakeJournal(target, shown, in.Get(), opened, journal, pointer, written);
-    if (WriteContents(out.Get(), bytes, count, progress)) {
+    MakeJournal(target, shown, in.Get(), opened, stretches, journal, pointer, written);
+    if (WriteStretches(out.Get(), stretches, opened.st_size, bytes, count, progress)) {
         const TPrivilegesLost lost = RestoreModeAndPrivileges(identity, out.Get());
         if (::fsync(out.Get()) == 0) {
             (void)MarkJournal(journal.file.Get(), written, kSaved);
             return lost;
         }
     }
-    const bool restored = ::ftruncate(out.Get(), opened.st_size) == 0 &&
-                          CopyContents(journal.file.Get(), 0, out.Get(), 0, opened.st_size) &&
-                          ::fsync(out.Get()) == 0;
+    const bool restored = RollBack(journal.file.Get(), written, out.Get());
     (void)RestoreModeAndPrivileges(identity, out.Get());
     if (restored) {
         (void)MarkJournal(journal.file.Get(), written, kSaved);
@@ -465,11 +678,14 @@ TPrivilegesLost RewriteInPlace(const TTarget& target, const std::string& shown,
     }
     journal.kept = true;
     const std::string kept =
-        KeepOldContents(journal.folder.Get(), journal.name, journal.file.Get(), opened.st_size);
-    throw EWriteDamaged(shown +
-                        " may be damaged: the save failed, and its old contents could not be put "
-                        "back. They are kept in " +
-                        TFilePath::FromNative(kept).Display() + ".");
+        KeepOldContents(journal.folder.Get(), journal.name, journal.file.Get(), written, in.Get());
+    // A journal that stays is rolled back at the next start, which its pointer leads to.
+    pointer.kept = kept.empty();
+    throw EWriteDamaged(
+        shown + " may be damaged: the save failed, and its old contents could not be put back. " +
+        (kept.empty() ? "The old bytes of the parts it changed are kept in " + journal.Shown() +
+                            ", and Orlimo puts them back when it next starts."
+                      : "They are kept in " + TFilePath::FromNative(kept).Display() + "."));
 }
 
 // Rolls back the save that the journal name in folder belongs to, unless a running save holds it;
@@ -491,32 +707,42 @@ void RecoverJournal(int folder, const std::string& name, std::vector<std::string
         return;
     }
     const std::string shown = TFilePath::FromNative(journal.path).Display();
-    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     const TFileDescriptor targetFolder(
         ::open(FolderOf(journal.path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const std::string targetName = NameOf(journal.path);
     const TFileDescriptor target(
-        targetFolder.Valid() ? ::openat(targetFolder.Get(), NameOf(journal.path).c_str(), kFlags)
+        targetFolder.Valid() ? ::openat(targetFolder.Get(), targetName.c_str(), O_RDWR | kFlags)
                              : -1);
     struct stat now {};
     const bool same = target.Valid() && ::fstat(target.Get(), &now) == 0 &&
                       now.st_dev == journal.device && now.st_ino == journal.inode;
-    if (same && ::ftruncate(target.Get(), journal.size) == 0 &&
-        CopyContents(fd.Get(), 0, target.Get(), 0, journal.size) && ::fsync(target.Get()) == 0) {
+    const std::string ended = "Orlimo ended while it was saving " + shown;
+    if (same && RollBack(fd.Get(), journal, target.Get())) {
         (void)::fchmod(target.Get(), journal.mode);
         (void)::unlinkat(folder, name.c_str(), 0);
-        told.push_back("Orlimo ended while it was saving " + shown +
-                       ". Its old contents have been put back.");
+        told.push_back(ended + ". Its old contents have been put back.");
         return;
     }
     const std::string kept =
-        TFilePath::FromNative(KeepOldContents(folder, name, fd.Get(), journal.size)).Display();
-    told.push_back(same ? "Orlimo ended while it was saving " + shown +
-                              ", and its old contents could not be put back: " + shown +
-                              " may be damaged. They are kept in " + kept + "."
-                        : "Orlimo ended while it was saving " + shown +
-                              ", which is no longer "
-                              "the file it was then. Its old contents are kept in " +
-                              kept + ".");
+        KeepOldContents(folder, name, fd.Get(), journal, same ? target.Get() : -1);
+    const std::string where = TFilePath::FromNative(kept).Display();
+    if (same)
+        told.push_back(
+            ended + ", and its old contents could not be put back: " + shown + " may be damaged. " +
+            (kept.empty()
+                 ? "The old bytes of the parts it changed are kept in " +
+                       TFilePath::FromNative(JoinPath(PathOf(folder), name)).Display() + "."
+                 : "They are kept in " + where + "."));
+    else if (!kept.empty())
+        told.push_back(ended +
+                       ", which is no longer the file it was then. Its old contents are "
+                       "kept in " +
+                       where + ".");
+    else {
+        (void)::unlinkat(folder, name.c_str(), 0);
+        told.push_back(ended + ", which is no longer the file it was then; it was left as it is.");
+    }
 }
 
 void ForEachEntry(int folder, const std::function<void(const std::string& name)>& visit) {

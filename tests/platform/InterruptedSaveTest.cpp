@@ -201,7 +201,7 @@ class EachKillPoint : public InterruptedSave {
 protected:
     static constexpr size_t kLarge = (size_t{16} << 20) + 4096; // two large writes
     const std::string old = std::string(kLarge, 'o');
-    const std::string written = std::string(kLarge, 'n');
+    std::string written = std::string(kLarge, 'n');
 
     static bool HaveStrace() { return ::access(kStrace, X_OK) == 0; }
 
@@ -322,6 +322,22 @@ TEST_F(EachKillPoint, RenameLeavesTheFileWholeAndNothingBehind) {
 TEST_F(EachKillPoint, InPlaceIsWholeAfterTheNextOpenAndLeavesNothingBehind) {
     if (!HaveStrace())
         GTEST_SKIP() << "needs strace";
+    KillAtEachCall(
+        [&] {
+            fs::remove(folder / "other-name.bin");
+            Write(target, old);
+            fs::create_hard_link(target, folder / "other-name.bin");
+        },
+        {"old.bin", "other-name.bin"});
+}
+
+// A few edits, and a shorter end: only the stretches they change are journaled and written.
+TEST_F(EachKillPoint, InPlaceWithAFewEditsIsWholeAfterTheNextOpen) {
+    if (!HaveStrace())
+        GTEST_SKIP() << "needs strace";
+    written = old.substr(0, old.size() - 100000);
+    for (const size_t at : {size_t{10}, size_t{5} << 20, (size_t{16} << 20) - 200000})
+        written[at] = 'e';
     KillAtEachCall(
         [&] {
             fs::remove(folder / "other-name.bin");

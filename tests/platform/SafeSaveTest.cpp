@@ -89,6 +89,14 @@ Outcome SaveUnderSizeLimit(const std::string& path, const std::string& bytes) {
     return outcome;
 }
 
+// The old file of the failed-restore cases (kOld, then a hole up to 2 MiB) with its first MiB
+// rewritten: a save that changes only part of it.
+Outcome SaveFirstMegabyteAsSaver(const std::string& path, const std::string&) {
+    std::string bytes(size_t{1} << 20, 'n');
+    bytes.resize(size_t{2} << 20);
+    return SaveAsSaver(path, bytes);
+}
+
 void Write(const fs::path& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0) << path;
@@ -482,6 +490,29 @@ const SaveCase kCases[] = {
          EXPECT_EQ(kept, std::vector<std::string>{old});
      },
      SaveAsSaver},
+    // The same when the save changes only part of the file: the copy kept is made whole from the
+    // file's unchanged bytes and the journal's.
+    {"FailedRestoreOfAPartSaysWhereTheOldContentsAreKept",
+     [](Place& p, std::string& skip) -> std::optional<fs::path> {
+         if (!AsAdministrator(skip) || !p.Mount("size=64k,mode=0755")) {
+             skip = skip.empty() ? "cannot mount a small file system here" : skip;
+             return std::nullopt;
+         }
+         auto target = OldFile(p, skip);
+         fs::resize_file(*target, 2 << 20);
+         ::chown(target->c_str(), kSaver, kSaver);
+         return target;
+     },
+     Outcome::Damaged,
+     [](const Place& p, const fs::path&) {
+         std::vector<std::string> kept;
+         for (const auto& entry : fs::directory_iterator(p.cache / "orlimo"))
+             kept.push_back(Read(entry.path()));
+         std::string old = kOld;
+         old.resize(2 << 20);
+         EXPECT_EQ(kept, std::vector<std::string>{old});
+     },
+     SaveFirstMegabyteAsSaver},
 };
 
 class SafeSave : public testing::TestWithParam<SaveCase> {
@@ -542,6 +573,37 @@ void PrintTo(const SaveCase& c, std::ostream* out) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SafeSave, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file saved in place gets exactly the new bytes, however they differ from the old: a few
+// edits, a longer or a shorter end, none at all.
+TEST(SafeSaveInPlace, WritesExactlyTheNewBytesWhateverChanged) {
+    std::string old(3 << 20, 'o');
+    for (size_t i = 0; i < old.size(); i += 4099)
+        old[i] = static_cast<char>(i);
+    const auto edited = [&](std::initializer_list<size_t> at, size_t size) {
+        std::string bytes = old;
+        for (const size_t offset : at)
+            bytes[offset] = '!';
+        bytes.resize(size, 'x');
+        return bytes;
+    };
+    const std::string cases[] = {
+        old,
+        edited({0, 70000, old.size() - 1}, old.size()),
+        edited({65535, 65536}, old.size() + 12345),
+        edited({1 << 20}, 100000),
+        edited({}, 0),
+        std::string(5, 'y'),
+    };
+    for (const std::string& bytes : cases) {
+        Place place;
+        Write(place.folder / "old.bin", old);
+        fs::create_hard_link(place.folder / "old.bin", place.folder / "other-name.bin");
+        EXPECT_EQ(Save((place.folder / "old.bin").string(), bytes), Outcome::Saved);
+        EXPECT_TRUE(Read(place.folder / "other-name.bin") == bytes) << bytes.size();
+        EXPECT_EQ(std::distance(fs::directory_iterator(place.folder), fs::directory_iterator()), 2);
+    }
+}
 
 // The progress of a large save: the bytes done after each large write, up to the whole.
 TEST(SafeSaveProgress, TellsTheBytesWrittenUpToTheWhole) {
