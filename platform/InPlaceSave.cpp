@@ -41,6 +41,24 @@ constexpr int64_t kCompareBlock = int64_t{64} << 10;
 // More stretches than this are taken as one, from the first to the end of the last.
 constexpr size_t kMostStretches = 512;
 
+// The new bytes are fingerprinted page by page, the unit in which a killed write stops, so that
+// the roll-back can tell the file as the save left it from one another program wrote to since.
+constexpr int64_t kPage = 4096;
+
+uint64_t PageHash(const uint8_t* bytes, size_t count) {
+    uint64_t hash = 0x9e3779b97f4a7c15ULL ^ count;
+    size_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + at, 8);
+        hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 32;
+    }
+    for (; at < count; ++at)
+        hash = (hash ^ bytes[at]) * 0x100000001b3ULL;
+    return hash;
+}
+
 struct TStretch {
     int64_t offset = 0;
     int64_t length = 0;
@@ -51,8 +69,11 @@ struct TJournal {
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t size = 0;
+    int64_t newSize = 0;
     mode_t mode = 0;
     std::vector<TStretch> stretches;
+    // The fingerprints of the new bytes' pages within the stretches, in order.
+    std::vector<uint64_t> pages;
     std::string path;
     // Where the state byte stands in the journal.
     int64_t stateAt = 0;
@@ -103,20 +124,51 @@ bool ChangedStretches(int fd, int64_t oldSize, const uint8_t* bytes, int64_t cou
     return true;
 }
 
-std::string JournalTrailer(const std::string& path, const struct stat& info,
-                           const std::vector<TStretch>& stretches) {
+// Calls visit(offset, length, written) for each page of the stretches, in order: those below
+// newSize, that the save writes, and those past it, that the save cuts off.
+template <typename Visit>
+bool ForEachPage(const std::vector<TStretch>& stretches, int64_t newSize, Visit visit) {
+    for (const TStretch& stretch : stretches) {
+        const int64_t end = stretch.offset + stretch.length;
+        for (int64_t offset = stretch.offset; offset < end;) {
+            const bool written = offset < newSize;
+            const int64_t length =
+                std::min(kPage, (written ? std::min(end, newSize) : end) - offset);
+            if (!visit(offset, length, written))
+                return false;
+            offset += length;
+        }
+    }
+    return true;
+}
+
+std::vector<uint64_t> NewPageHashes(const std::vector<TStretch>& stretches, const uint8_t* bytes,
+                                    int64_t count) {
+    std::vector<uint64_t> pages;
+    (void)ForEachPage(stretches, count, [&](int64_t offset, int64_t length, bool written) {
+        if (written)
+            pages.push_back(PageHash(bytes + offset, static_cast<size_t>(length)));
+        return true;
+    });
+    return pages;
+}
+
+std::string JournalTrailer(const std::string& path, const struct stat& info, int64_t newSize,
+                           const std::vector<TStretch>& stretches, size_t pages) {
     char fields[200];
-    std::snprintf(
-        fields, sizeof fields, "%c\ndevice %llu\ninode %llu\nsize %lld\nmode %o\nstretches %zu\n",
-        kSaving, static_cast<unsigned long long>(info.st_dev),
-        static_cast<unsigned long long>(info.st_ino), static_cast<long long>(info.st_size),
-        static_cast<unsigned>(info.st_mode & 07777), stretches.size());
+    std::snprintf(fields, sizeof fields,
+                  "%c\ndevice %llu\ninode %llu\nsize %lld\nnewsize %lld\nmode %o\nstretches %zu\n",
+                  kSaving, static_cast<unsigned long long>(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino),
+                  static_cast<long long>(info.st_size), static_cast<long long>(newSize),
+                  static_cast<unsigned>(info.st_mode & 07777), stretches.size());
     std::string trailer = kJournalMagic + std::string(fields);
     for (const TStretch& stretch : stretches) {
         std::snprintf(fields, sizeof fields, "%lld %lld\n", static_cast<long long>(stretch.offset),
                       static_cast<long long>(stretch.length));
         trailer += fields;
     }
+    trailer += "pages " + std::to_string(pages) + "\n";
     trailer += "path " + std::to_string(path.size()) + "\n" + path + "\n";
     char end[9];
     std::snprintf(end, sizeof end, "%08zx", trailer.size() + kJournalEnd);
@@ -195,12 +247,15 @@ bool ReadJournal(int fd, int64_t fileSize, TJournal& journal) {
     unsigned long long device = 0;
     unsigned long long inode = 0;
     unsigned long long size = 0;
+    unsigned long long newSize = 0;
     unsigned long long mode = 0;
+    unsigned long long pages = 0;
     unsigned long long count = 0;
     unsigned long long pathLength = 0;
     if (!reader.Field("device", device) || !reader.Field("inode", inode) ||
-        !reader.Field("size", size) || !reader.Field("mode", mode, 8) ||
-        !reader.Field("stretches", count) || count > kMostStretches + 1)
+        !reader.Field("size", size) || !reader.Field("newsize", newSize) ||
+        !reader.Field("mode", mode, 8) || !reader.Field("stretches", count) ||
+        count > kMostStretches + 1)
         return false;
     journal.stretches.clear();
     for (unsigned long long i = 0; i < count; ++i) {
@@ -210,16 +265,23 @@ bool ReadJournal(int fd, int64_t fileSize, TJournal& journal) {
             return false;
         journal.stretches.push_back({static_cast<int64_t>(offset), static_cast<int64_t>(stretch)});
     }
-    if (!reader.Field("path", pathLength) || !reader.Bytes(pathLength, journal.path) ||
+    if (!reader.Field("pages", pages) || pages * sizeof(uint64_t) > static_cast<uint64_t>(start) ||
+        !reader.Field("path", pathLength) || !reader.Bytes(pathLength, journal.path) ||
         !reader.AtEnd())
+        return false;
+    const int64_t pagesAt = start - static_cast<int64_t>(pages * sizeof(uint64_t));
+    journal.pages.resize(pages);
+    if (ReadAt(fd, reinterpret_cast<uint8_t*>(journal.pages.data()), start - pagesAt, pagesAt) !=
+        start - pagesAt)
         return false;
     journal.state = trailer[stateAt];
     journal.device = device;
     journal.inode = inode;
     journal.size = static_cast<int64_t>(size);
+    journal.newSize = static_cast<int64_t>(newSize);
     journal.mode = static_cast<mode_t>(mode & 07777);
     journal.stateAt = start + static_cast<int64_t>(stateAt);
-    return journal.Kept() == start;
+    return journal.Kept() == pagesAt;
 }
 
 bool MarkJournal(int fd, const TJournal& journal, char state) {
@@ -231,7 +293,8 @@ bool MarkJournal(int fd, const TJournal& journal, char state) {
 // takes one).
 void MakeJournal(int folder, const std::string& name, const std::string& shown, int old,
                  const struct stat& info, const std::vector<TStretch>& stretches,
-                 TScratchFile& journal, TScratchFile& pointer, TJournal& written) {
+                 const uint8_t* bytes, int64_t count, TScratchFile& journal, TScratchFile& pointer,
+                 TJournal& written) {
     const TFileDescriptor cache = OpenCacheFolder();
     const bool beside = journal.Create(folder, name, ".bak", 0600);
     if (!beside && (!cache.Valid() || !journal.Create(cache.Get(), name, ".bak", 0600)))
@@ -242,7 +305,13 @@ void MakeJournal(int folder, const std::string& name, const std::string& shown, 
             throw EWriteError();
         at += stretch.length;
     }
-    const std::string trailer = JournalTrailer(JoinPath(PathOf(folder), name), info, stretches);
+    const std::vector<uint64_t> pages = NewPageHashes(stretches, bytes, count);
+    if (!WriteFully(journal.file.Get(), reinterpret_cast<const uint8_t*>(pages.data()),
+                    static_cast<int64_t>(pages.size() * sizeof(uint64_t)), at, {}))
+        throw EWriteError();
+    at += static_cast<int64_t>(pages.size() * sizeof(uint64_t));
+    const std::string trailer =
+        JournalTrailer(JoinPath(PathOf(folder), name), info, count, stretches, pages.size());
     if (!WriteFully(journal.file.Get(), reinterpret_cast<const uint8_t*>(trailer.data()),
                     static_cast<int64_t>(trailer.size()), at, {}) ||
         ::fsync(journal.file.Get()) != 0 ||
@@ -255,6 +324,37 @@ void MakeJournal(int folder, const std::string& name, const std::string& shown, 
                     static_cast<int64_t>(path.size()), 0, {}) ||
         ::fsync(pointer.file.Get()) != 0)
         throw EWriteError();
+}
+
+// Whether each page of the stretches in the file open as fd holds its old bytes or its new ones
+// (past the new size: its old bytes or nothing), as the save left it when it ended; false when
+// another program has written to the file since, whose work a roll-back would undo.
+bool AsTheSaveLeftIt(int journalFd, const TJournal& journal, int fd) {
+    std::vector<uint8_t> old(kPage);
+    std::vector<uint8_t> now(kPage);
+    size_t page = 0;
+    int64_t stretchAt = 0; // where the current stretch's old bytes stand in the journal
+    size_t stretch = 0;
+    return ForEachPage(journal.stretches, journal.newSize,
+                       [&](int64_t offset, int64_t length, bool written) {
+                           while (offset >= journal.stretches[stretch].offset +
+                                                journal.stretches[stretch].length)
+                               stretchAt += journal.stretches[stretch++].length;
+                           const int64_t in =
+                               stretchAt + offset - journal.stretches[stretch].offset;
+                           if (ReadAt(journalFd, old.data(), length, in) != length)
+                               return false;
+                           const int64_t got = ReadAt(fd, now.data(), length, offset);
+                           if (got == length && std::memcmp(old.data(), now.data(),
+                                                            static_cast<size_t>(length)) == 0)
+                               return !written || ++page <= journal.pages.size();
+                           if (!written)
+                               return got == 0;
+                           return got == length && page < journal.pages.size() &&
+                                  PageHash(now.data(), static_cast<size_t>(length)) ==
+                                      journal.pages[page++];
+                       }) &&
+           page == journal.pages.size();
 }
 
 // Puts the journal's old bytes back into the file open as fd.
@@ -364,8 +464,10 @@ void RecoverJournal(int folder, const std::string& name, std::vector<std::string
         targetFolder.Valid() ? ::openat(targetFolder.Get(), targetName.c_str(), O_RDWR | kFlags)
                              : -1);
     struct stat now {};
-    const bool same = target.Valid() && ::fstat(target.Get(), &now) == 0 &&
-                      now.st_dev == journal.device && now.st_ino == journal.inode;
+    const bool sameFile = target.Valid() && ::fstat(target.Get(), &now) == 0 &&
+                          now.st_dev == journal.device && now.st_ino == journal.inode;
+    const bool changedSince = sameFile && !AsTheSaveLeftIt(fd.Get(), journal, target.Get());
+    const bool same = sameFile && !changedSince;
     const std::string ended = "Orlimo ended while it was saving " + shown;
     if (same && RollBack(fd.Get(), journal, target.Get())) {
         (void)::fchmod(target.Get(), journal.mode);
@@ -383,14 +485,15 @@ void RecoverJournal(int folder, const std::string& name, std::vector<std::string
                  ? "The old bytes of the parts it changed are kept in " +
                        TFilePath::FromNative(JoinPath(PathOf(folder), name)).Display() + "."
                  : "They are kept in " + where + "."));
-    else if (!kept.empty())
-        told.push_back(ended +
-                       ", which is no longer the file it was then. Its old contents are "
-                       "kept in " +
-                       where + ".");
     else {
-        (void)::unlinkat(folder, name.c_str(), 0);
-        told.push_back(ended + ", which is no longer the file it was then; it was left as it is.");
+        const std::string since = changedSince ? ", which another program has changed since"
+                                               : ", which is no longer the file it was then";
+        if (kept.empty())
+            (void)::unlinkat(folder, name.c_str(), 0);
+        told.push_back(
+            ended + since +
+            (kept.empty() ? "; it was left as it is."
+                          : ". It was left as it is; its old contents are kept in " + where + "."));
     }
 }
 
@@ -447,7 +550,8 @@ TPrivilegesLost RewriteInPlace(int folder, const std::string& name, const std::s
     TScratchFile pointer;
     TScratchFile journal;
     TJournal written;
-    MakeJournal(folder, name, shown, in.Get(), opened, stretches, journal, pointer, written);
+    MakeJournal(folder, name, shown, in.Get(), opened, stretches, bytes, count, journal, pointer,
+                written);
     if (WriteStretches(out.Get(), stretches, opened.st_size, bytes, count, progress)) {
         const TPrivilegesLost lost = RestoreModeAndPrivileges(identity, out.Get());
         if (::fsync(out.Get()) == 0) {

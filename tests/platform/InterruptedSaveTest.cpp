@@ -174,6 +174,24 @@ TEST_F(InterruptedSave, RenameLeavesTheFileWholeAndItsTemporaryGoesAtTheNextOpen
     ExpectNothingLeft({"old.bin"});
 }
 
+// Another program's write to the file after the kill is not undone by a roll-back.
+TEST_F(InterruptedSave, AFileAnotherProgramChangedSinceIsLeftAsItIs) {
+    fs::create_hard_link(target, folder / "other-name.bin");
+    ASSERT_TRUE(SaveKilledPartWay(target));
+    const int fd = ::open(target.c_str(), O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, "other program", 13, 1000), 13);
+    ::close(fd);
+    const std::string changed = Read(target);
+
+    const std::vector<std::string> told =
+        RecoverInterruptedSaves(TFilePath::FromNative(target.string()));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("which another program has changed since"), std::string::npos)
+        << told[0];
+    EXPECT_TRUE(Read(target) == changed);
+    EXPECT_TRUE(RecoverInterruptedSaves(TFilePath::FromNative(target.string())).empty());
+}
+
 // A journal whose file is no longer the one it was written for is not rolled back over it.
 TEST_F(InterruptedSave, AFileReplacedMeanwhileKeepsTheOldContentsAside) {
     fs::create_hard_link(target, folder / "other-name.bin");
