@@ -19,8 +19,9 @@ using TSaveProgress = std::function<void(int64_t done)>;
 // folder (the kernel's own rule for protected symlinks). Ordinarily a new file in the same
 // folder, given the old one's identity, is renamed over it; where the new file could not be the
 // same file (a second hard link, a folder the user cannot write, an owner or attribute the user
-// cannot give, a file mounted over the name), the file is rewritten in place after its old
-// contents have been copied aside, and they are put back if the write fails.
+// cannot give, a file mounted over the name), the file is rewritten in place (see InPlaceSave.h):
+// the old bytes of what changes are journaled first, and put back if the write fails or, should
+// the program end part-way, by RecoverInterruptedSaves.
 // Raises EFCreateError when the file cannot be made, is no regular file (a folder, a device, a
 // FIFO, a socket: never replaced), or exists and the user may not write it; EWriteError when
 // writing fails, the file then staying as it was, with no temporary or backup file left behind;
