@@ -2,6 +2,10 @@
 
 #include "editor/Form1.h"
 #include "platform/Application.h"
+#include "platform/ModalHost.h"
+#include "platform/SafeSave.h"
+
+#include <QCoreApplication>
 
 #include <QTimer>
 
@@ -23,4 +27,11 @@ void OpenAtStart(TForm1& editor, const TFilePath& path) {
 void RecoverAtStart(TForm1& editor) {
     QTimer::singleShot(
         0, &editor, [&editor] { Application->Dispatch([&] { editor.OfferRecoveryAtStart(); }); });
+}
+
+void TellOfInterruptedSaves() {
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        for (const std::string& notice : RecoverInterruptedSaves())
+            ShowMessage(notice);
+    });
 }

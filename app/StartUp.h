@@ -17,3 +17,7 @@ void OpenAtStart(TForm1& editor, const TFilePath& path);
 
 // Offers the unsaved changes that ended processes left, once the event loop runs.
 void RecoverAtStart(TForm1& editor);
+// Tells, once the event loop runs, what was done about saves that ended part-way when the
+// program last ran (killed, or crashed): each file rolled back to its old contents, or where they
+// are kept.
+void TellOfInterruptedSaves();

@@ -52,6 +52,7 @@ int main(int argc, char* argv[]) {
     Application->CreateForm(FindBytesForm);
     FindBytesForm->Attach(*Form1);
     EndOnSignals([Form1] { Form1->EndBySignal(); });
+    TellOfInterruptedSaves();
     if (line.file)
         OpenAtStart(*Form1, PathFromCommandLine(*line.file));
     else

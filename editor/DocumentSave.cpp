@@ -1,37 +1,34 @@
 #include "editor/DocumentSave.h"
 
 #include "document/Document.h"
+#include "platform/Exceptions.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
-namespace {
-// Large blocks go to the file as they lie; small ones (the pieces of many scattered edits) are
-// gathered first, so a save costs about as many writes as a contiguous image's.
-constexpr int64_t kGathered = int64_t{1} << 20;
-} // namespace
-
-void SaveDocument(const Document& document, const TFilePath& path, const TSaveProgress& progress) {
+// The safe save compares and writes the new contents where they lie. A document that is still
+// one run of bytes in memory (a file as loaded) is handed over in place; an edited one is laid
+// out in one buffer first.
+std::string SaveDocument(const Document& document, const TFilePath& path,
+                         const TSaveProgress& progress) {
     const int64_t size = document.Size();
-    const auto blocks = [&document, size](const TSaveContents::TWrite& write) {
-        std::vector<uint8_t> gathered;
-        bool written = true;
-        const auto flush = [&] {
-            if (!gathered.empty())
-                written = written && write(gathered.data(), static_cast<int64_t>(gathered.size()));
-            gathered.clear();
-            return written;
-        };
-        document.Visit({0, size}, 0, kGathered, false, [&](const DocumentBlock& block) {
-            const uint8_t* bytes = block.bytes.data();
-            if (block.own >= kGathered / 2)
-                return flush() && (written = write(bytes, block.own));
-            if (static_cast<int64_t>(gathered.size()) + block.own > kGathered && !flush())
-                return false;
-            gathered.insert(gathered.end(), bytes, bytes + block.own);
-            return true;
-        });
-        return flush();
-    };
-    SaveFileSafely(path, {size, blocks}, progress);
+    const uint8_t* whole = nullptr;
+    int blocks = 0;
+    document.Visit({0, size}, 0, size, false, [&](const DocumentBlock& block) {
+        whole = block.bytes.data();
+        return ++blocks < 2;
+    });
+    if (blocks == 1 && whole)
+        return SaveFileSafely(path, whole, size, progress);
+    std::unique_ptr<uint8_t, decltype(&std::free)> laid(
+        static_cast<uint8_t*>(std::malloc(static_cast<size_t>(std::max<int64_t>(size, 1)))),
+        &std::free);
+    if (!laid)
+        throw EOutOfMemory();
+    document.Visit({0, size}, 0, int64_t{1} << 24, false, [&](const DocumentBlock& block) {
+        std::memcpy(laid.get() + block.at, block.bytes.data(), static_cast<size_t>(block.own));
+        return true;
+    });
+    return SaveFileSafely(path, laid.get(), size, progress);
 }

@@ -8,6 +8,7 @@
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/ReleaseBehind.h"
+#include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
 #include "recovery/JournalFolder.h"
@@ -60,10 +61,11 @@ void TForm1::AskReload() {
         tr1->SetPosition(start);
 }
 
-// Yes keeps the image, and Save writes it back to the path.
+// Yes keeps the image, and Save writes it back to the path. A No that drops edits says so.
 void TForm1::AskKeepImage() {
-    const std::string question =
-        state_.File->watch->Path().Display() + " has been deleted or moved. Keep the image?";
+    const std::string question = state_.File->watch->Path().Display() +
+                                 " has been deleted or moved. Keep the image?" +
+                                 (Modified() ? " No closes it and loses your changes." : "");
     if (ModalHost().AskYesNo(Application->Title(), question, TModalResult::mrYes) !=
         TModalResult::mrYes)
         CloseImage();
@@ -89,8 +91,12 @@ bool TForm1::MayOverwrite() {
     if (!(state_.File->watch->Path() == state_.FileName()) ||
         !state_.File->watch->ReplacedSinceStart())
         return true;
+    // A link put in the file's place leads the save elsewhere: the question names where.
+    const TFilePath written = FileWrittenBy(state_.FileName());
     const std::string question =
-        state_.FileName().Display() + " has changed on disk since it was opened. Overwrite it?";
+        state_.FileName().Display() + " has changed on disk since it was opened. " +
+        (written == state_.FileName() ? std::string("Overwrite it?")
+                                      : "Overwrite " + written.Display() + ", which it leads to?");
     return ModalHost().AskYesNo(Application->Title(), question, TModalResult::mrNo) ==
            TModalResult::mrYes;
 }

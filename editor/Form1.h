@@ -329,6 +329,8 @@ private:
     // What an Open behind the window replaced, kept until the new file is whole.
     std::unique_ptr<EditedFile> previous_;
     WorkBehind work_;
+    // What the save behind the window had to say of a file it could not keep all of.
+    std::string saveNotice_;
     LastSearch lastSearch_;
     TForm* findBytesDialog_ = nullptr;
     std::function<void()> findEnded_;

@@ -11,6 +11,7 @@
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/ReleaseBehind.h"
+#include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
 #include "recovery/JournalFolder.h"
@@ -56,6 +57,9 @@ bool TForm1::MayGoOn(const WaitingCommands::Command& again) {
 void TForm1::OpenPath(const TFilePath& path) {
     if (Waits([this, path] { OpenPath(path); }))
         return;
+    // A save of this file that ended part-way is rolled back before the file is read.
+    for (const std::string& notice : RecoverInterruptedSaves(path))
+        ShowMessage(notice);
     if (!MayOpenBeside(path))
         return;
     if (const std::optional<FoundJournal> journal = ChooseRecovery(path)) {

@@ -9,10 +9,34 @@
 #include "platform/BackgroundLimits.h"
 #include "platform/FileDialog.h"
 #include "platform/ModalHost.h"
+#include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
+
+#include "platform/Exceptions.h"
+
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 const char* const kWriteError = "Eroare scriere. Probabil fisierul este deja deschis !";
+
+// The designed message for every failure; after it, for a file that may be damaged, what the
+// user must know: never that it is whole.
+void ShowSaveFailure(const std::exception_ptr& error) {
+    ShowMessage(kWriteError);
+    try {
+        std::rethrow_exception(error);
+    } catch (const EWriteDamaged& damaged) {
+        ShowMessage(damaged.Notice());
+    } catch (...) {
+    }
+}
+
+void ShowSaveNotice(const std::string& notice) {
+    if (!notice.empty())
+        ShowMessage(notice);
+}
 } // namespace
 
 void TForm1::Sve1Click(TObject*) {
@@ -57,13 +81,15 @@ TForm1::Outcome TForm1::SaveImage(const TFilePath& path) {
         StartSave(path);
         return Outcome::Writing;
     }
+    std::string notice;
     try {
-        SaveDocument(state_.FileImage().Doc(), path);
+        notice = SaveDocument(state_.FileImage().Doc(), path);
     } catch (const std::exception&) {
-        ShowMessage(kWriteError);
+        ShowSaveFailure(std::current_exception());
         return Outcome::Failed;
     }
     SaveWritten(path);
+    ShowSaveNotice(notice);
     return Outcome::Done;
 }
 
@@ -79,12 +105,17 @@ void TForm1::StartSave(const TFilePath& path) {
     const std::shared_ptr<Document> document = state_.FileImage().Shared();
     const int64_t total = document->Size();
     ShowProgress("Writing %p%", 0, total);
+    auto notice = std::make_shared<std::string>();
     work_.save = std::make_unique<TBackgroundJob>(
-        [document, path](TBackgroundJob::TWorker& worker) {
-            SaveDocument(*document, path, [&worker](int64_t done) { worker.Progress(done); });
+        [document, path, notice](TBackgroundJob::TWorker& worker) {
+            *notice =
+                SaveDocument(*document, path, [&worker](int64_t done) { worker.Progress(done); });
         },
         [this, total](int64_t done) { ShowProgress("Writing %p%", done, total); },
-        [this, path](const std::exception_ptr& error) { SaveEnded(error, path); });
+        [this, path, notice](const std::exception_ptr& error) {
+            saveNotice_ = std::move(*notice);
+            SaveEnded(error, path);
+        });
 }
 
 // What waited for the save runs after it, a failed one too: the edits must not be lost, and a
@@ -93,10 +124,11 @@ void TForm1::SaveEnded(const std::exception_ptr& error, const TFilePath& path) {
     work_.save.reset();
     HideProgress();
     if (error) {
-        ShowMessage(kWriteError);
+        ShowSaveFailure(error);
         work_.waiting.DropSuccessOnly();
     } else {
         SaveWritten(path);
+        ShowSaveNotice(std::exchange(saveNotice_, {}));
     }
     RunWaiting();
 }
@@ -111,9 +143,10 @@ bool TForm1::Modified() {
 TForm1::Outcome TForm1::MayDropChanges() {
     if (!Modified())
         return Outcome::Done;
-    const std::string question = state_.FileName().Empty()
-                                     ? std::string("Save changes?")
-                                     : "Save changes to " + state_.FileName().Display() + "?";
+    const std::string question =
+        state_.FileName().Empty()
+            ? std::string("Save changes?")
+            : "Save changes to " + FileWrittenBy(state_.FileName()).Display() + "?";
     switch (ModalHost().AskYesNoCancel(Application->Title(), question)) {
     case TModalResult::mrYes:
         return state_.FileName().Empty() ? SaveAs() : Save();

@@ -35,6 +35,16 @@ class EWriteError : public EStreamError {
 public:
     EWriteError() : EStreamError("Stream write error") {}
 };
+// A failed save that could not put the file's old contents back either: the file may hold a mix
+// of the old and the new bytes. Notice() says so to the user, and where the old contents are kept.
+class EWriteDamaged : public EWriteError {
+public:
+    explicit EWriteDamaged(std::string notice) : notice_(std::move(notice)) {}
+    const std::string& Notice() const { return notice_; }
+
+private:
+    std::string notice_;
+};
 class EOutOfMemory : public Exception {
 public:
     EOutOfMemory() : Exception("Out of memory while expanding memory stream") {}

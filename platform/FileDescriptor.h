@@ -18,6 +18,12 @@ public:
         fd_ = fd;
     }
     int Get() const { return fd_; }
+    // Gives the descriptor up without closing it.
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     bool Valid() const { return fd_ >= 0; }
     // Closes now; false when the close reported an error (a write that did not reach the disk).
     bool Close();

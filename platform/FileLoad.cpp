@@ -57,6 +57,11 @@ void TFileLoad::ReadRest(TBackgroundJob::TWorker& worker) {
         worker.Progress(read_.load(std::memory_order_relaxed));
         index = end;
     }
+    // Once every chunk is in, those the UI thread read too, the file must still be the one whose
+    // first chunk was read: a file rewritten meanwhile gives no image of any moment.
+    for (size_t index = 1; index < chunks_.size(); ++index)
+        (void)Claim(index);
+    reader_->RefuseIfChanged();
 }
 
 bool TFileLoad::Claim(size_t index) {

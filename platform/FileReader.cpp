@@ -3,7 +3,16 @@
 #include "platform/Exceptions.h"
 
 #include <fcntl.h>
+#include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+int64_t ModifiedNs(const struct stat& info) {
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+} // namespace
 
 TFileReader::TFileReader(const TFilePath& path) : path_(path) {
     // Opening a FIFO waits for a writer, and opening some devices acts on them, so what is not a
@@ -15,6 +24,12 @@ TFileReader::TFileReader(const TFilePath& path) : path_(path) {
     if (!file_.Valid() || ::fstat(file_.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw EFOpenError(path.Display());
     size_ = info.st_size;
+    modifiedNs_ = ModifiedNs(info);
+    // Watched through the descriptor, so that the watch is on the very file opened.
+    writes_.Reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    const std::string opened = "/proc/self/fd/" + std::to_string(file_.Get());
+    if (writes_.Valid() && ::inotify_add_watch(writes_.Get(), opened.c_str(), IN_MODIFY) < 0)
+        writes_.Reset(-1);
 }
 
 int64_t TFileReader::Read(uint8_t* into, int64_t count) {
@@ -27,5 +42,18 @@ int64_t TFileReader::Read(uint8_t* into, int64_t count) {
 void TFileReader::RefuseIfShrunk() const {
     struct stat info {};
     if (::fstat(file_.Get(), &info) != 0 || info.st_size < size_)
+        throw EFChangedError(path_.Display());
+}
+
+void TFileReader::RefuseIfChanged() const {
+    // A kernel file (size 0) changes as it likes and is read as it comes.
+    if (size_ == 0)
+        return;
+    struct stat info {};
+    if (::fstat(file_.Get(), &info) != 0 || info.st_size != size_ ||
+        ModifiedNs(info) != modifiedNs_)
+        throw EFChangedError(path_.Display());
+    char notice[sizeof(inotify_event) + 256];
+    if (writes_.Valid() && ::read(writes_.Get(), notice, sizeof notice) > 0)
         throw EFChangedError(path_.Display());
 }

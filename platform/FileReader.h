@@ -24,9 +24,17 @@ public:
     // After a read that ended before Size(): raises EFChangedError when the file has been cut
     // meanwhile. A file whose size is only an upper bound (the kernel's attribute files) keeps it.
     void RefuseIfShrunk() const;
+    // After the whole file was read: raises EFChangedError when another program wrote to it, cut
+    // it or grew it since it was opened, so that what was read may be a mix of two versions. A
+    // file replaced by another one (a rename over its name) is no change: its bytes stay whole.
+    void RefuseIfChanged() const;
 
 private:
     TFilePath path_;
     TFileDescriptor file_;
+    // The kernel's notices of writes to the open file: any write, even one within the same tick
+    // of the clock that stamps the file's modification time.
+    TFileDescriptor writes_;
     int64_t size_ = 0;
+    int64_t modifiedNs_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileReader.h"
+#include "platform/SafeSave.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -36,6 +37,8 @@ public:
         return done;
     }
 
+    void RefuseIfChanged() override { file_.RefuseIfChanged(); }
+
 private:
     TFileReader file_;
 };
@@ -47,8 +50,11 @@ TFileSourceOpener& StandIn() {
 
 } // namespace
 
+// Opening a file is also when what ended saves left beside it goes.
 std::unique_ptr<TFileSource> OpenFileOnDisk(const TFilePath& path) {
-    return std::make_unique<CheckedFileSource>(path);
+    auto source = std::make_unique<CheckedFileSource>(path);
+    RemoveLeftoverSaveFiles(path);
+    return source;
 }
 
 std::unique_ptr<TFileSource> OpenFileSource(const TFilePath& path) {

@@ -17,6 +17,9 @@ public:
     // Reads up to count bytes at offset into into; fewer only at the end of the file. Raises
     // EReadError. Safe to call from two threads at once on different ranges.
     virtual int64_t ReadAt(int64_t offset, uint8_t* into, int64_t count) = 0;
+    // After every byte was read: raises EFChangedError when the file changed meanwhile, so that
+    // the bytes read may be a mix of two versions of it.
+    virtual void RefuseIfChanged() {}
 };
 
 // Opens path for reading; raises EFOpenError when it is missing, unreadable or not a regular

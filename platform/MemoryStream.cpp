@@ -81,20 +81,32 @@ uint8_t* TMemoryStream::Allocate(int64_t size) {
 }
 
 void TMemoryStream::LoadFromFile(const TFilePath& path) {
-    TFileReader file(path);
-    if (file.Size() == 0) {
-        LoadUnsized(file);
+    // A file another program writes to while it is read is read again, a few times, since a
+    // small file is read in a moment; what stays a mix of two versions is refused.
+    constexpr int kReadings = 3;
+    for (int reading = 1;; ++reading) {
+        TFileReader file(path);
+        if (file.Size() == 0) {
+            LoadUnsized(file);
+            return;
+        }
+        // One read into a buffer of the size taken at the opening.
+        Buffer buffer(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(file.Size()))));
+        if (!buffer)
+            throw EOutOfMemory();
+        const int64_t size = file.Read(buffer.get(), file.Size());
+        if (size < file.Size())
+            file.RefuseIfShrunk();
+        try {
+            file.RefuseIfChanged();
+        } catch (const EFChangedError&) {
+            if (reading < kReadings)
+                continue;
+            throw;
+        }
+        Adopt(std::move(buffer), size, file.Size());
         return;
     }
-    // One read into a buffer of the size taken at the opening: bytes appended meanwhile are not
-    // part of the file as it stood then.
-    Buffer buffer(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(file.Size()))));
-    if (!buffer)
-        throw EOutOfMemory();
-    const int64_t size = file.Read(buffer.get(), file.Size());
-    if (size < file.Size())
-        file.RefuseIfShrunk();
-    Adopt(std::move(buffer), size, file.Size());
 }
 
 // A file that reports no size (a kernel file) is read in growing pieces to its end, within a
@@ -121,9 +133,9 @@ void TMemoryStream::LoadUnsized(TFileReader& file) {
     Adopt(std::move(buffer), size, capacity);
 }
 
-void TMemoryStream::SaveToFile(const TFilePath& path,
-                               const std::function<void(int64_t done)>& progress) const {
-    SaveFileSafely(path, data_.get(), size_, progress);
+std::string TMemoryStream::SaveToFile(const TFilePath& path,
+                                      const std::function<void(int64_t done)>& progress) const {
+    return SaveFileSafely(path, data_.get(), size_, progress);
 }
 
 uint8_t* TMemoryStream::Release() {

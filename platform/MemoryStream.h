@@ -52,10 +52,14 @@ public:
 
     // Writes the whole contents to path, keeping the file what it was (see SaveFileSafely);
     // progress, when given, hears the bytes written so far between large writes. Raises
-    // EFCreateError or EWriteError; the target then stays as it was. The stream is only read.
-    void SaveToFile(const TFilePath& path,
-                    const std::function<void(int64_t done)>& progress = {}) const;
-    void SaveToFile(const std::string& path) const { SaveToFile(TFilePath::FromAnsi(path)); }
+    // EFCreateError or EWriteError; the target then stays as it was (EWriteDamaged when it may
+    // not). The stream is only read. Returns what the user should hear of a save that could not
+    // keep all of the file's identity; empty when all was kept.
+    std::string SaveToFile(const TFilePath& path,
+                           const std::function<void(int64_t done)>& progress = {}) const;
+    std::string SaveToFile(const std::string& path) const {
+        return SaveToFile(TFilePath::FromAnsi(path));
+    }
 
     // Hands the contents over to the caller, who frees them with std::free; the stream is left
     // empty.

@@ -3,211 +3,141 @@
 #include "platform/Exceptions.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileIdentity.h"
+#include "platform/InPlaceSave.h"
+#include "platform/SaveFiles.h"
 
-#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <optional>
 #include <string>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+using namespace SaveFiles;
+
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+// As many links as the kernel follows in one path.
+constexpr int kMostHops = 40;
 
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file a write through path lands on: a symlink at its end is followed, and stays a link.
-std::string FollowLinks(std::string path) {
-    std::vector<char> target(4096);
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return path;
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<size_t>(n) == target.size())
-            return path;
-        const std::string next(target.data(), static_cast<size_t>(n));
-        path = next.starts_with('/') ? next : FolderOf(path) + "/" + next;
-    }
-    return path;
-}
-
-// A new file beside others of the folder, named after name with a random part; -1 with errno set
-// when none can be made. The mode is taken through the umask and the folder's default ACL.
-int CreateUnique(const std::string& folder, const std::string& name, const char* suffix,
-                 mode_t mode, std::string& created) {
-    // Room for the additions within the longest name a folder takes.
-    const std::string stem = folder + "/." + name.substr(0, 200) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[4] = {};
-        if (::getrandom(random, sizeof random, 0) != sizeof random)
-            return -1;
-        char part[9];
-        std::snprintf(part, sizeof part, "%02x%02x%02x%02x", random[0], random[1], random[2],
-                      random[3]);
-        created = stem + part + suffix;
-        const int fd =
-            ::open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-// A file made for the save that goes away with the scope unless it is kept.
-class TScratchFile {
-public:
-    ~TScratchFile() {
-        file.Close();
-        if (!path.empty() && !kept)
-            ::unlink(path.c_str());
-    }
-    bool Create(const std::string& folder, const std::string& name, const char* suffix,
-                mode_t mode) {
-        file.Reset(CreateUnique(folder, name, suffix, mode, path));
-        if (!file.Valid())
-            path.clear();
-        return file.Valid();
-    }
-
+// Where a save lands: an open folder and a name in it that is no symlink, and the file there.
+struct TTarget {
+    TFileDescriptor folder;
+    std::string name;
+    // The existing file, opened as a path only (O_PATH), or none when the name is free.
     TFileDescriptor file;
-    std::string path;
-    bool kept = false;
+    struct stat info {};
+    // Whether a symlink led here, so that the file written is not the path the user named.
+    bool followed = false;
+
+    bool Exists() const { return file.Valid(); }
+    std::string Shown(const TFilePath& path) const {
+        return followed ? TFilePath::FromNative(JoinPath(PathOf(folder.Get()), name)).Display()
+                        : path.Display();
+    }
 };
 
-bool CopyByKernel(int from, int to, int64_t count, loff_t& in, loff_t& out) {
-    while (in < count) {
-        const ssize_t n =
-            ::copy_file_range(from, &in, to, &out, static_cast<size_t>(count - in), 0);
-        if (n > 0 || (n < 0 && errno == EINTR))
-            continue;
-        if (n == 0)
-            return false; // the source ended early
-        // No copying inside the kernel between these two files: the caller copies through a buffer.
-        return errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP;
-    }
-    return true;
+// The kernel's rule for protected symlinks, kept here too, since a system may leave it off: a
+// link in a shared sticky folder is followed only when it is the user's own or the folder owner's.
+// Otherwise another user could lead a save into any file the user may write.
+bool PlantedByAnother(const struct stat& folder, const struct stat& link) {
+    return (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
+           link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
 }
 
-// Copies count bytes from the start of one file onto the start of another.
-bool CopyContents(int from, int to, int64_t count) {
-    loff_t in = 0;
-    loff_t out = 0;
-    if (!CopyByKernel(from, to, count, in, out))
-        return false;
-    std::vector<uint8_t> buffer(in < count ? 1 << 20 : 0);
-    while (in < count) {
-        const ssize_t n =
-            ::pread(from, buffer.data(),
-                    std::min<size_t>(buffer.size(), static_cast<size_t>(count - in)), in);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0 || !WriteFully(to, buffer.data(), n, out, {}))
+// Finds where a write through path lands. The kernel walks the folders; a link at the end is
+// opened itself (O_PATH | O_NOFOLLOW), so that its owner and its text belong to one and the same
+// link, and is followed from the folder it stands in. False with errno set when the path leads
+// nowhere a save may go.
+bool Locate(const std::string& path, TTarget& target) {
+    std::string name = NameOf(path);
+    target.folder.Reset(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (int hop = 0;; ++hop) {
+        if (!target.folder.Valid())
             return false;
-        in += n;
-        out += n;
-    }
-    return true;
-}
-
-// Where a copy of the old contents can go when the file's own folder takes no new file.
-std::string CacheFolder() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    std::string folder;
-    if (cache && cache[0] == '/')
-        folder = cache;
-    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        folder = std::string(home) + "/.cache";
-    else
-        return {};
-    (void)::mkdir(folder.c_str(), 0700);
-    folder += "/orlimo";
-    (void)::mkdir(folder.c_str(), 0700);
-    return folder;
-}
-
-// The old contents, copied aside and on the disk before the file is touched.
-void MakeBackup(const std::string& target, int old, int64_t size, TScratchFile& backup) {
-    const std::string name = NameOf(target);
-    if (!backup.Create(FolderOf(target), name, ".bak", 0600)) {
-        const std::string cache = CacheFolder();
-        if (cache.empty() || !backup.Create(cache, name, ".bak", 0600))
-            throw EFCreateError(target);
-    }
-    if (!CopyContents(old, backup.file.Get(), size) || ::fsync(backup.file.Get()) != 0)
-        throw EWriteError();
-}
-
-bool WriteWhole(int fd, const TSaveContents& contents, const TSaveProgress& progress) {
-    int64_t written = 0;
-    const auto write = [&](const uint8_t* bytes, int64_t count) {
-        const int64_t before = written;
-        if (!WriteFully(fd, bytes, count, written,
-                        progress ? [&](int64_t done) { progress(before + done); }
-                                 : std::function<void(int64_t)>()))
+        if (name.empty() || name == "." || name == "..") {
+            errno = EISDIR;
             return false;
-        written += count;
-        return true;
-    };
-    return contents.blocks(write) && written == contents.count &&
-           ::ftruncate(fd, contents.count) == 0 && ::fsync(fd) == 0;
+        }
+        target.name = name;
+        target.file.Reset(
+            ::openat(target.folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!target.file.Valid())
+            return errno == ENOENT;
+        if (::fstat(target.file.Get(), &target.info) != 0)
+            return false;
+        if (!S_ISLNK(target.info.st_mode))
+            return true;
+        struct stat folderInfo {};
+        if (hop == kMostHops || ::fstat(target.folder.Get(), &folderInfo) != 0) {
+            errno = ELOOP;
+            return false;
+        }
+        if (PlantedByAnother(folderInfo, target.info)) {
+            errno = EACCES;
+            return false;
+        }
+        std::vector<char> text(PATH_MAX + 1);
+        const ssize_t n = ::readlinkat(target.file.Get(), "", text.data(), text.size());
+        if (n <= 0 || static_cast<size_t>(n) == text.size()) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        const std::string next(text.data(), static_cast<size_t>(n));
+        target.file.Reset(-1);
+        target.followed = true;
+        name = NameOf(next);
+        target.folder.Reset(::openat(target.folder.Get(), FolderOf(next).c_str(),
+                                     O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
 }
 
-// The careful editor's way, for a file that must stay the same file: copy it aside, write it in
-// place, and on a failure put the copy back; the copy is kept only when even that failed.
-void RewriteInPlace(const std::string& target, const struct stat& old,
-                    const TSaveContents& contents, const TSaveProgress& progress) {
-    TFileDescriptor out(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    TFileDescriptor in(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat opened {};
-    if (!out.Valid() || !in.Valid() || ::fstat(out.Get(), &opened) != 0 ||
-        opened.st_ino != old.st_ino || opened.st_dev != old.st_dev)
-        throw EFCreateError(target);
-    TScratchFile backup;
-    MakeBackup(target, in.Get(), opened.st_size, backup);
-    if (WriteWhole(out.Get(), contents, progress))
-        return;
-    backup.kept =
-        !(::ftruncate(out.Get(), opened.st_size) == 0 &&
-          CopyContents(backup.file.Get(), out.Get(), opened.st_size) && ::fsync(out.Get()) == 0);
-    throw EWriteError();
+bool WriteContents(int fd, const uint8_t* bytes, int64_t count, const TSaveProgress& progress) {
+    return WriteFully(fd, bytes, count, 0, progress) && ::ftruncate(fd, count) == 0;
 }
 
-enum class TRenameResult { Done, NotTheSameFile };
+enum class TRenameResult { Done, NotTheSameFile, NameTaken };
 
 // The ordinary way: a new file in the same folder, given the old one's identity, renamed over
 // it, so that a failure at any point leaves the old file untouched.
-TRenameResult ReplaceByRename(const std::string& target, const struct stat* old,
-                              const TSaveContents& contents, const TSaveProgress& progress) {
+TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
+                              const TFileIdentity& identity, const uint8_t* bytes, int64_t count,
+                              const TSaveProgress& progress, TPrivilegesLost& lost) {
+    const bool exists = target.Exists();
     // A new file takes its mode from the umask and the folder's default ACL; one that stands in
-    // for an old file is kept from everyone else until it has the old file's mode.
+    // for an old file is kept from everyone else until it has the old file's ACLs.
     TScratchFile temporary;
-    if (!temporary.Create(FolderOf(target), NameOf(target), ".tmp", old ? 0600 : 0666)) {
-        if (old && (errno == EACCES || errno == EPERM || errno == EROFS))
+    if (!temporary.Create(target.folder.Get(), target.name, ".tmp", exists ? 0600 : 0666)) {
+        if (exists && (errno == EACCES || errno == EPERM || errno == EROFS))
             return TRenameResult::NotTheSameFile;
-        throw EFCreateError(target);
+        throw EFCreateError(shown);
     }
-    if (old && !CarryIdentity(target.c_str(), *old, temporary.file.Get()))
+    const int fd = temporary.file.Get();
+    if (exists && !CarryOwnerAndAttributes(PathThrough(target.file.Get()).c_str(), identity, fd))
         return TRenameResult::NotTheSameFile;
-    if (!WriteWhole(temporary.file.Get(), contents, progress) || !temporary.file.Close())
+    if (!WriteContents(fd, bytes, count, progress))
         throw EWriteError();
-    if (::rename(temporary.path.c_str(), target.c_str()) != 0) {
-        // A sticky folder lets only the file's owner replace it.
-        if (old && (errno == EACCES || errno == EPERM))
+    if (exists) {
+        lost = RestoreModeAndPrivileges(identity, fd);
+        if (lost.otherModeBits)
+            return TRenameResult::NotTheSameFile;
+    }
+    if (::fsync(fd) != 0 || !temporary.file.Close())
+        throw EWriteError();
+    // A name that was free must still be, or the save would replace a file it never looked at.
+    int renamed = ::renameat2(target.folder.Get(), temporary.name.c_str(), target.folder.Get(),
+                              target.name.c_str(), exists ? 0 : RENAME_NOREPLACE);
+    if (renamed != 0 && !exists && errno == EINVAL) // a file system without RENAME_NOREPLACE
+        renamed = ::renameat(target.folder.Get(), temporary.name.c_str(), target.folder.Get(),
+                             target.name.c_str());
+    if (renamed != 0) {
+        if (!exists && errno == EEXIST)
+            return TRenameResult::NameTaken;
+        // A sticky folder lets only the file's owner replace it; a file mounted over its name
+        // (EBUSY) or a name on another file system (EXDEV) cannot be replaced at all.
+        if (exists && (errno == EACCES || errno == EPERM || errno == EBUSY || errno == EXDEV))
             return TRenameResult::NotTheSameFile;
         throw EWriteError();
     }
@@ -215,31 +145,71 @@ TRenameResult ReplaceByRename(const std::string& target, const struct stat* old,
     return TRenameResult::Done;
 }
 
-} // namespace
-
-void SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t count,
-                    const TSaveProgress& progress) {
-    SaveFileSafely(
-        path,
-        {count, [bytes, count](const TSaveContents::TWrite& write) { return write(bytes, count); }},
-        progress);
+// What the user hears of a save that lost part of the file's identity.
+std::string Told(const TPrivilegesLost& lost, const std::string& shown) {
+    std::vector<std::string> parts;
+    if (lost.setUserId)
+        parts.emplace_back("set-user-ID bit");
+    if (lost.setGroupId)
+        parts.emplace_back("set-group-ID bit");
+    if (lost.capability)
+        parts.emplace_back("file capabilities");
+    if (parts.empty())
+        return {};
+    std::string list = parts.front();
+    for (size_t i = 1; i < parts.size(); ++i)
+        list += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return shown + " was saved without its " + list + ", which could not be given back.";
 }
 
-void SaveFileSafely(const TFilePath& path, const TSaveContents& contents,
-                    const TSaveProgress& progress) {
-    const std::string target = FollowLinks(path.Native());
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        throw EFCreateError(path.Display());
-    if (exists && !S_ISREG(old.st_mode))
-        throw EFCreateError(path.Display());
-    try {
-        const bool hasOtherNames = exists && old.st_nlink > 1;
-        if (hasOtherNames || ReplaceByRename(target, exists ? &old : nullptr, contents, progress) ==
-                                 TRenameResult::NotTheSameFile)
-            RewriteInPlace(target, old, contents, progress);
-    } catch (const EFCreateError&) {
-        throw EFCreateError(path.Display());
+} // namespace
+
+std::string SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t count,
+                           const TSaveProgress& progress) {
+    for (int attempt = 0;; ++attempt) {
+        TTarget target;
+        if (!Locate(path.Native(), target))
+            throw EFCreateError(path.Display());
+        const std::string shown = target.Shown(path);
+        RemoveLeftovers(target.folder.Get(), ".tmp");
+        const bool exists = target.Exists();
+        if (exists && !S_ISREG(target.info.st_mode))
+            throw EFCreateError(shown);
+        // A file the user may not write is not replaced, though the folder would allow it.
+        if (exists && ::faccessat(target.folder.Get(), target.name.c_str(), W_OK,
+                                  AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+            throw EFCreateError(shown);
+        TFileIdentity identity;
+        if (exists && !TakeIdentity(PathThrough(target.file.Get()).c_str(), target.info, identity))
+            throw EFCreateError(shown);
+        TPrivilegesLost lost;
+        const bool hasOtherNames = exists && target.info.st_nlink > 1;
+        const TRenameResult result =
+            hasOtherNames ? TRenameResult::NotTheSameFile
+                          : ReplaceByRename(target, shown, identity, bytes, count, progress, lost);
+        if (result == TRenameResult::NameTaken) {
+            // Another program made the file meanwhile: it is looked at, as any existing file.
+            if (attempt < 3)
+                continue;
+            throw EFCreateError(shown);
+        }
+        if (result == TRenameResult::NotTheSameFile)
+            lost = RewriteInPlace(target.folder.Get(), target.name, shown, identity, bytes, count,
+                                  progress);
+        return Told(lost, shown);
     }
+}
+
+TFilePath FileWrittenBy(const TFilePath& path) {
+    TTarget target;
+    if (!Locate(path.Native(), target) || !target.followed)
+        return path;
+    return TFilePath::FromNative(JoinPath(PathOf(target.folder.Get()), target.name));
+}
+
+void RemoveLeftoverSaveFiles(const TFilePath& file) {
+    const TFileDescriptor folder(
+        ::open(FolderOf(file.Native()).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Valid())
+        RemoveLeftovers(folder.Get(), ".tmp");
 }

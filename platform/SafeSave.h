@@ -1,34 +1,48 @@
 // Saving a whole file so that a failed save keeps the old file whole, and a successful one keeps
 // the file what it was: the same file behind every name and link, with its owner, group, mode,
-// ACLs and extended attributes.
+// ACLs, extended attributes and file capabilities.
 #pragma once
 
 #include "platform/FilePath.h"
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 // Told the count of bytes written so far, after each of a save's large writes.
 using TSaveProgress = std::function<void(int64_t done)>;
 
-// What a save writes, count bytes in all: blocks hands them, in order, to write, and returns
-// false when write did (the write failed) or when it could not give them all.
-struct TSaveContents {
-    using TWrite = std::function<bool(const uint8_t* bytes, int64_t count)>;
-    int64_t count = 0;
-    std::function<bool(const TWrite& write)> blocks;
-};
-
 // Makes count bytes the whole contents of the file at path (of its target, for a symlink).
-// Ordinarily a new file in the same folder, given the old one's identity, is renamed over it;
-// where the new file could not be the same file (a second hard link, a folder the user cannot
-// write, an owner or attribute the user cannot give), the file is rewritten in place after its
-// old contents have been copied aside, and they are put back if the write fails. Raises
-// EFCreateError when the file cannot be made or is no regular file (a folder, a device, a FIFO,
-// a socket: never replaced), EWriteError when writing fails; the file then stays as it was, and
-// no temporary or backup file is left behind.
-void SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t count,
-                    const TSaveProgress& progress = {});
-// The same, for contents given block by block.
-void SaveFileSafely(const TFilePath& path, const TSaveContents& contents,
-                    const TSaveProgress& progress = {});
+// The path's folders are walked by the kernel; a symlink at its end is followed hop by hop
+// relative to the folder it stands in, never one that another user planted in a shared sticky
+// folder (the kernel's own rule for protected symlinks). Ordinarily a new file in the same
+// folder, given the old one's identity, is renamed over it; where the new file could not be the
+// same file (a second hard link, a folder the user cannot write, an owner or attribute the user
+// cannot give, a file mounted over the name), the file is rewritten in place (see InPlaceSave.h):
+// the old bytes of what changes are journaled first, and put back if the write fails or, should
+// the program end part-way, by RecoverInterruptedSaves.
+// Raises EFCreateError when the file cannot be made, is no regular file (a folder, a device, a
+// FIFO, a socket: never replaced), or exists and the user may not write it; EWriteError when
+// writing fails, the file then staying as it was, with no temporary or backup file left behind;
+// EWriteDamaged when even putting the old contents back failed.
+// Returns what the user should hear of a save that succeeded but could not keep all of the
+// file's identity (its set-id bits, its capabilities); empty when all was kept.
+std::string SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t count,
+                           const TSaveProgress& progress = {});
+
+// The file a save of path would write: path itself, or the file its symlinks lead to (as an
+// absolute path). For the questions that must name what will really be overwritten.
+TFilePath FileWrittenBy(const TFilePath& path);
+
+// Rolls back the in-place saves that ended part-way (the program killed or crashed) whose
+// journals stand in the folder of file or in the cache folder (or are pointed to from there);
+// each entry tells the user what was
+// done: the old contents put back, or where they are kept when they could not be.
+std::vector<std::string> RecoverInterruptedSaves(const TFilePath& file);
+// The same at the start, for every journal the cache folder holds or points to.
+std::vector<std::string> RecoverInterruptedSaves();
+
+// Removes, from the folder of file, the temporary files that saves of ended processes left
+// behind: only names that a save makes, owned by the user, and held by no running save.
+void RemoveLeftoverSaveFiles(const TFilePath& file);

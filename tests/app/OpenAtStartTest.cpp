@@ -3,6 +3,7 @@
 #include "app/StartUp.h"
 #include "platform/StatusBar.h"
 #include "tests/support/EditorFixture.h"
+#include "tests/support/KilledSave.h"
 
 #include <QApplication>
 
@@ -38,4 +39,20 @@ TEST_F(StartWithAFile, ARelativeNameIsTakenFromTheWorkingFolder) {
     const TFilePath taken = PathFromCommandLine("./sub/../data.bin");
     std::filesystem::current_path(before);
     EXPECT_EQ(taken.Native(), path);
+}
+
+// A save that ended part-way when the program last ran is rolled back at the start, and the user
+// is told so, before the file the command line names opens.
+TEST_F(StartWithAFile, ASaveThatEndedPartWayIsRolledBackAndToldOf) {
+    const CacheFolderForTest cache(dir.File("cache"));
+    const std::string path = MakeFile("data.bin", "old");
+    std::filesystem::create_hard_link(path, dir.File("link.bin")); // saved in place
+    ASSERT_TRUE(SaveKilledPartWay(path, "new"));
+    ASSERT_EQ(dir.Read("data.bin"), "new");
+    TellOfInterruptedSaves();
+    OpenAtStart(*form, TFilePath::FromNative(path));
+    QApplication::processEvents();
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Orlimo ended while it was saving " + path +
+                                                      ". Its old contents have been put back."});
+    EXPECT_EQ(ImageBytes(), "old");
 }

@@ -12,9 +12,12 @@
 #include <QTest>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <ostream>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 class BackgroundLoad : public EditingFixture {
 protected:
@@ -185,6 +188,26 @@ TEST_F(BackgroundLoad, AFileShortenedByAnotherProgramWhileReadIsRefusedAsChanged
     Open(large);
     ASSERT_TRUE(reader.WaitAtGate());
     std::filesystem::resize_file(large, 5 * ReaderControl::kChunk + 7);
+    reader.OpenGate();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot open file " + large +
+                                                      ": it changed while it was read"});
+    ExpectThePreviousFile();
+}
+
+// Rewritten in place while read, its modification time put back: no mix of the two is kept.
+TEST_F(BackgroundLoad, AFileRewrittenByAnotherProgramWhileReadIsRefusedAsChanged) {
+    reader.GateAt(3 * ReaderControl::kChunk);
+    Open(large);
+    ASSERT_TRUE(reader.WaitAtGate());
+    struct stat before {};
+    ASSERT_EQ(::stat(large.c_str(), &before), 0);
+    const int fd = ::open(large.c_str(), O_WRONLY);
+    const std::string other(static_cast<size_t>(kSize), 'r');
+    ASSERT_EQ(::pwrite(fd, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
     reader.OpenGate();
     ASSERT_TRUE(Settle());
     EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot open file " + large +

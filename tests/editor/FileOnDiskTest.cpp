@@ -220,3 +220,34 @@ TEST_F(FileOnDisk, TheWatchAsksAtOnceWhileTheWindowIsActive) {
 }
 
 } // namespace
+
+// A No that would drop unsaved edits says so in its words.
+TEST_F(FileOnDisk, ADeletedFileWithUnsavedChangesSaysNoLosesThem) {
+    TypeInto(1, 1, "41");
+    Select(2, 1);
+    Behind([&] { std::filesystem::remove(path); });
+    host.questionReplies.push_back(TModalResult::mrYes);
+    Activate();
+    EXPECT_EQ(host.questions,
+              std::vector<std::string>{path + " has been deleted or moved. Keep the "
+                                              "image? No closes it and loses your "
+                                              "changes."});
+    EXPECT_EQ(ImageBytes(), "A" + original.substr(1));
+}
+
+// A link put in the file's place would lead the save into another file: Save's question names it.
+TEST_F(FileOnDisk, SavesQuestionNamesTheFileALinkInItsPlaceLeadsTo) {
+    dir.Write("other.bin", "another file");
+    Behind([&] {
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink("other.bin", path);
+    });
+    host.questionReplies.push_back(TModalResult::mrNo);
+    Activate();
+    host.questionReplies.push_back(TModalResult::mrNo);
+    form->Sve1->Click();
+    const std::string other = std::filesystem::canonical(dir.File("other.bin")).string();
+    EXPECT_EQ(host.questions.back(), path + " has changed on disk since it was opened. Overwrite " +
+                                         other + ", which it leads to?");
+    EXPECT_EQ(dir.Read("other.bin"), "another file");
+}

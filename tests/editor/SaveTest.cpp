@@ -1,5 +1,6 @@
 // Save and Save As: what lands on disk, the write-error message, and what a failure keeps.
 #include "tests/support/EditingFixture.h"
+#include "tests/support/KilledSave.h"
 
 #include "platform/Menu.h"
 #include "platform/StatusBar.h"
@@ -156,4 +157,17 @@ TEST_F(Saving, ARefusedPendingEditSavesNothing) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"'4294967295' is not a valid integer value"});
     EXPECT_FALSE(std::filesystem::exists(dir.File("other.bin")));
     EXPECT_EQ(host.saveReplies.size(), 1u); // not even asked for a path
+}
+
+// A save of the file that ended part-way (the program killed) is rolled back when the file is next
+// opened, and the user is told so.
+TEST_F(Saving, OpeningAFileWhoseSaveEndedPartWayPutsItBackAndSaysSo) {
+    const CacheFolderForTest cache(dir.File("cache"));
+    const std::string path = MakeFile("other.bin", "old");
+    std::filesystem::create_hard_link(path, dir.File("link.bin")); // saved in place
+    ASSERT_TRUE(SaveKilledPartWay(path, "new"));
+    Open(path);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Orlimo ended while it was saving " + path +
+                                                      ". Its old contents have been put back."});
+    EXPECT_EQ(ImageBytes(), "old");
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <sys/socket.h>
@@ -143,6 +144,34 @@ TEST_F(ChangingFile, LoadsWhileItChangesGiveAnImageOrTheMessage) {
     stop = true;
     writer.join();
     EXPECT_EQ(loaded + refused, 200);
+}
+
+// Another program's write while the file is read, even one that puts the modification time back.
+TEST_F(ChangingFile, RewrittenWhileReadIsRefusedThoughItsTimeIsKept) {
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.File("f.bin").c_str(), &before), 0);
+    TFileReader file(Path());
+    std::vector<uint8_t> buffer(1000);
+    ASSERT_EQ(file.Read(buffer.data(), 500), 500);
+    const int fd = ::open(dir.File("f.bin").c_str(), O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, "bb", 2, 0), 2);
+    ASSERT_EQ(::pwrite(fd, "bb", 2, 998), 2);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+    ASSERT_EQ(file.Read(buffer.data() + 500, 500), 500);
+    EXPECT_THROW(file.RefuseIfChanged(), EFChangedError);
+}
+
+// A file renamed over the one being read leaves the opened one whole: nothing to refuse.
+TEST_F(ChangingFile, ReplacedByRenameOrLeftAloneIsNoChange) {
+    TFileReader file(Path());
+    std::vector<uint8_t> buffer(1000);
+    ASSERT_EQ(file.Read(buffer.data(), 1000), 1000);
+    EXPECT_NO_THROW(file.RefuseIfChanged());
+    dir.Write("g.bin", std::string(1000, 'c'));
+    std::filesystem::rename(dir.File("g.bin"), dir.File("f.bin"));
+    EXPECT_NO_THROW(file.RefuseIfChanged());
 }
 
 } // namespace

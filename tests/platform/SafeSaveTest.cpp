@@ -2,6 +2,8 @@
 // and what the file, its links and its folder hold afterwards.
 #include "platform/SafeSave.h"
 #include "platform/Exceptions.h"
+#include "platform/FileIdentity.h"
+#include "platform/FileSource.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <grp.h>
 #include <map>
 #include <optional>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -36,15 +39,22 @@ constexpr uid_t kOwner = 41001;
 constexpr uid_t kSaver = 41002;
 constexpr gid_t kShared = 41003;
 
-enum class Outcome { Saved, CannotCreate, WriteError, OtherError };
+// SavedWithNotice: saved, and the user is told what of the file's identity could not be kept.
+// Damaged: the save failed and the old contents could not be put back; the user is told where
+// they are kept.
+enum class Outcome { Saved, SavedWithNotice, CannotCreate, WriteError, Damaged, OtherError };
 
 Outcome Save(const std::string& path, const std::string& bytes) {
     try {
-        SaveFileSafely(TFilePath::FromNative(path), reinterpret_cast<const uint8_t*>(bytes.data()),
-                       static_cast<int64_t>(bytes.size()));
-        return Outcome::Saved;
+        const std::string notice = SaveFileSafely(TFilePath::FromNative(path),
+                                                  reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                  static_cast<int64_t>(bytes.size()));
+        return notice.empty() ? Outcome::Saved : Outcome::SavedWithNotice;
     } catch (const EFCreateError&) {
         return Outcome::CannotCreate;
+    } catch (const EWriteDamaged& damaged) {
+        return damaged.Notice().find(" may be damaged") != std::string::npos ? Outcome::Damaged
+                                                                             : Outcome::OtherError;
     } catch (const EWriteError&) {
         return Outcome::WriteError;
     } catch (...) {
@@ -77,6 +87,14 @@ Outcome SaveUnderSizeLimit(const std::string& path, const std::string& bytes) {
     const Outcome outcome = Save(path, bytes);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     return outcome;
+}
+
+// The old file of the failed-restore cases (kOld, then a hole up to 2 MiB) with its first MiB
+// rewritten: a save that changes only part of it.
+Outcome SaveFirstMegabyteAsSaver(const std::string& path, const std::string&) {
+    std::string bytes(size_t{1} << 20, 'n');
+    bytes.resize(size_t{2} << 20);
+    return SaveAsSaver(path, bytes);
 }
 
 void Write(const fs::path& path, const std::string& bytes) {
@@ -212,6 +230,54 @@ void KeptIdentity(const fs::path& target, uid_t uid, gid_t gid, mode_t mode) {
     EXPECT_EQ(info.st_mode & 07777, mode);
 }
 
+// A file of kSaver's, in a folder that kSaver owns and may write.
+std::optional<fs::path> SaversFile(Place& p, std::string& skip, mode_t mode) {
+    if (!AsAdministrator(skip))
+        return std::nullopt;
+    auto target = OldFile(p, skip);
+    ::chown(p.folder.c_str(), kSaver, kSaver);
+    ::chown(target->c_str(), kSaver, kSaver);
+    ::chmod(target->c_str(), mode);
+    return target;
+}
+
+// kSaver's own file, in a folder of kSaver's beside the shared one.
+fs::path SaversHome(const Place& p) {
+    return fs::path(p.dir.Path()) / "home";
+}
+
+// A symlink in a folder that everyone may write and each may only remove their own files from
+// (as /tmp), made by owner and leading to a file in kSaver's home.
+std::optional<fs::path> LinkInSharedFolder(Place& p, std::string& skip, const char* to,
+                                           uid_t owner) {
+    if (!AsAdministrator(skip))
+        return std::nullopt;
+    const fs::path home = SaversHome(p);
+    fs::create_directory(home);
+    ::chown(home.c_str(), kSaver, kSaver);
+    Write(home / "precious.txt", kOld);
+    ::chown((home / "precious.txt").c_str(), kSaver, kSaver);
+    ::chmod(p.folder.c_str(), 01777);
+    const fs::path link = p.folder / "shared.bin";
+    fs::create_symlink(home / to, link);
+    ::lchown(link.c_str(), owner, owner);
+    return link;
+}
+
+// A file capability in the kernel's form (revision 2, effective): CAP_NET_BIND_SERVICE.
+std::string Capability() {
+    const uint32_t words[] = {0x02000001, 1u << 10, 0, 0, 0};
+    return std::string(reinterpret_cast<const char*>(words), sizeof words);
+}
+
+bool GiveCapability(const fs::path& path, std::string& skip) {
+    const std::string value = Capability();
+    if (::setxattr(path.c_str(), "security.capability", value.data(), value.size(), 0) == 0)
+        return true;
+    skip = "this file system keeps no file capabilities";
+    return false;
+}
+
 const SaveCase kCases[] = {
     {"NewFileTakesTheUmask",
      [](Place& p, std::string&) { return std::optional(p.folder / "new.bin"); }, Outcome::Saved,
@@ -334,6 +400,119 @@ const SaveCase kCases[] = {
      Outcome::CannotCreate},
     {"FileSizeLimit", OldFile, Outcome::WriteError, {}, SaveUnderSizeLimit},
     {"FileSizeLimitInPlace", HardLinked, Outcome::WriteError, {}, SaveUnderSizeLimit},
+    // Another user's link, planted where the saver's file was, leads nowhere.
+    {"LinkAnotherUserPlantedInASharedFolderIsNotFollowed",
+     [](Place& p, std::string& skip) {
+         return LinkInSharedFolder(p, skip, "precious.txt", kOwner);
+     },
+     Outcome::CannotCreate,
+     [](const Place& p, const fs::path&) { EXPECT_EQ(Read(SaversHome(p) / "precious.txt"), kOld); },
+     SaveAsSaver},
+    {"DanglingLinkAnotherUserPlantedMakesNoFile",
+     [](Place& p, std::string& skip) { return LinkInSharedFolder(p, skip, "new.txt", kOwner); },
+     Outcome::CannotCreate,
+     [](const Place& p, const fs::path&) { EXPECT_FALSE(fs::exists(SaversHome(p) / "new.txt")); },
+     SaveAsSaver},
+    {"OwnLinkInASharedFolderIsFollowed",
+     [](Place& p, std::string& skip) {
+         return LinkInSharedFolder(p, skip, "precious.txt", kSaver);
+     },
+     Outcome::Saved,
+     [](const Place& p, const fs::path& target) {
+         EXPECT_TRUE(fs::is_symlink(target));
+         EXPECT_EQ(Read(SaversHome(p) / "precious.txt"), kNew);
+     },
+     SaveAsSaver},
+    {"ReadOnlyFileIsRefused", [](Place& p, std::string& skip) { return SaversFile(p, skip, 0444); },
+     Outcome::CannotCreate,
+     [](const Place&, const fs::path& target) { KeptIdentity(target, kSaver, kSaver, 0444); },
+     SaveAsSaver},
+    {"SetIdBitsAreKept", [](Place& p, std::string& skip) { return SaversFile(p, skip, 06755); },
+     Outcome::Saved,
+     [](const Place&, const fs::path& target) { KeptIdentity(target, kSaver, kSaver, 06755); },
+     SaveAsSaver},
+    {"FileCapabilitiesAreKept",
+     [](Place& p, std::string& skip) -> std::optional<fs::path> {
+         auto target = OldFile(p, skip);
+         return GiveCapability(*target, skip) ? target : std::nullopt;
+     },
+     Outcome::Saved,
+     [](const Place&, const fs::path& target) {
+         EXPECT_EQ(Attribute(target, "security.capability"), Capability());
+     }},
+    // Only the administrator may give a file capabilities: the saver is told they are gone.
+    {"FileCapabilitiesTheUserCannotGiveAreToldOf",
+     [](Place& p, std::string& skip) -> std::optional<fs::path> {
+         auto target = SaversFile(p, skip, 0755);
+         return target && GiveCapability(*target, skip) ? target : std::nullopt;
+     },
+     Outcome::SavedWithNotice,
+     {},
+     SaveAsSaver},
+    {"FileMountedOverItsNameIsWrittenInPlace",
+     [](Place& p, std::string& skip) -> std::optional<fs::path> {
+         if (!AsAdministrator(skip))
+             return std::nullopt;
+         auto target = OldFile(p, skip);
+         const fs::path source = fs::path(p.dir.Path()) / "source.bin";
+         Write(source, kOld);
+         if (::mount(source.c_str(), target->c_str(), nullptr, MS_BIND, nullptr) != 0) {
+             skip = "cannot bind-mount a file here";
+             return std::nullopt;
+         }
+         return target;
+     },
+     Outcome::Saved,
+     [](const Place& p, const fs::path& target) {
+         ::umount2(target.c_str(), MNT_DETACH);
+         EXPECT_EQ(Read(fs::path(p.dir.Path()) / "source.bin"), kNew);
+     }},
+    // A sparse file on a full disk: the new bytes fill its holes until the disk is full, and
+    // putting the old ones back needs room that is no longer there.
+    {"FailedRestoreSaysWhereTheOldContentsAreKept",
+     [](Place& p, std::string& skip) -> std::optional<fs::path> {
+         if (!AsAdministrator(skip) || !p.Mount("size=64k,mode=0755")) {
+             skip = skip.empty() ? "cannot mount a small file system here" : skip;
+             return std::nullopt;
+         }
+         auto target = OldFile(p, skip);
+         fs::resize_file(*target, 2 << 20);
+         ::chown(target->c_str(), kSaver, kSaver);
+         return target;
+     },
+     Outcome::Damaged,
+     [](const Place& p, const fs::path&) {
+         std::vector<std::string> kept;
+         for (const auto& entry : fs::directory_iterator(p.cache / "orlimo"))
+             kept.push_back(Read(entry.path()));
+         std::string old = kOld;
+         old.resize(2 << 20);
+         EXPECT_EQ(kept, std::vector<std::string>{old});
+     },
+     SaveAsSaver},
+    // The same when the save changes only part of the file: the copy kept is made whole from the
+    // file's unchanged bytes and the journal's.
+    {"FailedRestoreOfAPartSaysWhereTheOldContentsAreKept",
+     [](Place& p, std::string& skip) -> std::optional<fs::path> {
+         if (!AsAdministrator(skip) || !p.Mount("size=64k,mode=0755")) {
+             skip = skip.empty() ? "cannot mount a small file system here" : skip;
+             return std::nullopt;
+         }
+         auto target = OldFile(p, skip);
+         fs::resize_file(*target, 2 << 20);
+         ::chown(target->c_str(), kSaver, kSaver);
+         return target;
+     },
+     Outcome::Damaged,
+     [](const Place& p, const fs::path&) {
+         std::vector<std::string> kept;
+         for (const auto& entry : fs::directory_iterator(p.cache / "orlimo"))
+             kept.push_back(Read(entry.path()));
+         std::string old = kOld;
+         old.resize(2 << 20);
+         EXPECT_EQ(kept, std::vector<std::string>{old});
+     },
+     SaveFirstMegabyteAsSaver},
 };
 
 class SafeSave : public testing::TestWithParam<SaveCase> {
@@ -367,18 +546,23 @@ TEST_P(SafeSave, KeepsTheFileWhatItWas) {
 
     // The target's own bytes change on success; nothing else in the folder changes, and no
     // temporary or backup file stays behind.
-    if (c.expected == Outcome::Saved) {
+    // A damaged file is what the check looks at, with the copy that keeps its old contents.
+    if (c.expected == Outcome::Saved || c.expected == Outcome::SavedWithNotice) {
         EXPECT_EQ(Read(*target), kNew);
-        const fs::path written = fs::is_symlink(*target) ? place.folder / "old.bin" : *target;
-        expected[written.filename().string()] = kNew;
+        if (!fs::is_symlink(*target))
+            expected[target->filename().string()] = kNew;
+        else if (fs::exists(place.folder / "old.bin"))
+            expected["old.bin"] = kNew;
         if (fs::exists(place.folder / "other-name.bin"))
             expected["other-name.bin"] = kNew;
-    } else if (regular) {
+    } else if (regular && c.expected != Outcome::Damaged) {
         EXPECT_EQ(Read(*target), kOld);
     }
-    EXPECT_EQ(Snapshot(place.folder), expected);
-    for (const auto& entry : fs::recursive_directory_iterator(place.cache))
-        EXPECT_TRUE(entry.is_directory()) << "left in the cache: " << entry.path();
+    if (c.expected != Outcome::Damaged) {
+        EXPECT_EQ(Snapshot(place.folder), expected);
+        for (const auto& entry : fs::recursive_directory_iterator(place.cache))
+            EXPECT_TRUE(entry.is_directory()) << "left in the cache: " << entry.path();
+    }
     if (c.check)
         c.check(place, *target);
 }
@@ -389,6 +573,37 @@ void PrintTo(const SaveCase& c, std::ostream* out) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SafeSave, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file saved in place gets exactly the new bytes, however they differ from the old: a few
+// edits, a longer or a shorter end, none at all.
+TEST(SafeSaveInPlace, WritesExactlyTheNewBytesWhateverChanged) {
+    std::string old(3 << 20, 'o');
+    for (size_t i = 0; i < old.size(); i += 4099)
+        old[i] = static_cast<char>(i);
+    const auto edited = [&](std::initializer_list<size_t> at, size_t size) {
+        std::string bytes = old;
+        for (const size_t offset : at)
+            bytes[offset] = '!';
+        bytes.resize(size, 'x');
+        return bytes;
+    };
+    const std::string cases[] = {
+        old,
+        edited({0, 70000, old.size() - 1}, old.size()),
+        edited({65535, 65536}, old.size() + 12345),
+        edited({1 << 20}, 100000),
+        edited({}, 0),
+        std::string(5, 'y'),
+    };
+    for (const std::string& bytes : cases) {
+        Place place;
+        Write(place.folder / "old.bin", old);
+        fs::create_hard_link(place.folder / "old.bin", place.folder / "other-name.bin");
+        EXPECT_EQ(Save((place.folder / "old.bin").string(), bytes), Outcome::Saved);
+        EXPECT_TRUE(Read(place.folder / "other-name.bin") == bytes) << bytes.size();
+        EXPECT_EQ(std::distance(fs::directory_iterator(place.folder), fs::directory_iterator()), 2);
+    }
+}
 
 // The progress of a large save: the bytes done after each large write, up to the whole.
 TEST(SafeSaveProgress, TellsTheBytesWrittenUpToTheWhole) {
@@ -402,6 +617,108 @@ TEST(SafeSaveProgress, TellsTheBytesWrittenUpToTheWhole) {
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_EQ(told.back(), static_cast<int64_t>(bytes.size()));
     EXPECT_EQ(fs::file_size(place.folder / "big.bin"), bytes.size());
+}
+
+// The new file is shut to everyone while it takes the old one's identity: a user whom the old
+// file's ACL keeps out (though the mode's group bits, which show the ACL's mask, would let in)
+// never finds it open to them between two of the steps.
+const char* const kAclName = "system.posix_acl_access";
+std::string wantedAcl;
+int identitySteps = 0;
+bool openToOthers = false;
+
+void LookAtNewFile(int fd) {
+    ++identitySteps;
+    struct stat info {};
+    char value[256];
+    const ssize_t n = ::fgetxattr(fd, kAclName, value, sizeof value);
+    const bool hasTheAcl = n >= 0 && std::string(value, static_cast<size_t>(n)) == wantedAcl;
+    if (::fstat(fd, &info) != 0 || ((info.st_mode & 077) != 0 && !hasTheAcl))
+        openToOthers = true;
+}
+
+TEST(SafeSaveIdentity, TheNewFileIsOpenToNobodyTheOldAclKeepsOut) {
+    Place place;
+    const fs::path target = place.folder / "old.bin";
+    Write(target, kOld);
+    ::chmod(target.c_str(), 0640);
+    // The owner rw, kOwner r, the owning group nothing, mask r, others nothing.
+    std::string acl;
+    auto put16 = [&](uint16_t v) { acl.append(reinterpret_cast<const char*>(&v), 2); };
+    auto put32 = [&](uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
+    put32(2);
+    for (const auto& [tag, perm, id] :
+         std::initializer_list<std::tuple<uint16_t, uint16_t, uint32_t>>{
+             {0x01, 6, ~0u}, {0x02, 4, kOwner}, {0x04, 0, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}}) {
+        put16(tag);
+        put16(perm);
+        put32(id);
+    }
+    if (::setxattr(target.c_str(), kAclName, acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no ACLs";
+    wantedAcl = acl;
+    SetIdentityStepObserver(LookAtNewFile);
+    const Outcome outcome = Save(target.string(), kNew);
+    SetIdentityStepObserver(nullptr);
+    EXPECT_EQ(outcome, Outcome::Saved);
+    EXPECT_GT(identitySteps, 0);
+    EXPECT_FALSE(openToOthers);
+    EXPECT_EQ(Attribute(target, kAclName), acl);
+    EXPECT_EQ(StatOf(target).st_mode & 07777, 0640u);
+}
+
+// What saves of ended processes left beside a file goes when a file of that folder is next saved
+// or opened; only that.
+TEST(SafeSaveLeftovers, OnlyEndedSavesOwnTemporaryFilesAreRemoved) {
+    Place place;
+    const fs::path target = place.folder / "old.bin";
+    Write(target, kOld);
+    const char* const ended = ".old.bin.0123abcd.tmp";
+    const char* const running = ".old.bin.89abcdef.tmp";
+    const char* const notOurs[] = {".old.bin.tmp", ".old.bin.0123abcd.tmp~", "old.bin.0123abcd.tmp",
+                                   ".old.bin.0123ABCD.tmp", ".old.bin.01234567.bak"};
+    Write(place.folder / ended, "left by a killed save");
+    Write(place.folder / running, "being written");
+    const int held = ::open((place.folder / running).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    for (const char* name : notOurs)
+        Write(place.folder / name, "someone else's");
+    const fs::path othersUser = place.folder / ".old.bin.deadbeef.tmp";
+    if (Root()) {
+        Write(othersUser, "another user's");
+        ::chown(othersUser.c_str(), kOwner, kOwner);
+    }
+
+    EXPECT_EQ(Save(target.string(), kNew), Outcome::Saved);
+    EXPECT_FALSE(fs::exists(place.folder / ended));
+    EXPECT_TRUE(fs::exists(place.folder / running));
+    for (const char* name : notOurs)
+        EXPECT_TRUE(fs::exists(place.folder / name)) << name;
+    if (Root())
+        EXPECT_TRUE(fs::exists(othersUser));
+
+    Write(place.folder / ended, "left by another killed save");
+    (void)OpenFileOnDisk(TFilePath::FromNative(target.string()));
+    EXPECT_FALSE(fs::exists(place.folder / ended)) << "opening a file of the folder removes it";
+    EXPECT_TRUE(fs::exists(place.folder / running));
+    ::close(held);
+}
+
+// The questions before a save name the file it will write: a link's target, not the link.
+TEST(SafeSaveTarget, FileWrittenByNamesALinksTarget) {
+    Place place;
+    Write(place.folder / "old.bin", kOld);
+    fs::create_symlink("old.bin", place.folder / "link");
+    fs::create_symlink("link", place.folder / "link-to-link");
+    const std::string folder = fs::canonical(place.folder).string();
+    for (const char* name : {"link", "link-to-link"})
+        EXPECT_EQ(FileWrittenBy(TFilePath::FromNative((place.folder / name).string())).Native(),
+                  folder + "/old.bin")
+            << name;
+    const std::string plain = (place.folder / "old.bin").string();
+    EXPECT_EQ(FileWrittenBy(TFilePath::FromNative(plain)).Native(), plain);
+    const std::string missing = (place.folder / "missing.bin").string();
+    EXPECT_EQ(FileWrittenBy(TFilePath::FromNative(missing)).Native(), missing);
 }
 
 } // namespace

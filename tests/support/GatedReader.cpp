@@ -19,6 +19,7 @@ public:
         control_.Served(n);
         return n;
     }
+    void RefuseIfChanged() override { file_->RefuseIfChanged(); }
 
 private:
     ReaderControl& control_;

@@ -1,0 +1,65 @@
+// The files a save makes beside the one it saves (".NAME.XXXXXXXX" and a suffix: ".tmp" for a
+// new file that replaces the old one, ".bak" for an in-place save's journal, ".ptr" for a pointer
+// to one, ".old" for old contents kept), and the calls on folders and files that the save and the
+// recovery of an interrupted one share. Every name is taken relative to an open folder.
+#pragma once
+
+#include "platform/FileDescriptor.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+
+namespace SaveFiles {
+
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+std::string JoinPath(const std::string& folder, const std::string& name);
+// A path that reaches the file open as fd, for the calls that take only paths.
+std::string PathThrough(int fd);
+// The absolute path of an open folder, as the kernel names it.
+std::string PathOf(int fd);
+bool SameFile(const struct stat& a, const struct stat& b);
+// Whether name in folder is still the file open as fd.
+bool StillNamed(int folder, const std::string& name, int fd);
+
+// Whether name is one that a save gives its files, with suffix.
+bool IsSaveFileName(const char* name, const char* suffix);
+// Removes the files of one kind that ended saves left in folder: names a save makes, regular
+// files owned by the user, that no running save holds locked.
+void RemoveLeftovers(int folder, const char* suffix);
+
+// A file made for the save, locked while it lives, that goes away with the scope unless kept.
+class TScratchFile {
+public:
+    TScratchFile() = default;
+    ~TScratchFile();
+    TScratchFile(const TScratchFile&) = delete;
+    TScratchFile& operator=(const TScratchFile&) = delete;
+
+    // Makes the file in inFolder, named after after with a random part and suffix; false with
+    // errno set when none can be made. The mode is taken through the umask and the folder's
+    // default ACL.
+    bool Create(int inFolder, const std::string& after, const char* suffix, mode_t mode);
+    // Its path, as messages show it.
+    std::string Shown() const;
+
+    TFileDescriptor folder;
+    TFileDescriptor file;
+    TFileDescriptor lock;
+    std::string name;
+    bool kept = false;
+};
+
+// Copies count bytes from one file at fromOffset onto another at toOffset.
+bool CopyContents(int from, int64_t fromOffset, int to, int64_t toOffset, int64_t count);
+// Reads up to count bytes at offset; the count read, fewer only at the end or on an error.
+int64_t ReadAt(int fd, uint8_t* into, int64_t count, int64_t offset);
+// Where the journals that cannot stand beside their files go ($XDG_CACHE_HOME/orlimo, made when
+// missing), opened; invalid when the user has none.
+TFileDescriptor OpenCacheFolder();
+// Calls visit with the name of each entry of folder, all read first.
+void ForEachEntry(int folder, const std::function<void(const std::string& name)>& visit);
+
+} // namespace SaveFiles
