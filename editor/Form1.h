@@ -313,6 +313,7 @@ private:
     void FollowChange(const DocumentChange& change);
     void ShowLength();
     std::string insertCountText_ = "1";
+    bool insertMode_ = false;
     std::optional<int64_t> OffsetAt(int X, int Y) const;
     void CopyAs(CopyFormat format);
     void PasteBytes(std::vector<uint8_t> bytes);

@@ -40,11 +40,13 @@ std::optional<uint8_t> ReadFillByte(const std::string& typed) {
 } // namespace
 
 bool TForm1::InsertMode() const {
-    return InsertMode1->Checked();
+    return insertMode_;
 }
 
+// The mode is the window's own; the item's check only shows it, whatever the menu did to it.
 void TForm1::InsertMode1Click(TObject*) {
-    InsertMode1->SetChecked(!InsertMode1->Checked());
+    insertMode_ = !insertMode_;
+    InsertMode1->SetChecked(insertMode_);
     ShowInsertMode();
 }
 

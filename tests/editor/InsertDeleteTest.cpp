@@ -1,0 +1,195 @@
+// Insert and delete: the insert mode, Delete, Backspace over a selection and Insert Bytes, each
+// one step; the length panel and the slider follow, and so do the cursor, the selection and the
+// last hit; what is saved is the document at its new length.
+#include "tests/support/EditingFixture.h"
+#include "tests/support/QtPrinters.h"
+
+#include "find/BytePattern.h"
+#include "platform/Menu.h"
+#include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+namespace {
+
+class InsertDelete : public EditingFixture {
+protected:
+    std::string Saved() {
+        form->Sve1->Click();
+        std::ifstream file(dir.File("data.bin"), std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(form->Grid, key, modifiers);
+    }
+    int64_t CursorOffset() const {
+        return form->State().PageStart + (form->Grid->Row() - 1) * 19 + form->Grid->Col() - 1;
+    }
+};
+
+struct EditCase {
+    const char* name;
+    int col;         // the cursor's cell on the first row
+    const char* key; // what is done there
+    std::string after;
+    int64_t cursor; // the cursor's offset afterwards
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Edits : public InsertDelete, public testing::WithParamInterface<EditCase> {};
+
+} // namespace
+
+TEST_P(Edits, AreOneStepAndTheLengthFollows) {
+    const EditCase& c = GetParam();
+    OpenBytes("abcdef");
+    Select(c.col, 1);
+    const std::string key = c.key;
+    if (key == "Delete") {
+        Key(Qt::Key_Delete);
+    } else if (key == "InsertTyped") {
+        Key(Qt::Key_Insert);
+        TypeInto(c.col, 1, "41");
+        Select(c.col + 1, 1);
+    } else if (key == "InsertBytes") {
+        host.inputReplies = {std::string("2"), std::string("FF")};
+        form->InsertBytes1->Click();
+    }
+    EXPECT_EQ(ImageBytes(), c.after);
+    EXPECT_EQ(Panel(1), "Length : " + std::to_string(c.after.size()));
+    EXPECT_EQ(form->tr1->Max(), static_cast<int64_t>(c.after.size()) - 1);
+    EXPECT_EQ(CursorOffset(), c.cursor);
+    EXPECT_EQ(Saved(), c.after);
+    form->Undo1->Click();
+    EXPECT_EQ(ImageBytes(), "abcdef");
+    EXPECT_EQ(Panel(1), "Length : 6");
+    form->Redo1->Click();
+    EXPECT_EQ(ImageBytes(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Edits,
+    testing::Values(EditCase{"DeleteTheFirst", 1, "Delete", "bcdef", 0},
+                    EditCase{"DeleteInTheMiddle", 3, "Delete", "abdef", 2},
+                    EditCase{"DeleteTheLast", 6, "Delete", "abcde", 4},
+                    EditCase{"TypeInsertedAtTheStart", 1, "InsertTyped", "Aabcdef", 1},
+                    EditCase{"TypeInsertedInTheMiddle", 4, "InsertTyped", "abcAdef", 4},
+                    EditCase{"TypeInsertedAtTheEnd", 7, "InsertTyped", "abcdefA", 7},
+                    EditCase{"InsertBytesAtTheStart", 1, "InsertBytes",
+                             "\xFF\xFF"
+                             "abcdef",
+                             2},
+                    EditCase{"InsertBytesInTheMiddle", 3, "InsertBytes",
+                             "ab\xFF\xFF"
+                             "cdef",
+                             4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InsertDelete, InsertModeIsToldInTheStatusBarAndStartsOff) {
+    EXPECT_EQ(Panel(4), "OVR");
+    EXPECT_FALSE(form->InsertMode());
+    Key(Qt::Key_Insert);
+    EXPECT_EQ(Panel(4), "INS");
+    EXPECT_TRUE(form->InsertMode1->Checked());
+    form->InsertMode1->Click();
+    EXPECT_EQ(Panel(4), "OVR");
+}
+
+TEST_F(InsertDelete, DeleteAndBackspaceTakeTheSelectionOut) {
+    OpenBytes(Counting(30));
+    form->ShowSelected({2, 3});
+    Key(Qt::Key_Backspace);
+    EXPECT_FALSE(form->Grid->EditorOpen());
+    std::string expected = Counting(30);
+    expected.erase(2, 3);
+    EXPECT_EQ(ImageBytes(), expected);
+    EXPECT_EQ(form->Selected(), ByteRange{});
+    form->ShowSelected({0, 2});
+    form->Delete1->Click();
+    expected.erase(0, 2);
+    EXPECT_EQ(ImageBytes(), expected);
+    EXPECT_EQ(Panel(1), "Length : 25");
+}
+
+TEST_F(InsertDelete, BackspaceWithoutASelectionOpensTheEditorAsDesigned) {
+    OpenBytes(Counting(30));
+    Select(2, 1);
+    Key(Qt::Key_Backspace);
+    EXPECT_TRUE(form->Grid->EditorOpen());
+    EXPECT_EQ(ImageBytes(), Counting(30));
+}
+
+TEST_F(InsertDelete, TypingOnInInsertModeInsertsInOrder) {
+    OpenBytes("xy");
+    Key(Qt::Key_Insert);
+    TypeInto(2, 1, "41");
+    Key(Qt::Key_Return);
+    TypeInto(3, 1, "42");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(ImageBytes(), "xABy");
+}
+
+TEST_F(InsertDelete, ASelectionAndTheLastHitFollowTheirBytes) {
+    std::string bytes(600, '\0');
+    bytes.replace(400, 4,
+                  "\x7F"
+                  "ELF");
+    bytes.replace(500, 4,
+                  "\x7F"
+                  "ELF");
+    OpenBytes(bytes);
+    form->FindPatternFromCursor(*ReadBytePattern("7F 45 4C 46").pattern, true, nullptr);
+    ASSERT_EQ(form->Selected(), (ByteRange{400, 4}));
+    form->tr1->SetPosition(0);
+    Select(1, 1);
+    host.inputReplies = {std::string("10"), std::string("00")}; // 10 hex: 16 bytes
+    form->InsertBytes1->Click();
+    EXPECT_EQ(form->Selected(), (ByteRange{416, 4}));
+    form->FindNext1->Click();
+    EXPECT_EQ(form->Selected(), (ByteRange{516, 4})) << "the search goes on after the moved hit";
+}
+
+TEST_F(InsertDelete, InsertBytesRefusesWhatIsNoCountOrNoByte) {
+    OpenBytes("abc");
+    host.inputReplies = {std::string("0")};
+    form->InsertBytes1->Click();
+    host.inputReplies = {std::string("2"), std::string("1FF")};
+    form->InsertBytes1->Click();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1], "'1FF' is no byte: type 00 to FF.");
+    EXPECT_EQ(ImageBytes(), "abc");
+    EXPECT_FALSE(form->Undo1->Enabled());
+}
+
+TEST_F(InsertDelete, PasteBytesInInsertModeGoesInAtTheCursor) {
+    OpenBytes("abcdef");
+    Key(Qt::Key_Insert);
+    Select(3, 1);
+    form->State().CellClipboard.clear();
+    QGuiApplication::clipboard()->setText("58 59");
+    form->PasteBytes1->Click();
+    EXPECT_EQ(ImageBytes(), "abXYcdef");
+    EXPECT_EQ(form->Selected(), (ByteRange{2, 2}));
+    EXPECT_EQ(Panel(1), "Length : 8");
+}
+
+TEST_F(InsertDelete, GrowthByTypingInOverwriteModeKeepsTheDesignedLength) {
+    OpenBytes("abc");
+    TypeInto(5, 1, "41");
+    Select(1, 2);
+    EXPECT_EQ(ImageBytes(), std::string("abc\0A", 5));
+    EXPECT_EQ(Panel(1), "Length : 3");
+    form->Undo1->Click();
+    EXPECT_EQ(Panel(1), "Length : 3");
+    EXPECT_EQ(ImageBytes(), "abc");
+}
