@@ -304,6 +304,7 @@ private:
     void ClearSelection();
     void ShowSelection();
     void KeepDialogsClear(ByteRange hit);
+    void AnnounceSelection();
     // Inserting and deleting.
     bool EditKeyDown(uint16_t key, TShiftState shift);
     void ShowInsertMode();

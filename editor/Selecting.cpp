@@ -3,8 +3,10 @@
 #include "editor/Form1.h"
 
 #include "document/Document.h"
+#include "editor/CursorPlace.h"
 #include "editor/PageGeometry.h"
 #include "editor/PageMoves.h"
+#include "platform/Announce.h"
 #include "platform/Keys.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
@@ -61,6 +63,7 @@ bool TForm1::SelectionKeyDown(uint16_t key, TShiftState shift) {
         PutCursorOn(to);
         selection_.Extend(from, CursorOffset());
         ShowSelection();
+        AnnounceSelection();
         return true;
     }
     if (IsNavigationKey(key) && selection_.Any())
@@ -82,6 +85,14 @@ void TForm1::PutCursorOn(int64_t offset) {
 void TForm1::SelectAll1Click(TObject*) {
     selection_.Select({0, state_.FileImage().Size()});
     ShowSelection();
+    AnnounceSelection();
+}
+
+// Said to a screen reader as the status bar shows it, the whole text.
+void TForm1::AnnounceSelection() {
+    const ByteRange selected = selection_.Range();
+    if (!selected.Empty())
+        Announce(SelectionForms(selected).front());
 }
 
 void TForm1::ShowSelected(ByteRange range) {
@@ -135,6 +146,7 @@ void TForm1::GridMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int
     if (Shift & ssShift) {
         selection_.Extend(cursorBefore_, *offset);
         ShowSelection();
+        AnnounceSelection();
         return;
     }
     dragAnchor_ = offset;
@@ -165,5 +177,7 @@ void TForm1::GridMouseMove(TObject*, TMouseButton, TShiftState, int X, int Y) {
 }
 
 void TForm1::GridMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    if (dragAnchor_ && selection_.Any())
+        AnnounceSelection();
     dragAnchor_.reset();
 }

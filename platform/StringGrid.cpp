@@ -112,8 +112,10 @@ TStringGrid::TStringGrid(TComponent* owner)
                                [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); });
     model_->aroundFlush = [this](bool emitting) {
         delegate_->suppressReload = emitting;
-        if (!emitting)
+        if (!emitting) {
             TellCurrentCellChange();
+            TellSelectionChange();
+        }
     };
     model_->markColor = [this] { return MarkColor(); };
     Reshape(5, 5, 1, 1);
@@ -237,6 +239,8 @@ TCellMarks TStringGrid::CellSelected(int col, int row) const {
 
 void TStringGrid::SetCell(int col, int row, const std::string& text, TCellMarks marks,
                           TCellMarks selected) {
+    if (model_->Selected(col, row) != selected)
+        selectionChanged_ = true;
     model_->SetCell(col, row, text, marks, selected);
     if (editor_ && !copyingEdit_ && col == col_ && row == row_)
         ReloadEditor();
@@ -351,6 +355,14 @@ std::string TStringGrid::CellPlace(int col, int row) const {
 
 // The page moved under the cell cursor (Page Down, the wheel, a search's hit), so the cursor's
 // cell reads differently though the focus stayed on it: a screen reader hears its new name.
+// A screen reader hears that the selected cells changed, and reads them through the table.
+void TStringGrid::TellSelectionChange() {
+    if (!std::exchange(selectionChanged_, false) || !AccessibleNoticesHeard())
+        return;
+    QAccessibleEvent changed(this, QAccessible::SelectionWithin);
+    RaiseAccessibleNotice(changed);
+}
+
 void TStringGrid::TellCurrentCellChange() {
     if (!AccessibleNoticesHeard())
         return;

@@ -173,4 +173,6 @@ private:
     TMouseEvent onMouseMove_;
     TMouseEvent onMouseUp_;
     void RaiseMouse(const TMouseEvent& handler, const QMouseEvent& event);
+    void TellSelectionChange();
+    bool selectionChanged_ = false;
 };

@@ -47,7 +47,10 @@ public:
                    : nullptr;
     }
 
-    bool isSelected() const override { return false; }
+    bool isSelected() const override {
+        const TStringGrid* grid = table_.Grid();
+        return grid && IsData() && grid->CellSelected(col_, row_) != 0;
+    }
     QList<QAccessibleInterface*> columnHeaderCells() const override {
         return {table_.CellInterface(col_, 0)};
     }
@@ -83,6 +86,8 @@ QAccessible::State AccessibleGridCell::state() const {
         state.editable = grid->model()->flags(grid->model()->index(rowIndex(), columnIndex())) &
                          Qt::ItemIsEditable;
         state.focused = grid->Col() == col_ && grid->Row() == row_;
+        state.selectable = true;
+        state.selected = isSelected();
     }
     return state;
 }
@@ -248,4 +253,21 @@ QString AccessibleGrid::rowDescription(int row) const {
 void AccessibleGrid::modelChange(QAccessibleTableModelChangeEvent* event) {
     if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
         Forget();
+}
+
+// The cells that show selected bytes, the text column's where any of its characters is.
+QList<QAccessibleInterface*> AccessibleGrid::selectedCells() const {
+    QList<QAccessibleInterface*> cells;
+    const TStringGrid* grid = Grid();
+    if (!grid)
+        return cells;
+    for (int row = grid->FixedRows(); row < grid->RowCount(); ++row)
+        for (int col = grid->FixedCols(); col < grid->ColCount(); ++col)
+            if (grid->CellSelected(col, row) != 0)
+                cells.append(CellInterface(col, row));
+    return cells;
+}
+
+int AccessibleGrid::selectedCellCount() const {
+    return static_cast<int>(selectedCells().size());
 }

@@ -37,10 +37,10 @@ public:
     int rowCount() const override;
     QString columnDescription(int column) const override;
     QString rowDescription(int row) const override;
-    int selectedCellCount() const override { return 0; }
+    int selectedCellCount() const override;
     int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return 0; }
-    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    QList<QAccessibleInterface*> selectedCells() const override;
     QList<int> selectedColumns() const override { return {}; }
     QList<int> selectedRows() const override { return {}; }
     bool isColumnSelected(int) const override { return false; }

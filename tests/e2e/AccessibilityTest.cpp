@@ -336,3 +336,25 @@ TEST_F(Accessibility, TheAboutBoxOffersItsTitleAndLinesToTheFocus) {
     EXPECT_EQ(stops[0], "Orlimo Editor");
     EXPECT_EQ(stops[6], "Product : Orlimo");
 }
+
+// The selection is the table's selected cells, told when it changes and said in words.
+TEST_F(Telling, TheSelectionIsTheTablesSelectedCellsAndIsTold) {
+    notices.heard.clear();
+    QTest::keyClick(form->Grid, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(form->Grid, Qt::Key_Right, Qt::ShiftModifier);
+    QApplication::processEvents();
+    QAccessibleTableInterface* table = Accessible(form->Grid)->tableInterface();
+    ASSERT_EQ(table->selectedCellCount(), 4); // three bytes and the text column's cell
+    EXPECT_EQ(Name(table->selectedCells().front()), "01: 01");
+    EXPECT_TRUE(table->cellAt(0, 2)->state().selected);
+    EXPECT_FALSE(table->cellAt(0, 4)->state().selected);
+    bool toldWithin = false;
+    std::string said;
+    for (const Notice& notice : notices.heard) {
+        toldWithin = toldWithin || notice.type == QAccessible::SelectionWithin;
+        if (notice.type == QAccessible::DescriptionChanged)
+            said = notice.description;
+    }
+    EXPECT_TRUE(toldWithin);
+    EXPECT_EQ(said, "Selected 1-3 (3 bytes)");
+}
