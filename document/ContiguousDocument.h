@@ -2,8 +2,8 @@
 // the piece table is measured and checked against. Its history keeps each step's removed and
 // inserted bytes. From the first change on, every byte has an identity beside it (a source
 // byte its offset in the source, a byte put in a fresh number), so that the marks follow the
-// bytes as they move; the saved file is kept as a copy of its bytes and the set of their
-// identities, taken by the first change after a save.
+// bytes as they move; the saved file is kept as the set of its bytes' identities, and as a copy
+// of its bytes taken by the first change after the save.
 #pragma once
 
 #include "document/ByteSource.h"
