@@ -1,8 +1,10 @@
 // The document's two forms side by side, each figure against a baseline timed in the same run:
 // a page read (its bytes and its change marks) on the piece table against the contiguous image;
 // the piece table with 100,000 scattered edits over 1 GiB (a page, a search miss over the whole
-// visit against memmem over a flat copy, the memory each edit costs); and a one-byte insert in
-// the middle of 16 MiB, 1 GiB and 4 GiB against the same insert in a contiguous 16 MiB image.
+// visit against memmem over a flat copy, the memory each edit costs), and the page again after a
+// save of them and inserts since (the marks then look each piece up among the saved ones); and
+// a one-byte insert in the middle of 16 MiB, 1 GiB and 4 GiB against the same insert in a flat
+// 16 MiB buffer.
 #include "document/ContiguousDocument.h"
 #include "document/MemorySource.h"
 #include "document/PieceTable.h"
@@ -145,6 +147,42 @@ void BM_ScatteredEditsPageRead(benchmark::State& state) {
 }
 BENCHMARK(BM_ScatteredEditsPageRead)->Unit(benchmark::kMillisecond);
 
+// Scattered one-byte inserts, never '#'.
+void ScatterInserts(Document& document, int64_t inserts, uint64_t seed) {
+    uint64_t state = seed;
+    const auto value = std::vector<uint8_t>{'i'};
+    for (int64_t i = 0; i < inserts; ++i) {
+        const auto at = static_cast<int64_t>(Next(state) % static_cast<uint64_t>(document.Size()));
+        document.Replace({at, 0}, value);
+    }
+}
+
+// The marks with a saved file of many pieces: 100,000 scattered edits and 1,000 inserts saved,
+// then 1,000 inserts and 1,000 overwrites since, so that most of a page lies past a shift and
+// each of its pieces is looked up among the saved ones.
+void BM_ScatteredEditsPageReadAfterSave(benchmark::State& state) {
+    const Scattered& scattered = ScatteredGigabyte();
+    PieceTable table(scattered.source);
+    Scatter(table, kScatteredEdits);
+    ScatterInserts(table, 1000, 99);
+    table.MarkSaved();
+    ScatterInserts(table, 1000, 4242);
+    Scatter(table, 1000);
+    double pieceSeconds = 0;
+    double unsavedSeconds = 0;
+    for (auto _ : state) {
+        unsavedSeconds += PageSeconds(*scattered.table, 2000);
+        pieceSeconds += PageSeconds(table, 2000);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["page_us"] = 1e6 * pieceSeconds / n;
+    state.counters["never_saved_page_us"] = 1e6 * unsavedSeconds / n;
+    state.counters["page_to_never_saved_ratio"] = pieceSeconds / unsavedSeconds;
+    state.counters["pieces"] = static_cast<double>(table.PieceCount());
+    state.SetLabel("1 GiB, 101,000 edits saved, 2,000 since; goal: page_us < 10");
+}
+BENCHMARK(BM_ScatteredEditsPageReadAfterSave)->Unit(benchmark::kMillisecond);
+
 void BM_ScatteredEditsSearchMiss(benchmark::State& state) {
     const Scattered& scattered = ScatteredGigabyte();
     const PieceTable& table = *scattered.table;
@@ -228,6 +266,17 @@ double InsertSeconds(Document& document, int inserts) {
            inserts;
 }
 
+// The same inserts into a flat buffer: what an image held in one block pays for the move alone
+// (the contiguous document pays more, for the identity it keeps beside each byte).
+double FlatInsertSeconds(std::vector<uint8_t>& flat, int inserts) {
+    const auto middle = static_cast<int64_t>(flat.size() / 2);
+    return Seconds([&] {
+               for (int i = 0; i < inserts; ++i)
+                   flat.insert(flat.begin() + middle + int64_t{i} * 4099, 'i');
+           }) /
+           inserts;
+}
+
 void BM_InsertInTheMiddle(benchmark::State& state) {
     const int64_t size = state.range(0);
     // Never read: an insert must not touch the source, so its pages need not exist.
@@ -237,14 +286,15 @@ void BM_InsertInTheMiddle(benchmark::State& state) {
     double contiguousSeconds = 0;
     for (auto _ : state) {
         PieceTable table(source);
-        ContiguousDocument contiguous(*baselineSource);
-        contiguousSeconds += InsertSeconds(contiguous, 20);
+        std::vector<uint8_t> flat(baselineSource->Memory(),
+                                  baselineSource->Memory() + baselineSource->Size());
+        contiguousSeconds += FlatInsertSeconds(flat, 20);
         pieceSeconds += InsertSeconds(table, 2000);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["piece_insert_us"] = 1e6 * pieceSeconds / n;
-    state.counters["contiguous_16MiB_insert_us"] = 1e6 * contiguousSeconds / n;
-    state.counters["piece_to_contiguous_16MiB_ratio"] = pieceSeconds / contiguousSeconds;
+    state.counters["flat_16MiB_insert_us"] = 1e6 * contiguousSeconds / n;
+    state.counters["piece_to_flat_16MiB_ratio"] = pieceSeconds / contiguousSeconds;
     state.SetLabel(std::to_string(size >> 20) + " MiB piece table");
 }
 BENCHMARK(BM_InsertInTheMiddle)

@@ -21,7 +21,11 @@ std::vector<uint8_t> ReadWhole(const ByteSource& source) {
 } // namespace
 
 ContiguousDocument::ContiguousDocument(const ByteSource& source)
-    : bytes_(ReadWhole(source)), savedSize_(static_cast<int64_t>(bytes_.size())) {}
+    : bytes_(ReadWhole(source)), nextId_(bytes_.size()),
+      savedSize_(static_cast<int64_t>(bytes_.size())) {
+    if (savedSize_ > 0)
+        savedIds_.emplace_back(0, nextId_);
+}
 
 ContiguousDocument::ContiguousDocument(std::shared_ptr<const ByteSource> source)
     : savedSize_(source->Size()) {
@@ -29,6 +33,9 @@ ContiguousDocument::ContiguousDocument(std::shared_ptr<const ByteSource> source)
         source_ = std::move(source);
     else
         bytes_ = ReadWhole(*source);
+    nextId_ = static_cast<uint64_t>(savedSize_);
+    if (savedSize_ > 0)
+        savedIds_.emplace_back(0, nextId_);
 }
 
 int64_t ContiguousDocument::Size() const {
@@ -36,14 +43,27 @@ int64_t ContiguousDocument::Size() const {
 }
 
 void ContiguousDocument::Materialize() {
-    if (!source_)
-        return;
-    bytes_.assign(source_->Memory(), source_->Memory() + source_->Size());
-    source_.reset();
+    if (source_) {
+        bytes_.assign(source_->Memory(), source_->Memory() + source_->Size());
+        source_.reset();
+    }
+    if (!ids_)
+        ids_ = Run(0, bytes_.size());
+}
+
+std::vector<uint64_t> ContiguousDocument::Run(uint64_t first, size_t count) {
+    std::vector<uint64_t> ids(count);
+    for (size_t i = 0; i < count; ++i)
+        ids[i] = first + i;
+    return ids;
 }
 
 ContiguousDocument::ContiguousDocument(std::span<const uint8_t> bytes)
-    : bytes_(bytes.begin(), bytes.end()), savedSize_(static_cast<int64_t>(bytes.size())) {}
+    : bytes_(bytes.begin(), bytes.end()), nextId_(bytes.size()),
+      savedSize_(static_cast<int64_t>(bytes.size())) {
+    if (savedSize_ > 0)
+        savedIds_.emplace_back(0, nextId_);
+}
 
 size_t ContiguousDocument::Read(int64_t at, std::span<uint8_t> into) const {
     if (at < 0 || at >= Size())
@@ -61,14 +81,17 @@ DocumentChange ContiguousDocument::Replace(ByteRange range, std::span<const uint
     Materialize();
     Step step{range.start,
               {bytes_.begin() + range.start, bytes_.begin() + range.End()},
+              {ids_->begin() + range.start, ids_->begin() + range.End()},
               {bytes.begin(), bytes.end()},
+              nextId_,
               openGroup_};
     // Grown by half again, not by one: an exact reserve would move the whole history each step.
     if (steps_.capacity() < done_ + 1)
         steps_.reserve(std::max(done_ + 1, steps_.capacity() * 3 / 2));
     // From the step's copy: bytes may be the document's own (a block of a visit), which the
     // change moves.
-    Apply(range.start, range.size, step.inserted);
+    Apply(range.start, range.size, step.inserted, Run(step.firstId, step.inserted.size()));
+    nextId_ += step.inserted.size();
     steps_.resize(done_);
     steps_.push_back(std::move(step));
     ++done_;
@@ -96,7 +119,7 @@ DocumentChange ContiguousDocument::Undo() {
     const uint64_t group = steps_.at(done_ - 1).group;
     do {
         const Step& step = steps_[--done_];
-        Apply(step.at, static_cast<int64_t>(step.inserted.size()), step.removed);
+        Apply(step.at, static_cast<int64_t>(step.inserted.size()), step.removed, step.removedIds);
         const DocumentChange change{step.at, static_cast<int64_t>(step.inserted.size()),
                                     static_cast<int64_t>(step.removed.size())};
         total = total ? Covering(*total, change) : change;
@@ -110,7 +133,8 @@ DocumentChange ContiguousDocument::Redo() {
     const uint64_t group = steps_.at(done_).group;
     do {
         const Step& step = steps_[done_++];
-        Apply(step.at, static_cast<int64_t>(step.removed.size()), step.inserted);
+        Apply(step.at, static_cast<int64_t>(step.removed.size()), step.inserted,
+              Run(step.firstId, step.inserted.size()));
         const DocumentChange change{step.at, static_cast<int64_t>(step.removed.size()),
                                     static_cast<int64_t>(step.inserted.size())};
         total = total ? Covering(*total, change) : change;
@@ -119,85 +143,82 @@ DocumentChange ContiguousDocument::Redo() {
     return *total;
 }
 
-void ContiguousDocument::Apply(int64_t at, int64_t removedCount,
-                               std::span<const uint8_t> inserted) {
+void ContiguousDocument::Apply(int64_t at, int64_t removedCount, std::span<const uint8_t> inserted,
+                               std::span<const uint64_t> ids) {
+    Materialize();
+    if (!savedCopy_)
+        savedCopy_.emplace(bytes_.begin(), bytes_.end());
     const auto insertedCount = static_cast<int64_t>(inserted.size());
+    std::vector<uint64_t>& idsNow = *ids_;
     if (removedCount == insertedCount) {
-        RecordOriginals(at, at + removedCount);
         std::copy(inserted.begin(), inserted.end(), bytes_.begin() + at);
-        ForgetRestored(at, at + removedCount);
+        std::copy(ids.begin(), ids.end(), idsNow.begin() + at);
         return;
-    }
-    if (!savedCopy_) {
-        // The bytes as they stand with the originals put back: what SavedByte tells of each
-        // offset, without a look-up per byte (a gigabyte would take seconds).
-        std::vector<uint8_t> saved(static_cast<size_t>(savedSize_));
-        std::copy_n(bytes_.begin(), std::min(Size(), savedSize_), saved.begin());
-        for (const auto& [offset, byte] : originals_)
-            saved[static_cast<size_t>(offset)] = byte;
-        savedCopy_ = std::move(saved);
-        originals_.clear();
     }
     // Room first, so that a failed allocation leaves the bytes whole.
     const size_t need =
         bytes_.size() + static_cast<size_t>(std::max<int64_t>(insertedCount - removedCount, 0));
     if (need > bytes_.capacity())
         bytes_.reserve(std::max(need, 2 * bytes_.size())); // as insert itself would grow
+    if (need > idsNow.capacity())
+        idsNow.reserve(std::max(need, 2 * idsNow.size()));
+    shiftFloor_ = std::min(shiftFloor_, at);
     bytes_.erase(bytes_.begin() + at, bytes_.begin() + at + removedCount);
     bytes_.insert(bytes_.begin() + at, inserted.begin(), inserted.end());
-}
-
-void ContiguousDocument::RecordOriginals(int64_t from, int64_t to) {
-    if (savedCopy_)
-        return;
-    for (int64_t offset = from; offset < std::min(to, savedSize_); ++offset)
-        originals_.try_emplace(offset, bytes_[static_cast<size_t>(offset)]);
-}
-
-void ContiguousDocument::ForgetRestored(int64_t from, int64_t to) {
-    if (savedCopy_)
-        return;
-    for (int64_t offset = from; offset < std::min(to, savedSize_); ++offset) {
-        const auto found = originals_.find(offset);
-        if (found != originals_.end() && found->second == bytes_[static_cast<size_t>(offset)])
-            originals_.erase(found);
-    }
-}
-
-// The byte at offset of the file as last saved, as far as it can still be told: the bytes a
-// shrink cut off and a growth filled with zeros read as zeros until the shift copy is taken.
-std::optional<uint8_t> ContiguousDocument::SavedByte(int64_t offset) const {
-    if (offset >= savedSize_)
-        return std::nullopt;
-    if (savedCopy_)
-        return (*savedCopy_)[static_cast<size_t>(offset)];
-    if (const auto found = originals_.find(offset); found != originals_.end())
-        return found->second;
-    return offset < Size() ? std::optional<uint8_t>(Data()[offset]) : std::nullopt;
+    idsNow.erase(idsNow.begin() + at, idsNow.begin() + at + removedCount);
+    idsNow.insert(idsNow.begin() + at, ids.begin(), ids.end());
 }
 
 void ContiguousDocument::MarkSaved() {
-    savedSize_ = Size();
-    originals_.clear();
+    std::vector<std::pair<uint64_t, uint64_t>> runs;
+    const int64_t size = Size();
+    if (!ids_ && size > 0)
+        runs.emplace_back(0, static_cast<uint64_t>(size));
+    for (int64_t offset = 0; ids_ && offset < size;) {
+        const uint64_t first = IdAt(offset);
+        int64_t end = offset + 1;
+        while (end < size && IdAt(end) == first + static_cast<uint64_t>(end - offset))
+            ++end;
+        runs.emplace_back(first, first + static_cast<uint64_t>(end - offset));
+        offset = end;
+    }
+    std::sort(runs.begin(), runs.end());
+    std::vector<std::pair<uint64_t, uint64_t>> merged;
+    for (const auto& run : runs) {
+        if (!merged.empty() && merged.back().second == run.first)
+            merged.back().second = run.second;
+        else
+            merged.push_back(run);
+    }
+    savedIds_ = std::move(merged);
+    savedSize_ = size;
     savedCopy_.reset();
+    shiftFloor_ = kNoShift;
+}
+
+bool ContiguousDocument::SavedHolds(uint64_t id) const {
+    const auto after = std::upper_bound(
+        savedIds_.begin(), savedIds_.end(), id,
+        [](uint64_t value, const std::pair<uint64_t, uint64_t>& run) { return value < run.first; });
+    return after != savedIds_.begin() && id < std::prev(after)->second;
 }
 
 bool ContiguousDocument::Modified() const {
-    if (Size() != savedSize_)
-        return true;
-    if (!savedCopy_)
-        return !originals_.empty();
-    return !std::equal(Data(), Data() + Size(), savedCopy_->begin());
+    return savedCopy_ &&
+           (Size() != savedSize_ || !std::equal(Data(), Data() + Size(), savedCopy_->begin()));
 }
 
 bool ContiguousDocument::Changed(int64_t offset) const {
     if (offset < 0)
         return false;
-    if (offset >= savedSize_)
+    if (offset >= Size())
         return true;
     if (!savedCopy_)
-        return originals_.contains(offset);
-    return offset >= Size() || Data()[offset] != (*savedCopy_)[static_cast<size_t>(offset)];
+        return false;
+    if (offset < shiftFloor_ && offset < savedSize_ &&
+        Data()[offset] == (*savedCopy_)[static_cast<size_t>(offset)])
+        return false;
+    return !SavedHolds(IdAt(offset));
 }
 
 std::vector<ByteRange> ContiguousDocument::ChangedRanges(ByteRange within) const {

@@ -1,17 +1,20 @@
 // The document as one contiguous buffer, changed in place: the simplest form, and the reference
 // the piece table is measured and checked against. Its history keeps each step's removed and
-// inserted bytes; what differs from the file is kept as the original byte of each changed
-// offset while lengths stay, and against a copy of the file's bytes once a change shifts them.
+// inserted bytes. From the first change on, every byte has an identity beside it (a source
+// byte its offset in the source, a byte put in a fresh number), so that the marks follow the
+// bytes as they move; the saved file is kept as the set of its bytes' identities, and as a copy
+// of its bytes taken by the first change after the save.
 #pragma once
 
 #include "document/ByteSource.h"
 #include "document/Document.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class ContiguousDocument : public Document {
@@ -45,29 +48,42 @@ private:
     struct Step {
         int64_t at = 0;
         std::vector<uint8_t> removed;
+        std::vector<uint64_t> removedIds;
         std::vector<uint8_t> inserted;
-        uint64_t group = 0; // steps of one group share it; 0 for a step of its own
+        uint64_t firstId = 0; // the inserted bytes' identities run on from it
+        uint64_t group = 0;   // steps of one group share it; 0 for a step of its own
     };
-    // Puts inserted in place of removedCount bytes at at, keeping the marks; the history is the
-    // caller's.
-    void Apply(int64_t at, int64_t removedCount, std::span<const uint8_t> inserted);
-    void RecordOriginals(int64_t from, int64_t to);
-    void ForgetRestored(int64_t from, int64_t to);
-    std::optional<uint8_t> SavedByte(int64_t offset) const;
+    static constexpr int64_t kNoShift = std::numeric_limits<int64_t>::max();
+    // Puts inserted, of identities ids, in place of removedCount bytes at at, keeping what
+    // the marks need; the history is the caller's.
+    void Apply(int64_t at, int64_t removedCount, std::span<const uint8_t> inserted,
+               std::span<const uint64_t> ids);
+    static std::vector<uint64_t> Run(uint64_t first, size_t count);
+    uint64_t IdAt(int64_t offset) const {
+        return ids_ ? (*ids_)[static_cast<size_t>(offset)] : static_cast<uint64_t>(offset);
+    }
+    bool SavedHolds(uint64_t id) const;
     const uint8_t* Data() const { return source_ ? source_->Memory() : bytes_.data(); }
-    // Takes the source's bytes into the document's own buffer before they change.
+    // Takes the source's bytes into the document's own buffer, and gives them their
+    // identities, before they change.
     void Materialize();
 
     std::shared_ptr<const ByteSource> source_; // until the first change, when it lies in memory
     std::vector<uint8_t> bytes_;
+    // Each byte's identity, from the first change on; until then a byte's is its offset.
+    std::optional<std::vector<uint64_t>> ids_;
+    uint64_t nextId_ = 0;
     std::vector<Step> steps_;
     size_t done_ = 0;
     int groupDepth_ = 0;
     uint64_t openGroup_ = 0;
     uint64_t nextGroup_ = 1;
     int64_t savedSize_ = 0;
-    // The saved byte of every offset below savedSize_ that now differs, while no change has
-    // shifted bytes since the save; after one, savedCopy_ holds the saved bytes instead.
-    std::unordered_map<int64_t, uint8_t> originals_;
+    // The saved bytes, taken by the first change after the save (so none means nothing has
+    // changed since), and the saved bytes' identities as sorted runs [first, end).
     std::optional<std::vector<uint8_t>> savedCopy_;
+    std::vector<std::pair<uint64_t, uint64_t>> savedIds_;
+    // The lowest offset a step that changed the size touched since the save: below it the
+    // bytes still stand where the saved ones did, so a byte equal to the saved one is not marked.
+    int64_t shiftFloor_ = kNoShift;
 };

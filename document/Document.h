@@ -80,8 +80,12 @@ public:
     virtual void MarkSaved() = 0;
     // Whether any byte differs from the file as last opened or saved, its length included.
     virtual bool Modified() const = 0;
-    // Whether the byte at offset differs from the byte at that offset of the file as last opened
-    // or saved; every byte past that file's end does.
+    // Whether the byte at offset shows as changed since the file was last opened or saved. The
+    // marks follow the bytes, not the offsets: a byte that is one of that file's own (the same
+    // byte of the source or of what was put in, wherever an insert or a delete moved it) is not
+    // changed; nor is one that lies below every change of the size since the save and equals
+    // the file's byte at its offset (an overwrite written back to the original). Any other byte
+    // is, and so is every offset at or past the document's end.
     virtual bool Changed(int64_t offset) const = 0;
     // The ranges of within's bytes that are Changed, in order, none touching another.
     virtual std::vector<ByteRange> ChangedRanges(ByteRange within) const = 0;

@@ -123,8 +123,10 @@ PieceTable::PieceTable(std::shared_ptr<const ByteSource> source) : source_(std::
     spareInners_.reserve(64);
     size_ = source_->Size();
     const Piece whole = Piece::Of(0, size_);
-    if (size_ > 0)
+    if (size_ > 0) {
         saved_.push_back({0, whole});
+        savedByWhere_.push_back(whole);
+    }
     Leaf* leaf = NewLeaf(); // the last that can fail, so that nothing is left behind
     root_ = leaf;
     if (size_ > 0) {
@@ -559,6 +561,11 @@ PieceTable::Step PieceTable::StepBefore(size_t end) const {
 
 void PieceTable::Apply(int64_t at, int64_t removed, std::span<const Piece> inserted) {
     EnsureSpares(static_cast<int64_t>(inserted.size()) + 2);
+    int64_t insertedLength = 0;
+    for (const Piece& piece : inserted)
+        insertedLength += piece.Length();
+    if (insertedLength != removed)
+        shiftFloor_ = std::min(shiftFloor_, at);
     RemoveRange(at, removed);
     InsertPieces(at, inserted);
     ++version_;
@@ -671,23 +678,80 @@ DocumentChange PieceTable::Redo() {
 void PieceTable::MarkSaved() {
     std::vector<SavedPiece> saved;
     saved.reserve(static_cast<size_t>(pieces_));
+    std::vector<Piece> byWhere;
+    byWhere.reserve(static_cast<size_t>(pieces_));
     Walk(0, size_, false, [&](int64_t start, const Piece& piece) {
         saved.push_back({start, piece});
+        byWhere.push_back(piece);
         return true;
     });
+    std::sort(byWhere.begin(), byWhere.end(),
+              [](const Piece& a, const Piece& b) { return a.Where() < b.Where(); });
+    size_t kept = 0;
+    for (const Piece& piece : byWhere) {
+        if (kept > 0 && Contiguous(byWhere[kept - 1], piece))
+            byWhere[kept - 1].SetLength(byWhere[kept - 1].Length() + piece.Length());
+        else
+            byWhere[kept++] = piece;
+    }
+    byWhere.resize(kept);
+    byWhere.shrink_to_fit();
     saved_ = std::move(saved);
+    savedByWhere_ = std::move(byWhere);
     savedSize_ = size_;
+    shiftFloor_ = std::numeric_limits<int64_t>::max();
     modifiedVersion_ = version_;
     modified_ = false;
 }
 
+// Gives emit(from, to) the runs of [from, to), which lies in piece (starting at start), whose
+// bytes differ from the saved bytes at their offsets, below the saved size; saved is a saved
+// piece at or before from, moved on as the runs go. Where a byte comes from the same place as
+// the saved byte at its offset it is the same; elsewhere the two are compared.
+template <class Emit>
+bool PieceTable::CompareWithSaved(const Piece& piece, int64_t start, int64_t from, int64_t to,
+                                  std::vector<SavedPiece>::const_iterator& saved,
+                                  Emit& emit) const {
+    for (int64_t at = from; at < to;) {
+        while (saved->start + saved->piece.Length() <= at)
+            ++saved;
+        const int64_t end = std::min(to, saved->start + saved->piece.Length());
+        const uint64_t now = piece.Where() + static_cast<uint64_t>(at - start);
+        const uint64_t then = saved->piece.Where() + static_cast<uint64_t>(at - saved->start);
+        for (int64_t next = at; now != then && next < end;) {
+            constexpr int64_t kChunk = 4096;
+            uint8_t scratchNow[kChunk];
+            uint8_t scratchThen[kChunk];
+            const int64_t count = std::min(kChunk, end - next);
+            const uint8_t* a = BytesOf(piece, next - start, count, scratchNow);
+            const uint8_t* b = BytesOf(saved->piece, next - saved->start, count, scratchThen);
+            for (int64_t i = 0; i < count;) {
+                if (a[i] == b[i]) {
+                    ++i;
+                    continue;
+                }
+                const int64_t first = i;
+                while (i < count && a[i] != b[i])
+                    ++i;
+                if (!emit(next + first, next + i))
+                    return false;
+            }
+            next += count;
+        }
+        at = end;
+    }
+    return true;
+}
+
 // Gives emit(from, to) the changed runs of range in order (touching runs possibly apart); emit
-// returning false ends the scan. Where a byte comes from the same place as the saved byte at
-// its offset it is the same; elsewhere the two are compared.
+// returning false ends the scan. A byte whose identity is among the saved pieces' is one of
+// the saved file's own wherever it now stands; any other is compared with the saved byte at
+// its offset where nothing has shifted the bytes since the save, and is changed elsewhere.
 template <class Emit> void PieceTable::ScanChanges(ByteRange range, Emit&& emit) const {
     const ByteRange cut = range.Within({0, size_});
     if (cut.Empty())
         return;
+    const int64_t compared = std::min(shiftFloor_, savedSize_);
     auto saved = std::upper_bound(saved_.begin(), saved_.end(), cut.start,
                                   [](int64_t at, const SavedPiece& s) { return at < s.start; });
     if (saved != saved_.begin())
@@ -695,35 +759,38 @@ template <class Emit> void PieceTable::ScanChanges(ByteRange range, Emit&& emit)
     Walk(cut.start, cut.End(), false, [&](int64_t start, const Piece& piece) {
         int64_t at = std::max(start, cut.start);
         const int64_t end = std::min(start + piece.Length(), cut.End());
+        const auto whereOf = [&](int64_t offset) {
+            return piece.Where() + static_cast<uint64_t>(offset - start);
+        };
+        // The first saved run that ends after the byte at at.
+        auto kept =
+            std::upper_bound(savedByWhere_.begin(), savedByWhere_.end(), whereOf(at),
+                             [](uint64_t where, const Piece& s) {
+                                 return where < s.Where() + static_cast<uint64_t>(s.Length());
+                             });
         while (at < end) {
-            if (at >= savedSize_)
-                return emit(at, end);
-            while (saved->start + saved->piece.Length() <= at)
-                ++saved;
-            const int64_t to = std::min(end, saved->start + saved->piece.Length());
-            const uint64_t now = piece.Where() + static_cast<uint64_t>(at - start);
-            const uint64_t then = saved->piece.Where() + static_cast<uint64_t>(at - saved->start);
-            for (int64_t from = at; now != then && from < to;) {
-                constexpr int64_t kChunk = 4096;
-                uint8_t scratchNow[kChunk];
-                uint8_t scratchThen[kChunk];
-                const int64_t count = std::min(kChunk, to - from);
-                const uint8_t* a = BytesOf(piece, from - start, count, scratchNow);
-                const uint8_t* b = BytesOf(saved->piece, from - saved->start, count, scratchThen);
-                for (int64_t i = 0; i < count;) {
-                    if (a[i] == b[i]) {
-                        ++i;
-                        continue;
-                    }
-                    const int64_t first = i;
-                    while (i < count && a[i] != b[i])
-                        ++i;
-                    if (!emit(from + first, from + i))
-                        return false;
-                }
-                from += count;
+            const uint64_t where = whereOf(at);
+            if (kept != savedByWhere_.end() && kept->Where() <= where) {
+                const uint64_t keptEnd = kept->Where() + static_cast<uint64_t>(kept->Length());
+                at = std::min(end, at + static_cast<int64_t>(keptEnd - where));
+                ++kept;
+                continue;
             }
-            at = to;
+            const int64_t other =
+                kept == savedByWhere_.end()
+                    ? end
+                    : std::min(end, at + static_cast<int64_t>(kept->Where() - where));
+            if (at < compared) {
+                const int64_t to = std::min(other, compared);
+                if (!CompareWithSaved(piece, start, at, to, saved, emit))
+                    return false;
+                at = to;
+            }
+            if (at < other) {
+                if (!emit(at, other))
+                    return false;
+                at = other;
+            }
         }
         return true;
     });
@@ -732,7 +799,7 @@ template <class Emit> void PieceTable::ScanChanges(ByteRange range, Emit&& emit)
 bool PieceTable::Changed(int64_t offset) const {
     if (offset < 0)
         return false;
-    if (offset >= size_ || offset >= savedSize_)
+    if (offset >= size_)
         return true;
     bool changed = false;
     ScanChanges({offset, 1}, [&](int64_t, int64_t) { return !(changed = true); });
@@ -756,7 +823,11 @@ bool PieceTable::Modified() const {
         return true;
     if (modifiedVersion_ != version_) {
         bool changed = false;
-        ScanChanges({0, size_}, [&](int64_t, int64_t) { return !(changed = true); });
+        const auto found = [&](int64_t, int64_t) { return !(changed = true); };
+        auto saved = saved_.cbegin();
+        Walk(0, size_, false, [&](int64_t start, const Piece& piece) {
+            return CompareWithSaved(piece, start, start, start + piece.Length(), saved, found);
+        });
         modified_ = changed;
         modifiedVersion_ = version_;
     }
@@ -940,5 +1011,6 @@ int64_t PieceTable::MemoryUse() const {
     return leaves_ * static_cast<int64_t>(sizeof(Leaf)) +
            inners_ * static_cast<int64_t>(sizeof(Inner)) + spares +
            static_cast<int64_t>(store_.capacity() + log_.capacity() +
-                                saved_.capacity() * sizeof(SavedPiece));
+                                saved_.capacity() * sizeof(SavedPiece) +
+                                savedByWhere_.capacity() * sizeof(Piece));
 }

@@ -4,15 +4,17 @@
 // change costs what the change is, not what the file is.
 //
 // The history is a log of compact records (where, what was inserted, the pieces removed), so a
-// one-byte edit costs a few dozen bytes in all. What differs from the file as last opened or
-// saved is told by position: the pieces as they stood at the save are kept, and the byte at an
-// offset counts as changed only when it comes from elsewhere and differs.
+// one-byte edit costs a few dozen bytes in all. A byte's identity is where it comes from (the
+// source or the store, and the offset there), so the marks follow the bytes as they move: the
+// pieces as they stood at the save are kept both in order and sorted by where they come from,
+// and a byte is one of the saved file's own when a binary search finds its identity there.
 #pragma once
 
 #include "document/ByteSource.h"
 #include "document/Document.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -110,6 +112,9 @@ private:
     void VisitBackward(ByteRange cut, int64_t overlap, int64_t block,
                        const BlockVisitor& visit) const;
     template <class Emit> void ScanChanges(ByteRange range, Emit&& emit) const;
+    template <class Emit>
+    bool CompareWithSaved(const Piece& piece, int64_t start, int64_t from, int64_t to,
+                          std::vector<SavedPiece>::const_iterator& saved, Emit& emit) const;
 
     std::shared_ptr<const ByteSource> source_;
     const uint8_t* sourceMemory_ = nullptr;
@@ -129,7 +134,12 @@ private:
     bool groupHasStep_ = false;
 
     std::vector<SavedPiece> saved_;
+    // The saved pieces by where they come from, runs that go on from one another joined.
+    std::vector<Piece> savedByWhere_;
     int64_t savedSize_ = 0;
+    // The lowest offset a step that changed the size touched since the save: below it the
+    // bytes still stand where the saved ones did, so a byte equal to the saved one is not marked.
+    int64_t shiftFloor_ = std::numeric_limits<int64_t>::max();
     uint64_t version_ = 0;
     mutable uint64_t modifiedVersion_ = ~uint64_t{0};
     mutable bool modified_ = false;

@@ -50,7 +50,7 @@ void CheckAgrees(const Document& document, const DocumentOracle& oracle, FuzzInp
     Require(document.Modified() == oracle.Modified(), "Modified agrees with the saved copy");
     const ByteRange whole{0, oracle.Size()};
     Require(document.ChangedRanges(whole) == oracle.ChangedRanges(whole),
-            "the changed ranges are the bytes that differ from the saved copy");
+            "the changed ranges are the bytes the record marks");
     for (int64_t offset = 0; offset < oracle.Size(); ++offset)
         Require(document.Changed(offset) == oracle.Changed(offset), "Changed agrees");
     const ByteRange window{static_cast<int64_t>(input.Byte()), static_cast<int64_t>(input.Byte())};

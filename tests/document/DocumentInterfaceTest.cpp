@@ -392,6 +392,149 @@ const BoundaryCase kBoundaryCases[] = {
     {"ShrinkThenRestore", "abab", {{{0, 2}, ""}, {{2, 0}, "ab"}}, "abab"},
 };
 
+// The change marks after inserts, deletes, overwrites written back, undo, redo and saves: each
+// case's marks (^ for a changed byte) on every implementation and on the plain record.
+struct MarkStep {
+    enum Kind { kReplace, kUndo, kRedo, kSave } kind;
+    ByteRange range{};
+    std::string bytes;
+};
+
+struct MarkCase {
+    const char* name;
+    std::string start;
+    std::vector<MarkStep> steps;
+    std::string result;
+    std::string marks;
+    bool modified;
+};
+
+void PrintTo(const MarkCase& marks, std::ostream* out) {
+    *out << marks.name;
+}
+
+class DocumentMarksTest : public testing::TestWithParam<std::tuple<Implementation, MarkCase>> {};
+
+TEST_P(DocumentMarksTest, MarksFollowTheBytes) {
+    const auto& [implementation, marks] = GetParam();
+    auto document = implementation.make(ToBytes(marks.start));
+    DocumentOracle oracle(ToBytes(marks.start));
+    for (const MarkStep& step : marks.steps) {
+        switch (step.kind) {
+        case MarkStep::kReplace:
+            document->Replace(step.range, ToBytes(step.bytes));
+            oracle.Replace(step.range, ToBytes(step.bytes));
+            break;
+        case MarkStep::kUndo:
+            document->Undo();
+            oracle.Undo();
+            break;
+        case MarkStep::kRedo:
+            document->Redo();
+            oracle.Redo();
+            break;
+        case MarkStep::kSave:
+            document->MarkSaved();
+            oracle.MarkSaved();
+        }
+    }
+    ASSERT_EQ(Contents(*document), ToBytes(marks.result));
+    std::string shown;
+    for (int64_t offset = 0; offset < document->Size(); ++offset)
+        shown += document->Changed(offset) ? '^' : '.';
+    EXPECT_EQ(shown, marks.marks);
+    std::string fromRanges(static_cast<size_t>(document->Size()), '.');
+    for (const ByteRange& range : document->ChangedRanges({0, document->Size()}))
+        fromRanges.replace(static_cast<size_t>(range.start), static_cast<size_t>(range.size),
+                           static_cast<size_t>(range.size), '^');
+    EXPECT_EQ(fromRanges, marks.marks);
+    EXPECT_EQ(document->Modified(), marks.modified);
+    EXPECT_EQ(oracle.ChangedRanges({0, oracle.Size()}),
+              document->ChangedRanges({0, document->Size()}))
+        << "the plain record disagrees";
+    EXPECT_EQ(oracle.Modified(), marks.modified);
+}
+
+using S = MarkStep;
+const MarkStep kUndo{S::kUndo, {}, {}};
+const MarkStep kRedo{S::kRedo, {}, {}};
+const MarkStep kSave{S::kSave, {}, {}};
+const MarkCase kMarkCases[] = {
+    {"InsertAtTheStart", "abcdef", {{S::kReplace, {0, 0}, "X"}}, "Xabcdef", "^......", true},
+    {"InsertInTheMiddle", "abcdef", {{S::kReplace, {3, 0}, "X"}}, "abcXdef", "...^...", true},
+    {"InsertAtTheEnd", "abcdef", {{S::kReplace, {6, 0}, "XY"}}, "abcdefXY", "......^^", true},
+    // The shifted bytes equal what lay at their new offsets, and the inserted one too: only
+    // the inserted byte is marked, not the last (which lies past the saved end).
+    {"InsertAmongEqualBytes", "aaaa", {{S::kReplace, {1, 0}, "a"}}, "aaaaa", ".^...", true},
+    {"Delete", "abcdef", {{S::kReplace, {2, 2}, ""}}, "abef", "....", true},
+    {"DeleteAndInsertApart",
+     "abcdef",
+     {{S::kReplace, {1, 1}, ""}, {S::kReplace, {3, 0}, "X"}},
+     "acdXef",
+     "...^..",
+     true},
+    {"InsertThenUndo", "abcdef", {{S::kReplace, {2, 0}, "X"}, kUndo}, "abcdef", "......", false},
+    {"InsertUndoRedo",
+     "abcdef",
+     {{S::kReplace, {2, 0}, "X"}, kUndo, kRedo},
+     "abXcdef",
+     "..^....",
+     true},
+    {"DeleteThenUndo", "abcdef", {{S::kReplace, {1, 3}, ""}, kUndo}, "abcdef", "......", false},
+    {"OverwriteThenWriteTheOriginalBack",
+     "abcdef",
+     {{S::kReplace, {2, 1}, "X"}, {S::kReplace, {2, 1}, "c"}},
+     "abcdef",
+     "......",
+     false},
+    // Below the insert nothing moved, so the written-back byte is compared where it stands.
+    {"WriteBackBeforeAnInsert",
+     "abcdef",
+     {{S::kReplace, {4, 0}, "Z"}, {S::kReplace, {1, 1}, "X"}, {S::kReplace, {1, 1}, "b"}},
+     "abcdZef",
+     "....^..",
+     true},
+    {"SaveThenUndo",
+     "abcdef",
+     {{S::kReplace, {2, 1}, "X"}, kSave, kUndo},
+     "abcdef",
+     "..^...",
+     true},
+    // The undone overwrite's byte is not the saved one even behind a shift undone since.
+    {"SaveThenUndoPastAnInsert",
+     "abcdef",
+     {{S::kReplace, {2, 1}, "X"}, kSave, {S::kReplace, {0, 0}, "Y"}, kUndo, kUndo},
+     "abcdef",
+     "..^...",
+     true},
+    // The saved file's own bytes, moved left: as a delete of the inserted byte shows.
+    {"SaveThenUndoAnInsert",
+     "abcdef",
+     {{S::kReplace, {2, 0}, "X"}, kSave, kUndo},
+     "abcdef",
+     "......",
+     true},
+    // A byte put in before the save is the saved file's own once saved, and moves with it.
+    {"InsertAfterTheSaveOfAnEdit",
+     "abcdef",
+     {{S::kReplace, {1, 1}, "X"}, kSave, {S::kReplace, {0, 0}, "Y"}},
+     "YaXcdef",
+     "^......",
+     true},
+    {"GrowPastTheEnd",
+     "ab",
+     {{S::kReplace, {2, 0}, std::string("\0\0A", 3)}},
+     std::string("ab\0\0A", 5),
+     "..^^^",
+     true},
+    {"GrowAfterADelete",
+     "abcd",
+     {{S::kReplace, {0, 1}, ""}, {S::kReplace, {3, 0}, "ZZ"}},
+     "bcdZZ",
+     "...^^",
+     true},
+};
+
 std::vector<Implementation> Implementations() {
     return {
         {"Contiguous",
@@ -420,6 +563,13 @@ INSTANTIATE_TEST_SUITE_P(Every, DocumentInterfaceTest, testing::ValuesIn(Impleme
 INSTANTIATE_TEST_SUITE_P(Every, DocumentBoundaryTest,
                          testing::Combine(testing::ValuesIn(Implementations()),
                                           testing::ValuesIn(kBoundaryCases)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+INSTANTIATE_TEST_SUITE_P(Every, DocumentMarksTest,
+                         testing::Combine(testing::ValuesIn(Implementations()),
+                                          testing::ValuesIn(kMarkCases)),
                          [](const auto& info) {
                              return std::get<0>(info.param).name + "_" +
                                     std::get<1>(info.param).name;
