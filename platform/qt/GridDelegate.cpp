@@ -52,7 +52,9 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const bool current = cell.state & QStyle::State_Selected;
     const uint32_t marks = current ? 0 : index.data(GridModel::MarksRole).toUInt();
     const QString text = index.data(Qt::DisplayRole).toString();
-    Marks drawn{marks, grid_.MarkColor()};
+    Marks drawn;
+    drawn.bits = marks;
+    drawn.color = grid_.MarkColor();
     // A selected byte takes the selection's colours; the current cell keeps the highlight's.
     if (const uint32_t selected = current ? 0 : index.data(GridModel::SelectedRole).toUInt()) {
         drawn.selectedInk = cell.palette.color(QPalette::Active, QPalette::HighlightedText);

@@ -193,3 +193,18 @@ TEST_F(InsertDelete, GrowthByTypingInOverwriteModeKeepsTheDesignedLength) {
     EXPECT_EQ(Panel(1), "Length : 3");
     EXPECT_EQ(ImageBytes(), "abc");
 }
+
+TEST_F(InsertDelete, MarksFollowTheBytesNotTheOffsets) {
+    OpenBytes("abcdef");
+    Select(2, 1);
+    host.inputReplies = {std::string("1"), std::string("41")};
+    form->InsertBytes1->Click();
+    EXPECT_EQ(ImageBytes(), "aAbcdef");
+    EXPECT_EQ(form->Grid->CellMarks(1, 1), 0u);
+    EXPECT_EQ(form->Grid->CellMarks(2, 1), TStringGrid::AllMarked);
+    for (int col = 3; col <= 7; ++col)
+        EXPECT_EQ(form->Grid->CellMarks(col, 1), 0u) << "the shifted bytes are the file's own";
+    form->Delete1->Click(); // the cursor stayed on the b
+    EXPECT_EQ(ImageBytes(), "aAcdef");
+    EXPECT_EQ(form->Grid->CellMarks(3, 1), 0u);
+}
