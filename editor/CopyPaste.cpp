@@ -11,6 +11,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Exceptions.h"
 #include "platform/ModalHost.h"
+#include "platform/ReleaseBehind.h"
 #include "platform/StringGrid.h"
 
 #include <algorithm>
@@ -120,7 +121,12 @@ void TForm1::PasteBytes1Click(TObject*) {
             work_.copy.reset();
             HideProgress();
             if (!error)
-                PasteBytes(std::move(*bytes));
+                PasteBytes(*bytes);
+            // What was read is in the document now; its pages go back behind the window.
+            auto read = std::make_shared<std::vector<uint8_t>>(std::move(*bytes));
+            uint8_t* memory = read->data();
+            const auto size = static_cast<int64_t>(read->size());
+            ReleaseBehind(std::shared_ptr<void>(std::move(read)), memory, size);
             RunWaiting();
             if (error)
                 std::rethrow_exception(error);
@@ -130,7 +136,7 @@ void TForm1::PasteBytes1Click(TObject*) {
 // In insert mode the bytes go in at the cursor, or in place of the selection whatever its
 // length. Otherwise they overwrite from the cursor, or replace a selection of their length; over
 // a selection of another length the user says whether to put them in its place.
-void TForm1::PasteBytes(std::vector<uint8_t> bytes) {
+void TForm1::PasteBytes(const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) {
         ShowMessage("The clipboard holds no bytes or text to paste.");
         return;

@@ -317,7 +317,7 @@ private:
     bool insertMode_ = false;
     std::optional<int64_t> OffsetAt(int X, int Y) const;
     void CopyAs(CopyFormat format);
-    void PasteBytes(std::vector<uint8_t> bytes);
+    void PasteBytes(const std::vector<uint8_t>& bytes);
     // Writes bytes from at on as one step, growing the image past its end as needed.
     void OverwriteFrom(int64_t at, const std::vector<uint8_t>& bytes);
 

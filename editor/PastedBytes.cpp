@@ -14,6 +14,7 @@ bool PrefixAt(std::string_view text, size_t i) {
 
 std::optional<std::vector<uint8_t>> ReadHexPairs(std::string_view text) {
     std::vector<uint8_t> bytes;
+    bytes.reserve(text.size() / 3 + 1);
     for (size_t i = 0; i < text.size();) {
         if (Separator(text[i])) {
             ++i;

@@ -1,5 +1,6 @@
 #include "platform/Clipboard.h"
 
+#include "platform/ReleaseBehind.h"
 #include "platform/qt/CodePage.h"
 
 #include <QClipboard>
@@ -7,6 +8,7 @@
 #include <QMimeData>
 
 #include <functional>
+#include <utility>
 
 struct TClipboardText::TUnicode {
     QString text;
@@ -37,7 +39,22 @@ void Offer(const std::function<QMimeData*()>& make) {
 }
 } // namespace
 
+namespace {
+// The clipboard frees what it held when it takes a new text; a large one is kept here too and let
+// go behind the window instead, so that the window does not wait for its pages to be returned.
+void KeepUntilBehind(const TClipboardText& text) {
+    static std::shared_ptr<const TClipboardText::TUnicode> held;
+    std::shared_ptr<const TClipboardText::TUnicode> previous = std::exchange(held, text.Unicode());
+    if (previous) {
+        const int64_t size = previous->text.size() * 2;
+        ReleaseBehind(std::const_pointer_cast<TClipboardText::TUnicode>(std::move(previous)),
+                      nullptr, size);
+    }
+}
+} // namespace
+
 void SetClipboardText(const TClipboardText& text) {
+    KeepUntilBehind(text);
     Offer([&text] {
         auto* data = new QMimeData;
         data->setText(text.Unicode()->text);

@@ -27,7 +27,19 @@ char ToAnsi(char16_t unit) {
 
 } // namespace
 
+namespace {
+bool Ascii(const char* text, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+} // namespace
+
+// Texts of plain ASCII, where the code page and Latin-1 agree, take Qt's own fast conversions.
 QString AnsiToQString(const std::string& text) {
+    if (text.size() > 4096 && Ascii(text.data(), text.size()))
+        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     QChar* out = result.data();
     for (size_t i = 0; i < text.size(); ++i)
@@ -36,6 +48,15 @@ QString AnsiToQString(const std::string& text) {
 }
 
 std::string QStringToAnsi(const QString& text) {
+    if (text.size() > 4096) {
+        bool ascii = true;
+        for (const QChar c : text)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii) {
+            const QByteArray latin = text.toLatin1();
+            return {latin.constData(), static_cast<size_t>(latin.size())};
+        }
+    }
     std::string result;
     result.reserve(static_cast<size_t>(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
