@@ -6,10 +6,13 @@
 #include "platform/InPlaceSave.h"
 #include "platform/SaveFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,16 +97,50 @@ bool Locate(const std::string& path, TTarget& target) {
     }
 }
 
-bool WriteContents(int fd, const uint8_t* bytes, int64_t count, const TSaveProgress& progress) {
-    return WriteFully(fd, bytes, count, 0, progress) && ::ftruncate(fd, count) == 0;
+// Streamed in large pieces through one buffer, so that the new file costs no copy of itself.
+bool WriteContents(int fd, const TSaveSource& contents, const TSaveProgress& progress) {
+    const int64_t count = contents.count;
+    if (contents.whole)
+        return WriteFully(fd, contents.whole, count, 0, progress) && ::ftruncate(fd, count) == 0;
+    constexpr int64_t kPiece = int64_t{8} << 20;
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min(count, kPiece)));
+    for (int64_t at = 0; at < count; at += kPiece) {
+        const int64_t length = std::min(kPiece, count - at);
+        contents.read(at, buffer.data(), length);
+        if (!WriteFully(fd, buffer.data(), length, at, {}))
+            return false;
+        if (progress)
+            progress(at + length);
+    }
+    return ::ftruncate(fd, count) == 0;
 }
+
+// The in-place path's one run of the new contents: where they lie, or laid out here.
+class TLaidOut {
+public:
+    explicit TLaidOut(const TSaveSource& contents) : bytes_(contents.whole) {
+        if (bytes_)
+            return;
+        laid_.reset(static_cast<uint8_t*>(
+            std::malloc(static_cast<size_t>(std::max<int64_t>(contents.count, 1)))));
+        if (!laid_)
+            throw EOutOfMemory();
+        contents.read(0, laid_.get(), contents.count);
+        bytes_ = laid_.get();
+    }
+    const uint8_t* Bytes() const { return bytes_; }
+
+private:
+    const uint8_t* bytes_;
+    std::unique_ptr<uint8_t, decltype(&std::free)> laid_{nullptr, &std::free};
+};
 
 enum class TRenameResult { Done, NotTheSameFile, NameTaken };
 
 // The ordinary way: a new file in the same folder, given the old one's identity, renamed over
 // it, so that a failure at any point leaves the old file untouched.
 TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
-                              const TFileIdentity& identity, const uint8_t* bytes, int64_t count,
+                              const TFileIdentity& identity, const TSaveSource& contents,
                               const TSaveProgress& progress, TPrivilegesLost& lost) {
     const bool exists = target.Exists();
     // A new file takes its mode from the umask and the folder's default ACL; one that stands in
@@ -117,7 +154,7 @@ TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
     const int fd = temporary.file.Get();
     if (exists && !CarryOwnerAndAttributes(PathThrough(target.file.Get()).c_str(), identity, fd))
         return TRenameResult::NotTheSameFile;
-    if (!WriteContents(fd, bytes, count, progress))
+    if (!WriteContents(fd, contents, progress))
         throw EWriteError();
     if (exists) {
         lost = RestoreModeAndPrivileges(identity, fd);
@@ -166,6 +203,11 @@ std::string Told(const TPrivilegesLost& lost, const std::string& shown) {
 
 std::string SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t count,
                            const TSaveProgress& progress) {
+    return SaveFileSafely(path, TSaveSource{count, bytes, {}}, progress);
+}
+
+std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
+                           const TSaveProgress& progress) {
     for (int attempt = 0;; ++attempt) {
         TTarget target;
         if (!Locate(path.Native(), target))
@@ -186,16 +228,18 @@ std::string SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t 
         const bool hasOtherNames = exists && target.info.st_nlink > 1;
         const TRenameResult result =
             hasOtherNames ? TRenameResult::NotTheSameFile
-                          : ReplaceByRename(target, shown, identity, bytes, count, progress, lost);
+                          : ReplaceByRename(target, shown, identity, contents, progress, lost);
         if (result == TRenameResult::NameTaken) {
             // Another program made the file meanwhile: it is looked at, as any existing file.
             if (attempt < 3)
                 continue;
             throw EFCreateError(shown);
         }
-        if (result == TRenameResult::NotTheSameFile)
-            lost = RewriteInPlace(target.folder.Get(), target.name, shown, identity, bytes, count,
-                                  progress);
+        if (result == TRenameResult::NotTheSameFile) {
+            const TLaidOut laid(contents);
+            lost = RewriteInPlace(target.folder.Get(), target.name, shown, identity, laid.Bytes(),
+                                  contents.count, progress);
+        }
         return Told(lost, shown);
     }
 }

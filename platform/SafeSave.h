@@ -31,6 +31,18 @@ using TSaveProgress = std::function<void(int64_t done)>;
 std::string SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t count,
                            const TSaveProgress& progress = {});
 
+// Contents that need not lie in one run of memory: count bytes that read copies, from any offset,
+// into a buffer; whole, when set, holds them all in one run instead.
+struct TSaveSource {
+    int64_t count = 0;
+    const uint8_t* whole = nullptr;
+    std::function<void(int64_t at, uint8_t* into, int64_t length)> read;
+};
+// The same save of such contents. The rename path streams them; the in-place path, which compares
+// them with the old file where they lie, lays them out in one run first.
+std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
+                           const TSaveProgress& progress = {});
+
 // The file a save of path would write: path itself, or the file its symlinks lead to (as an
 // absolute path). For the questions that must name what will really be overwritten.
 TFilePath FileWrittenBy(const TFilePath& path);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <unistd.h>
 
 namespace {
 
@@ -207,4 +208,18 @@ TEST_F(InsertDelete, MarksFollowTheBytesNotTheOffsets) {
     form->Delete1->Click(); // the cursor stayed on the b
     EXPECT_EQ(ImageBytes(), "aAcdef");
     EXPECT_EQ(form->Grid->CellMarks(3, 1), 0u);
+}
+
+// A file with a second name is rewritten in place, so both names show the new length; the edited
+// document is laid out for that path, and streamed for the ordinary one.
+TEST_F(InsertDelete, ASaveAtTheNewLengthKeepsAFilesOtherName) {
+    OpenBytes("abcdef");
+    const std::string other = dir.File("other.bin");
+    ASSERT_EQ(::link(dir.File("data.bin").c_str(), other.c_str()), 0);
+    Select(3, 1);
+    host.inputReplies = {std::string("3"), std::string("2A")};
+    form->InsertBytes1->Click();
+    EXPECT_EQ(Saved(), "ab***cdef");
+    std::ifstream file(other, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "ab***cdef");
 }
