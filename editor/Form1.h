@@ -20,7 +20,7 @@
 
 class TAppInfo;
 class TBackgroundJob;
-class TFileSource;
+class TRandomAccessFile;
 struct EditedFile;
 struct DocumentChange;
 struct FoundJournal;
@@ -245,7 +245,7 @@ private:
     void Recover(const std::string& journalPath);
     void ShowFileAt(int64_t start);
     void StartLoad(const TFilePath& path, const TFileStamp& stamp,
-                   std::unique_ptr<TFileSource> reader);
+                   std::unique_ptr<TRandomAccessFile> reader);
     void LoadEnded(const std::exception_ptr& error, bool cancelled);
     void CancelLoad();
     // Puts file in the place of the one shown, keeping the window's view of that one.

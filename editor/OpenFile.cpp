@@ -3,9 +3,9 @@
 #include "document/MemorySource.h"
 #include "editor/EditedFile.h"
 #include "platform/BackgroundLimits.h"
+#include "platform/BackgroundLoad.h"
 #include "platform/Exceptions.h"
 #include "platform/FileDialog.h"
-#include "platform/FileLoad.h"
 #include "platform/FileWatch.h"
 #include "platform/MemoryStream.h"
 #include "platform/Menu.h"
@@ -71,7 +71,7 @@ void TForm1::OpenPath(const TFilePath& path) {
 
 void TForm1::OpenFile(const TFilePath& path) {
     const TFileStamp stamp = TFileStamp::Of(path);
-    std::unique_ptr<TFileSource> reader = OpenFileSource(path);
+    std::unique_ptr<TRandomAccessFile> reader = OpenRandomAccess(path);
     if (reader->Size() > BackgroundLimits().readInOneGo) {
         StartLoad(path, stamp, std::move(reader));
         return;
@@ -125,14 +125,14 @@ void TForm1::WatchFile(EditedFile& file) {
 // The first page is read and shown by the designed steps; the rest follows on the worker, and
 // until it is in, the file shown is only on loan: what it replaced is kept to put back.
 void TForm1::StartLoad(const TFilePath& path, const TFileStamp& stamp,
-                       std::unique_ptr<TFileSource> reader) {
+                       std::unique_ptr<TRandomAccessFile> reader) {
     std::shared_ptr<MemorySource> bytes;
     try {
         bytes = std::make_shared<MemorySource>(reader->Size());
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
-    auto load = std::make_unique<TFileLoad>(std::move(reader), bytes->Bytes());
+    auto load = std::make_unique<TBackgroundLoad>(std::move(reader), bytes->Bytes());
     auto file = std::make_unique<EditedFile>(std::move(bytes));
     work_.load = std::move(load);
     KeepPrevious(SwapFile(nullptr));

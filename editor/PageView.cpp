@@ -2,7 +2,7 @@
 
 #include "document/Document.h"
 #include "editor/PageGeometry.h"
-#include "platform/FileLoad.h"
+#include "platform/BackgroundLoad.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 

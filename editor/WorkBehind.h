@@ -4,7 +4,7 @@
 
 #include "editor/WaitingCommands.h"
 #include "platform/BackgroundJob.h"
-#include "platform/FileLoad.h"
+#include "platform/BackgroundLoad.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +22,7 @@ struct WorkBehind {
     // unchanging wait until it is done.
     bool Busy() const { return load || save || find || copy; }
 
-    std::unique_ptr<TFileLoad> load;
+    std::unique_ptr<TBackgroundLoad> load;
     std::unique_ptr<TBackgroundJob> save;
     std::unique_ptr<TBackgroundJob> find;
     // Copy As formatting, or Paste Bytes reading, a large text.

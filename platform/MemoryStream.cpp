@@ -1,7 +1,7 @@
 #include "platform/MemoryStream.h"
 
 #include "platform/Exceptions.h"
-#include "platform/FileReader.h"
+#include "platform/LoadableFile.h"
 #include "platform/SafeSave.h"
 
 #include <algorithm>
@@ -85,7 +85,7 @@ void TMemoryStream::LoadFromFile(const TFilePath& path) {
     // small file is read in a moment; what stays a mix of two versions is refused.
     constexpr int kReadings = 3;
     for (int reading = 1;; ++reading) {
-        TFileReader file(path);
+        TLoadableFile file(path);
         if (file.Size() == 0) {
             LoadUnsized(file);
             return;
@@ -111,7 +111,7 @@ void TMemoryStream::LoadFromFile(const TFilePath& path) {
 
 // A file that reports no size (a kernel file) is read in growing pieces to its end, within a
 // bound that no such file reaches, so that nothing endless is read until memory runs out.
-void TMemoryStream::LoadUnsized(TFileReader& file) {
+void TMemoryStream::LoadUnsized(TLoadableFile& file) {
     int64_t capacity = int64_t{64} * 1024;
     Buffer buffer(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity))));
     if (!buffer)

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-class TFileReader;
+class TLoadableFile;
 
 class TMemoryStream {
 public:
@@ -75,7 +75,7 @@ private:
     using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
 
     void Reserve(int64_t capacity);
-    void LoadUnsized(TFileReader& file);
+    void LoadUnsized(TLoadableFile& file);
     void Adopt(Buffer data, int64_t size, int64_t capacity);
 
     Buffer data_;

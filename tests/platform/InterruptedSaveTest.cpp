@@ -1,6 +1,6 @@
 // A save killed part-way, and what the next open of the file or the next start finds: the old
 // file whole, the user told what was done, and nothing left behind.
-#include "platform/FileSource.h"
+#include "platform/RandomAccessFile.h"
 #include "platform/SafeSave.h"
 #include "tests/support/TempDir.h"
 

@@ -3,7 +3,7 @@
 #include "platform/SafeSave.h"
 #include "platform/Exceptions.h"
 #include "platform/FileIdentity.h"
-#include "platform/FileSource.h"
+#include "platform/RandomAccessFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 namespace {
 
 // The file on disk, read through the control's gate and failure.
-class GatedReader : public TFileSource {
+class GatedReader : public TRandomAccessFile {
 public:
-    GatedReader(ReaderControl& control, std::unique_ptr<TFileSource> file)
+    GatedReader(ReaderControl& control, std::unique_ptr<TRandomAccessFile> file)
         : control_(control), file_(std::move(file)) {}
 
     int64_t Size() const override { return file_->Size(); }
@@ -23,21 +23,21 @@ public:
 
 private:
     ReaderControl& control_;
-    std::unique_ptr<TFileSource> file_;
+    std::unique_ptr<TRandomAccessFile> file_;
 };
 
 } // namespace
 
 ReaderControl::ReaderControl() : saved_(BackgroundLimits()) {
     BackgroundLimits() = TBackgroundLimits{0, kChunk, 0, 0, 7};
-    SetFileSourceOpener([this](const TFilePath& path) -> std::unique_ptr<TFileSource> {
+    SetRandomAccessOpener([this](const TFilePath& path) -> std::unique_ptr<TRandomAccessFile> {
         return std::make_unique<GatedReader>(*this, OpenFileOnDisk(path));
     });
 }
 
 ReaderControl::~ReaderControl() {
     OpenGate();
-    SetFileSourceOpener(nullptr);
+    SetRandomAccessOpener(nullptr);
     BackgroundLimits() = saved_;
 }
 

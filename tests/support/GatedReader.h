@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/BackgroundLimits.h"
-#include "platform/FileSource.h"
+#include "platform/RandomAccessFile.h"
 
 #include <atomic>
 #include <condition_variable>

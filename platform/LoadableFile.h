@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
-class TFileReader {
+class TLoadableFile {
 public:
     // Raises EFOpenError naming the path when it is missing, unreadable or not a regular file (a
     // folder, a FIFO, a socket, a device); such a file is not even opened.
-    explicit TFileReader(const TFilePath& path);
+    explicit TLoadableFile(const TFilePath& path);
 
     // The size taken at the opening. A kernel file (in /proc) reports 0 and is read to its end.
     int64_t Size() const { return size_; }

@@ -1,6 +1,6 @@
 // Opening what is not a regular file, and files that change while they are read: never a hang,
 // never an endless read, never a crash.
-#include "platform/FileReader.h"
+#include "platform/LoadableFile.h"
 #include "platform/Exceptions.h"
 #include "platform/MemoryStream.h"
 #include "tests/support/TempDir.h"
@@ -95,7 +95,7 @@ protected:
 };
 
 TEST_F(ChangingFile, GrownIsReadAsItStoodWhenOpened) {
-    TFileReader file(Path());
+    TLoadableFile file(Path());
     dir.Write("f.bin", std::string(3000, 'b')); // the same file, rewritten longer
     std::vector<uint8_t> buffer(5000);
     EXPECT_EQ(file.Size(), 1000);
@@ -103,7 +103,7 @@ TEST_F(ChangingFile, GrownIsReadAsItStoodWhenOpened) {
 }
 
 TEST_F(ChangingFile, ShrunkIsRefusedWithItsOwnMessage) {
-    TFileReader file(Path());
+    TLoadableFile file(Path());
     ASSERT_EQ(::truncate(dir.File("f.bin").c_str(), 10), 0);
     std::vector<uint8_t> buffer(1000);
     EXPECT_EQ(file.Read(buffer.data(), file.Size()), 10);
@@ -150,7 +150,7 @@ TEST_F(ChangingFile, LoadsWhileItChangesGiveAnImageOrTheMessage) {
 TEST_F(ChangingFile, RewrittenWhileReadIsRefusedThoughItsTimeIsKept) {
     struct stat before {};
     ASSERT_EQ(::stat(dir.File("f.bin").c_str(), &before), 0);
-    TFileReader file(Path());
+    TLoadableFile file(Path());
     std::vector<uint8_t> buffer(1000);
     ASSERT_EQ(file.Read(buffer.data(), 500), 500);
     const int fd = ::open(dir.File("f.bin").c_str(), O_WRONLY);
@@ -165,7 +165,7 @@ TEST_F(ChangingFile, RewrittenWhileReadIsRefusedThoughItsTimeIsKept) {
 
 // A file renamed over the one being read leaves the opened one whole: nothing to refuse.
 TEST_F(ChangingFile, ReplacedByRenameOrLeftAloneIsNoChange) {
-    TFileReader file(Path());
+    TLoadableFile file(Path());
     std::vector<uint8_t> buffer(1000);
     ASSERT_EQ(file.Read(buffer.data(), 1000), 1000);
     EXPECT_NO_THROW(file.RefuseIfChanged());

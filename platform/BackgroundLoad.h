@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/BackgroundJob.h"
-#include "platform/FileSource.h"
+#include "platform/RandomAccessFile.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class TFileLoad {
+class TBackgroundLoad {
 public:
     // done gets the first error met, or nothing; cancelled tells whether Cancel was asked for,
     // which counts even when every byte had arrived.
@@ -21,10 +21,10 @@ public:
 
     // Reads into into, which holds the reader's size, its first chunk. Raises EReadError.
     // reader must tell its size.
-    TFileLoad(std::unique_ptr<TFileSource> reader, uint8_t* into);
-    ~TFileLoad();
-    TFileLoad(const TFileLoad&) = delete;
-    TFileLoad& operator=(const TFileLoad&) = delete;
+    TBackgroundLoad(std::unique_ptr<TRandomAccessFile> reader, uint8_t* into);
+    ~TBackgroundLoad();
+    TBackgroundLoad(const TBackgroundLoad&) = delete;
+    TBackgroundLoad& operator=(const TBackgroundLoad&) = delete;
 
     // Reads the rest on the worker; progress hears the bytes read so far.
     void Start(TBackgroundJob::TProgress progress, TDone done);
@@ -44,7 +44,7 @@ private:
     void ReadChunks(size_t first, size_t end);
     void ReadRest(TBackgroundJob::TWorker& worker);
 
-    std::unique_ptr<TFileSource> reader_;
+    std::unique_ptr<TRandomAccessFile> reader_;
     uint8_t* bytes_;
     int64_t size_;
     int64_t chunk_;

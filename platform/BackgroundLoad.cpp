@@ -1,4 +1,4 @@
-#include "platform/FileLoad.h"
+#include "platform/BackgroundLoad.h"
 
 #include "platform/BackgroundLimits.h"
 #include "platform/Exceptions.h"
@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kWorkerRun = 8;
 } // namespace
 
-TFileLoad::TFileLoad(std::unique_ptr<TFileSource> reader, uint8_t* into)
+TBackgroundLoad::TBackgroundLoad(std::unique_ptr<TRandomAccessFile> reader, uint8_t* into)
     : reader_(std::move(reader)), bytes_(into), size_(reader_->Size()),
       chunk_(std::max<int64_t>(BackgroundLimits().chunk, 1)),
       chunks_(static_cast<size_t>((size_ + chunk_ - 1) / chunk_)) {
@@ -19,11 +19,11 @@ TFileLoad::TFileLoad(std::unique_ptr<TFileSource> reader, uint8_t* into)
         (void)Claim(0);
 }
 
-TFileLoad::~TFileLoad() {
+TBackgroundLoad::~TBackgroundLoad() {
     job_.reset();
 }
 
-void TFileLoad::Start(TBackgroundJob::TProgress progress, TDone done) {
+void TBackgroundLoad::Start(TBackgroundJob::TProgress progress, TDone done) {
     job_ = std::make_unique<TBackgroundJob>(
         [this](TBackgroundJob::TWorker& worker) { ReadRest(worker); }, std::move(progress),
         [this, done = std::move(done)](std::exception_ptr error) {
@@ -34,13 +34,13 @@ void TFileLoad::Start(TBackgroundJob::TProgress progress, TDone done) {
         });
 }
 
-void TFileLoad::Cancel() {
+void TBackgroundLoad::Cancel() {
     cancelled_.store(true);
     if (job_)
         job_->Cancel();
 }
 
-void TFileLoad::ReadRest(TBackgroundJob::TWorker& worker) {
+void TBackgroundLoad::ReadRest(TBackgroundJob::TWorker& worker) {
     for (size_t index = 1; index < chunks_.size();) {
         if (worker.Cancelled())
             return;
@@ -64,7 +64,7 @@ void TFileLoad::ReadRest(TBackgroundJob::TWorker& worker) {
     reader_->RefuseIfChanged();
 }
 
-bool TFileLoad::Claim(size_t index) {
+bool TBackgroundLoad::Claim(size_t index) {
     std::atomic<uint8_t>& state = chunks_[index];
     uint8_t seen = kUnread;
     if (state.compare_exchange_strong(seen, kReading, std::memory_order_acquire)) {
@@ -80,7 +80,7 @@ bool TFileLoad::Claim(size_t index) {
 
 // Chunks that fail, or that the file no longer holds whole (another program shortened it), read
 // as zeros, so that nothing unread is ever shown, and their error ends the load.
-void TFileLoad::ReadChunks(size_t first, size_t end) {
+void TBackgroundLoad::ReadChunks(size_t first, size_t end) {
     const int64_t offset = static_cast<int64_t>(first) * chunk_;
     const int64_t count = std::min(static_cast<int64_t>(end - first) * chunk_, size_ - offset);
     uint8_t* into = bytes_ + offset;
@@ -101,7 +101,7 @@ void TFileLoad::ReadChunks(size_t first, size_t end) {
         std::rethrow_exception(error);
 }
 
-void TFileLoad::EnsureRead(int64_t offset, int64_t count) noexcept {
+void TBackgroundLoad::EnsureRead(int64_t offset, int64_t count) noexcept {
     offset = std::max<int64_t>(offset, 0);
     if (offset >= size_ || count <= 0)
         return;

@@ -1,4 +1,4 @@
-#include "platform/FileReader.h"
+#include "platform/LoadableFile.h"
 
 #include "platform/Exceptions.h"
 
@@ -14,7 +14,7 @@ int64_t ModifiedNs(const struct stat& info) {
 }
 } // namespace
 
-TFileReader::TFileReader(const TFilePath& path) : path_(path) {
+TLoadableFile::TLoadableFile(const TFilePath& path) : path_(path) {
     // Opening a FIFO waits for a writer, and opening some devices acts on them, so what is not a
     // regular file is refused before it is opened; the check after opening closes the race.
     struct stat info {};
@@ -32,20 +32,20 @@ TFileReader::TFileReader(const TFilePath& path) : path_(path) {
         writes_.Reset(-1);
 }
 
-int64_t TFileReader::Read(uint8_t* into, int64_t count) {
+int64_t TLoadableFile::Read(uint8_t* into, int64_t count) {
     const int64_t n = ReadFully(file_.Get(), into, count);
     if (n < 0)
         throw EReadError();
     return n;
 }
 
-void TFileReader::RefuseIfShrunk() const {
+void TLoadableFile::RefuseIfShrunk() const {
     struct stat info {};
     if (::fstat(file_.Get(), &info) != 0 || info.st_size < size_)
         throw EFChangedError(path_.Display());
 }
 
-void TFileReader::RefuseIfChanged() const {
+void TLoadableFile::RefuseIfChanged() const {
     // A kernel file (size 0) changes as it likes and is read as it comes.
     if (size_ == 0)
         return;

@@ -1,7 +1,7 @@
-#include "platform/FileSource.h"
+#include "platform/RandomAccessFile.h"
 
 #include "platform/Exceptions.h"
-#include "platform/FileReader.h"
+#include "platform/LoadableFile.h"
 #include "platform/SafeSave.h"
 
 #include <cerrno>
@@ -10,9 +10,9 @@
 namespace {
 
 // The open checks' own reader keeps the file; its descriptor is read at offsets.
-class CheckedFileSource : public TFileSource {
+class CheckedRandomAccess : public TRandomAccessFile {
 public:
-    explicit CheckedFileSource(const TFilePath& path) : file_(path) {}
+    explicit CheckedRandomAccess(const TFilePath& path) : file_(path) {}
 
     int64_t Size() const override { return file_.Size() > 0 ? file_.Size() : -1; }
 
@@ -40,27 +40,27 @@ public:
     void RefuseIfChanged() override { file_.RefuseIfChanged(); }
 
 private:
-    TFileReader file_;
+    TLoadableFile file_;
 };
 
-TFileSourceOpener& StandIn() {
-    static TFileSourceOpener opener;
+TRandomAccessOpener& StandIn() {
+    static TRandomAccessOpener opener;
     return opener;
 }
 
 } // namespace
 
 // Opening a file is also when what ended saves left beside it goes.
-std::unique_ptr<TFileSource> OpenFileOnDisk(const TFilePath& path) {
-    auto source = std::make_unique<CheckedFileSource>(path);
+std::unique_ptr<TRandomAccessFile> OpenFileOnDisk(const TFilePath& path) {
+    auto source = std::make_unique<CheckedRandomAccess>(path);
     RemoveLeftoverSaveFiles(path);
     return source;
 }
 
-std::unique_ptr<TFileSource> OpenFileSource(const TFilePath& path) {
+std::unique_ptr<TRandomAccessFile> OpenRandomAccess(const TFilePath& path) {
     return StandIn() ? StandIn()(path) : OpenFileOnDisk(path);
 }
 
-void SetFileSourceOpener(TFileSourceOpener opener) {
+void SetRandomAccessOpener(TRandomAccessOpener opener) {
     StandIn() = std::move(opener);
 }

@@ -1,5 +1,5 @@
 // A file opened for reading at any offset, from any thread, after the checks of opening a file
-// for loading (TFileReader's), with its size taken once.
+// for loading (TLoadableFile's), with its size taken once.
 #pragma once
 
 #include "platform/FilePath.h"
@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-class TFileSource {
+class TRandomAccessFile {
 public:
-    virtual ~TFileSource() = default;
+    virtual ~TRandomAccessFile() = default;
     // The size taken when the file was opened; -1 when the file tells none (pipes, kernel files),
     // which are read to their end instead.
     virtual int64_t Size() const = 0;
@@ -24,10 +24,11 @@ public:
 
 // Opens path for reading; raises EFOpenError when it is missing, unreadable or not a regular
 // file. A test's stand-in, when one is set, opens it instead.
-std::unique_ptr<TFileSource> OpenFileSource(const TFilePath& path);
+std::unique_ptr<TRandomAccessFile> OpenRandomAccess(const TFilePath& path);
 // The file on disk itself, whatever stand-in is set.
-std::unique_ptr<TFileSource> OpenFileOnDisk(const TFilePath& path);
+std::unique_ptr<TRandomAccessFile> OpenFileOnDisk(const TFilePath& path);
 
-// Lets a test stand its own reader in for OpenFileSource's until it is reset with nullptr.
-using TFileSourceOpener = std::function<std::unique_ptr<TFileSource>(const TFilePath& path)>;
-void SetFileSourceOpener(TFileSourceOpener opener);
+// Lets a test stand its own reader in for OpenRandomAccess's until it is reset with nullptr.
+using TRandomAccessOpener =
+    std::function<std::unique_ptr<TRandomAccessFile>(const TFilePath& path)>;
+void SetRandomAccessOpener(TRandomAccessOpener opener);
