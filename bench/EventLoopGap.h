@@ -25,6 +25,13 @@ public:
         Tick();
         return static_cast<double>(longest_) / 1e6;
     }
+    // The longest gap so far in milliseconds; the next stretch is measured afresh from now.
+    double TakeLongest() {
+        Tick();
+        const double longest = static_cast<double>(longest_) / 1e6;
+        longest_ = 0;
+        return longest;
+    }
 
 private:
     void Tick() {
