@@ -68,7 +68,8 @@ const LargeFolder& Folder() {
 struct Gaps {
     double toShown = 0; // from the command until the dialog is up
     double typing = 0;  // from the first key until the work of the last has settled
-    double shownMs = 0; // how long the dialog took to come up
+    double toShownWork = 0, typingWork = 0; // the processor time within those gaps
+    double shownMs = 0;                     // how long the dialog took to come up
     bool ok = false;
 };
 
@@ -98,6 +99,7 @@ Gaps OpenAndType(TForm1& editor, const QString& text) {
         if (next < 0) {
             gaps.shownMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
             gaps.toShown = loop.TakeLongest();
+            gaps.toShownWork = loop.TakeLongestWork();
             typist.setInterval(kKeyIntervalMs);
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
             next = 0;
@@ -108,6 +110,7 @@ Gaps OpenAndType(TForm1& editor, const QString& text) {
         } else if (settling.elapsed() >= kSettleMs) {
             gaps.ok = edit->text() == text;
             gaps.typing = loop.TakeLongest();
+            gaps.typingWork = loop.TakeLongestWork();
             typist.stop();
             dialog->reject();
         }
@@ -122,10 +125,16 @@ Gaps OpenAndType(TForm1& editor, const QString& text) {
     return gaps;
 }
 
-double IdleGap(int ms) {
+struct Idle {
+    double gap = 0, work = 0;
+};
+
+Idle IdleGap(int ms) {
     QElapsedTimer clock;
     clock.start();
-    return EventLoopGap().RunUntil([&] { return clock.elapsed() >= ms; });
+    EventLoopGap loop;
+    loop.RunUntil([&] { return clock.elapsed() >= ms; });
+    return {loop.TakeLongest(), loop.TakeLongestWork()};
 }
 
 void BM_OpenDialogInALargeFolder(benchmark::State& state) {
@@ -138,7 +147,8 @@ void BM_OpenDialogInALargeFolder(benchmark::State& state) {
     const QString startedIn = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(folder.path));
 
-    double startIdle = 0, firstOpen = 0, open = 0, typing = 0, idle = 0, shownMs = 0;
+    Idle startIdle, idle;
+    double firstOpen = 0, open = 0, typing = 0, shownMs = 0, openWork = 0, typingWork = 0;
     bool ok = true;
     {
         TForm1 editor(nullptr);
@@ -149,23 +159,30 @@ void BM_OpenDialogInALargeFolder(benchmark::State& state) {
             const Gaps gaps = OpenAndType(editor, typed);
             (first ? firstOpen : open) = std::max(first ? firstOpen : open, gaps.toShown);
             typing = std::max(typing, gaps.typing);
+            openWork = std::max(openWork, gaps.toShownWork);
+            typingWork = std::max(typingWork, gaps.typingWork);
             shownMs += gaps.shownMs;
             ok = ok && gaps.ok;
             first = false;
-            idle = std::max(idle, IdleGap(kTypedLength * kKeyIntervalMs + kSettleMs));
+            const Idle after = IdleGap(kTypedLength * kKeyIntervalMs + kSettleMs);
+            idle = {std::max(idle.gap, after.gap), std::max(idle.work, after.work)};
         }
     }
     QDir::setCurrent(startedIn);
     QDir(QString::fromStdString(folder.path) + ".settings").removeRecursively();
     if (!ok)
         state.SkipWithError("the name box did not take the typed path");
-    state.counters["start_idle_gap_ms"] = startIdle;
+    state.counters["start_idle_gap_ms"] = startIdle.gap;
+    state.counters["start_idle_work_ms"] = startIdle.work;
     state.counters["first_open_gap_ms"] = firstOpen;
     state.counters["open_gap_ms"] = open;
     state.counters["typing_gap_ms"] = typing;
-    state.counters["idle_gap_ms"] = idle;
+    state.counters["idle_gap_ms"] = idle.gap;
+    state.counters["idle_work_ms"] = idle.work;
+    state.counters["open_work_ms"] = openWork;
+    state.counters["typing_work_ms"] = typingWork;
     state.counters["open_to_shown_ms"] = shownMs / static_cast<double>(state.iterations());
-    state.counters["typing_to_idle"] = typing / idle;
+    state.counters["typing_to_idle"] = typing / idle.gap;
     state.SetLabel("goal: every gap < 50 ms");
 }
 BENCHMARK(BM_OpenDialogInALargeFolder)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -3,13 +3,14 @@
 #include "platform/Form.h"
 #include "platform/qt/CodePage.h"
 #include "platform/qt/DialogPath.h"
-#include "platform/qt/NameOnlyIconProvider.h"
+#include "platform/qt/KeptFileDialogs.h"
 #include "platform/qt/QtFilePath.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -18,19 +19,22 @@ QWidget* ActiveParent() {
     return QApplication::activeWindow();
 }
 
-// The common dialogs are Qt's own, so they behave the same on every desktop; browsing with them
-// never opens a file.
-std::optional<TFilePath> Choose(QFileDialog::AcceptMode mode, const TFilePath& initial) {
-    NameOnlyIconProvider icons;
-    QFileDialog dialog(ActiveParent());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setIconProvider(&icons);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!initial.Empty())
+std::optional<TFilePath> Choose(FileDialogKind kind, const TFilePath& initial) {
+    QFileDialog& dialog = KeptFileDialog(kind);
+    // Over the window it is asked from; a dialog built ahead may not have known it.
+    if (QWidget* parent = ActiveParent();
+        parent && parent != &dialog && dialog.parentWidget() != parent)
+        dialog.setParent(parent, dialog.windowFlags());
+    if (initial.Empty()) {
+        if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"))
+            name->clear();
+    } else {
         dialog.selectFile(FilePathToQString(initial));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    }
+    BeforeShowing(dialog);
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    AfterShowing(dialog);
+    if (!accepted)
         return std::nullopt;
     return FilePathFromDialog(dialog.selectedFiles().first(), initial);
 }
@@ -70,11 +74,15 @@ TModalResult QtModalHost::AskYesNo(const std::string& caption, const std::string
 }
 
 std::optional<TFilePath> QtModalHost::ChooseOpenFile(const TFilePath& initial) {
-    return Choose(QFileDialog::AcceptOpen, initial);
+    return Choose(FileDialogKind::Open, initial);
 }
 
 std::optional<TFilePath> QtModalHost::ChooseSaveFile(const TFilePath& initial) {
-    return Choose(QFileDialog::AcceptSave, initial);
+    return Choose(FileDialogKind::Save, initial);
+}
+
+void QtModalHost::PrepareFileDialog(bool save) {
+    ::PrepareFileDialog(save ? FileDialogKind::Save : FileDialogKind::Open);
 }
 
 std::optional<std::string> QtModalHost::InputQuery(const std::string& caption,
