@@ -1,7 +1,9 @@
 // File > Open through Qt's own dialog in a folder of 10,000 files, with the window live: the
 // longest stretch the event loop goes without running from the command until the dialog is up,
-// and while a 60-character path is typed into its name box one key at a time; against the
-// longest stretch of the same window left idle as long, in the same run.
+// and while a 60-character path is typed into its name box one key at a time; for the first
+// open after start-up apart from the later ones, with the processor time spent in the longest
+// stretch, and against the longest stretch of the same window left idle as long, in the same
+// run. The program starts in the large folder, so the first dialog shows it.
 #include "EventLoopGap.h"
 
 #include "editor/Form1.h"
@@ -148,7 +150,8 @@ void BM_OpenDialogInALargeFolder(benchmark::State& state) {
     QDir::setCurrent(QString::fromStdString(folder.path));
 
     Idle startIdle, idle;
-    double firstOpen = 0, open = 0, typing = 0, shownMs = 0, openWork = 0, typingWork = 0;
+    double firstOpen = 0, open = 0, firstTyping = 0, typing = 0, shownMs = 0, openWork = 0,
+           typingWork = 0;
     bool ok = true;
     {
         TForm1 editor(nullptr);
@@ -158,7 +161,7 @@ void BM_OpenDialogInALargeFolder(benchmark::State& state) {
         for (auto _ : state) {
             const Gaps gaps = OpenAndType(editor, typed);
             (first ? firstOpen : open) = std::max(first ? firstOpen : open, gaps.toShown);
-            typing = std::max(typing, gaps.typing);
+            (first ? firstTyping : typing) = std::max(first ? firstTyping : typing, gaps.typing);
             openWork = std::max(openWork, gaps.toShownWork);
             typingWork = std::max(typingWork, gaps.typingWork);
             shownMs += gaps.shownMs;
@@ -176,13 +179,14 @@ void BM_OpenDialogInALargeFolder(benchmark::State& state) {
     state.counters["start_idle_work_ms"] = startIdle.work;
     state.counters["first_open_gap_ms"] = firstOpen;
     state.counters["open_gap_ms"] = open;
+    state.counters["first_typing_gap_ms"] = firstTyping;
     state.counters["typing_gap_ms"] = typing;
     state.counters["idle_gap_ms"] = idle.gap;
     state.counters["idle_work_ms"] = idle.work;
     state.counters["open_work_ms"] = openWork;
     state.counters["typing_work_ms"] = typingWork;
     state.counters["open_to_shown_ms"] = shownMs / static_cast<double>(state.iterations());
-    state.counters["typing_to_idle"] = typing / idle.gap;
+    state.counters["typing_to_idle"] = std::max(firstTyping, typing) / idle.gap;
     state.SetLabel("goal: every gap < 50 ms");
 }
 BENCHMARK(BM_OpenDialogInALargeFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
