@@ -2,20 +2,23 @@
 
 #include "platform/qt/NameOnlyIconProvider.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHash>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
-#include <QVariant>
 
 #include <deque>
 
@@ -25,9 +28,81 @@ namespace {
 constexpr int kIdleDelayMs = 400;
 // Between two dialogs built ahead, so that the event loop runs in between.
 constexpr int kBetweenMs = 100;
-// The folder whose listing a dialog holds, and the folder's modification time then.
-constexpr const char* kListedFolder = "orlimoListedFolder";
-constexpr const char* kListedAt = "orlimoListedAt";
+
+QDateTime Modified(const QString& folder) {
+    return QFileInfo(folder).lastModified();
+}
+
+// What a kept dialog's folder model holds of each folder it listed. Hidden, the model does not
+// watch, so a folder listed before the dialog was last shown may have changed since; an entry
+// made, removed or renamed in a folder changes its modification time, and only then is the
+// folder listed again on showing it. A folder unchanged keeps its listing: listing a large one
+// anew takes a tenth of a second and more of the model's sorting on this thread.
+class Listings : public QObject {
+public:
+    static constexpr const char* kName = "orlimoListings";
+    // Without a meta-object of its own it is found by its name.
+    static Listings* Of(QFileDialog& dialog) {
+        return static_cast<Listings*>(
+            dialog.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
+    }
+
+    Listings(QFileDialog& dialog, QFileSystemModel& model)
+        : QObject(&dialog), dialog_(dialog), model_(model) {
+        setObjectName(kName);
+        connect(&model, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+            listedAt_.insert(folder, Modified(folder));
+            if (shown_)
+                watched_.insert(folder);
+        });
+        // Qt lists a folder it goes to only if it never listed it.
+        connect(&model, &QFileSystemModel::rootPathChanged, this, [this](const QString& folder) {
+            if (shown_)
+                QTimer::singleShot(0, this, [this, folder] { Refresh(folder); });
+        });
+    }
+
+    void Showing() {
+        shown_ = true;
+        watched_.clear();
+        const QString folder = dialog_.directory().absolutePath();
+        if (!QFileInfo(folder).isDir()) {
+            dialog_.setDirectory(ExistingAncestor(folder));
+            return;
+        }
+        Refresh(folder);
+    }
+
+    void Hidden() { shown_ = false; }
+
+private:
+    static QString ExistingAncestor(QString folder) {
+        while (!QFileInfo(folder).isDir() && QFileInfo(folder).path() != folder)
+            folder = QFileInfo(folder).path();
+        return folder;
+    }
+
+    void Refresh(const QString& folder) {
+        if (!shown_ || model_.rootPath() != folder || watched_.contains(folder))
+            return;
+        const auto listed = listedAt_.constFind(folder);
+        if (listed == listedAt_.cend() || *listed == Modified(folder))
+            return; // being listed for the first time, or unchanged
+        listedAt_.erase(listed);
+        // Leaving the folder for the list of drives, which needs no listing, and coming back
+        // has the model list it again. The dialog is not told, so that its history of folders
+        // keeps only what the user visited.
+        const QSignalBlocker quiet(&model_);
+        model_.setRootPath(QString());
+        model_.setRootPath(folder);
+    }
+
+    QFileDialog& dialog_;
+    QFileSystemModel& model_;
+    QHash<QString, QDateTime> listedAt_; // when the model last finished listing each folder
+    QSet<QString> watched_;              // listed, and so watched, since the dialog was shown
+    bool shown_ = false;
+};
 
 QPointer<QFileDialog> kept[2];
 std::deque<FileDialogKind> pending;
@@ -41,27 +116,8 @@ void DeleteKeptDialogs() {
     cleanupRegistered = false;
 }
 
-QFileSystemModel* FolderModel(QFileDialog& dialog) {
-    return dialog.findChild<QFileSystemModel*>();
-}
-
-void Watch(QFileDialog& dialog, bool on) {
-    if (QFileSystemModel* model = FolderModel(dialog))
-        model->setOption(QFileSystemModel::DontWatchForChanges, !on);
-}
-
-void NoteListing(QFileDialog& dialog) {
-    const QString folder = dialog.directory().absolutePath();
-    dialog.setProperty(kListedFolder, folder);
-    dialog.setProperty(kListedAt, QFileInfo(folder).lastModified());
-}
-
-// Whether the listing held of folder is up to date. An entry made, removed or renamed in a
-// folder changes its modification time; a folder unchanged keeps its listing, since listing a
-// large one anew takes a tenth of a second and more of the model's sorting on this thread.
-bool IsListed(const QFileDialog& dialog, const QString& folder) {
-    return dialog.property(kListedFolder).toString() == folder &&
-           dialog.property(kListedAt) == QVariant(QFileInfo(folder).lastModified());
+void Watch(QFileSystemModel& model, bool on) {
+    model.setOption(QFileSystemModel::DontWatchForChanges, !on);
 }
 
 // Outlives the dialog's model, which the dialog made before it and so deletes first.
@@ -94,8 +150,10 @@ QFileDialog* Build(FileDialogKind kind) {
     if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"); name && name->completer())
         if (auto* popup = qobject_cast<QListView*>(name->completer()->popup()))
             popup->setUniformItemSizes(true);
-    Watch(*dialog, false);
-    NoteListing(*dialog);
+    if (auto* model = dialog->findChild<QFileSystemModel*>()) {
+        Watch(*model, false);
+        new Listings(*dialog, *model);
+    }
     if (!cleanupRegistered) {
         qAddPostRoutine(DeleteKeptDialogs);
         cleanupRegistered = true;
@@ -130,25 +188,20 @@ QFileDialog& KeptFileDialog(FileDialogKind kind) {
 }
 
 void BeforeShowing(QFileDialog& dialog) {
-    Watch(dialog, true);
-    QFileSystemModel* model = FolderModel(dialog);
-    const QString shown = dialog.directory().absolutePath();
-    if (!model || IsListed(dialog, shown))
-        return;
-    // Leaving the folder for the list of drives, which needs no listing, and coming back has the
-    // model list it again. The dialog is not told, so that its history keeps only what the user
-    // visited.
-    const QSignalBlocker quiet(model);
-    model->setRootPath(QString());
-    model->setRootPath(shown);
-    NoteListing(dialog);
+    if (auto* model = dialog.findChild<QFileSystemModel*>())
+        Watch(*model, true);
+    if (Listings* listings = Listings::Of(dialog))
+        listings->Showing();
 }
 
 void AfterShowing(QFileDialog& dialog) {
-    Watch(dialog, false);
-    // A folder the user went to while the dialog was shown was listed and watched until now.
-    if (dialog.property(kListedFolder).toString() != dialog.directory().absolutePath())
-        NoteListing(dialog);
+    if (auto* model = dialog.findChild<QFileSystemModel*>())
+        Watch(*model, false);
+    // The name box's completions, a window of their own, would stay up after the dialog closed.
+    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"); name && name->completer())
+        name->completer()->popup()->hide();
+    if (Listings* listings = Listings::Of(dialog))
+        listings->Hidden();
 }
 
 void PrepareFileDialog(FileDialogKind kind) {

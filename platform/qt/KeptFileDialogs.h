@@ -12,9 +12,9 @@ enum class FileDialogKind { Open, Save };
 // object is destroyed, or until the window it was last shown over is.
 QFileDialog& KeptFileDialog(FileDialogKind kind);
 // Hidden, a kept dialog does no work: its folder model stops watching, or every change to a
-// folder it has listed would have it list and sort again behind the main window. Before it is
-// shown it watches again, and lists its folder anew if the folder has changed since it was
-// listed.
+// folder it has listed would have it list and sort again behind the main window. Shown, it
+// watches again, and lists anew each folder it shows that changed since it was listed; a folder
+// that is gone gives way to the nearest one that is there.
 void BeforeShowing(QFileDialog& dialog);
 void AfterShowing(QFileDialog& dialog);
 // Builds the dialog of that kind once the event loop has run idle for a while, one dialog at a

@@ -19,11 +19,21 @@ QWidget* ActiveParent() {
     return QApplication::activeWindow();
 }
 
+// Whether widget is dialog or lies within it, in a window of its own (a popup) or not.
+bool Within(const QWidget* widget, const QWidget& dialog) {
+    for (; widget; widget = widget->parentWidget())
+        if (widget == &dialog)
+            return true;
+    return false;
+}
+
 std::optional<TFilePath> Choose(FileDialogKind kind, const TFilePath& initial) {
     QFileDialog& dialog = KeptFileDialog(kind);
-    // Over the window it is asked from; a dialog built ahead may not have known it.
-    if (QWidget* parent = ActiveParent();
-        parent && parent != &dialog && dialog.parentWidget() != parent)
+    // Over the window it is asked from; a dialog built ahead may not have known it. Never under
+    // a window of its own, which would make it its own ancestor.
+    if (QWidget* parent = ActiveParent(); parent && parent->windowType() != Qt::Popup &&
+                                          !Within(parent, dialog) &&
+                                          dialog.parentWidget() != parent)
         dialog.setParent(parent, dialog.windowFlags());
     if (initial.Empty()) {
         if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"))

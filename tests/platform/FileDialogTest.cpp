@@ -8,13 +8,16 @@
 #include "tests/support/ScriptedHost.h"
 #include "tests/support/TempDir.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -200,6 +203,18 @@ void RunEventsFor(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Whether the folder the dialog shows lists name, as its views see it.
+bool Lists(QFileDialog& dialog, const QString& name) {
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!model)
+        return false;
+    const QModelIndex root = model->index(model->rootPath());
+    for (int row = 0; row < model->rowCount(root); ++row)
+        if (model->index(row, 0, root).data().toString() == name)
+            return true;
+    return false;
+}
+
 std::vector<QFileDialog*> FileDialogs() {
     std::vector<QFileDialog*> dialogs;
     for (QWidget* widget : QApplication::allWidgets())
@@ -292,14 +307,39 @@ TEST(FileDialogKept, ListsAFileMadeWhileItWasHidden) {
     RunEventsFor(1100); // a new modification time for the folder, at a coarse clock
     dir.Write("new.bin", "2");
     bool listed = false;
-    const QString made = QString::fromStdString(dir.File("new.bin"));
-    WhileShown({[](QFileDialog&) {},
-                [&](QFileDialog& d) {
-                    auto* model = d.findChild<QFileSystemModel*>();
-                    listed = model && model->index(made).isValid();
-                }},
+    WhileShown({[](QFileDialog&) {}, [&](QFileDialog& d) { listed = Lists(d, "new.bin"); }},
                [](QFileDialog& d) { d.reject(); });
     EXPECT_FALSE(host.ChooseOpenFile(TFilePath::FromNative(dir.File("old.bin"))));
+    EXPECT_TRUE(listed);
+}
+
+// The same for a folder listed in an earlier use, to complete a path typed into the name box,
+// that the user then goes to; the completions shown then close with the dialog.
+TEST(FileDialogKept, ListsAFileMadeInAFolderItListedBefore) {
+    TempDir first;
+    const QString earlier = QString::fromStdString(first.Path());
+    QtModalHost host;
+    Watchdog watchdog("going to a changed folder");
+    WhileShown({[&](QFileDialog& d) {
+                    auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
+                    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(edit, earlier + "/");
+                },
+                [](QFileDialog&) {}},
+               [](QFileDialog& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath()));
+    // Its completions close with it.
+    for (QFileDialog* dialog : FileDialogs())
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"); edit && edit->completer())
+            EXPECT_FALSE(edit->completer()->popup()->isVisible());
+
+    RunEventsFor(1100);
+    first.Write("new.bin", "2");
+    bool listed = false;
+    WhileShown({[&](QFileDialog& d) { d.setDirectory(earlier); }, [](QFileDialog&) {},
+                [&](QFileDialog& d) { listed = Lists(d, "new.bin"); }},
+               [](QFileDialog& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath()));
     EXPECT_TRUE(listed);
 }
 
