@@ -10,3 +10,8 @@ bool TFileDialog::Execute() {
     fileName_ = *chosen;
     return true;
 }
+
+void TFileDialog::Loaded() {
+    if (!Designing())
+        ModalHost().PrepareFileDialog(save_);
+}

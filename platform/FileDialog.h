@@ -9,6 +9,8 @@ public:
     // Shows the dialog; true when the user chose a path, which FileName() then holds.
     bool Execute();
     const TFilePath& FileName() const { return fileName_; }
+    // Has the dialog readied while the program is idle, so that the first Execute shows it at once.
+    void Loaded() override;
 
 protected:
     TFileDialog(TComponent* owner, bool save) : TComponent(owner), save_(save) {}

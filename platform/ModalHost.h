@@ -25,6 +25,9 @@ public:
     // The common file dialogs; nothing when cancelled.
     virtual std::optional<TFilePath> ChooseOpenFile(const TFilePath& initial) = 0;
     virtual std::optional<TFilePath> ChooseSaveFile(const TFilePath& initial) = 0;
+    // Readies the open (save false) or save dialog ahead of its first use, while the program is
+    // idle; answering needs nothing ready.
+    virtual void PrepareFileDialog(bool save) { (void)save; }
     // A one-line question: caption, prompt and an edit box primed with value; the text typed, or
     // nothing when cancelled.
     virtual std::optional<std::string>

@@ -3,7 +3,7 @@
 #include "platform/Form.h"
 #include "platform/qt/CodePage.h"
 #include "platform/qt/DialogPath.h"
-#include "platform/qt/NameOnlyIconProvider.h"
+#include "platform/qt/KeptFileDialogs.h"
 #include "platform/qt/QtFilePath.h"
 
 #include <QApplication>
@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -62,19 +63,32 @@ void SetBoxText(QMessageBox& box, const QString& text) {
     }
 }
 
-// The common dialogs are Qt's own, so they behave the same on every desktop; browsing with them
-// never opens a file.
-std::optional<TFilePath> Choose(QFileDialog::AcceptMode mode, const TFilePath& initial) {
-    NameOnlyIconProvider icons;
-    QFileDialog dialog(ActiveParent());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setIconProvider(&icons);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!initial.Empty())
+// Whether widget is dialog or lies within it, in a window of its own (a popup) or not.
+bool Within(const QWidget* widget, const QWidget& dialog) {
+    for (; widget; widget = widget->parentWidget())
+        if (widget == &dialog)
+            return true;
+    return false;
+}
+
+std::optional<TFilePath> Choose(FileDialogKind kind, const TFilePath& initial) {
+    QFileDialog& dialog = KeptFileDialog(kind);
+    // Over the window it is asked from; a dialog built ahead may not have known it. Never under
+    // a window of its own, which would make it its own ancestor.
+    if (QWidget* parent = ActiveParent(); parent && parent->windowType() != Qt::Popup &&
+                                          !Within(parent, dialog) &&
+                                          dialog.parentWidget() != parent)
+        dialog.setParent(parent, dialog.windowFlags());
+    if (initial.Empty()) {
+        if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"))
+            name->clear();
+    } else {
         dialog.selectFile(FilePathToQString(initial));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    }
+    BeforeShowing(dialog);
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    AfterShowing(dialog);
+    if (!accepted)
         return std::nullopt;
     return FilePathFromDialog(dialog.selectedFiles().first(), initial);
 }
@@ -114,11 +128,15 @@ TModalResult QtModalHost::AskYesNo(const std::string& caption, const std::string
 }
 
 std::optional<TFilePath> QtModalHost::ChooseOpenFile(const TFilePath& initial) {
-    return Choose(QFileDialog::AcceptOpen, initial);
+    return Choose(FileDialogKind::Open, initial);
 }
 
 std::optional<TFilePath> QtModalHost::ChooseSaveFile(const TFilePath& initial) {
-    return Choose(QFileDialog::AcceptSave, initial);
+    return Choose(FileDialogKind::Save, initial);
+}
+
+void QtModalHost::PrepareFileDialog(bool save) {
+    ::PrepareFileDialog(save ? FileDialogKind::Save : FileDialogKind::Open);
 }
 
 std::optional<std::string> QtModalHost::InputQuery(const std::string& caption,

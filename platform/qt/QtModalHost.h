@@ -1,5 +1,5 @@
-// The real program's answers to modal interactions: QMessageBox, QFileDialog,
-// QInputDialog, a nested event loop.
+// The real program's answers to modal interactions: QMessageBox, QFileDialog (each kept from one
+// use to the next), QInputDialog, a nested event loop.
 #pragma once
 
 #include "platform/ModalHost.h"
@@ -12,6 +12,7 @@ public:
                           TModalResult defaultAnswer) override;
     std::optional<TFilePath> ChooseOpenFile(const TFilePath& initial) override;
     std::optional<TFilePath> ChooseSaveFile(const TFilePath& initial) override;
+    void PrepareFileDialog(bool save) override;
     std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
                                           const std::string& value) override;
     void RunModal(TForm& form) override;

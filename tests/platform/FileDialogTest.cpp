@@ -1,19 +1,28 @@
 // The real file dialogs: browsing never reads a file, a folder holding a FIFO keeps the window
-// live, and a name that is not valid UTF-8 comes back as the file system holds it.
+// live, a name that is not valid UTF-8 comes back as the file system holds it, and each dialog is
+// built once, ahead of its first use, and kept with its folder.
+#include "platform/FileDialog.h"
 #include "platform/qt/NameOnlyIconProvider.h"
 #include "platform/qt/QtModalHost.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedHost.h"
 #include "tests/support/TempDir.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -50,6 +59,22 @@ TEST_P(IconProviderType, FollowsTheNameNotTheContents) {
     EXPECT_EQ(
         NameOnlyIconProvider().type(QFileInfo(QString::fromStdString(dir.File(GetParam().file)))),
         expected);
+}
+
+// Answers are kept by the part of a name from its first dot: asked in this order, a kept answer
+// for a name's ending must not stand for a name that another kind of pattern matches, nor for
+// an ending that differs in case or in an earlier part.
+TEST(IconProviderType, KeptAnswersAreTheAnswersForEachName) {
+    const NameOnlyIconProvider provider;
+    const QMimeDatabase mime;
+    for (const char* name :
+         {"notes.txt", "README.txt", "README", "plain", "Makefile", "Makefile.am", "other.am",
+          "x.gz", "archive.tar.gz", "b.c", "a.C", "page.1", "page.1", "draft.txt~", "libz.so.1",
+          "photo.png", "PHOTO.PNG", ".bashrc", "x.bashrc"}) {
+        const QString expected =
+            mime.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment();
+        EXPECT_EQ(provider.type(QFileInfo(QString("/nowhere/") + name)), expected) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,6 +194,153 @@ TEST(FileDialogNames, ANameNotInUtf8ComesBackAsTheFileSystemHoldsIt) {
     const auto chosen = host.ChooseOpenFile(TFilePath());
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->Native(), raw);
+}
+
+void RunEventsFor(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Whether the folder the dialog shows lists name, as its views see it.
+bool Lists(QFileDialog& dialog, const QString& name) {
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!model)
+        return false;
+    const QModelIndex root = model->index(model->rootPath());
+    for (int row = 0; row < model->rowCount(root); ++row)
+        if (model->index(row, 0, root).data().toString() == name)
+            return true;
+    return false;
+}
+
+std::vector<QFileDialog*> FileDialogs() {
+    std::vector<QFileDialog*> dialogs;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget))
+            dialogs.push_back(dialog);
+    return dialogs;
+}
+
+// The open and save dialogs loaded with a form are built while the event loop idles, hidden, and
+// are the ones shown later; a test's scripted host has nothing built.
+TEST(FileDialogKept, BuiltWhileIdleAndShownLater) {
+    {
+        ScriptedHost scripted;
+        TOpenDialog open(nullptr);
+        open.Loaded();
+        RunEventsFor(800);
+        EXPECT_TRUE(FileDialogs().empty());
+    }
+    TOpenDialog open(nullptr);
+    TSaveDialog save(nullptr);
+    open.Loaded();
+    save.Loaded();
+    RunEventsFor(1000);
+    const std::vector<QFileDialog*> built = FileDialogs();
+    ASSERT_EQ(built.size(), 2u);
+    for (QFileDialog* dialog : built)
+        EXPECT_FALSE(dialog->isVisible());
+
+    Watchdog watchdog("showing the dialogs built ahead");
+    QFileDialog* shown = nullptr;
+    WhileShown({[&](QFileDialog& d) { shown = &d; }}, [](QFileDialog& d) { d.reject(); });
+    EXPECT_FALSE(open.Execute());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(std::find(built.begin(), built.end(), shown), built.end());
+    EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptOpen);
+    WhileShown({[&](QFileDialog& d) { shown = &d; }}, [](QFileDialog& d) { d.reject(); });
+    EXPECT_FALSE(save.Execute());
+    EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(FileDialogs().size(), 2u);
+}
+
+// Each dialog keeps the designed settings, and from one use to the next the folder the user went
+// to; what the name box held is gone when nothing is offered.
+TEST(FileDialogKept, KeepsItsSettingsAndItsFolder) {
+    TempDir dir;
+    dir.Write("one.bin", "1");
+    const QString folder = QString::fromStdString(dir.Path());
+    QtModalHost host;
+    Watchdog watchdog("reusing a dialog");
+
+    QFileDialog* first = nullptr;
+    WhileShown({[&](QFileDialog& d) {
+                   first = &d;
+                   d.setDirectory(folder);
+                   TypeName(d, "typed");
+               }},
+               [](QFileDialog& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseSaveFile(TFilePath()));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(first->fileMode(), QFileDialog::AnyFile);
+    EXPECT_TRUE(first->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_TRUE(first->testOption(QFileDialog::DontUseNativeDialog));
+
+    QString shownFolder, shownName;
+    QFileDialog* second = nullptr;
+    WhileShown({[&](QFileDialog& d) {
+                   second = &d;
+                   shownFolder = d.directory().absolutePath();
+                   if (auto* edit = d.findChild<QLineEdit*>("fileNameEdit"))
+                       shownName = edit->text();
+               }},
+               [](QFileDialog& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseSaveFile(TFilePath()));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(shownFolder, folder);
+    EXPECT_EQ(shownName, "");
+}
+
+// A kept dialog does not watch its folder while hidden; shown again, it lists what the folder
+// holds now.
+TEST(FileDialogKept, ListsAFileMadeWhileItWasHidden) {
+    TempDir dir;
+    dir.Write("old.bin", "1");
+    QtModalHost host;
+    Watchdog watchdog("listing a changed folder");
+    WhileShown({}, [](QFileDialog& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath::FromNative(dir.File("old.bin"))));
+
+    RunEventsFor(1100); // a new modification time for the folder, at a coarse clock
+    dir.Write("new.bin", "2");
+    bool listed = false;
+    WhileShown({[](QFileDialog&) {}, [&](QFileDialog& d) { listed = Lists(d, "new.bin"); }},
+               [](QFileDialog& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath::FromNative(dir.File("old.bin"))));
+    EXPECT_TRUE(listed);
+}
+
+// The same for a folder listed in an earlier use, to complete a path typed into the name box,
+// that the user then goes to; the completions shown then close with the dialog.
+TEST(FileDialogKept, ListsAFileMadeInAFolderItListedBefore) {
+    TempDir first;
+    const QString earlier = QString::fromStdString(first.Path());
+    QtModalHost host;
+    Watchdog watchdog("going to a changed folder");
+    WhileShown({[&](QFileDialog& d) {
+                    auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
+                    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(edit, earlier + "/");
+                },
+                [](QFileDialog&) {}},
+               [](QFileDialog& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath()));
+    // Its completions close with it.
+    for (QFileDialog* dialog : FileDialogs())
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"); edit && edit->completer())
+            EXPECT_FALSE(edit->completer()->popup()->isVisible());
+
+    RunEventsFor(1100);
+    first.Write("new.bin", "2");
+    bool listed = false;
+    WhileShown({[&](QFileDialog& d) { d.setDirectory(earlier); }, [](QFileDialog&) {},
+                [&](QFileDialog& d) { listed = Lists(d, "new.bin"); }},
+               [](QFileDialog& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath()));
+    EXPECT_TRUE(listed);
 }
 
 } // namespace
