@@ -15,6 +15,7 @@
 #include "platform/Menu.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -147,4 +148,42 @@ void BM_SaveAfterAThousandInserts(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveAfterAThousandInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+} // namespace
+
+namespace {
+// A page drawn right after a one-byte insert in the middle of the image, against a page of other
+// bytes drawn alone, both through the real grid.
+void BM_RenderAfterAnInsert(benchmark::State& state) {
+    TForm1 form(nullptr);
+    ShowImage(form, std::make_shared<MemorySource>(PatternBytes(int64_t{256} << 20)));
+    Document& document = form.State().FileImage().Doc();
+    const int64_t middle = document.Size() / 2;
+    double afterInsert = 0, alone = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        const auto byte = static_cast<uint8_t>(n);
+        const int64_t at = middle + (n % 285);
+        document.Replace({at, 0}, {&byte, 1});
+        const auto t0 = Clock::now();
+        form.State().FileImage().SetPosition(at - at % 19);
+        form.CitescDinStream();
+        afterInsert += Since(t0);
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        // The page alone: one that shows other bytes, so that its cells change as much.
+        const auto t1 = Clock::now();
+        form.State().FileImage().SetPosition(at - at % 19 + 1);
+        form.CitescDinStream();
+        alone += Since(t1);
+        ++n;
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["render_after_insert_us"] = 1e6 * afterInsert / static_cast<double>(n);
+    state.counters["after_insert_to_alone"] = afterInsert / alone;
+    state.SetLabel("goal: ratio <= 1.2");
+}
+BENCHMARK(BM_RenderAfterAnInsert)->Iterations(20000);
 } // namespace
