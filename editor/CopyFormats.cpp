@@ -1,6 +1,8 @@
 #include "editor/CopyFormats.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -16,15 +18,19 @@ bool Printable(uint8_t byte) {
 }
 
 std::string Separated(std::span<const uint8_t> bytes, const char* prefix, const char* between) {
-    std::string text;
-    const std::string gap(between);
-    text.reserve(bytes.size() * (2 + gap.size() + std::char_traits<char>::length(prefix)));
+    if (bytes.empty())
+        return {};
+    const std::string_view lead(prefix);
+    const std::string_view gap(between);
+    const size_t each = lead.size() + 2;
+    std::string text(bytes.size() * (each + gap.size()) - gap.size(), '\0');
+    char* out = text.data();
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (i > 0)
-            text += gap;
-        text += prefix;
-        text.push_back(kHexDigits[bytes[i] >> 4]);
-        text.push_back(kHexDigits[bytes[i] & 15]);
+            out = std::copy(gap.begin(), gap.end(), out);
+        out = std::copy(lead.begin(), lead.end(), out);
+        *out++ = kHexDigits[bytes[i] >> 4];
+        *out++ = kHexDigits[bytes[i] & 15];
     }
     return text;
 }
