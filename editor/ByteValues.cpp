@@ -320,10 +320,6 @@ Civil CivilFromDays(int64_t days) {
     return {yearOfEra + era * 400 + (month <= 2), month, day};
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-    return a / b - (a % b != 0 && (a < 0) != (b < 0));
-}
-
 bool IsLeap(int64_t year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
@@ -439,8 +435,13 @@ std::optional<Utf8Char> DecodeUtf8(std::span<const uint8_t> bytes) {
 }
 
 std::string IsoTimeText(int64_t seconds) {
-    const int64_t days = FloorDiv(seconds, 86400);
-    const int64_t within = seconds - days * 86400;
+    // The remainder first: the days times 86400 may lie beyond 64 bits at the far ends.
+    int64_t days = seconds / 86400;
+    int64_t within = seconds % 86400;
+    if (within < 0) {
+        within += 86400;
+        --days;
+    }
     const Civil date = CivilFromDays(days);
     char year[32];
     if (date.year >= 0 && date.year <= 9999)
