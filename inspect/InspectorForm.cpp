@@ -32,6 +32,21 @@ TInspectorForm::TInspectorForm(TComponent* owner) : TForm(owner) {
     shown_.assign(rows.size(), std::string());
     for (size_t i = 0; i < rows.size(); ++i)
         Values1->SetCell(0, static_cast<int>(i) + 1, rows[i].name);
+    // A screen reader reads each value with its type, row by row: "uint32 LE, 1179403647".
+    Values1->SetCellPlacer(
+        [](int, int row) {
+            const auto names = ValueRows();
+            return row >= 1 && row <= static_cast<int>(names.size())
+                       ? std::string(names[static_cast<size_t>(row - 1)].name)
+                       : std::string();
+        },
+        ", ");
+    Values1->SetCellNamer([](int, int row) {
+        const auto names = ValueRows();
+        return row >= 1 && row <= static_cast<int>(names.size())
+                   ? std::string("Value as ") + names[static_cast<size_t>(row - 1)].name
+                   : std::string();
+    });
 }
 
 TInspectorForm::~TInspectorForm() {

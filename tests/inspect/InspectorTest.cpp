@@ -13,6 +13,7 @@
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -137,6 +138,25 @@ TEST_F(Inspector, ATypedValueIsWrittenAsOneStepEvenInInsertMode) {
     EXPECT_EQ(ImageBytes(), Elf);
 }
 
+TEST_F(Inspector, LeavingARowWritesWhatWasTypedAndEscapeDropsIt) {
+    OpenBytes(Elf);
+    form->Inspector1->Click();
+    TStringGrid* values = inspector->Values1;
+    values->SelectCell(1, RowOf("uint8"));
+    QApplication::setActiveWindow(inspector.get());
+    values->setFocus();
+    QTest::keyClick(values, '6'); // the first key opens the editor, the next go into it
+    QTest::keyClicks(QApplication::focusWidget(), "5");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(ImageBytes()[0], 'A');
+    EXPECT_EQ(values->Row(), RowOf("uint8") + 1);
+    QTest::keyClicks(values, "7");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(values, Qt::Key_Down);
+    EXPECT_EQ(ImageBytes().substr(0, 2), "AE");
+    EXPECT_EQ(Value("int16 LE"), std::to_string(0x4541));
+}
+
 TEST_F(Inspector, ARefusedValueWritesNothingAndSaysWhy) {
     OpenBytes(Elf);
     form->Inspector1->Click();
@@ -218,6 +238,34 @@ TEST_F(ChecksumsBehind, EscapeGivesTheSumsUp) {
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(sums->Showing());
     EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Inspector, AScreenReaderReadsEachRowAsItsTypeAndValue) {
+    OpenBytes(Elf);
+    form->Inspector1->Click();
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(inspector->Values1);
+    ASSERT_NE(grid, nullptr);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    ASSERT_NE(table, nullptr);
+    const auto name = [table](int row) {
+        return table->cellAt(row, 0)->text(QAccessible::Name).toStdString();
+    };
+    EXPECT_EQ(name(RowOf("uint32 LE") - 1), "uint32 LE, 1179403647");
+    EXPECT_EQ(name(RowOf("int8") - 1), "int8, 127");
+    Select(9, 1);
+    EXPECT_EQ(name(RowOf("uint32 LE") - 1), "uint32 LE") << "a blank value: its type alone";
+    // The value's editor is named for its row.
+    TStringGrid* values = inspector->Values1;
+    values->SelectCell(1, RowOf("float32 BE"));
+    QApplication::setActiveWindow(inspector.get());
+    values->setFocus();
+    QTest::keyClick(values, Qt::Key_F2);
+    QLineEdit* editor = nullptr;
+    for (auto* open : values->viewport()->findChildren<QLineEdit*>())
+        if (open->isVisible())
+            editor = open;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->accessibleName().toStdString(), "Value as float32 BE");
 }
 
 } // namespace
