@@ -30,7 +30,7 @@ void TForm1::OverwriteValue(int64_t at, std::vector<uint8_t> bytes) {
 }
 
 namespace {
-constexpr int64_t SumBlock = int64_t{1} << 20;
+constexpr int64_t SumBlock = int64_t{4} << 20;
 
 // False when going asked to stop before the end.
 bool Sum(const Document& document, ByteRange range, TChecksummer& summer,

@@ -1,5 +1,5 @@
 // The checksums and digests of a run of bytes (CRC-32, Adler-32, MD5, SHA-1, SHA-256), fed block
-// by block, from zlib and Qt's hashes, for the editor's Qt-free code.
+// by block, from zlib and OpenSSL's libcrypto.
 #pragma once
 
 #include <cstdint>
