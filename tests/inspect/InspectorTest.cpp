@@ -12,6 +12,7 @@
 #include "platform/Label.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
+#include "platform/qt/AccessibleNotices.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +55,7 @@ protected:
     void TypeValue(const std::string& name, const std::string& text) {
         TStringGrid* grid = inspector->Values1;
         grid->SelectCell(1, RowOf(name));
+        QApplication::processEvents();
         QApplication::setActiveWindow(inspector.get());
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_F2);
@@ -64,6 +67,7 @@ protected:
         editor->selectAll();
         QTest::keyClick(editor, Qt::Key_Delete);
         QTest::keyClicks(editor, QString::fromStdString(text));
+        QApplication::processEvents(); // the typed text drawn, as between a user's keys
         QTest::keyClick(editor, Qt::Key_Return);
     }
 
@@ -266,6 +270,21 @@ TEST_F(Inspector, AScreenReaderReadsEachRowAsItsTypeAndValue) {
             editor = open;
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->accessibleName().toStdString(), "Value as float32 BE");
+}
+
+TEST_F(Inspector, AWrittenValueIsToldAsTheRowsNewName) {
+    OpenBytes(Elf);
+    form->Inspector1->Click();
+    std::vector<std::string> told;
+    SetAccessibleNoticeListener([&told](QAccessibleEvent& event) {
+        if (event.type() == QAccessible::NameChanged && event.accessibleInterface())
+            told.push_back(event.accessibleInterface()->text(QAccessible::Name).toStdString());
+    });
+    // What was typed is told as it is typed; the value written is told in its own form.
+    TypeValue("uint16 BE", "0x0102");
+    QApplication::processEvents();
+    SetAccessibleNoticeListener(nullptr);
+    EXPECT_NE(std::find(told.begin(), told.end(), "uint16 BE, 258"), told.end());
 }
 
 } // namespace
