@@ -3,6 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/StartUp.h"
 #include "editor/Form1.h"
+#include "inspect/ChecksumsForm.h"
+#include "inspect/InspectorForm.h"
 #include "platform/Application.h"
 #include "platform/EndSignals.h"
 #include "search/FindBytesForm.h"
@@ -51,6 +53,12 @@ int main(int argc, char* argv[]) {
     TFindBytesForm* FindBytesForm = nullptr;
     Application->CreateForm(FindBytesForm);
     FindBytesForm->Attach(*Form1);
+    TInspectorForm* InspectorForm = nullptr;
+    Application->CreateForm(InspectorForm);
+    InspectorForm->Attach(*Form1);
+    TChecksumsForm* ChecksumsForm = nullptr;
+    Application->CreateForm(ChecksumsForm);
+    ChecksumsForm->Attach(*Form1);
     EndOnSignals([Form1] { Form1->EndBySignal(); });
     TellOfInterruptedSaves();
     if (line.file)

@@ -4,6 +4,7 @@
 #include "editor/PageGeometry.h"
 #include "platform/StatusBar.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -40,6 +41,12 @@ std::vector<std::string> SelectionForms(ByteRange selected) {
 // A selection of more than one byte is told in place of the cursor; without one, the cursor's
 // place is empty where it is on no byte: the offset and text columns, or past the image's end.
 void TForm1::ShowCursorPlace(int col, int row) {
+    if (cursorWatch_) {
+        const int byteCol = std::min(col, BytesPerRow);
+        cursorWatch_(IsByteCell(byteCol, row)
+                         ? std::optional<int64_t>(CellOffset(state_.PageStart, byteCol, row))
+                         : std::nullopt);
+    }
     const ByteRange selected = selection_.Range();
     if (selected.size > 1) {
         st1->SetPanelText(CursorPanel, SelectionForms(selected));

@@ -88,6 +88,8 @@ THandlerTable TForm1::Handlers() {
         {"CopyAsRaw1Click", notify(&TForm1::CopyAsRaw1Click)},
         {"PasteBytes1Click", notify(&TForm1::PasteBytes1Click)},
         {"InsertMode1Click", notify(&TForm1::InsertMode1Click)},
+        {"Inspector1Click", notify(&TForm1::Inspector1Click)},
+        {"Checksums1Click", notify(&TForm1::Checksums1Click)},
         {"InsertBytes1Click", notify(&TForm1::InsertBytes1Click)},
         {"Delete1Click", notify(&TForm1::Delete1Click)},
         {"GridMouseDown", TMouseEvent(std::bind(&TForm1::GridMouseDown, this, _1, _2, _3, _4, _5))},
@@ -152,6 +154,8 @@ void TForm1::BindComponents() {
     BindField(InsertMode1, "InsertMode1");
     BindField(InsertBytes1, "InsertBytes1");
     BindField(Delete1, "Delete1");
+    BindField(Inspector1, "Inspector1");
+    BindField(Checksums1, "Checksums1");
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -171,6 +175,8 @@ void TForm1::FormCreate(TObject*) {
     st1->SetOnCancelProgress([this] {
         if (work_.load)
             work_.load->Cancel();
+        if (work_.sums)
+            work_.sums->Cancel();
     });
 }
 

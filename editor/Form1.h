@@ -27,6 +27,7 @@ struct FoundJournal;
 struct BytePattern;
 struct NeedleSearch;
 struct CellValue;
+struct ChecksumSet;
 class TFileWatch;
 struct TFileStamp;
 class TButton;
@@ -211,6 +212,22 @@ public:
     void ShowProgress(const std::string& text, int64_t done, int64_t total);
     void HideProgress();
 
+    // The inspector and the checksums, beyond the design: windows of their own beside this one.
+    TMenuItem* Inspector1;
+    TMenuItem* Checksums1;
+    void Inspector1Click(TObject* Sender);
+    void Checksums1Click(TObject* Sender);
+    using CursorWatch = std::function<void(std::optional<int64_t> offset)>;
+    // What View > Inspector shows, and what hears the cursor's byte (none off the bytes) each
+    // time the cursor's place is shown; nullptr for none.
+    void SetInspector(std::function<void()> show, CursorWatch follow);
+    // A value typed in the inspector: bytes over the document from at on, in insert mode too, as
+    // one step with its marks, after a pending cell edit is written back.
+    void OverwriteValue(int64_t at, std::vector<uint8_t> bytes);
+    // What shows the checksums of Edit > Checksums of Selection; nullptr for none.
+    using ChecksumsShow = std::function<void(ByteRange range, const ChecksumSet& sums)>;
+    void SetChecksumsShow(ChecksumsShow show) { checksumsShow_ = std::move(show); }
+
 private:
     enum class Outcome { Done, Failed, Writing };
 
@@ -339,4 +356,7 @@ private:
     bool askingAboutDisk_ = false;
     bool endingBySignal_ = false;
     std::string goToText_; // the last text of Go to Offset, offered again
+    std::function<void()> showInspector_;
+    CursorWatch cursorWatch_;
+    ChecksumsShow checksumsShow_;
 };

@@ -3,6 +3,7 @@
 WorkBehind::~WorkBehind() {
     find.reset();
     copy.reset();
+    sums.reset();
     load.reset();
     if (save)
         save->Wait();

@@ -20,13 +20,15 @@ struct WorkBehind {
 
     // Whether the image is being read, written or searched; the commands that need it whole and
     // unchanging wait until it is done.
-    bool Busy() const { return load || save || find || copy; }
+    bool Busy() const { return load || save || find || copy || sums; }
 
     std::unique_ptr<TBackgroundLoad> load;
     std::unique_ptr<TBackgroundJob> save;
     std::unique_ptr<TBackgroundJob> find;
     // Copy As formatting, or Paste Bytes reading, a large text.
     std::unique_ptr<TBackgroundJob> copy;
+    // Checksums of a large range.
+    std::unique_ptr<TBackgroundJob> sums;
     WaitingCommands waiting;
     // The progress last shown, shown again (with "(waiting)") as commands come to wait.
     std::string progressText;

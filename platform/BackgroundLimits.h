@@ -13,6 +13,8 @@ struct TBackgroundLimits {
     int64_t searchInOneGo = int64_t{64} << 20;
     // Copy As and Paste Bytes: formatting and reading this much stays well under 50 ms.
     int64_t copyInOneGo = int64_t{4} << 20;
+    // Checksums of a range: the five hashes of this much stay well under 50 ms.
+    int64_t checksumInOneGo = int64_t{4} << 20;
     // A search behind the window looks at this much between two looks at a cancel.
     int64_t searchStep = int64_t{32} << 20;
 };

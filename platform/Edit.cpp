@@ -10,6 +10,7 @@
 TEdit::TEdit(TComponent* owner) : QLineEdit(), TControl(owner, *this, QPalette::Base) {
     PublishControlProperties();
     Publish("Text", [this](const TPropValue& v) { SetText(v.AsText()); });
+    Publish("ReadOnly", [this](const TPropValue& v) { SetReadOnly(v.AsBool()); });
     // The designed edit box has no length limit; Qt's default would cut texts at 32767.
     setMaxLength(std::numeric_limits<int>::max());
 }

@@ -12,6 +12,8 @@ public:
 
     std::string Text() const;
     void SetText(const std::string& text);
+    // A read-only box shows its text to be selected and copied, not changed.
+    void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 

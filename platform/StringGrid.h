@@ -98,8 +98,14 @@ public:
     // What a screen reader hears before a data cell's text, e.g. its offset "1F4" ("1F4: 41");
     // nothing when not set. While the grid has the focus, a new text or place of the current cell
     // (the page moved under it) is told as a change of its name.
-    void SetCellPlacer(TCellNamer placer) { cellPlacer_ = std::move(placer); }
+    // separator stands between the place and the text: a table of named values reads better as
+    // "uint32 LE, 1179403647".
+    void SetCellPlacer(TCellNamer placer, std::string separator = ": ") {
+        cellPlacer_ = std::move(placer);
+        placeSeparator_ = std::move(separator);
+    }
     std::string CellPlace(int col, int row) const;
+    const std::string& PlaceSeparator() const { return placeSeparator_; }
 
     int FontSize() const;
     void SetFontSize(int points);
@@ -163,6 +169,7 @@ private:
     TSelectCellEvent onSelectCell_;
     TCellNamer cellNamer_;
     TCellNamer cellPlacer_;
+    std::string placeSeparator_ = ": ";
     // The current cell's name as last told, to notice a change of it under the cell cursor.
     QString toldName_;
     int toldCol_ = -1;

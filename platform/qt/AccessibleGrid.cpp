@@ -126,7 +126,7 @@ QString AccessibleGridCell::text(QAccessible::Text t) const {
         const QString place = AnsiToQString(grid->CellPlace(col_, row_));
         if (place.isEmpty())
             return text;
-        return text.isEmpty() ? place : place + ": " + text;
+        return text.isEmpty() ? place : place + AnsiToQString(grid->PlaceSeparator()) + text;
     }
     if (row_ >= Fixed().y())
         return model->headerData(rowIndex(), Qt::Vertical, Qt::AccessibleTextRole).toString();

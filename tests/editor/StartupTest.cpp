@@ -97,11 +97,12 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
     }
     EXPECT_EQ(captions.join("|").toStdString(), "File:|Open|Save|Save As|-|Exit|"
                                                 "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
-                                                "Select All|-|Insert Mode|Insert Bytes...|"
+                                                "Select All|Checksums of Selection|-|"
+                                                "Insert Mode|Insert Bytes...|"
                                                 "Delete|-|Search|"
                                                 "Find Bytes...|Find Next|Find Previous|-|"
                                                 "Go to Offset...|"
-                                                "View:|Hex|Dec|Char|"
+                                                "View:|Hex|Dec|Char|-|Inspector|"
                                                 "Help:|Help Orlimo|-|About");
 }
 

@@ -27,6 +27,7 @@ set(layer_prefixes
   "find/=find"
   "recovery/=recovery"
   "search/=search"
+  "inspect/=inspect"
   "editor/=editor"
   "platform/=platform"
   "platform/win/=platform/win"
@@ -55,7 +56,9 @@ set(may_include_appinfo/core "")
 set(may_include_appinfo ${face} appinfo/core)
 set(may_include_editor document find recovery ${face} appinfo appinfo/core)
 set(may_include_search editor find document ${face})
-set(may_include_app document find recovery ${face} platform/qt appinfo appinfo/core editor search)
+set(may_include_inspect editor document ${face})
+set(may_include_app document find recovery ${face} platform/qt appinfo appinfo/core editor search
+    inspect)
 set(may_include_demo/guard ${face} appinfo appinfo/core)
 set(may_include_resources "")
 set(may_include_shared "")

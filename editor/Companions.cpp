@@ -1,0 +1,87 @@
+// The inspector's edits and the checksums of a range: the editor's side of the windows beside it.
+#include "editor/Form1.h"
+
+#include "document/Document.h"
+#include "platform/BackgroundJob.h"
+#include "platform/BackgroundLimits.h"
+#include "platform/Checksums.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+void TForm1::SetInspector(std::function<void()> show, CursorWatch follow) {
+    showInspector_ = std::move(show);
+    cursorWatch_ = std::move(follow);
+}
+
+void TForm1::Inspector1Click(TObject*) {
+    if (showInspector_)
+        showInspector_();
+}
+
+// Like a paste, the value waits for work behind the window to end.
+void TForm1::OverwriteValue(int64_t at, std::vector<uint8_t> bytes) {
+    if (Waits([this, at, bytes] { OverwriteValue(at, bytes); }))
+        return;
+    if (!FinishCellEdit())
+        return;
+    OverwriteFrom(at, bytes);
+}
+
+namespace {
+constexpr int64_t SumBlock = int64_t{4} << 20;
+
+// False when going asked to stop before the end.
+bool Sum(const Document& document, ByteRange range, TChecksummer& summer,
+         const std::function<bool(int64_t done)>& going) {
+    int64_t done = 0;
+    bool whole = true;
+    document.Visit(range, 0, SumBlock, false, [&](const DocumentBlock& block) {
+        summer.Add(block.bytes.first(static_cast<size_t>(block.own)));
+        done += block.own;
+        whole = going(done);
+        return whole;
+    });
+    return whole;
+}
+} // namespace
+
+// The selection, or with none the whole document; a large range is summed behind the window
+// with the progress bar, and Escape gives it up.
+void TForm1::Checksums1Click(TObject*) {
+    if (Waits([this] { Checksums1Click(nullptr); }))
+        return;
+    if (!FinishCellEdit() || !checksumsShow_)
+        return;
+    const std::shared_ptr<Document> document = state_.FileImage().Shared();
+    const ByteRange whole{0, document->Size()};
+    const ByteRange range = selection_.Any() ? selection_.Range().Within(whole) : whole;
+    if (range.size <= BackgroundLimits().checksumInOneGo) {
+        TChecksummer summer;
+        (void)Sum(*document, range, summer, [](int64_t) { return true; });
+        checksumsShow_(range, summer.Result());
+        return;
+    }
+    auto sums = std::make_shared<std::optional<ChecksumSet>>();
+    ShowProgress("Checksums %p%", 0, range.size);
+    work_.sums = std::make_unique<TBackgroundJob>(
+        [document, range, sums](TBackgroundJob::TWorker& worker) {
+            TChecksummer summer;
+            if (Sum(*document, range, summer, [&worker](int64_t done) {
+                    worker.Progress(done);
+                    return !worker.Cancelled();
+                }))
+                *sums = summer.Result();
+        },
+        [this, range](int64_t done) { ShowProgress("Checksums %p%", done, range.size); },
+        [this, range, sums](const std::exception_ptr& error) {
+            work_.sums.reset();
+            HideProgress();
+            if (*sums && checksumsShow_)
+                checksumsShow_(range, **sums);
+            RunWaiting();
+            if (error)
+                std::rethrow_exception(error);
+        });
+}

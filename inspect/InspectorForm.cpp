@@ -1,0 +1,178 @@
+#include "inspect/InspectorForm.h"
+
+#include "document/Document.h"
+#include "editor/ByteValues.h"
+#include "editor/Form1.h"
+#include "platform/AnsiText.h"
+#include "platform/Keys.h"
+#include "platform/Label.h"
+#include "platform/ModalHost.h"
+#include "platform/StringGrid.h"
+
+#include <array>
+
+namespace {
+constexpr int ValueCol = 1;
+
+// A character that the window's code page cannot show is told by its code point alone.
+std::string Shown(const ValueRow& row, const std::string& text) {
+    if (row.type != ValueType::Utf8)
+        return text;
+    if (std::optional<std::string> ansi = AnsiFromUtf8(text))
+        return *ansi;
+    return text.substr(text.rfind(' ') + 1);
+}
+} // namespace
+
+TInspectorForm::TInspectorForm(TComponent* owner) : TForm(owner) {
+    LoadDescription(":/forms/InspectorForm.json", Handlers());
+    Values1->SetCell(0, 0, "Type");
+    Values1->SetCell(ValueCol, 0, "Value");
+    const auto rows = ValueRows();
+    shown_.assign(rows.size(), std::string());
+    for (size_t i = 0; i < rows.size(); ++i)
+        Values1->SetCell(0, static_cast<int>(i) + 1, rows[i].name);
+    // A screen reader reads each value with its type, row by row: "uint32 LE, 1179403647".
+    Values1->SetCellPlacer(
+        [](int, int row) {
+            const auto names = ValueRows();
+            return row >= 1 && row <= static_cast<int>(names.size())
+                       ? std::string(names[static_cast<size_t>(row - 1)].name)
+                       : std::string();
+        },
+        ", ");
+    Values1->SetCellNamer([](int, int row) {
+        const auto names = ValueRows();
+        return row >= 1 && row <= static_cast<int>(names.size())
+                   ? std::string("Value as ") + names[static_cast<size_t>(row - 1)].name
+                   : std::string();
+    });
+}
+
+TInspectorForm::~TInspectorForm() {
+    if (editor_)
+        editor_->SetInspector(nullptr, nullptr);
+}
+
+THandlerTable TInspectorForm::Handlers() {
+    using namespace std::placeholders;
+    return {
+        {"FormActivate", TNotifyEvent(std::bind(&TInspectorForm::FormActivate, this, _1))},
+        {"Values1GetEditText",
+         TGetEditEvent(std::bind(&TInspectorForm::Values1GetEditText, this, _1, _2, _3, _4))},
+        {"Values1SelectCell",
+         TSelectCellEvent(std::bind(&TInspectorForm::Values1SelectCell, this, _1, _2, _3, _4))},
+        {"Values1KeyDown", TKeyEvent(std::bind(&TInspectorForm::Values1KeyDown, this, _1, _2, _3))},
+    };
+}
+
+void TInspectorForm::BindComponents() {
+    BindField(Note1, "Note1");
+    BindField(Values1, "Values1");
+}
+
+void TInspectorForm::Attach(TForm1& editor) {
+    if (editor_)
+        editor_->SetInspector(nullptr, nullptr);
+    editor_ = &editor;
+    editor.SetInspector([this] { ShowInspector(); },
+                        [this](std::optional<int64_t> offset) { Follow(offset); });
+}
+
+void TInspectorForm::ShowInspector() {
+    Show();
+    Refresh();
+}
+
+void TInspectorForm::Follow(std::optional<int64_t> offset) {
+    offset_ = offset;
+    if (Showing())
+        Refresh();
+}
+
+// The insert mode may have changed while another window was active.
+void TInspectorForm::FormActivate(TObject*) {
+    Refresh();
+}
+
+void TInspectorForm::ShowNote() {
+    Note1->SetCaption(editor_ && editor_->InsertMode()
+                          ? "Insert mode, but edits here overwrite the bytes at the cursor"
+                          : "Type a value and press Enter to write it at the cursor");
+}
+
+void TInspectorForm::Refresh() {
+    ShowNote();
+    std::array<uint8_t, MaxValueWidth> bytes{};
+    size_t count = 0;
+    if (editor_ && offset_)
+        count = editor_->State().FileImage().Doc().Read(*offset_, bytes);
+    const auto rows = ValueRows();
+    const std::span<const uint8_t> read(bytes.data(), count);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        // A value being typed stays as it is typed.
+        if (Values1->EditorOpen() && Values1->Row() == row)
+            continue;
+        std::string text = Shown(rows[i], ValueText(rows[i], read));
+        if (text != shown_[i] || Values1->Cell(ValueCol, row) != text) {
+            Values1->SetCell(ValueCol, row, text);
+            shown_[i] = std::move(text);
+        }
+    }
+}
+
+void TInspectorForm::Values1GetEditText(TObject*, int, int, std::string&) {}
+
+// Leaving a row writes what was typed into it, as leaving a byte cell of the main window does.
+void TInspectorForm::Values1SelectCell(TObject*, int, int, bool&) {
+    if (!Values1->EditorOpen())
+        return;
+    const int row = Values1->Row();
+    const std::string typed = Values1->EditorText();
+    Values1->HideEditor();
+    (void)Write(row, typed);
+}
+
+// Enter writes the row's value; the cursor stays on the row, for the next value.
+void TInspectorForm::Values1KeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+    if (Key != VK_RETURN || Shift != 0 || !Values1->EditorOpen())
+        return;
+    Key = 0;
+    const int row = Values1->Row();
+    const std::string typed = Values1->EditorText();
+    Values1->HideEditor();
+    (void)Write(row, typed);
+}
+
+bool TInspectorForm::Write(int row, const std::string& typed) {
+    const auto rows = ValueRows();
+    if (writing_ || !editor_ || row < 1 || row > static_cast<int>(rows.size()))
+        return false;
+    const ValueRow& value = rows[static_cast<size_t>(row - 1)];
+    const size_t index = static_cast<size_t>(row - 1);
+    if (typed == shown_[index]) {
+        Refresh();
+        return true; // nothing changed: no step to undo
+    }
+    if (!offset_) {
+        ShowMessage("The cursor is on no byte to write the value at.");
+        Refresh();
+        return false;
+    }
+    const ValueParse parse =
+        ParseValue(value, value.type == ValueType::Utf8 ? Utf8FromAnsi(typed) : typed);
+    if (!parse.bytes) {
+        ShowMessage(parse.refusal);
+        Refresh();
+        return false;
+    }
+    writing_ = true;
+    struct Written {
+        bool& writing;
+        ~Written() { writing = false; }
+    } written{writing_};
+    editor_->OverwriteValue(*offset_, *parse.bytes);
+    Refresh();
+    return true;
+}
