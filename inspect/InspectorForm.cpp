@@ -79,7 +79,12 @@ void TInspectorForm::Attach(TForm1& editor) {
                         [this](std::optional<int64_t> offset) { Follow(offset); });
 }
 
+// The first time it shows beside the main window, never over it where the screen has room.
 void TInspectorForm::ShowInspector() {
+    if (!placed_ && editor_) {
+        placed_ = true;
+        PlaceBeside(*editor_);
+    }
     Show();
     Refresh();
 }

@@ -48,6 +48,7 @@ private:
     bool Write(int row, const std::string& typed);
 
     TForm1* editor_ = nullptr;
+    bool placed_ = false;
     std::optional<int64_t> offset_;
     // Each row's value as last shown, so that only changed cells are drawn again.
     std::vector<std::string> shown_;

@@ -368,6 +368,20 @@ void TForm::KeepClearOf(int top, int bottom) {
     move(frame.left(), y);
 }
 
+void TForm::PlaceBeside(const TForm& other) {
+    const QRect beside = other.frameGeometry();
+    const QSize size = frameGeometry().size();
+    const QScreen* shown = other.screen() ? other.screen() : screen();
+    const QRect room = shown ? shown->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+    int x = beside.right() + 1;
+    if (x + size.width() > room.right() + 1)
+        x = beside.left() - size.width() >= room.left() ? beside.left() - size.width()
+                                                        : room.right() + 1 - size.width();
+    const int y = std::clamp(beside.top(), room.top(),
+                             std::max(room.top(), room.bottom() + 1 - size.height()));
+    move(std::max(x, room.left()), y);
+}
+
 void TForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (centred_ && !placed_) {

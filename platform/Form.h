@@ -66,6 +66,9 @@ public:
     // Moves a shown window that covers any of the screen's lines from top to bottom (not
     // included) just below them, or just above them where the screen has no room below.
     void KeepClearOf(int top, int bottom);
+    // Moves the window beside other, top edges level: to its right where the screen has room,
+    // else to its left, else as far right as the screen allows; always on the screen.
+    void PlaceBeside(const TForm& other);
 
     // Keys that close the window as its close box does, the close query included: Escape, and
     // Enter (either one); none at first.
