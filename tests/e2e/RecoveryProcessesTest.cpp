@@ -137,8 +137,9 @@ TEST_P(RecoveryProcesses, ANewProcessRecoversEveryEdit) {
         ASSERT_TRUE(editing.WaitForLine("ready")) << editing.Errors();
         for (const std::string& edit : kEdits)
             ASSERT_TRUE(editing.Send(edit)) << edit << editing.Errors();
-        if (c.syncFirst)
+        if (c.syncFirst) {
             ASSERT_TRUE(editing.Send("sync"));
+        }
         editing.Signal(c.signal);
         if (c.clean)
             EXPECT_TRUE(editing.EndedCleanly()) << editing.Errors();

@@ -113,8 +113,9 @@ TEST_F(Clipboard, CopyAsHexTakesTheSelectionAcrossPages) {
     form->ShowSelected({280, 10});
     form->CopyAsHex1->Click();
     EXPECT_EQ(ClipboardText(), "18 19 1A 1B 1C 1D 1E 1F 20 21");
-    if (QGuiApplication::clipboard()->supportsSelection())
+    if (QGuiApplication::clipboard()->supportsSelection()) {
         EXPECT_EQ(ClipboardText(QClipboard::Selection), ClipboardText());
+    }
 }
 
 TEST_F(Clipboard, CopyAsWithoutASelectionTakesTheCursorsByteAndNothingPastTheEnd) {

@@ -330,8 +330,9 @@ TEST(FileDialogKept, ListsAFileMadeInAFolderItListedBefore) {
     EXPECT_FALSE(host.ChooseOpenFile(TFilePath()));
     // Its completions close with it.
     for (QFileDialog* dialog : FileDialogs())
-        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"); edit && edit->completer())
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"); edit && edit->completer()) {
             EXPECT_FALSE(edit->completer()->popup()->isVisible());
+        }
 
     RunEventsFor(1100);
     first.Write("new.bin", "2");

@@ -109,8 +109,9 @@ protected:
     // Nothing of the save stays in the folder or in the cache.
     void ExpectNothingLeft(const std::vector<std::string>& files) {
         EXPECT_EQ(Names(folder), files);
-        if (fs::exists(cache / "orlimo"))
+        if (fs::exists(cache / "orlimo")) {
             EXPECT_EQ(Names(cache / "orlimo"), std::vector<std::string>{});
+        }
     }
 
     TempDir dir;
@@ -319,9 +320,10 @@ protected:
             EXPECT_LE(told, 1) << "killed at " << calls[i] << " #" << nth;
             EXPECT_TRUE(told == 0 || now == old) << "told of a roll-back that did not happen";
             EXPECT_EQ(Names(folder), names) << "killed at " << calls[i] << " #" << nth;
-            if (fs::exists(cache / "orlimo"))
+            if (fs::exists(cache / "orlimo")) {
                 EXPECT_EQ(Names(cache / "orlimo"), std::vector<std::string>{})
                     << "killed at " << calls[i] << " #" << nth;
+            }
             if (!whole || HasFailure())
                 return;
         }

@@ -694,8 +694,9 @@ TEST(SafeSaveLeftovers, OnlyEndedSavesOwnTemporaryFilesAreRemoved) {
     EXPECT_TRUE(fs::exists(place.folder / running));
     for (const char* name : notOurs)
         EXPECT_TRUE(fs::exists(place.folder / name)) << name;
-    if (Root())
+    if (Root()) {
         EXPECT_TRUE(fs::exists(othersUser));
+    }
 
     Write(place.folder / ended, "left by another killed save");
     (void)OpenFileOnDisk(TFilePath::FromNative(target.string()));
