@@ -5,6 +5,7 @@
 #include "platform/qt/TextFit.h"
 
 #include <QAccessible>
+#include <QFontInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QShortcut>
@@ -148,9 +149,12 @@ void TStatusBar::SetPanelText(int index, const std::vector<std::string>& forms) 
     }
     QLabel& label = *panels_[i];
     const int room = widths_[i] - 2 * label.frameWidth() - label.indent() - 1;
+    // A shorter form in the bar's own size reads better than a longer one in a smaller size; only
+    // the shortest is made smaller, if need be.
+    const int designed = QFontInfo(font()).pixelSize();
     size_t chosen = 0;
     while (chosen + 1 < forms.size() &&
-           !fit_->Fits(font(), AnsiToQString(forms[chosen]), room, kSmallestFitPixels))
+           !fit_->Fits(font(), AnsiToQString(forms[chosen]), room, designed))
         ++chosen;
     SetPanelText(index, forms[chosen]);
     const QString whole = AnsiToQString(forms.front());

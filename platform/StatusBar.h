@@ -29,8 +29,9 @@ public:
     // index must be below PanelCount().
     std::string PanelText(int index) const;
     void SetPanelText(int index, const std::string& text);
-    // Shows the first of forms, longest first, that a ShrinkToFit panel shows whole, or the last;
-    // the first is the tooltip and what a screen reader hears.
+    // Shows the first of forms, longest first, that a ShrinkToFit panel shows whole in its own
+    // font size, or else the last, smaller if need be; the first is the tooltip and what a screen
+    // reader hears.
     void SetPanelText(int index, const std::vector<std::string>& forms);
     int PanelWidth(int index) const;
 
