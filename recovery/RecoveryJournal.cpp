@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 namespace {
+// A change with more inserted bytes than this is written by the worker.
+constexpr size_t kQueuedBytes = size_t{256} << 10;
+
 std::string Folder(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -77,8 +80,9 @@ void RecoveryJournal::SyncLoop() {
     std::unique_lock lock(mutex_);
     while (true) {
         idle_ = true;
-        wake_.wait(lock, [this] { return stop_ || written_ > synced_; });
+        wake_.wait(lock, [this] { return stop_ || written_ > synced_ || !queue_.empty(); });
         idle_ = false;
+        WriteQueued(lock);
         if (stop_)
             return;
         const uint64_t target = written_;
@@ -90,15 +94,42 @@ void RecoveryJournal::SyncLoop() {
         }
         lock.lock();
         synced_ = std::max(synced_, target);
-        // Resting, it is woken by nothing but the end: the steps written meanwhile wait for the
-        // next sync, and typing pays no wake-up.
-        wake_.wait_for(lock, kSyncDelay, [this] { return stop_; });
+        // Resting, it is woken by nothing but the end or a large change to write: the steps
+        // written meanwhile wait for the next sync, and typing pays no wake-up.
+        wake_.wait_for(lock, kSyncDelay, [this] { return stop_ || !queue_.empty(); });
     }
+}
+
+// Each queued record leaves the queue only once it is written, so that a record appended
+// meanwhile joins the queue behind it rather than passing it.
+void RecoveryJournal::WriteQueued(std::unique_lock<std::mutex>& lock) {
+    while (!queue_.empty()) {
+        Queued& queued = queue_.front();
+        lock.unlock();
+        if (!queued.sealed)
+            journal::SealStep(queued.record, queued.kind, queued.at, queued.removed);
+        const bool written = !failed_ && WriteAll(fd_, queued.record.data(), queued.record.size());
+        lock.lock();
+        queue_.pop_front();
+        if (written)
+            ++written_;
+        else
+            failed_ = true;
+    }
+    wake_.notify_all();
 }
 
 void RecoveryJournal::Append(std::span<const uint8_t> record) {
     if (failed_ || fd_ < 0)
         return;
+    {
+        std::lock_guard lock(mutex_);
+        if (!queue_.empty()) {
+            queue_.push_back({{record.begin(), record.end()}});
+            wake_.notify_all();
+            return;
+        }
+    }
     if (!WriteAll(fd_, record.data(), record.size())) {
         // What follows a torn record could not be read back; what precedes it stays good.
         failed_ = true;
@@ -129,6 +160,29 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
         Append(journal::EncodeStep(journal::RecordKind::GroupBegin));
     int64_t removed = change.removed;
     size_t done = 0;
+    if (count > kQueuedBytes) {
+        // Only the copy is made here; the worker seals and writes them.
+        std::deque<Queued> parts;
+        do {
+            const size_t part = std::min(count - done, journal::kLargestStepBytes);
+            const int64_t at = change.at + static_cast<int64_t>(done);
+            Queued queued{std::vector<uint8_t>(journal::kStepHead + part), false,
+                          split ? journal::RecordKind::Replace : stepKind, at, removed};
+            document.Read(at, std::span(queued.record).subspan(journal::kStepHead));
+            parts.push_back(std::move(queued));
+            removed = 0;
+            done += part;
+        } while (done < count);
+        {
+            std::lock_guard lock(mutex_);
+            for (Queued& queued : parts)
+                queue_.push_back(std::move(queued));
+        }
+        wake_.notify_all();
+        if (split && groupDepth_ == 0)
+            Append(journal::EncodeStep(journal::RecordKind::GroupEnd));
+        return;
+    }
     do {
         const size_t part = std::min(count - done, journal::kLargestStepBytes);
         // One buffer serves every record, so that a typed byte costs no allocation.
@@ -158,7 +212,9 @@ void RecoveryJournal::Flush() {
         return;
     uint64_t target = 0;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        wake_.notify_all();
+        wake_.wait(lock, [this] { return queue_.empty() || !worker_.joinable(); });
         target = written_;
     }
     fdatasync(fd_);

@@ -7,9 +7,11 @@
 #include "document/Document.h"
 #include "recovery/JournalFormat.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <span>
 #include <stdexcept>
@@ -44,7 +46,7 @@ public:
 
     const std::string& Path() const { return path_; }
     // A write failed (the disk is full, say): nothing more is written, and what was is kept.
-    bool Failed() const { return failed_; }
+    bool Failed() const { return failed_.load(); }
     // How many records (the header's among them) were written, and how many of them are known
     // to be on disk.
     uint64_t WrittenRecords() const;
@@ -57,7 +59,18 @@ private:
 
     std::string path_;
     int fd_ = -1;
-    bool failed_ = false;
+    std::atomic<bool> failed_{false};
+    // Records a large change made: its bytes copied, sealed and written by the worker, so that the
+    // window does not wait for them. While any wait, later records join them, in order.
+    struct Queued {
+        std::vector<uint8_t> record;
+        bool sealed = true;
+        journal::RecordKind kind = journal::RecordKind::Replace;
+        int64_t at = 0;
+        int64_t removed = 0;
+    };
+    std::deque<Queued> queue_;
+    void WriteQueued(std::unique_lock<std::mutex>& lock);
     int groupDepth_ = 0;
     std::vector<uint8_t> record_;
 

@@ -233,6 +233,35 @@ TEST(JournalWriter, WritesAChangeTooLargeForOneRecordAsOneGroupOfReplaces) {
     EXPECT_EQ(Contents(recovered), Bytes("ab")) << "one step, as it was made";
 }
 
+// A large change is written by the worker; the small ones made right after it wait their turn, so
+// the journal holds them in the order they were made.
+TEST(JournalWriter, KeepsTheOrderOfSmallStepsMadeWhileALargeOneIsWritten) {
+    TempDir folder;
+    std::vector<uint8_t> large(journal::kLargestStepBytes / 2);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<uint8_t>(i * 13);
+    ContiguousDocument document(Bytes("abcd"));
+    {
+        RecoveryJournal journal(folder.File("j.journal"), Header());
+        Listen(document, journal);
+        document.Replace({1, 1}, large);
+        document.Replace({0, 1}, Bytes("x"));
+        document.Undo();
+        document.Replace({2, 0}, Bytes("yz"));
+        journal.Flush();
+        EXPECT_EQ(journal.SyncedRecords(), journal.WrittenRecords());
+    }
+    const JournalContents contents = ReadJournalFile(folder.File("j.journal"));
+    std::vector<RecordKind> kinds;
+    for (const JournalStep& step : contents.steps)
+        kinds.push_back(step.kind);
+    EXPECT_EQ(kinds, (std::vector{RecordKind::Replace, RecordKind::Replace, RecordKind::Undo,
+                                  RecordKind::Replace}));
+    ContiguousDocument recovered(Bytes("abcd"));
+    ReplayJournal(recovered, contents.steps);
+    EXPECT_EQ(Contents(recovered), Contents(document));
+}
+
 class StateFolder : public testing::Test {
 protected:
     TempDir home;
