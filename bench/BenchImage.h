@@ -16,5 +16,9 @@ void ShowImage(TForm1& form, std::shared_ptr<MemorySource> bytes, int64_t start 
 // The same for a copy of bytes.
 void ShowImage(TForm1& form, std::span<const uint8_t> bytes, int64_t start = 0);
 
+// Types a byte into cell n of the page (41 and 7F by turns, page after page) as the user would,
+// and returns the seconds its write-back took.
+double TimedWriteBack(TForm1& form, int n);
+
 // size bytes that differ from cell to cell and from page to page.
 std::vector<uint8_t> PatternBytes(int64_t size);

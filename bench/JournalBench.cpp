@@ -1,5 +1,6 @@
 // A typed cell written back with the recovery journal on, against the same write-back in a
 // window whose journal is off, in the same run: the journal's write() is all that typing pays.
+#include "BenchImage.h"
 #include "editor/Form1.h"
 
 #include "bench/SilentHost.h"
@@ -18,20 +19,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double WriteBack(TForm1& form, int n) {
-    EditorState& editor = form.State();
-    const int col = 1 + n % 19;
-    const int row = 1 + (n / 19) % 15;
-    static const char* const values[] = {"41", "7F"};
-    form.Grid->SetCell(col, row, values[(n / 285) % 2]);
-    editor.EditCol = col;
-    editor.EditRow = row;
-    editor.EditPending = true;
-    const auto t0 = Clock::now();
-    form.ScriuInStream();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 void BM_CellWriteBackJournaled(benchmark::State& state) {
     SilentHost host;
@@ -52,16 +39,16 @@ void BM_CellWriteBackJournaled(benchmark::State& state) {
     journaled.OpenPath(TFilePath::FromNative(file));
     plain.OpenPath(TFilePath::FromNative(file));
     setenv("XDG_STATE_HOME", privateState.c_str(), 1);
-    WriteBack(journaled, 0);
+    TimedWriteBack(journaled, 0);
     setenv("XDG_STATE_HOME", openState.c_str(), 1);
-    WriteBack(plain, 0);
+    TimedWriteBack(plain, 0);
 
     double journaledSeconds = 0;
     double plainSeconds = 0;
     int n = 1;
     for (auto _ : state) {
-        journaledSeconds += WriteBack(journaled, n);
-        plainSeconds += WriteBack(plain, n);
+        journaledSeconds += TimedWriteBack(journaled, n);
+        plainSeconds += TimedWriteBack(plain, n);
         ++n;
         state.PauseTiming();
         QCoreApplication::processEvents();

@@ -18,27 +18,16 @@ using Clock = std::chrono::steady_clock;
 
 void BM_CellWriteBack(benchmark::State& state) {
     TForm1 form(nullptr);
-    EditorState& editor = form.State();
     ShowImage(form, std::vector<uint8_t>(1 << 20));
     form.CitescDinStream();
     double writeBackSeconds = 0;
     double redrawSeconds = 0;
     int n = 0;
     for (auto _ : state) {
-        const int col = 1 + n % 19;
-        const int row = 1 + (n / 19) % 15;
-        static const char* const values[] = {"41", "7F"};
-        form.Grid->SetCell(col, row, values[(n / 285) % 2]);
-        editor.EditCol = col;
-        editor.EditRow = row;
-        editor.EditPending = true;
-        const auto t0 = Clock::now();
-        form.ScriuInStream();
+        writeBackSeconds += TimedWriteBack(form, n);
         const auto t1 = Clock::now();
         form.CitescDinStream();
-        const auto t2 = Clock::now();
-        writeBackSeconds += std::chrono::duration<double>(t1 - t0).count();
-        redrawSeconds += std::chrono::duration<double>(t2 - t1).count();
+        redrawSeconds += std::chrono::duration<double>(Clock::now() - t1).count();
         ++n;
         state.PauseTiming();
         QCoreApplication::processEvents();

@@ -22,6 +22,13 @@ struct DocumentChange {
     int64_t SizeDelta() const { return inserted - removed; }
     // The bytes the change put in place, as they stand after it.
     ByteRange After() const { return {at, inserted}; }
+    // Where the byte at offset before the change stands after it; one the change took out stands
+    // where the change was made.
+    int64_t Moved(int64_t offset) const {
+        if (offset < at)
+            return offset;
+        return offset >= at + removed ? offset + SizeDelta() : at;
+    }
     friend bool operator==(const DocumentChange&, const DocumentChange&) = default;
 };
 

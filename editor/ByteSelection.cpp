@@ -44,13 +44,6 @@ void ByteSelection::Follow(const DocumentChange& change) {
         Clear();
         return;
     }
-    const auto moved = [&](int64_t offset) {
-        if (offset < change.at)
-            return offset;
-        if (offset >= removedEnd)
-            return offset + change.SizeDelta();
-        return change.at;
-    };
-    anchor_ = moved(anchor_);
-    reach_ = moved(reach_);
+    anchor_ = change.Moved(anchor_);
+    reach_ = change.Moved(reach_);
 }

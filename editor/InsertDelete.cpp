@@ -22,14 +22,6 @@ constexpr int ModePanel = 4;
 // Inserted bytes are held in memory; more than this at once is refused.
 constexpr int64_t kMostInserted = int64_t{1} << 30;
 
-int64_t Moved(int64_t offset, const DocumentChange& change) {
-    if (offset < change.at)
-        return offset;
-    if (offset >= change.at + change.removed)
-        return offset + change.SizeDelta();
-    return change.at;
-}
-
 // "41", "0x41", "$41": one byte in hexadecimal.
 std::optional<uint8_t> ReadFillByte(const std::string& typed) {
     const OffsetInput input = ReadOffsetInput(typed);
@@ -126,7 +118,7 @@ void TForm1::ReplaceFollowing(ByteRange range, std::span<const uint8_t> bytes, b
     ShowLength();
     UpdateUndoItems();
     const int64_t size = state_.FileImage().Size();
-    PutCursorOn(std::clamp<int64_t>(selectPut ? change.at : Moved(cursor, change), 0,
+    PutCursorOn(std::clamp<int64_t>(selectPut ? change.at : change.Moved(cursor), 0,
                                     std::max<int64_t>(size - 1, 0)));
     ShowSelection();
 }
@@ -135,7 +127,7 @@ void TForm1::FollowChange(const DocumentChange& change) {
     selection_.Follow(change);
     if (const std::optional<int64_t> hit = lastSearch_.Hit()) {
         const bool taken = *hit >= change.at && *hit < change.at + change.removed;
-        lastSearch_.MoveHit(taken ? std::nullopt : std::optional<int64_t>(Moved(*hit, change)));
+        lastSearch_.MoveHit(taken ? std::nullopt : std::optional<int64_t>(change.Moved(*hit)));
     }
 }
 

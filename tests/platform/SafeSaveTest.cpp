@@ -278,6 +278,29 @@ bool GiveCapability(const fs::path& path, std::string& skip) {
     return false;
 }
 
+// A sparse file of 2 MiB on a file system of 64 KiB: the new bytes fill its holes until the disk
+// is full, and putting the old ones back needs room that is no longer there.
+std::optional<fs::path> SparseOnAFullDisk(Place& p, std::string& skip) {
+    if (!AsAdministrator(skip) || !p.Mount("size=64k,mode=0755")) {
+        skip = skip.empty() ? "cannot mount a small file system here" : skip;
+        return std::nullopt;
+    }
+    auto target = OldFile(p, skip);
+    fs::resize_file(*target, 2 << 20);
+    ::chown(target->c_str(), kSaver, kSaver);
+    return target;
+}
+
+// The one copy kept in the cache holds the whole old file.
+void ExpectTheWholeOldFileKept(const Place& p, const fs::path&) {
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(p.cache / "orlimo"))
+        kept.push_back(Read(entry.path()));
+    std::string old = kOld;
+    old.resize(2 << 20);
+    EXPECT_EQ(kept, std::vector<std::string>{old});
+}
+
 const SaveCase kCases[] = {
     {"NewFileTakesTheUmask",
      [](Place& p, std::string&) { return std::optional(p.folder / "new.bin"); }, Outcome::Saved,
@@ -469,50 +492,12 @@ const SaveCase kCases[] = {
      }},
     // A sparse file on a full disk: the new bytes fill its holes until the disk is full, and
     // putting the old ones back needs room that is no longer there.
-    {"FailedRestoreSaysWhereTheOldContentsAreKept",
-     [](Place& p, std::string& skip) -> std::optional<fs::path> {
-         if (!AsAdministrator(skip) || !p.Mount("size=64k,mode=0755")) {
-             skip = skip.empty() ? "cannot mount a small file system here" : skip;
-             return std::nullopt;
-         }
-         auto target = OldFile(p, skip);
-         fs::resize_file(*target, 2 << 20);
-         ::chown(target->c_str(), kSaver, kSaver);
-         return target;
-     },
-     Outcome::Damaged,
-     [](const Place& p, const fs::path&) {
-         std::vector<std::string> kept;
-         for (const auto& entry : fs::directory_iterator(p.cache / "orlimo"))
-             kept.push_back(Read(entry.path()));
-         std::string old = kOld;
-         old.resize(2 << 20);
-         EXPECT_EQ(kept, std::vector<std::string>{old});
-     },
-     SaveAsSaver},
+    {"FailedRestoreSaysWhereTheOldContentsAreKept", SparseOnAFullDisk, Outcome::Damaged,
+     ExpectTheWholeOldFileKept, SaveAsSaver},
     // The same when the save changes only part of the file: the copy kept is made whole from the
     // file's unchanged bytes and the journal's.
-    {"FailedRestoreOfAPartSaysWhereTheOldContentsAreKept",
-     [](Place& p, std::string& skip) -> std::optional<fs::path> {
-         if (!AsAdministrator(skip) || !p.Mount("size=64k,mode=0755")) {
-             skip = skip.empty() ? "cannot mount a small file system here" : skip;
-             return std::nullopt;
-         }
-         auto target = OldFile(p, skip);
-         fs::resize_file(*target, 2 << 20);
-         ::chown(target->c_str(), kSaver, kSaver);
-         return target;
-     },
-     Outcome::Damaged,
-     [](const Place& p, const fs::path&) {
-         std::vector<std::string> kept;
-         for (const auto& entry : fs::directory_iterator(p.cache / "orlimo"))
-             kept.push_back(Read(entry.path()));
-         std::string old = kOld;
-         old.resize(2 << 20);
-         EXPECT_EQ(kept, std::vector<std::string>{old});
-     },
-     SaveFirstMegabyteAsSaver},
+    {"FailedRestoreOfAPartSaysWhereTheOldContentsAreKept", SparseOnAFullDisk, Outcome::Damaged,
+     ExpectTheWholeOldFileKept, SaveFirstMegabyteAsSaver},
 };
 
 class SafeSave : public testing::TestWithParam<SaveCase> {
