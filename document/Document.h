@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -45,6 +46,15 @@ struct DocumentBlock {
     int64_t at = 0;
     std::span<const uint8_t> bytes;
     int64_t own = 0;
+};
+
+// A run of a document's bytes: length bytes from at on, which are the source's own bytes from
+// sourceOffset on, or -1 where they are not (put in since, or a source that is no file).
+struct DocumentRun {
+    int64_t at = 0;
+    int64_t length = 0;
+    int64_t sourceOffset = -1;
+    friend bool operator==(const DocumentRun&, const DocumentRun&) = default;
 };
 
 class Document {
@@ -103,6 +113,20 @@ public:
     // memory are given in place. Stops when visit returns false.
     virtual void Visit(ByteRange range, int64_t overlap, int64_t maxBlock, bool backward,
                        const BlockVisitor& visit) const = 0;
+
+    // Tells visit the runs of range (cut to the document) in order, so that a save can copy the
+    // source's own bytes file to file instead of through memory. This says -1 for every byte.
+    using RunVisitor = std::function<void(const DocumentRun& run)>;
+    virtual void VisitRuns(ByteRange range, const RunVisitor& visit) const {
+        const ByteRange cut = range.Within({0, Size()});
+        if (!cut.Empty())
+            visit({cut.start, cut.size, -1});
+    }
+    // The ranges, in order and none touching another, outside which every byte is the very byte
+    // the file as last opened or saved holds at its offset (by where it came from, not by its
+    // value), so that a save over that file need write only them; nothing when the length
+    // differs from that file's or the document cannot tell.
+    virtual std::optional<std::vector<ByteRange>> UnsavedRanges() const { return std::nullopt; }
 
     // The one listener told of every change, undo and redo, after it is made, with its kind;
     // nullptr for none. A listener of the change alone may be given as well.

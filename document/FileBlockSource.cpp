@@ -71,16 +71,65 @@ size_t FileBlockSource::Read(int64_t at, std::span<uint8_t> into) const {
     // it would only push out the ones about the page.
     if (count >= static_cast<size_t>(4 * kBlockSize)) {
         ReadExactly(at, into.first(count));
-        return count;
+    } else {
+        const std::lock_guard lock(mutex_);
+        for (size_t done = 0; done < count;) {
+            const int64_t offset = at + static_cast<int64_t>(done);
+            const Block& block = Cached(offset / kBlockSize);
+            const int64_t within = offset % kBlockSize;
+            const auto part =
+                static_cast<size_t>(std::min<int64_t>(kBlockSize - within, count - done));
+            std::memcpy(into.data() + done, block.bytes.get() + within, part);
+            done += part;
+        }
     }
-    const std::lock_guard lock(mutex_);
-    for (size_t done = 0; done < count;) {
-        const int64_t offset = at + static_cast<int64_t>(done);
-        const Block& block = Cached(offset / kBlockSize);
-        const int64_t within = offset % kBlockSize;
-        const auto part = static_cast<size_t>(std::min<int64_t>(kBlockSize - within, count - done));
-        std::memcpy(into.data() + done, block.bytes.get() + within, part);
-        done += part;
-    }
+    LayKept(at, into.first(count));
     return count;
+}
+
+// Only the gaps between the runs kept already are taken: what an earlier save kept is the
+// source's byte, while the file now holds what that save wrote.
+void FileBlockSource::KeepOldBytes(int64_t at, std::span<const uint8_t> old) const {
+    const int64_t end = at + static_cast<int64_t>(old.size());
+    const std::lock_guard lock(keptMutex_);
+    auto next = kept_.upper_bound(at);
+    int64_t from = at;
+    if (next != kept_.begin()) {
+        const auto before = std::prev(next);
+        from = std::max(from, before->first + static_cast<int64_t>(before->second.size()));
+    }
+    while (from < end) {
+        const int64_t to = next == kept_.end() ? end : std::min(end, next->first);
+        if (to > from) {
+            const auto* first = old.data() + (from - at);
+            kept_.emplace(from, std::vector<uint8_t>(first, first + (to - from)));
+            keptBytes_ += to - from;
+        }
+        if (next == kept_.end())
+            break;
+        from = next->first + static_cast<int64_t>(next->second.size());
+        ++next;
+    }
+}
+
+int64_t FileBlockSource::KeptBytes() const {
+    const std::lock_guard lock(keptMutex_);
+    return keptBytes_;
+}
+
+void FileBlockSource::LayKept(int64_t at, std::span<uint8_t> into) const {
+    const int64_t end = at + static_cast<int64_t>(into.size());
+    const std::lock_guard lock(keptMutex_);
+    if (kept_.empty())
+        return;
+    auto run = kept_.upper_bound(at);
+    if (run != kept_.begin())
+        --run;
+    for (; run != kept_.end() && run->first < end; ++run) {
+        const int64_t from = std::max(at, run->first);
+        const int64_t to = std::min(end, run->first + static_cast<int64_t>(run->second.size()));
+        if (from < to)
+            std::memcpy(into.data() + (from - at), run->second.data() + (from - run->first),
+                        static_cast<size_t>(to - from));
+    }
 }

@@ -818,6 +818,60 @@ std::vector<ByteRange> PieceTable::ChangedRanges(ByteRange within) const {
     return ranges;
 }
 
+void PieceTable::VisitRuns(ByteRange range, const RunVisitor& visit) const {
+    const ByteRange cut = range.Within({0, size_});
+    DocumentRun run{cut.start, 0, -1};
+    Walk(cut.start, cut.End(), false, [&](int64_t start, const Piece& piece) {
+        const int64_t from = std::max(start, cut.start);
+        const int64_t length = std::min(start + piece.Length(), cut.End()) - from;
+        const int64_t source =
+            piece.FromStore() ? -1 : static_cast<int64_t>(piece.Offset()) + from - start;
+        const bool goesOn =
+            run.sourceOffset < 0 ? source < 0 : source == run.sourceOffset + run.length;
+        if (run.length > 0 && !goesOn) {
+            visit(run);
+            run = {from, 0, source};
+        }
+        if (run.length == 0)
+            run = {from, 0, source};
+        run.length += length;
+        return true;
+    });
+    if (run.length > 0)
+        visit(run);
+}
+
+// Compares the pieces with the saved ones offset by offset: where both give a byte the same
+// identity, the file already holds it there.
+std::optional<std::vector<ByteRange>> PieceTable::UnsavedRanges() const {
+    if (size_ != savedSize_)
+        return std::nullopt;
+    std::vector<ByteRange> ranges;
+    const auto add = [&](int64_t from, int64_t to) {
+        if (!ranges.empty() && ranges.back().End() == from)
+            ranges.back().size += to - from;
+        else
+            ranges.push_back({from, to - from});
+    };
+    auto saved = saved_.cbegin();
+    Walk(0, size_, false, [&](int64_t start, const Piece& piece) {
+        const int64_t end = start + piece.Length();
+        for (int64_t at = start; at < end;) {
+            while (saved->start + saved->piece.Length() <= at)
+                ++saved;
+            const int64_t to = std::min(end, saved->start + saved->piece.Length());
+            const bool same = piece.FromStore() == saved->piece.FromStore() &&
+                              static_cast<int64_t>(piece.Offset()) - start ==
+                                  static_cast<int64_t>(saved->piece.Offset()) - saved->start;
+            if (!same)
+                add(at, to);
+            at = to;
+        }
+        return true;
+    });
+    return ranges;
+}
+
 bool PieceTable::Modified() const {
     if (size_ != savedSize_)
         return true;

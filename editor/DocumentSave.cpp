@@ -1,12 +1,46 @@
 #include "editor/DocumentSave.h"
 
 #include "document/Document.h"
+#include "document/FileBlockSource.h"
+#include "document/PieceTable.h"
 #include "platform/Exceptions.h"
 
+#include <memory>
+
+namespace {
+
+// The file the document reads its unchanged bytes from, when it reads them from a file.
+std::shared_ptr<const FileBlockSource> FileSourceOf(const Document& document) {
+    const auto* table = dynamic_cast<const PieceTable*>(&document);
+    return table ? std::dynamic_pointer_cast<const FileBlockSource>(table->Source()) : nullptr;
+}
+
+// Our own write over the file the source reads, bracketed for the source's checks.
+class TOwnWrite {
+public:
+    explicit TOwnWrite(std::shared_ptr<const FileBlockSource> file) : file_(std::move(file)) {
+        if (file_)
+            file_->BeginOwnWrite();
+    }
+    ~TOwnWrite() {
+        if (file_)
+            file_->EndOwnWrite();
+    }
+    TOwnWrite(const TOwnWrite&) = delete;
+    TOwnWrite& operator=(const TOwnWrite&) = delete;
+
+private:
+    std::shared_ptr<const FileBlockSource> file_;
+};
+
+} // namespace
+
 // A document that is still one run of bytes in memory (a file as loaded) is handed over in place;
-// an edited one is read piece by piece as the save writes it.
+// an edited one is read piece by piece as the save writes it, its source's own bytes copied file
+// to file where they come from a file.
 std::string SaveDocument(const Document& document, const TFilePath& path,
-                         const TSaveProgress& progress) {
+                         const TSaveProgress& progress, const TOpenedFile& opened,
+                         TOpenedFile* saved) {
     TSaveSource contents;
     contents.count = document.Size();
     int blocks = 0;
@@ -20,5 +54,37 @@ std::string SaveDocument(const Document& document, const TFilePath& path,
         if (document.Read(at, {into, static_cast<size_t>(length)}) != static_cast<size_t>(length))
             throw EWriteError();
     };
+    const std::shared_ptr<const FileBlockSource> file = FileSourceOf(document);
+    int64_t changedBytes = 0;
+    if (opened.Known()) {
+        if (std::optional<std::vector<ByteRange>> ranges = document.UnsavedRanges()) {
+            contents.opened = opened;
+            contents.changed.emplace();
+            for (const ByteRange& range : *ranges) {
+                contents.changed->push_back({range.start, range.size});
+                changedBytes += range.size;
+            }
+        }
+    }
+    if (file) {
+        contents.sourceFd = file->Fd();
+        contents.runs = [&document](int64_t at, int64_t length, const auto& run) {
+            document.VisitRuns({at, length}, [&run](const DocumentRun& piece) {
+                run(piece.at, piece.length, piece.sourceOffset);
+            });
+        };
+        contents.keepOld = [file](int64_t at, const uint8_t* old, int64_t length) {
+            file->KeepOldBytes(at, {old, static_cast<size_t>(length)});
+        };
+        // The old bytes of what a save writes over stay in memory for the document; past a
+        // bound the file is written anew instead, which leaves the opened one to the source.
+        if (file->KeptBytes() + changedBytes > kMostChangedInPlace)
+            contents.changed.reset();
+    }
+    contents.saved = [saved](const TOpenedFile& now) {
+        if (saved)
+            *saved = now;
+    };
+    const TOwnWrite own(file);
     return SaveFileSafely(path, contents, progress);
 }

@@ -10,5 +10,9 @@ class Document;
 
 // Makes the document's bytes the whole contents of the file at path, as SaveFileSafely does,
 // raising what it raises and returning what it tells. Nothing may change the document meanwhile.
+// opened is the file at path as the document last read or wrote it (unknown for another file):
+// while the file still is that, only the bytes that differ from it are written, in place. saved,
+// when given, is set to the file as the save left it.
 std::string SaveDocument(const Document& document, const TFilePath& path,
-                         const TSaveProgress& progress = {});
+                         const TSaveProgress& progress = {}, const TOpenedFile& opened = {},
+                         TOpenedFile* saved = nullptr);

@@ -9,6 +9,7 @@
 #include "editor/WorkBehind.h"
 #include "find/LastSearch.h"
 #include "platform/Form.h"
+#include "platform/SafeSave.h"
 
 #include <functional>
 #include <memory>
@@ -244,9 +245,12 @@ private:
     Outcome Save();
     Outcome SaveAs();
     Outcome SaveImage(const TFilePath& path);
-    void SaveWritten(const TFilePath& path);
+    void SaveWritten(const TFilePath& path, const TOpenedFile& saved);
+    // The file at path as the window's document last read or wrote it, or unknown.
+    TOpenedFile OpenedFileAt(const TFilePath& path) const;
     void StartSave(const TFilePath& path);
-    void SaveEnded(const std::exception_ptr& error, const TFilePath& path);
+    void SaveEnded(const std::exception_ptr& error, const TFilePath& path,
+                   const TOpenedFile& saved);
     Outcome MayDropChanges();
     bool MayGoOn(const WaitingCommands::Command& again);
     void OpenFile(const TFilePath& path);

@@ -27,8 +27,8 @@ void ShowSaveFailure(const std::exception_ptr& error) {
     ShowMessage(kWriteError);
     try {
         std::rethrow_exception(error);
-    } catch (const EWriteDamaged& damaged) {
-        ShowMessage(damaged.Notice());
+    } catch (const EWriteNoticed& noticed) {
+        ShowMessage(noticed.Notice());
     } catch (...) {
     }
 }
@@ -82,22 +82,36 @@ TForm1::Outcome TForm1::SaveImage(const TFilePath& path) {
         return Outcome::Writing;
     }
     std::string notice;
+    TOpenedFile saved;
     try {
-        notice = SaveDocument(state_.FileImage().Doc(), path);
+        notice = SaveDocument(state_.FileImage().Doc(), path, {}, OpenedFileAt(path), &saved);
     } catch (const std::exception&) {
         ShowSaveFailure(std::current_exception());
         return Outcome::Failed;
     }
-    SaveWritten(path);
+    SaveWritten(path, saved);
     ShowSaveNotice(notice);
     return Outcome::Done;
 }
 
-void TForm1::SaveWritten(const TFilePath& path) {
+TOpenedFile TForm1::OpenedFileAt(const TFilePath& path) const {
+    const std::optional<FileIdentity>& identity = state_.File->diskIdentity;
+    if (!(path == state_.FileName()) || !identity)
+        return {};
+    return {identity->device, identity->inode, identity->size, identity->modifiedNs,
+            identity->changedNs};
+}
+
+// The identity the save saw as it ended is the one kept, not one taken afterwards, which could
+// already be another program's write.
+void TForm1::SaveWritten(const TFilePath& path, const TOpenedFile& saved) {
     state_.File->FileName = path;
     state_.FileImage().Doc().MarkSaved();
     state_.File->DropJournal();
     WatchSavedFile();
+    if (saved.Known())
+        state_.File->diskIdentity =
+            FileIdentity{saved.device, saved.inode, saved.size, saved.modifiedNs, saved.changedNs};
     ShowFileAt(state_.PageStart);
 }
 
@@ -106,28 +120,32 @@ void TForm1::StartSave(const TFilePath& path) {
     const int64_t total = document->Size();
     ShowProgress("Writing %p%", 0, total);
     auto notice = std::make_shared<std::string>();
+    auto saved = std::make_shared<TOpenedFile>();
     work_.save = std::make_unique<TBackgroundJob>(
-        [document, path, notice](TBackgroundJob::TWorker& worker) {
-            *notice =
-                SaveDocument(*document, path, [&worker](int64_t done) { worker.Progress(done); });
+        [document, path, notice, saved,
+         opened = OpenedFileAt(path)](TBackgroundJob::TWorker& worker) {
+            *notice = SaveDocument(
+                *document, path, [&worker](int64_t done) { worker.Progress(done); }, opened,
+                saved.get());
         },
         [this, total](int64_t done) { ShowProgress("Writing %p%", done, total); },
-        [this, path, notice](const std::exception_ptr& error) {
+        [this, path, notice, saved](const std::exception_ptr& error) {
             saveNotice_ = std::move(*notice);
-            SaveEnded(error, path);
+            SaveEnded(error, path, *saved);
         });
 }
 
 // What waited for the save runs after it, a failed one too: the edits must not be lost, and a
 // close or an open asks its question again.
-void TForm1::SaveEnded(const std::exception_ptr& error, const TFilePath& path) {
+void TForm1::SaveEnded(const std::exception_ptr& error, const TFilePath& path,
+                       const TOpenedFile& saved) {
     work_.save.reset();
     HideProgress();
     if (error) {
         ShowSaveFailure(error);
         work_.waiting.DropSuccessOnly();
     } else {
-        SaveWritten(path);
+        SaveWritten(path, saved);
         ShowSaveNotice(std::exchange(saveNotice_, {}));
     }
     RunWaiting();

@@ -35,15 +35,26 @@ class EWriteError : public EStreamError {
 public:
     EWriteError() : EStreamError("Stream write error") {}
 };
-// A failed save that could not put the file's old contents back either: the file may hold a mix
-// of the old and the new bytes. Notice() says so to the user, and where the old contents are kept.
-class EWriteDamaged : public EWriteError {
+// A failed save with something more to tell than the write-error message: Notice() says it.
+class EWriteNoticed : public EWriteError {
 public:
-    explicit EWriteDamaged(std::string notice) : notice_(std::move(notice)) {}
+    explicit EWriteNoticed(std::string notice) : notice_(std::move(notice)) {}
     const std::string& Notice() const { return notice_; }
 
 private:
     std::string notice_;
+};
+// A failed save that could not put the file's old contents back either: the file may hold a mix
+// of the old and the new bytes. Notice() says so to the user, and where the old contents are kept.
+class EWriteDamaged : public EWriteNoticed {
+public:
+    using EWriteNoticed::EWriteNoticed;
+};
+// A save that could only be made by holding the whole contents in memory, which they are too
+// large for; nothing was written.
+class ETooLargeToLayOut : public EWriteNoticed {
+public:
+    using EWriteNoticed::EWriteNoticed;
 };
 class EOutOfMemory : public Exception {
 public:

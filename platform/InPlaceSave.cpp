@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileIdentity.h"
 #include "platform/SaveFiles.h"
 
 #include <algorithm>
@@ -293,19 +294,24 @@ bool MarkJournal(int fd, const TJournal& journal, char state) {
 // takes one).
 void MakeJournal(int folder, const std::string& name, const std::string& shown, int old,
                  const struct stat& info, const std::vector<TStretch>& stretches,
-                 const uint8_t* bytes, int64_t count, TScratchFile& journal, TScratchFile& pointer,
-                 TJournal& written) {
+                 const std::vector<uint64_t>& pages, int64_t count, TScratchFile& journal,
+                 TScratchFile& pointer, TJournal& written) {
     const TFileDescriptor cache = OpenCacheFolder();
     const bool beside = journal.Create(folder, name, ".bak", 0600);
-    if (!beside && (!cache.Valid() || !journal.Create(cache.Get(), name, ".bak", 0600)))
-        throw EFCreateError(shown);
+    // Else the state folder; the cache folder, where such journals went before, only for a user
+    // who has no state folder to write.
+    if (!beside) {
+        const TFileDescriptor state = OpenStateFolder();
+        if ((!state.Valid() || !journal.Create(state.Get(), name, ".bak", 0600)) &&
+            (!cache.Valid() || !journal.Create(cache.Get(), name, ".bak", 0600)))
+            throw EFCreateError(shown);
+    }
     int64_t at = 0;
     for (const TStretch& stretch : stretches) {
         if (!CopyContents(old, stretch.offset, journal.file.Get(), at, stretch.length))
             throw EWriteError();
         at += stretch.length;
     }
-    const std::vector<uint64_t> pages = NewPageHashes(stretches, bytes, count);
     if (!WriteFully(journal.file.Get(), reinterpret_cast<const uint8_t*>(pages.data()),
                     static_cast<int64_t>(pages.size() * sizeof(uint64_t)), at, {}))
         throw EWriteError();
@@ -314,7 +320,7 @@ void MakeJournal(int folder, const std::string& name, const std::string& shown, 
         JournalTrailer(JoinPath(PathOf(folder), name), info, count, stretches, pages.size());
     if (!WriteFully(journal.file.Get(), reinterpret_cast<const uint8_t*>(trailer.data()),
                     static_cast<int64_t>(trailer.size()), at, {}) ||
-        ::fsync(journal.file.Get()) != 0 ||
+        !Sync(journal.file.Get()) ||
         !ReadJournal(journal.file.Get(), at + static_cast<int64_t>(trailer.size()), written))
         throw EWriteError();
     if (!beside || !cache.Valid() || !pointer.Create(cache.Get(), name, ".ptr", 0600))
@@ -322,7 +328,7 @@ void MakeJournal(int folder, const std::string& name, const std::string& shown, 
     const std::string path = JoinPath(PathOf(journal.folder.Get()), journal.name);
     if (!WriteFully(pointer.file.Get(), reinterpret_cast<const uint8_t*>(path.data()),
                     static_cast<int64_t>(path.size()), 0, {}) ||
-        ::fsync(pointer.file.Get()) != 0)
+        !Sync(pointer.file.Get()))
         throw EWriteError();
 }
 
@@ -367,7 +373,7 @@ bool RollBack(int journalFd, const TJournal& journal, int fd) {
             return false;
         at += stretch.length;
     }
-    return ::fsync(fd) == 0;
+    return Sync(fd);
 }
 
 // When a file cannot be rolled back, its old contents are kept as a plain copy under a name of
@@ -527,47 +533,22 @@ void FollowPointers(int cache, std::vector<std::string>& told) {
 
 } // namespace
 
-// The careful editor's way, for a file that must stay the same file: copy the bytes it changes
-// aside into a journal, write them in place, and on a failure put the old ones back; when even
-// that fails, a copy of the old contents is kept, and the user is told where.
-TPrivilegesLost RewriteInPlace(int folder, const std::string& name, const std::string& shown,
-                               const TFileIdentity& identity, const uint8_t* bytes, int64_t count,
-                               const TSaveProgress& progress) {
-    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
-    TFileDescriptor out(::openat(folder, name.c_str(), O_WRONLY | kFlags));
-    TFileDescriptor in(::openat(folder, name.c_str(), O_RDONLY | kFlags));
-    struct stat opened {};
-    struct stat read {};
-    if (!out.Valid() || !in.Valid() || ::fstat(out.Get(), &opened) != 0 ||
-        ::fstat(in.Get(), &read) != 0 || !SameFile(opened, identity.info) ||
-        !SameFile(read, identity.info))
-        throw EFCreateError(shown);
-    std::vector<TStretch> stretches;
-    if (!ChangedStretches(in.Get(), opened.st_size, bytes, count, stretches))
-        throw EWriteError();
-    // The pointer goes after the journal: a pointer to no journal is only passed by, while a
-    // journal beside its file that nothing points to would wait for that file's next open.
-    TScratchFile pointer;
-    TScratchFile journal;
-    TJournal written;
-    MakeJournal(folder, name, shown, in.Get(), opened, stretches, bytes, count, journal, pointer,
-                written);
-    if (WriteStretches(out.Get(), stretches, opened.st_size, bytes, count, progress)) {
-        const TPrivilegesLost lost = RestoreModeAndPrivileges(identity, out.Get());
-        if (::fsync(out.Get()) == 0) {
-            (void)MarkJournal(journal.file.Get(), written, kSaved);
-            return lost;
-        }
-    }
-    const bool restored = RollBack(journal.file.Get(), written, out.Get());
-    (void)RestoreModeAndPrivileges(identity, out.Get());
+namespace {
+
+// After a failed write: the old bytes put back, or, when even that fails, a copy of the old
+// contents kept and the user told where.
+[[noreturn]] void PutBackAndThrow(int out, int in, const TFileIdentity& identity,
+                                  const std::string& shown, TScratchFile& journal,
+                                  TScratchFile& pointer, const TJournal& written) {
+    const bool restored = RollBack(journal.file.Get(), written, out);
+    (void)RestoreModeAndPrivileges(identity, out);
     if (restored) {
         (void)MarkJournal(journal.file.Get(), written, kSaved);
         throw EWriteError();
     }
     journal.kept = true;
     const std::string kept =
-        KeepOldContents(journal.folder.Get(), journal.name, journal.file.Get(), written, in.Get());
+        KeepOldContents(journal.folder.Get(), journal.name, journal.file.Get(), written, in);
     // A journal that stays is rolled back at the next start, which its pointer leads to.
     pointer.kept = kept.empty();
     throw EWriteDamaged(
@@ -575,6 +556,176 @@ TPrivilegesLost RewriteInPlace(int folder, const std::string& name, const std::s
         (kept.empty() ? "The old bytes of the parts it changed are kept in " + journal.Shown() +
                             ", and Orlimo puts them back when it next starts."
                       : "They are kept in " + TFilePath::FromNative(kept).Display() + "."));
+}
+
+// Hands keepOld the old bytes of each stretch (below size), read from the journal, which holds
+// them in order: the contents may read them from the file about to be written.
+bool HandOldBytes(int journalFd, const std::vector<TStretch>& stretches, int64_t size,
+                  const TKeepOld& keepOld) {
+    std::vector<uint8_t> old;
+    int64_t at = 0;
+    for (const TStretch& stretch : stretches) {
+        const int64_t length = std::min(stretch.length, size - stretch.offset);
+        if (length > 0) {
+            old.resize(static_cast<size_t>(length));
+            if (ReadAt(journalFd, old.data(), length, at) != length)
+                return false;
+            keepOld(stretch.offset, old.data(), length);
+        }
+        at += stretch.length;
+    }
+    return true;
+}
+
+struct TOpenedPair {
+    TFileDescriptor out;
+    TFileDescriptor in;
+    struct stat info {};
+};
+
+// The file name in folder opened for writing and for reading, both the file of identity.
+void OpenBoth(int folder, const std::string& name, const std::string& shown,
+              const TFileIdentity& identity, TOpenedPair& file) {
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+    file.out.Reset(::openat(folder, name.c_str(), O_WRONLY | kFlags));
+    file.in.Reset(::openat(folder, name.c_str(), O_RDONLY | kFlags));
+    struct stat read {};
+    if (!file.out.Valid() || !file.in.Valid() || ::fstat(file.out.Get(), &file.info) != 0 ||
+        ::fstat(file.in.Get(), &read) != 0 || !SameFile(file.info, identity.info) ||
+        !SameFile(read, identity.info))
+        throw EFCreateError(shown);
+}
+
+} // namespace
+
+// The careful editor's way, for a file that must stay the same file: copy the bytes it changes
+// aside into a journal, write them in place, and on a failure put the old ones back; when even
+// that fails, a copy of the old contents is kept, and the user is told where.
+TPrivilegesLost RewriteInPlace(int folder, const std::string& name, const std::string& shown,
+                               const TFileIdentity& identity, const uint8_t* bytes, int64_t count,
+                               const TSaveProgress& progress, const TKeepOld& keepOld) {
+    TOpenedPair file;
+    OpenBoth(folder, name, shown, identity, file);
+    std::vector<TStretch> stretches;
+    if (!ChangedStretches(file.in.Get(), file.info.st_size, bytes, count, stretches))
+        throw EWriteError();
+    // The pointer goes after the journal: a pointer to no journal is only passed by, while a
+    // journal beside its file that nothing points to would wait for that file's next open.
+    TScratchFile pointer;
+    TScratchFile journal;
+    TJournal written;
+    MakeJournal(folder, name, shown, file.in.Get(), file.info, stretches,
+                NewPageHashes(stretches, bytes, count), count, journal, pointer, written);
+    if (keepOld) {
+        if (written.Kept() > kMostChangedInPlace)
+            throw ETooLargeToLayOut(
+                shown + " was not saved: so many of its bytes change that the old ones could not "
+                        "be held for the open file while they are written over. Save it under "
+                        "another name instead. Nothing was written.");
+        if (!HandOldBytes(journal.file.Get(), stretches, file.info.st_size, keepOld))
+            throw EWriteError();
+    }
+    if (WriteStretches(file.out.Get(), stretches, file.info.st_size, bytes, count, progress)) {
+        const TPrivilegesLost lost = RestoreModeAndPrivileges(identity, file.out.Get());
+        if (Sync(file.out.Get())) {
+            (void)MarkJournal(journal.file.Get(), written, kSaved);
+            return lost;
+        }
+    }
+    PutBackAndThrow(file.out.Get(), file.in.Get(), identity, shown, journal, pointer, written);
+}
+
+std::optional<TOpenedFile> RewriteRangesInPlace(int folder, const std::string& name,
+                                                const std::string& shown,
+                                                const TFileIdentity& identity,
+                                                const TSaveSource& contents,
+                                                const TSaveProgress& progress,
+                                                const TKeepOld& keepOld, TPrivilegesLost& lost) {
+    TOpenedPair file;
+    OpenBoth(folder, name, shown, identity, file);
+    // The name may have been given another file's contents since the caller looked.
+    if (!(TOpenedFile::Of(file.info) == contents.opened) || file.info.st_size != contents.count)
+        return std::nullopt;
+    std::vector<TStretch> stretches;
+    int64_t total = 0;
+    for (const TSaveRange& range : *contents.changed) {
+        const int64_t from = std::max<int64_t>(range.at, 0);
+        const int64_t to = std::min(range.at + range.length, contents.count);
+        if (from >= to)
+            continue;
+        if (!stretches.empty() && stretches.back().offset + stretches.back().length >= from)
+            stretches.back().length =
+                std::max(stretches.back().offset + stretches.back().length, to) -
+                stretches.back().offset;
+        else
+            stretches.push_back({from, to - from});
+        total += to - from;
+    }
+    if (total > kMostChangedInPlace)
+        return std::nullopt;
+    if (stretches.empty()) // the file holds every byte already
+        return TOpenedFile::Of(file.info);
+    // More stretches than a journal names are taken as one, from the first to the end of the
+    // last, when that is still few enough bytes.
+    if (stretches.size() > kMostStretches) {
+        const TStretch whole{stretches.front().offset, stretches.back().offset +
+                                                           stretches.back().length -
+                                                           stretches.front().offset};
+        if (whole.length > kMostChangedInPlace)
+            return std::nullopt;
+        stretches = {whole};
+        total = whole.length;
+    }
+    // The new bytes, all read before any is written: the contents may read the old ones.
+    std::vector<uint8_t> fresh(static_cast<size_t>(total));
+    int64_t at = 0;
+    for (const TStretch& stretch : stretches) {
+        if (contents.whole)
+            std::memcpy(fresh.data() + at, contents.whole + stretch.offset,
+                        static_cast<size_t>(stretch.length));
+        else
+            contents.read(stretch.offset, fresh.data() + at, stretch.length);
+        at += stretch.length;
+    }
+    std::vector<uint64_t> pages;
+    at = 0;
+    (void)ForEachPage(stretches, contents.count, [&](int64_t, int64_t length, bool) {
+        pages.push_back(PageHash(fresh.data() + at, static_cast<size_t>(length)));
+        at += length;
+        return true;
+    });
+    TScratchFile pointer;
+    TScratchFile journal;
+    TJournal written;
+    MakeJournal(folder, name, shown, file.in.Get(), file.info, stretches, pages, contents.count,
+                journal, pointer, written);
+    Step("journal-synced", journal.file.Get());
+    if (keepOld && !HandOldBytes(journal.file.Get(), stretches, contents.count, keepOld))
+        throw EWriteError();
+    bool wrote = true;
+    at = 0;
+    int64_t done = 0;
+    for (const TStretch& stretch : stretches) {
+        wrote = WriteFully(file.out.Get(), fresh.data() + at, stretch.length, stretch.offset, {});
+        if (!wrote)
+            break;
+        at += stretch.length;
+        done += stretch.length;
+        Step("range-written", file.out.Get());
+        if (progress) // as a share of the whole, which the caller counts in
+            progress(static_cast<int64_t>(static_cast<double>(contents.count) *
+                                          static_cast<double>(done) / static_cast<double>(total)));
+    }
+    if (wrote) {
+        lost = RestoreModeAndPrivileges(identity, file.out.Get());
+        struct stat after {};
+        if (Sync(file.out.Get()) && ::fstat(file.out.Get(), &after) == 0) {
+            Step("file-synced", file.out.Get());
+            (void)MarkJournal(journal.file.Get(), written, kSaved);
+            return TOpenedFile::Of(after);
+        }
+    }
+    PutBackAndThrow(file.out.Get(), file.in.Get(), identity, shown, journal, pointer, written);
 }
 
 std::vector<std::string> RecoverInterruptedSaves(const TFilePath& file) {
@@ -590,6 +741,10 @@ std::vector<std::string> RecoverInterruptedSaves(const TFilePath& file) {
 
 std::vector<std::string> RecoverInterruptedSaves() {
     std::vector<std::string> told;
+    if (const TFileDescriptor state = OpenStateFolder(); state.Valid())
+        RecoverJournals(state.Get(), told);
+    // Where the journals that could not stand beside their files used to go, and where the
+    // pointers to those that could are kept.
     if (const TFileDescriptor cache = OpenCacheFolder(); cache.Valid()) {
         RecoverJournals(cache.Get(), told);
         FollowPointers(cache.Get(), told);

@@ -7,7 +7,12 @@
 #include "platform/SafeSave.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+
+// Given the old bytes of a stretch of the file about to be written over.
+using TKeepOld = std::function<void(int64_t at, const uint8_t* old, int64_t length)>;
 
 // Rewrites the file name in folder (whose identity is taken, and shown is its name in messages)
 // in place. Raises EFCreateError when it cannot be opened or its journal cannot be made,
@@ -15,4 +20,13 @@
 // Returns what of the identity the write lost.
 TPrivilegesLost RewriteInPlace(int folder, const std::string& name, const std::string& shown,
                                const TFileIdentity& identity, const uint8_t* bytes, int64_t count,
-                               const TSaveProgress& progress);
+                               const TSaveProgress& progress, const TKeepOld& keepOld = {});
+
+// Writes only contents.changed over the file name in folder, the journal of their old bytes made
+// first, when the file still is contents.opened at contents' length: nothing when it is not (the
+// caller takes another way). keepOld, when set, is given the old bytes before they are written
+// over. Raises as RewriteInPlace does; returns the file as the save left it, and sets lost.
+std::optional<TOpenedFile>
+RewriteRangesInPlace(int folder, const std::string& name, const std::string& shown,
+                     const TFileIdentity& identity, const TSaveSource& contents,
+                     const TSaveProgress& progress, const TKeepOld& keepOld, TPrivilegesLost& lost);

@@ -97,11 +97,68 @@ bool Locate(const std::string& path, TTarget& target) {
     }
 }
 
+// The source's own runs are copied file to file (a reflink where the file system gives one);
+// the rest, and every run where the kernel cannot copy, go through one buffer.
+bool WriteRuns(int fd, const TSaveSource& contents, const TSaveProgress& progress) {
+    constexpr int64_t kPiece = int64_t{8} << 20;
+    std::vector<uint8_t> buffer;
+    bool copies = true;
+    bool written = true;
+    int64_t told = 0;
+    const auto tell = [&](int64_t reached) {
+        if (progress && reached - told >= kPiece) {
+            progress(reached);
+            told = reached;
+        }
+    };
+    contents.runs(0, contents.count, [&](int64_t at, int64_t length, int64_t from) {
+        for (int64_t done = 0; written && done < length;) {
+            const int64_t piece = std::min(kPiece, length - done);
+            if (from >= 0 && copies) {
+                loff_t in = from + done;
+                loff_t out = at + done;
+                const ssize_t n = ::copy_file_range(contents.sourceFd, &in, fd, &out,
+                                                    static_cast<size_t>(piece), 0);
+                if (n > 0) {
+                    done += n;
+                    tell(at + done);
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP ||
+                              errno == ENOSYS || errno == EBADF)) {
+                    copies = false;
+                    continue;
+                }
+                written = false; // an error, or the source ended before its bytes
+                return;
+            }
+            buffer.resize(static_cast<size_t>(std::min(kPiece, contents.count)));
+            contents.read(at + done, buffer.data(), piece);
+            written = WriteFully(fd, buffer.data(), piece, at + done, {});
+            done += piece;
+            tell(at + done);
+        }
+    });
+    if (written && progress)
+        progress(contents.count);
+    return written;
+}
+
 // Streamed in large pieces through one buffer, so that the new file costs no copy of itself.
+// The file is given its whole size on the disk first, so that a full disk is found before a
+// byte is written (a file system that cannot allocate ahead is written as it comes).
 bool WriteContents(int fd, const TSaveSource& contents, const TSaveProgress& progress) {
     const int64_t count = contents.count;
+    if (count > 0 && ::fallocate(fd, 0, 0, count) != 0 && errno != EOPNOTSUPP && errno != EINVAL &&
+        errno != ENOSYS)
+        return false;
+    Step("allocated", fd);
     if (contents.whole)
         return WriteFully(fd, contents.whole, count, 0, progress) && ::ftruncate(fd, count) == 0;
+    if (contents.sourceFd >= 0 && contents.runs)
+        return WriteRuns(fd, contents, progress) && ::ftruncate(fd, count) == 0;
     constexpr int64_t kPiece = int64_t{8} << 20;
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min(count, kPiece)));
     for (int64_t at = 0; at < count; at += kPiece) {
@@ -115,12 +172,25 @@ bool WriteContents(int fd, const TSaveSource& contents, const TSaveProgress& pro
     return ::ftruncate(fd, count) == 0;
 }
 
+// The most the in-place path lays out in memory: a quarter of the machine's.
+int64_t MostLaidOut() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && page > 0 ? static_cast<int64_t>(pages) * page / 4 : int64_t{1} << 30;
+}
+
 // The in-place path's one run of the new contents: where they lie, or laid out here.
 class TLaidOut {
 public:
-    explicit TLaidOut(const TSaveSource& contents) : bytes_(contents.whole) {
+    TLaidOut(const TSaveSource& contents, const std::string& shown) : bytes_(contents.whole) {
         if (bytes_)
             return;
+        if (contents.count > MostLaidOut())
+            throw ETooLargeToLayOut(
+                shown + " was not saved: it must be written in place (it has another name, or "
+                        "its folder or its owner does not allow a new file beside it), and it is "
+                        "too large to be held in memory for that. Save it under another name "
+                        "instead. Nothing was written.");
         laid_.reset(static_cast<uint8_t*>(
             std::malloc(static_cast<size_t>(std::max<int64_t>(contents.count, 1)))));
         if (!laid_)
@@ -161,7 +231,7 @@ TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
         if (lost.otherModeBits)
             return TRenameResult::NotTheSameFile;
     }
-    if (::fsync(fd) != 0 || !temporary.file.Close())
+    if (!Sync(fd) || !temporary.file.Close())
         throw EWriteError();
     // A name that was free must still be, or the save would replace a file it never looked at.
     int renamed = ::renameat2(target.folder.Get(), temporary.name.c_str(), target.folder.Get(),
@@ -199,11 +269,52 @@ std::string Told(const TPrivilegesLost& lost, const std::string& shown) {
     return shown + " was saved without its " + list + ", which could not be given back.";
 }
 
+// Whether only the changed ranges need writing: the file is the one the contents know, at their
+// length, and the ranges are few enough bytes to be held while they are written.
+bool TakesRanges(const TSaveSource& contents, const struct stat& info) {
+    if (!contents.changed || !contents.opened.Known() || info.st_size != contents.count ||
+        !(TOpenedFile::Of(info) == contents.opened))
+        return false;
+    int64_t total = 0;
+    for (const TSaveRange& range : *contents.changed)
+        total += range.length;
+    return total <= kMostChangedInPlace;
+}
+
+// The contents' keeper of old bytes, when they read from the very file the save writes over.
+TKeepOld KeepOldFor(const TSaveSource& contents, const TTarget& target) {
+    struct stat source {};
+    if (!contents.keepOld || contents.sourceFd < 0 || ::fstat(contents.sourceFd, &source) != 0 ||
+        !SameFile(source, target.info))
+        return {};
+    return contents.keepOld;
+}
+
+// The file the name now holds, as the caller's next save knows it.
+void TellSaved(const TSaveSource& contents, const TTarget& target) {
+    struct stat now {};
+    if (contents.saved &&
+        ::fstatat(target.folder.Get(), target.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(now.st_mode))
+        contents.saved(TOpenedFile::Of(now));
+}
+
 } // namespace
+
+TOpenedFile TOpenedFile::Of(const struct stat& info) {
+    constexpr int64_t kBillion = 1'000'000'000;
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+            static_cast<int64_t>(info.st_size),
+            static_cast<int64_t>(info.st_mtim.tv_sec) * kBillion + info.st_mtim.tv_nsec,
+            static_cast<int64_t>(info.st_ctim.tv_sec) * kBillion + info.st_ctim.tv_nsec};
+}
 
 std::string SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t count,
                            const TSaveProgress& progress) {
-    return SaveFileSafely(path, TSaveSource{count, bytes, {}}, progress);
+    TSaveSource contents;
+    contents.count = count;
+    contents.whole = bytes;
+    return SaveFileSafely(path, contents, progress);
 }
 
 std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
@@ -225,6 +336,16 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
         if (exists && !TakeIdentity(PathThrough(target.file.Get()).c_str(), target.info, identity))
             throw EFCreateError(shown);
         TPrivilegesLost lost;
+        const TKeepOld keepOld = exists ? KeepOldFor(contents, target) : TKeepOld{};
+        if (exists && TakesRanges(contents, target.info)) {
+            if (const std::optional<TOpenedFile> saved =
+                    RewriteRangesInPlace(target.folder.Get(), target.name, shown, identity,
+                                         contents, progress, keepOld, lost)) {
+                if (contents.saved)
+                    contents.saved(*saved);
+                return Told(lost, shown);
+            }
+        }
         const bool hasOtherNames = exists && target.info.st_nlink > 1;
         const TRenameResult result =
             hasOtherNames ? TRenameResult::NotTheSameFile
@@ -236,10 +357,11 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
             throw EFCreateError(shown);
         }
         if (result == TRenameResult::NotTheSameFile) {
-            const TLaidOut laid(contents);
+            const TLaidOut laid(contents, shown);
             lost = RewriteInPlace(target.folder.Get(), target.name, shown, identity, laid.Bytes(),
-                                  contents.count, progress);
+                                  contents.count, progress, keepOld);
         }
+        TellSaved(contents, target);
         return Told(lost, shown);
     }
 }

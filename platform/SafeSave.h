@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 // Told the count of bytes written so far, after each of a save's large writes.
@@ -31,17 +33,64 @@ using TSaveProgress = std::function<void(int64_t done)>;
 std::string SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t count,
                            const TSaveProgress& progress = {});
 
+// A file as a document read it or last wrote it: when the file still is just that, the document
+// knows which of its bytes the file already holds.
+struct TOpenedFile {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = -1; // -1: no file known
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+
+    bool Known() const { return size >= 0; }
+    static TOpenedFile Of(const struct stat& info);
+    friend bool operator==(const TOpenedFile&, const TOpenedFile&) = default;
+};
+
+struct TSaveRange {
+    int64_t at = 0;
+    int64_t length = 0;
+};
+
 // Contents that need not lie in one run of memory: count bytes that read copies, from any offset,
 // into a buffer; whole, when set, holds them all in one run instead.
 struct TSaveSource {
     int64_t count = 0;
     const uint8_t* whole = nullptr;
     std::function<void(int64_t at, uint8_t* into, int64_t length)> read;
+
+    // When the contents were read from a file: that file as it stood then (or at their last
+    // save), and, when their length is its length, the ranges outside which every byte is the
+    // file's own byte at that offset (in order, none overlapping). A save to that very file,
+    // unchanged since, then writes only those ranges, in place, behind a journal.
+    TOpenedFile opened;
+    std::optional<std::vector<TSaveRange>> changed;
+    // Where the contents read bytes from a file (-1 for none): runs tells which of a range's
+    // bytes are that file's own, at which offset, so that they are copied file to file. When it
+    // is the file the save writes over, keepOld is given each stretch's old bytes before the
+    // stretch is written, so that reads of the file by the contents still find the old ones.
+    int sourceFd = -1;
+    std::function<void(int64_t at, int64_t length,
+                       const std::function<void(int64_t at, int64_t length, int64_t from)>& run)>
+        runs;
+    std::function<void(int64_t at, const uint8_t* old, int64_t length)> keepOld;
+    // Told the identity of the file as the save left it, once the save has succeeded.
+    std::function<void(const TOpenedFile& saved)> saved;
 };
 // The same save of such contents. The rename path streams them; the in-place path, which compares
-// them with the old file where they lie, lays them out in one run first.
+// them with the old file where they lie, lays them out in one run first (only up to a quarter of
+// the machine's memory: beyond that the save is refused with ETooLargeToLayOut).
 std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
                            const TSaveProgress& progress = {});
+
+// The in-place save's stretches of changed bytes are at most this much in all: their old bytes
+// and their new ones are held in memory while they are written.
+constexpr int64_t kMostChangedInPlace = int64_t{64} << 20;
+
+// Lets a test stop a save at a named step ("journal-synced", "range-written", "file-synced",
+// "sync" for every fsync, with the fd synced); nullptr for none.
+using TSaveStepObserver = void (*)(const char* step, int fd);
+void SetSaveStepObserver(TSaveStepObserver observer);
 
 // The file a save of path would write: path itself, or the file its symlinks lead to (as an
 // absolute path). For the questions that must name what will really be overwritten.

@@ -1,6 +1,7 @@
 #include "platform/SaveFiles.h"
 
 #include "platform/FilePath.h"
+#include "platform/SafeSave.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,8 +12,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -230,6 +233,46 @@ TFileDescriptor OpenCacheFolder() {
         cache.empty() ? -1 : ::open(cache.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
+TFileDescriptor OpenStateFolder() {
+    std::string home;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
+        home = state;
+    else if (const char* user = std::getenv("HOME"); user && user[0] == '/')
+        home = std::string(user) + "/.local/state";
+    else if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
+        home = std::string(entry->pw_dir) + "/.local/state";
+    if (home.empty())
+        return TFileDescriptor(-1);
+    for (size_t slash = home.find('/', 1); slash != std::string::npos;
+         slash = home.find('/', slash + 1))
+        (void)::mkdir(home.substr(0, slash).c_str(), 0700);
+    (void)::mkdir(home.c_str(), 0700);
+    const std::string folder = home + "/orlimo";
+    (void)::mkdir(folder.c_str(), 0700);
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 &&
+        (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)) {
+        ::close(fd);
+        return TFileDescriptor(-1);
+    }
+    return TFileDescriptor(fd);
+}
+
+namespace {
+TSaveStepObserver stepObserver = nullptr;
+}
+
+bool Sync(int fd) {
+    Step("sync", fd);
+    return ::fsync(fd) == 0;
+}
+
+void Step(const char* step, int fd) {
+    if (stepObserver)
+        stepObserver(step, fd);
+}
+
 void ForEachEntry(int folder, const std::function<void(const std::string& name)>& visit) {
     TFileDescriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* entries = listing.Valid() ? ::fdopendir(listing.Get()) : nullptr;
@@ -245,3 +288,7 @@ void ForEachEntry(int folder, const std::function<void(const std::string& name)>
 }
 
 } // namespace SaveFiles
+
+void SetSaveStepObserver(TSaveStepObserver observer) {
+    SaveFiles::stepObserver = observer;
+}

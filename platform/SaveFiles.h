@@ -59,6 +59,14 @@ int64_t ReadAt(int fd, uint8_t* into, int64_t count, int64_t offset);
 // Where the journals that cannot stand beside their files go ($XDG_CACHE_HOME/orlimo, made when
 // missing), opened; invalid when the user has none.
 TFileDescriptor OpenCacheFolder();
+// Where the journals that cannot stand beside their files go now ($XDG_STATE_HOME/orlimo, or
+// ~/.local/state/orlimo, made 0700 when missing), opened; invalid when it cannot be made or is a
+// link, another user's, or open to others: a journal holds the file's bytes.
+TFileDescriptor OpenStateFolder();
+// fsync, told to the save's step observer first.
+bool Sync(int fd);
+// Tells the save's step observer (a test's) that step has been reached.
+void Step(const char* step, int fd = -1);
 // Calls visit with the name of each entry of folder, all read first.
 void ForEachEntry(int folder, const std::function<void(const std::string& name)>& visit);
 
