@@ -699,19 +699,19 @@ std::optional<TOpenedFile> RewriteRangesInPlace(int folder, const std::string& n
     TJournal written;
     MakeJournal(folder, name, shown, file.in.Get(), file.info, stretches, pages, contents.count,
                 journal, pointer, written);
-    Step("journal-synced", journal.file.Get());
-    if (keepOld && !HandOldBytes(journal.file.Get(), stretches, contents.count, keepOld))
+    if (!Step("journal-synced", journal.file.Get()) ||
+        (keepOld && !HandOldBytes(journal.file.Get(), stretches, contents.count, keepOld)))
         throw EWriteError();
     bool wrote = true;
     at = 0;
     int64_t done = 0;
     for (const TStretch& stretch : stretches) {
-        wrote = WriteFully(file.out.Get(), fresh.data() + at, stretch.length, stretch.offset, {});
+        wrote = WriteFully(file.out.Get(), fresh.data() + at, stretch.length, stretch.offset, {}) &&
+                Step("range-written", file.out.Get());
         if (!wrote)
             break;
         at += stretch.length;
         done += stretch.length;
-        Step("range-written", file.out.Get());
         if (progress) // as a share of the whole, which the caller counts in
             progress(static_cast<int64_t>(static_cast<double>(contents.count) *
                                           static_cast<double>(done) / static_cast<double>(total)));
@@ -719,8 +719,8 @@ std::optional<TOpenedFile> RewriteRangesInPlace(int folder, const std::string& n
     if (wrote) {
         lost = RestoreModeAndPrivileges(identity, file.out.Get());
         struct stat after {};
-        if (Sync(file.out.Get()) && ::fstat(file.out.Get(), &after) == 0) {
-            Step("file-synced", file.out.Get());
+        if (Sync(file.out.Get()) && ::fstat(file.out.Get(), &after) == 0 &&
+            Step("file-synced", file.out.Get())) {
             (void)MarkJournal(journal.file.Get(), written, kSaved);
             return TOpenedFile::Of(after);
         }

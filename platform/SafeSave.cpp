@@ -154,7 +154,8 @@ bool WriteContents(int fd, const TSaveSource& contents, const TSaveProgress& pro
     if (count > 0 && ::fallocate(fd, 0, 0, count) != 0 && errno != EOPNOTSUPP && errno != EINVAL &&
         errno != ENOSYS)
         return false;
-    Step("allocated", fd);
+    if (!Step("allocated", fd))
+        return false;
     if (contents.whole)
         return WriteFully(fd, contents.whole, count, 0, progress) && ::ftruncate(fd, count) == 0;
     if (contents.sourceFd >= 0 && contents.runs)

@@ -87,9 +87,11 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
 // and their new ones are held in memory while they are written.
 constexpr int64_t kMostChangedInPlace = int64_t{64} << 20;
 
-// Lets a test stop a save at a named step ("journal-synced", "range-written", "file-synced",
-// "sync" for every fsync, with the fd synced); nullptr for none.
-using TSaveStepObserver = void (*)(const char* step, int fd);
+// Lets a test stop a save at a named step, or fail it there: "sync" before every fsync (with the
+// fd), "allocated" once the new file has its size, "journal-synced" once the journal is on the
+// disk, "range-written" after each range written in place, "file-synced" after the file's fsync.
+// Returning false fails the step as if its system call had failed. nullptr for none.
+using TSaveStepObserver = bool (*)(const char* step, int fd);
 void SetSaveStepObserver(TSaveStepObserver observer);
 
 // The file a save of path would write: path itself, or the file its symlinks lead to (as an

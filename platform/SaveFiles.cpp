@@ -264,13 +264,15 @@ TSaveStepObserver stepObserver = nullptr;
 }
 
 bool Sync(int fd) {
-    Step("sync", fd);
+    if (!Step("sync", fd)) {
+        errno = EIO;
+        return false;
+    }
     return ::fsync(fd) == 0;
 }
 
-void Step(const char* step, int fd) {
-    if (stepObserver)
-        stepObserver(step, fd);
+bool Step(const char* step, int fd) {
+    return !stepObserver || stepObserver(step, fd);
 }
 
 void ForEachEntry(int folder, const std::function<void(const std::string& name)>& visit) {

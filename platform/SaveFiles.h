@@ -65,8 +65,8 @@ TFileDescriptor OpenCacheFolder();
 TFileDescriptor OpenStateFolder();
 // fsync, told to the save's step observer first.
 bool Sync(int fd);
-// Tells the save's step observer (a test's) that step has been reached.
-void Step(const char* step, int fd = -1);
+// Tells the save's step observer (a test's) that step has been reached; false when it fails it.
+bool Step(const char* step, int fd = -1);
 // Calls visit with the name of each entry of folder, all read first.
 void ForEachEntry(int folder, const std::function<void(const std::string& name)>& visit);
 

@@ -1,0 +1,115 @@
+// Saving a document that reads its unchanged bytes from the very file it is saved over: in place
+// for a change of the same length, through a new file otherwise, and the document reading what
+// it held before either way, undo included.
+#include "editor/DocumentSave.h"
+#include "document/FileBlockSource.h"
+#include "document/PieceTable.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    std::mt19937 random(5);
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    return bytes;
+}
+
+std::span<const uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::string Contents(const Document& document) {
+    std::string bytes(static_cast<size_t>(document.Size()), '\0');
+    document.Read(0, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()});
+    return bytes;
+}
+
+TOpenedFile Opened(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return TOpenedFile::Of(info);
+}
+
+class OwnFileSave : public testing::Test {
+protected:
+    void SetUp() override {
+        dir.Write("file", original);
+        opened = Opened(path);
+        document = std::make_unique<PieceTable>(std::make_shared<FileBlockSource>(path));
+    }
+    // Saves as the window does, the identity carried from save to save.
+    void Save() {
+        TOpenedFile saved;
+        SaveDocument(*document, TFilePath::FromNative(path), {}, opened, &saved);
+        document->MarkSaved();
+        opened = saved;
+    }
+
+    TempDir dir;
+    const std::string path = dir.File("file");
+    const std::string original = Pattern(1 << 20);
+    TOpenedFile opened;
+    std::unique_ptr<PieceTable> document;
+};
+
+TEST_F(OwnFileSave, InPlaceKeepsWhatTheDocumentReadsAndUndoes) {
+    const uint64_t inode = opened.inode;
+    struct Edit {
+        const char* name;
+        void (*apply)(Document&);
+    };
+    // Each leaves the length as it was; the second moves every byte, which must still read as
+    // the file's old ones after the file holds the new.
+    const Edit edits[] = {
+        {"overwrite",
+         [](Document& d) {
+             d.Replace({500'000, 3}, Bytes("abc"));
+         }},
+        {"insert at the start, delete at the end",
+         [](Document& d) {
+             d.Replace({0, 0}, Bytes("x"));
+             d.Replace({d.Size() - 1, 1}, {});
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        edit.apply(*document);
+        const std::string expected = Contents(*document);
+        Save();
+        EXPECT_EQ(Opened(path).inode, inode) << "written in place";
+        EXPECT_EQ(dir.Read("file"), expected);
+        EXPECT_EQ(Contents(*document), expected);
+    }
+    while (document->CanUndo())
+        document->Undo();
+    EXPECT_EQ(Contents(*document), original);
+    Save();
+    EXPECT_EQ(dir.Read("file"), original);
+    EXPECT_EQ(Opened(path).inode, inode);
+}
+
+TEST_F(OwnFileSave, AGrownDocumentIsCopiedToANewFileAndStillReadsTheOldOne) {
+    document->Replace({10, 0}, Bytes("inserted"));
+    const std::string expected = Contents(*document);
+    Save();
+    EXPECT_EQ(dir.Read("file"), expected);
+    EXPECT_NE(Opened(path).inode, 0u);
+    EXPECT_EQ(Contents(*document), expected);
+    // The next save of the same length goes in place over the new file.
+    document->Replace({0, 1}, Bytes("Z"));
+    const std::string next = Contents(*document);
+    const uint64_t inode = Opened(path).inode;
+    Save();
+    EXPECT_EQ(dir.Read("file"), next);
+    EXPECT_EQ(Opened(path).inode, inode);
+}
+
+} // namespace

@@ -1,0 +1,296 @@
+// A save of the same length over the file the contents were read from: only the changed ranges
+// are written, in place, behind a journal; a failure or a kill at any step leaves the old file.
+#include "platform/Exceptions.h"
+#include "platform/SafeSave.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kSize = size_t{1} << 20;
+const std::string kOld(kSize, 'o');
+// Ranges of three pages apart, so that a kill between them leaves a mix to undo.
+const std::vector<TSaveRange> kRanges = {{100, 10}, {300'000, 5000}, {900'000, 3}};
+
+std::string Read(const fs::path& path) {
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    std::vector<char> buffer(1 << 16);
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
+        bytes.append(buffer.data(), static_cast<size_t>(n));
+    if (fd >= 0)
+        ::close(fd);
+    return bytes;
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0640);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+TOpenedFile Opened(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return TOpenedFile::Of(info);
+}
+
+// The old file with the ranges turned to 'n': what the save must leave.
+std::string WithRanges(std::string bytes) {
+    for (const TSaveRange& range : kRanges)
+        bytes.replace(static_cast<size_t>(range.at), static_cast<size_t>(range.length),
+                      static_cast<size_t>(range.length), 'n');
+    return bytes;
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// What the observer of the save's steps does, for the one test running.
+struct Seam {
+    std::string step;
+    int occurrence = 0; // at which time step is reached
+    bool kill = false;  // else the step fails
+    int seen = 0;
+    int fileSyncs = 0;
+    int otherSyncs = 0;
+    ino_t file = 0;
+} seam;
+
+bool Observe(const char* step, int fd) {
+    if (std::string(step) == "sync") {
+        struct stat info {};
+        (void)::fstat(fd, &info);
+        ++(info.st_ino == seam.file ? seam.fileSyncs : seam.otherSyncs);
+    }
+    if (seam.step != step || ++seam.seen != seam.occurrence)
+        return true;
+    if (seam.kill)
+        ::raise(SIGKILL);
+    return false;
+}
+
+class RangeSave : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(folder);
+        fs::create_directories(state);
+        fs::create_directories(cache);
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        Write(target, kOld);
+        seam = Seam{};
+        seam.file = static_cast<ino_t>(Opened(target).inode);
+        SetSaveStepObserver(Observe);
+    }
+    void TearDown() override {
+        SetSaveStepObserver(nullptr);
+        ::unsetenv("XDG_STATE_HOME");
+        ::unsetenv("XDG_CACHE_HOME");
+    }
+
+    // Contents of every byte 'n', of which the ranges alone are said to have changed: a save
+    // that wrote anything else would show it.
+    TSaveSource Contents() {
+        TSaveSource contents;
+        contents.count = static_cast<int64_t>(kSize);
+        contents.whole = reinterpret_cast<const uint8_t*>(allNew.data());
+        contents.opened = Opened(target);
+        contents.changed = kRanges;
+        contents.saved = [this](const TOpenedFile& now) { saved = now; };
+        return contents;
+    }
+
+    void ExpectNothingLeft() {
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"file.bin"});
+        EXPECT_EQ(Names(state / "orlimo"), std::vector<std::string>{});
+        EXPECT_EQ(Names(cache / "orlimo"), std::vector<std::string>{});
+    }
+
+    TempDir dir;
+    fs::path folder = fs::path(dir.Path()) / "place";
+    fs::path state = fs::path(dir.Path()) / "state";
+    fs::path cache = fs::path(dir.Path()) / "cache";
+    fs::path target = folder / "file.bin";
+    const std::string allNew = std::string(kSize, 'n');
+    std::optional<TOpenedFile> saved;
+};
+
+TEST_F(RangeSave, WritesOnlyTheRangesInTheSameFileWithFewSyncs) {
+    fs::create_hard_link(target, folder / "second-name.bin");
+    const TOpenedFile before = Opened(target);
+    EXPECT_EQ(SaveFileSafely(TFilePath::FromNative(target.string()), Contents()), "");
+
+    EXPECT_EQ(Read(target), WithRanges(kOld));
+    const TOpenedFile after = Opened(target);
+    EXPECT_EQ(after.inode, before.inode);
+    EXPECT_EQ(fs::hard_link_count(target), 2u);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, after) << "the next save knows the file as this one left it";
+    EXPECT_EQ(seam.fileSyncs, 1);
+    EXPECT_LE(seam.otherSyncs, 2) << "the journal, and its pointer";
+    fs::remove(folder / "second-name.bin");
+    ExpectNothingLeft();
+}
+
+// Each of these means the file may not be what the contents were read from, or the ranges are
+// too many to hold: the whole contents are written instead.
+TEST_F(RangeSave, AnyOtherFileGetsTheWholeContents) {
+    const struct {
+        const char* name;
+        void (*change)(const fs::path& target, TSaveSource& contents);
+    } cases[] = {
+        {"written since", [](const fs::path& t, TSaveSource&) { Write(t, kOld); }},
+        {"replaced",
+         [](const fs::path& t, TSaveSource&) {
+             fs::remove(t);
+             Write(t, kOld);
+         }},
+        {"no identity", [](const fs::path&, TSaveSource& c) { c.opened = {}; }},
+        {"no ranges", [](const fs::path&, TSaveSource& c) { c.changed.reset(); }},
+        {"too many bytes changed",
+         [](const fs::path&, TSaveSource& c) {
+             c.changed = std::vector<TSaveRange>{{0, kMostChangedInPlace + 1}};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(target, kOld);
+        TSaveSource contents = Contents();
+        ::usleep(10'000); // a later change time than the identity's
+        c.change(target, contents);
+        SaveFileSafely(TFilePath::FromNative(target.string()), contents);
+        EXPECT_TRUE(Read(target) == allNew);
+    }
+}
+
+TEST_F(RangeSave, HandsTheOldBytesOverBeforeWritingThem) {
+    const int source = ::open(target.c_str(), O_RDONLY);
+    ASSERT_GE(source, 0);
+    TSaveSource contents = Contents();
+    contents.sourceFd = source;
+    std::string kept;
+    contents.keepOld = [&](int64_t at, const uint8_t* old, int64_t length) {
+        std::string bytes(reinterpret_cast<const char*>(old), static_cast<size_t>(length));
+        // The file still holds them: nothing has been written yet.
+        std::string now(static_cast<size_t>(length), '\0');
+        EXPECT_EQ(::pread(source, now.data(), now.size(), at), length);
+        EXPECT_EQ(now, bytes);
+        kept += bytes;
+    };
+    SaveFileSafely(TFilePath::FromNative(target.string()), contents);
+    ::close(source);
+    EXPECT_EQ(kept, std::string(10 + 5000 + 3, 'o'));
+    EXPECT_EQ(Read(target), WithRanges(kOld));
+}
+
+// A child that saves and is killed, or a save that fails, at one step: the file is old afterwards
+// (a killed save is rolled back at the next open, which says so), and nothing is left behind.
+struct StepCase {
+    const char* step;
+    int occurrence;
+    bool kill;
+};
+
+class RangeSaveSteps : public RangeSave, public testing::WithParamInterface<StepCase> {};
+
+TEST_P(RangeSaveSteps, LeaveTheOldFileWholeAndNothingBehind) {
+    seam.step = GetParam().step;
+    seam.occurrence = GetParam().occurrence;
+    seam.kill = GetParam().kill;
+    const TSaveSource contents = Contents();
+    const TFilePath path = TFilePath::FromNative(target.string());
+    if (GetParam().kill) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                SaveFileSafely(path, contents);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save did not reach the step";
+        const std::vector<std::string> told = RecoverInterruptedSaves(path);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("Its old contents have been put back."), std::string::npos)
+            << told[0];
+    } else {
+        EXPECT_THROW(SaveFileSafely(path, contents), EWriteError);
+        EXPECT_TRUE(RecoverInterruptedSaves(path).empty());
+        EXPECT_GE(seam.seen, seam.occurrence) << "the step was reached";
+    }
+    EXPECT_TRUE(Read(target) == kOld);
+    ExpectNothingLeft();
+}
+
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << (c.kill ? "killed at " : "failed at ") << c.step << " " << c.occurrence;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RangeSaveSteps,
+    testing::Values(StepCase{"sync", 1, false}, // the journal's
+                    StepCase{"sync", 2, false}, // its pointer's
+                    StepCase{"journal-synced", 1, false}, StepCase{"range-written", 2, false},
+                    StepCase{"sync", 3, false}, // the file's
+                    StepCase{"file-synced", 1, false}, StepCase{"journal-synced", 1, true},
+                    StepCase{"range-written", 1, true}, StepCase{"range-written", 2, true},
+                    StepCase{"sync", 3, true}, StepCase{"file-synced", 1, true}));
+
+// The new file is given its whole size before a byte is written, so a full disk is found before
+// anything else happens; the original stays as it was.
+TEST(FullDiskSave, IsFoundBeforeAByteIsWritten) {
+    TempDir dir;
+    const fs::path mount = fs::path(dir.Path()) / "small";
+    fs::create_directory(mount);
+    if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const fs::path target = mount / "file.bin";
+    const std::string old(100'000, 'o');
+    Write(target, old);
+    static bool allocated;
+    allocated = false;
+    SetSaveStepObserver([](const char* step, int) {
+        allocated = allocated || std::string(step) == "allocated";
+        return true;
+    });
+    const std::string grown(400'000, 'g');
+    TSaveSource contents;
+    contents.count = static_cast<int64_t>(grown.size());
+    contents.read = [&](int64_t at, uint8_t* into, int64_t length) {
+        std::memcpy(into, grown.data() + at, static_cast<size_t>(length));
+    };
+    EXPECT_THROW(SaveFileSafely(TFilePath::FromNative(target.string()), contents), EWriteError);
+    SetSaveStepObserver(nullptr);
+    EXPECT_FALSE(allocated);
+    EXPECT_TRUE(Read(target) == old);
+    EXPECT_EQ(Names(mount), std::vector<std::string>{"file.bin"});
+    ::umount2(mount.c_str(), MNT_DETACH);
+}
+
+} // namespace
