@@ -43,13 +43,19 @@ std::string SaveDocument(const Document& document, const TFilePath& path,
                          TOpenedFile* saved) {
     TSaveSource contents;
     contents.count = document.Size();
-    int blocks = 0;
-    document.Visit({0, contents.count}, 0, contents.count, false, [&](const DocumentBlock& block) {
-        contents.whole = block.bytes.data();
-        return ++blocks < 2;
-    });
-    if (blocks != 1)
-        contents.whole = nullptr;
+    // A visit gives bytes read from a file in a buffer of its own, gone when it ends: only bytes
+    // that lie in memory are handed over in place.
+    const auto* table = dynamic_cast<const PieceTable*>(&document);
+    if (!table || table->Source()->Memory()) {
+        int blocks = 0;
+        document.Visit({0, contents.count}, 0, contents.count, false,
+                       [&](const DocumentBlock& block) {
+                           contents.whole = block.bytes.data();
+                           return ++blocks < 2;
+                       });
+        if (blocks != 1)
+            contents.whole = nullptr;
+    }
     contents.read = [&document](int64_t at, uint8_t* into, int64_t length) {
         if (document.Read(at, {into, static_cast<size_t>(length)}) != static_cast<size_t>(length))
             throw EWriteError();

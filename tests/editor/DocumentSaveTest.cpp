@@ -113,3 +113,13 @@ TEST_F(OwnFileSave, AGrownDocumentIsCopiedToANewFileAndStillReadsTheOldOne) {
 }
 
 } // namespace
+
+// A document small enough to be visited in one block read from the file: that block's buffer is
+// gone once the visit ends, so the save must not take it as the contents.
+TEST(SmallFileSave, WritesTheBytesItReads) {
+    TempDir dir;
+    dir.Write("file", "small file");
+    const PieceTable document(std::make_shared<FileBlockSource>(dir.File("file")));
+    SaveDocument(document, TFilePath::FromNative(dir.File("copy")));
+    EXPECT_EQ(dir.Read("copy"), "small file");
+}

@@ -294,3 +294,27 @@ TEST(FullDiskSave, IsFoundBeforeAByteIsWritten) {
 }
 
 } // namespace
+
+namespace {
+
+// Contents that cannot stand in a new file and are too large to lay out in memory for the
+// in-place rewrite are refused, not written in part.
+TEST(LaidOutSave, RefusesContentsLargerThanMemoryAllows) {
+    TempDir dir;
+    const fs::path target = fs::path(dir.Path()) / "file.bin";
+    Write(target, kOld);
+    fs::create_hard_link(target, fs::path(dir.Path()) / "second-name.bin");
+    TSaveSource contents;
+    contents.count = int64_t{1} << 46;
+    contents.read = [](int64_t, uint8_t*, int64_t) { FAIL() << "nothing is read"; };
+    try {
+        SaveFileSafely(TFilePath::FromNative(target.string()), contents);
+        ADD_FAILURE() << "saved";
+    } catch (const ETooLargeToLayOut& refused) {
+        EXPECT_NE(refused.Notice().find("Nothing was written."), std::string::npos);
+    }
+    EXPECT_TRUE(Read(target) == kOld);
+    EXPECT_EQ(Names(dir.Path()).size(), 2u);
+}
+
+} // namespace
