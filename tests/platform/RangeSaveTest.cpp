@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <optional>
 #include <string>
 #include <sys/mount.h>
@@ -315,6 +317,63 @@ TEST(LaidOutSave, RefusesContentsLargerThanMemoryAllows) {
     }
     EXPECT_TRUE(Read(target) == kOld);
     EXPECT_EQ(Names(dir.Path()).size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// Runs act in a child process as user; its exit status, or -signal when killed.
+int AsUser(uid_t user, const std::function<int()>& act) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t groups[] = {user};
+        if (::setgroups(1, groups) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
+            ::_exit(100);
+        ::_exit(act());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return 101;
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// A user who may write the file but not its folder: the journal goes to the state folder, and
+// the next open there rolls the killed save back.
+TEST_F(RangeSave, AJournalInTheStateFolderIsRolledBackAtTheNextOpen) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the administrator, to act as a second user";
+    constexpr uid_t kSaver = 41002;
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(folder.c_str(), 0755);
+    for (const fs::path& own : {state, cache, target})
+        ASSERT_EQ(::chown(own.c_str(), kSaver, kSaver), 0);
+    ::chmod(state.c_str(), 0700);
+    const TSaveSource contents = Contents();
+    const TFilePath path = TFilePath::FromNative(target.string());
+    seam.step = "range-written";
+    seam.occurrence = 2;
+    seam.kill = true;
+    ASSERT_EQ(AsUser(kSaver,
+                     [&] {
+                         try {
+                             SaveFileSafely(path, contents);
+                         } catch (...) {
+                         }
+                         return 0;
+                     }),
+              -SIGKILL);
+    EXPECT_EQ(Names(state / "orlimo").size(), 1u) << "the journal stands in the state folder";
+    EXPECT_EQ(AsUser(kSaver,
+                     [&] {
+                         const std::vector<std::string> told = RecoverInterruptedSaves(path);
+                         return told.size() == 1 && told[0].find("put back") != std::string::npos
+                                    ? 0
+                                    : 1;
+                     }),
+              0);
+    EXPECT_TRUE(Read(target) == kOld);
+    ExpectNothingLeft();
 }
 
 } // namespace
