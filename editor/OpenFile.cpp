@@ -87,7 +87,12 @@ void TForm1::OpenFile(const TFilePath& path) {
 void TForm1::ShowOpened(const TFilePath& path, const TFileStamp& stamp,
                         std::unique_ptr<EditedFile> file) {
     file->FileName = path;
-    file->diskIdentity = IdentityOf(path.Native());
+    // The identity names the bytes read only when the file is still as it was before the read
+    // began: a save writes just the changed ranges over a file of that identity.
+    const std::optional<FileIdentity> now = IdentityOf(path.Native());
+    if (now && stamp.exists && now->device == stamp.device && now->inode == stamp.inode &&
+        now->size == stamp.size && now->modifiedNs == stamp.modifiedNs)
+        file->diskIdentity = now;
     WatchFile(*file);
     file->watch->Start(path, stamp);
     lastSearch_.ForgetHit();

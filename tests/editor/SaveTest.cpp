@@ -171,3 +171,23 @@ TEST_F(Saving, OpeningAFileWhoseSaveEndedPartWayPutsItBackAndSaysSo) {
                                                       ". Its old contents have been put back."});
     EXPECT_EQ(ImageBytes(), "old");
 }
+
+// An edit of the same length is written in place over the file as it was opened, and so is the
+// next one, over the file as the first save left it: the same file both times.
+TEST_F(Saving, SameLengthEditsAreWrittenInPlaceSaveAfterSave) {
+    OpenBytes(Counting(1000));
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.File("data.bin").c_str(), &before), 0);
+    std::string expected = Counting(1000);
+    for (const char* typed : {"7A", "7B"}) {
+        TypeInto(1, 1, typed);
+        Select(2, 1);
+        form->Sve1->Click();
+        expected[0] = static_cast<char>(std::stoi(typed, nullptr, 16));
+        EXPECT_EQ(dir.Read("data.bin"), expected);
+        struct stat after {};
+        ASSERT_EQ(::stat(dir.File("data.bin").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << typed;
+    }
+    EXPECT_TRUE(host.messages.empty());
+}
