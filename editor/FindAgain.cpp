@@ -15,6 +15,8 @@
 #include "platform/TrackBar.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 #include <utility>
 
 void TForm1::FindBytes1Click(TObject*) {
@@ -92,12 +94,30 @@ void TForm1::Find(const NeedleSearch& search, FindRecord found) {
             });
         },
         [this, total](int64_t done) { ShowProgress("Searching %p%", done, total); },
-        [this, found = std::move(found), hit](const std::exception_ptr&) {
+        [this, found = std::move(found), hit](const std::exception_ptr& error) {
             work_.find.reset();
             HideProgress();
-            found(*hit);
+            // A search that could not read on found nothing: it never says "Not found."
+            if (error)
+                ShowSearchFailure(error);
+            else
+                found(*hit);
             RunWaiting();
         });
+}
+
+void TForm1::ShowSearchFailure(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        ShowMessage(std::string("The search stopped: ") + failure.what() + ".");
+    } catch (...) {
+        ShowMessage("The search stopped.");
+    }
+    if (auto ended = std::exchange(findEnded_, nullptr))
+        ended();
+    if (SourceChanged() && Active())
+        AskAboutDiskChange();
 }
 
 void TForm1::FindEnded(const FindRecord& record, std::optional<int64_t> hit, int64_t length) {
