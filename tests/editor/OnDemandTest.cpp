@@ -93,6 +93,25 @@ TEST_F(OnDemand, OpensAtOnceWithNoLoadAndSaysSoInThePanelsTooltip) {
     EXPECT_EQ(form->st1->PanelHint(0), "Held in memory");
 }
 
+// Far beyond the memory of any machine, with the limit as measured.
+TEST_F(OnDemand, AFileLargerThanMemoryOpensAtOnceToItsLastPage) {
+    SetInMemoryOpenLimit(std::nullopt);
+    const std::string huge = dir.File("huge.bin");
+    const int64_t size = int64_t{1} << 43;
+    { std::ofstream(huge) << "start"; }
+    std::error_code error;
+    std::filesystem::resize_file(huge, size, error);
+    if (error)
+        GTEST_SKIP() << "the file system holds no file of 8 TiB";
+    Open(huge);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(form->Busy());
+    EXPECT_EQ(Panel(1), "Length : " + std::to_string(size));
+    EXPECT_EQ(Cell(1, 1), "73");
+    form->tr1->SetPosition(size - 1);
+    EXPECT_EQ(Cell(1, 1), "00");
+}
+
 TEST_F(OnDemand, EditsAndSavesOverTheFileItReads) {
     Edit();
     form->Sve1->Click();
