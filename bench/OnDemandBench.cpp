@@ -1,9 +1,9 @@
 // A file far larger than memory, read from disk as needed: the Open of a 64 GiB file (its first
 // page, and the memory over the idle window after it), a page anywhere in it, and a search of a
 // 16 GiB one for a text that is not there against a plain sequential read of the same file in the
-// same run. The files are sparse, so their bytes come from the page cache, not the disk: the
-// figures are the editor's own cost over that of reading. ORLIMO_BENCH_DIVIDE=N divides both
-// sizes by N for a quick run.
+// same run. The sparse files' bytes come from the page cache, not the disk, so the search's figure
+// over one is the processor's cost; the written file's, read from the disk, the one a user meets.
+// ORLIMO_BENCH_DIVIDE=N divides every size by N for a quick run.
 #include "BenchFiles.h"
 #include "EventLoopGap.h"
 #include "SilentHost.h"
@@ -125,46 +125,101 @@ void BM_OpenOnDemand64GiB(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenOnDemand64GiB)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// What a plain program does to read a file once from start to end: read() into one buffer.
+// What a plain program does to read a file once from start to end: read() into one buffer, of
+// the size the search reads at a time.
 void SequentialRead(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY);
-    std::vector<char> buffer(size_t{1} << 20);
+    std::vector<char> buffer(size_t{2} << 20);
     while (read(fd, buffer.data(), buffer.size()) > 0) {
     }
     close(fd);
 }
 
-void BM_SearchMissOnDemand16GiB(benchmark::State& state) {
-    const SparseFile file(Divided(int64_t{16} << 30));
-    const OnDemandOpen onDemand(file.size);
+// Lets the file's pages go from the page cache, so that the next read of it is from the disk.
+void Uncache(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    (void)posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+// A file of size bytes written to the disk, none of them '#', removed at exit.
+struct WrittenFile {
+    explicit WrittenFile(int64_t size) : size(size) {
+        const int fd = mkstemp(path.data());
+        std::vector<uint64_t> chunk(size_t{1} << 17);
+        uint64_t state = 0x9E3779B97F4A7C15u;
+        for (int64_t done = 0; done < size;) {
+            for (uint64_t& word : chunk) {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                word = state & 0x7F7F7F7F7F7F7F7Fu & ~0x0101010101010101u; // no '#' (0x23)
+            }
+            const auto count = static_cast<size_t>(
+                std::min<int64_t>(size - done, static_cast<int64_t>(chunk.size() * 8)));
+            if (write(fd, chunk.data(), count) != static_cast<ssize_t>(count))
+                std::abort();
+            done += static_cast<int64_t>(count);
+        }
+        fsync(fd);
+        close(fd);
+    }
+    ~WrittenFile() { std::remove(path.c_str()); }
+    std::string path = "/tmp/orlimo-bench-written-XXXXXX";
+    int64_t size;
+};
+
+// Find over the whole file against a plain read of it, by turns; cold: both from the disk.
+void SearchAgainstRead(benchmark::State& state, const std::string& path, int64_t size, bool cold) {
+    const OnDemandOpen onDemand(size);
     SilentHost host;
     TForm1 editor(nullptr);
     TForm2 dialog(nullptr);
     dialog.Attach(editor);
-    editor.OpenPath(TFilePath::FromNative(file.path));
+    editor.OpenPath(TFilePath::FromNative(path));
     dialog.s1->SetText("Orlimo#search");
-    SequentialRead(file.path);
+    if (!cold)
+        SequentialRead(path);
     double readSeconds = 0;
     double searchSeconds = 0;
     for (auto _ : state) {
+        if (cold)
+            Uncache(path);
         const auto t0 = Clock::now();
-        SequentialRead(file.path);
+        SequentialRead(path);
         const auto t1 = Clock::now();
+        if (cold)
+            Uncache(path);
+        const auto t2 = Clock::now();
         // Behind the window: the search ends when the button is enabled again.
         dialog.Button1Click(dialog.Button1);
         EventLoopGap().RunUntil([&] { return dialog.Button1->Enabled(); });
-        const auto t2 = Clock::now();
+        const auto t3 = Clock::now();
         readSeconds += std::chrono::duration<double>(t1 - t0).count();
-        searchSeconds += std::chrono::duration<double>(t2 - t1).count();
+        searchSeconds += std::chrono::duration<double>(t3 - t2).count();
     }
     if (host.messages != state.iterations())
         state.SkipWithError("the search did not miss");
-    state.counters["file_GiB"] = static_cast<double>(file.size) / (int64_t{1} << 30);
+    state.counters["file_GiB"] = static_cast<double>(size) / (int64_t{1} << 30);
     state.counters["read_s"] = readSeconds / static_cast<double>(state.iterations());
     state.counters["search_s"] = searchSeconds / static_cast<double>(state.iterations());
     state.counters["search_to_read_ratio"] = searchSeconds / readSeconds;
-    state.SetLabel("goal: ratio <= 1.2 (the bytes from the page cache)");
+}
+
+// From the page cache: the processor, not the disk, is the limit, for the search and the read.
+void BM_SearchMissOnDemand16GiB(benchmark::State& state) {
+    const SparseFile file(Divided(int64_t{16} << 30));
+    SearchAgainstRead(state, file.path, file.size, false);
+    state.SetLabel("goal: ratio <= 1.2; sparse, from the page cache");
 }
 BENCHMARK(BM_SearchMissOnDemand16GiB)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// From the disk, the file's pages let go before each pass.
+void BM_SearchMissOnDemandFromDisk16GiB(benchmark::State& state) {
+    const WrittenFile file(Divided(int64_t{16} << 30));
+    SearchAgainstRead(state, file.path, file.size, true);
+    state.SetLabel("goal: ratio <= 1.2; written, read from the disk");
+}
+BENCHMARK(BM_SearchMissOnDemandFromDisk16GiB)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
