@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -96,6 +97,7 @@ void BM_OpenOnDemand64GiB(benchmark::State& state) {
     editor.OpenPath(path);
     QTest::qWait(1000);
     const int64_t peak = PeakMemory();
+    const int64_t idle = CurrentMemory();
 
     // Pages anywhere: the last one (Ctrl+End), then offsets spread over the whole file (Go to).
     std::mt19937_64 random(7);
@@ -111,6 +113,7 @@ void BM_OpenOnDemand64GiB(benchmark::State& state) {
         pageMs += ms;
         worstPageMs = std::max(worstPageMs, ms);
     }
+    const int64_t afterPages = CurrentMemory();
     if (host.messages != 0)
         state.SkipWithError("a message was shown");
 
@@ -119,6 +122,9 @@ void BM_OpenOnDemand64GiB(benchmark::State& state) {
     state.counters["first_page_worst_ms"] = worstOpenMs;
     state.counters["idle_rss_over_window_MiB"] =
         static_cast<double>(peak - before) / (int64_t{1} << 20);
+    state.counters["idle_rss_MiB"] = static_cast<double>(idle) / (int64_t{1} << 20);
+    state.counters["rss_after_pages_over_window_MiB"] =
+        static_cast<double>(afterPages - before) / (int64_t{1} << 20);
     state.counters["page_anywhere_ms"] = pageMs / static_cast<double>(starts.size());
     state.counters["page_anywhere_worst_ms"] = worstPageMs;
     state.SetLabel("goal: first page < 20 ms, idle RSS < 64 MiB, a page anywhere < 5 ms");
@@ -180,23 +186,32 @@ void SearchAgainstRead(benchmark::State& state, const std::string& path, int64_t
     dialog.s1->SetText("Orlimo#search");
     if (!cold)
         SequentialRead(path);
-    double readSeconds = 0;
-    double searchSeconds = 0;
-    for (auto _ : state) {
+    const auto timed = [&](const std::function<void()>& work) {
         if (cold)
             Uncache(path);
-        const auto t0 = Clock::now();
-        SequentialRead(path);
-        const auto t1 = Clock::now();
-        if (cold)
-            Uncache(path);
-        const auto t2 = Clock::now();
-        // Behind the window: the search ends when the button is enabled again.
+        const auto started = Clock::now();
+        work();
+        return std::chrono::duration<double>(Clock::now() - started).count();
+    };
+    const auto read = [&] { SequentialRead(path); };
+    // Behind the window: the search ends when the button is enabled again.
+    const auto search = [&] {
         dialog.Button1Click(dialog.Button1);
         EventLoopGap().RunUntil([&] { return dialog.Button1->Enabled(); });
-        const auto t3 = Clock::now();
-        readSeconds += std::chrono::duration<double>(t1 - t0).count();
-        searchSeconds += std::chrono::duration<double>(t3 - t2).count();
+    };
+    double readSeconds = 0;
+    double searchSeconds = 0;
+    bool readFirst = true;
+    // By turns which goes first, so that neither gains by what the other left in the page cache.
+    for (auto _ : state) {
+        if (readFirst) {
+            readSeconds += timed(read);
+            searchSeconds += timed(search);
+        } else {
+            searchSeconds += timed(search);
+            readSeconds += timed(read);
+        }
+        readFirst = !readFirst;
     }
     if (host.messages != state.iterations())
         state.SkipWithError("the search did not miss");

@@ -94,7 +94,13 @@ void TForm1::AskAboutChangedSource() {
         "can no longer be shown or saved as it was opened.";
     const TFileStamp now = TFileStamp::Of(path);
     const bool modified = Modified();
+    const bool kept = state_.File->JournalWhole();
     if (!now.exists) {
+        // Changes that no journal holds stay in the window rather than go with it.
+        if (modified && !kept) {
+            ShowMessage(changed + " It is no longer there.");
+            return;
+        }
         ShowMessage(
             changed + " It is no longer there, and is closed" +
             (modified ? "; your changes are kept, to be offered when you open it again." : "."));
@@ -107,7 +113,6 @@ void TForm1::AskAboutChangedSource() {
     };
     const std::string orKeep =
         " No closes it and keeps your changes, to be offered when you open it again.";
-    const bool kept = state_.File->JournalWhole();
     if (!modified) {
         if (ask("Reload it? No closes it.", TModalResult::mrYes))
             ReloadWithChanges();
