@@ -138,8 +138,9 @@ public:
     using FindRecord = std::function<void(std::optional<int64_t> hit)>;
     // The one way the image is searched: search runs at once, or behind the window when the
     // image is large (the commands that change the image wait meanwhile, and Escape cancels);
-    // found hears its hit, or nothing, once it is known.
-    void Find(const NeedleSearch& search, FindRecord found);
+    // found hears its hit, or nothing, once it is known. A search that cannot read the image
+    // says why, and failed hears that it ended so.
+    void Find(const NeedleSearch& search, FindRecord found, std::function<void()> failed = {});
 
     // The file on disk: changes made by other programs.
     void FormActivate(TObject* Sender);
@@ -300,7 +301,7 @@ private:
     // shows it.
     void RunFind(const NeedleSearch& search, FindRecord record);
     void FindEnded(const FindRecord& record, std::optional<int64_t> hit, int64_t length);
-    void ShowSearchFailure(const std::exception_ptr& error);
+    void SearchFailed(const std::exception_ptr& error, const std::function<void()>& failed);
 
     // The file on disk.
     void FileWatchNotify(TObject* Sender);

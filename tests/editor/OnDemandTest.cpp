@@ -5,6 +5,8 @@
 // or closes it, the changes kept to be offered at the next Open.
 #include "tests/support/EditingFixture.h"
 
+#include "find/BytePattern.h"
+#include "find/NeedleSearch.h"
 #include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
 #include "platform/OpenLimit.h"
@@ -245,5 +247,29 @@ TEST_F(OnDemand, SaveOverAChangedFileWritesNothingAndAsks) {
     EXPECT_EQ(host.questions[0].rfind(Changed(), 0), 0u) << host.questions[0];
     EXPECT_EQ(JournalCount(), 1u) << "No kept the changes";
 }
+
+// A search that cannot read on has found nothing: it says why, never "Not found.", and those
+// waiting for its end hear that it failed, whether it ran at once or behind the window.
+class SearchOver : public OnDemand, public testing::WithParamInterface<bool> {};
+
+TEST_P(SearchOver, AChangedFileSaysItStoppedNotThatItFoundNothing) {
+    BackgroundLimits().searchInOneGo = GetParam() ? 0 : int64_t{1} << 30;
+    Behind([&] { std::filesystem::resize_file(path, 10); });
+    int found = 0;
+    int failed = 0;
+    form->Find(
+        {NeedleKind::Bytes, PatternOfBytes("zz"), true, 0},
+        [&](std::optional<int64_t>) { ++found; }, [&] { ++failed; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Busy(); }));
+    EXPECT_EQ(host.messages, std::vector<std::string>{"The search stopped: " + path +
+                                                      " has changed on disk since it was "
+                                                      "opened."});
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(failed, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnDemand, SearchOver, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "BehindTheWindow" : "AtOnce");
+});
 
 } // namespace
