@@ -6,8 +6,43 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+int64_t Nanoseconds(const timespec& time) {
+    return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+} // namespace
+
+FileBlockSource::Identity FileBlockSource::IdentityOf(const struct stat& status) {
+    return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+            static_cast<int64_t>(status.st_size), Nanoseconds(status.st_mtim),
+            Nanoseconds(status.st_ctim),          static_cast<uint64_t>(status.st_nlink)};
+}
+
+// The notices of our own writes are read off, and the file as our save left it (its times, and
+// its length, when the save cut or grew it in place) becomes the one looked at from now on. A
+// file another program changed before the save began stays refused.
+void FileBlockSource::EndOwnWrite() const {
+    {
+        const std::lock_guard lock(identityMutex_);
+        if (writes_ >= 0) {
+            char notice[sizeof(inotify_event) + 256];
+            while (::read(writes_, notice, sizeof notice) > 0) {
+            }
+        }
+        struct stat status {};
+        if (::fstat(fd_, &status) == 0) {
+            identity_ = IdentityOf(status);
+            onDisk_.store(status.st_size, std::memory_order_release);
+        } else {
+            changed_.store(true, std::memory_order_release);
+        }
+    }
+    --ownWrites_;
+}
 
 FileBlockSource::FileBlockSource(const std::string& path) : path_(path), blocks_(kBlocks) {
     // O_NONBLOCK: opening a pipe or a device must not wait for a writer before it is refused.
@@ -22,13 +57,78 @@ FileBlockSource::FileBlockSource(const std::string& path) : path_(path), blocks_
         throw std::system_error(error, std::generic_category(), path + " is not a regular file");
     }
     size_ = status.st_size;
+    onDisk_ = size_;
+    identity_ = IdentityOf(status);
+    // Watched through the descriptor, so that the watch is on the very file opened, whatever
+    // comes to stand at its path.
+    writes_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd_);
+    if (writes_ >= 0 && ::inotify_add_watch(writes_, opened.c_str(), IN_MODIFY) < 0) {
+        ::close(writes_);
+        writes_ = -1;
+    }
 }
 
 FileBlockSource::~FileBlockSource() {
+    if (writes_ >= 0)
+        ::close(writes_);
     ::close(fd_);
 }
 
+// A change of the change time alone is taken for a write whose modification time was put back,
+// unless the file's links changed with it: a file renamed over this one, or a link made to it,
+// changes the time and not a byte.
+bool FileBlockSource::Changed() const {
+    if (changed_.load(std::memory_order_acquire))
+        return true;
+    // Our own save is writing: what it changes is answered from the bytes it kept.
+    if (InOwnWrite())
+        return false;
+    bool changed = false;
+    if (writes_ >= 0) {
+        char notice[sizeof(inotify_event) + 256];
+        changed = ::read(writes_, notice, sizeof notice) > 0;
+    }
+    struct stat status {};
+    if (!changed) {
+        const std::lock_guard lock(identityMutex_);
+        if (::fstat(fd_, &status) != 0) {
+            changed = true;
+        } else {
+            const Identity now = IdentityOf(status);
+            changed = now.device != identity_.device || now.inode != identity_.inode ||
+                      now.size != identity_.size || now.modifiedNs != identity_.modifiedNs ||
+                      (now.changedNs != identity_.changedNs && now.links == identity_.links);
+            identity_.changedNs = now.changedNs;
+            identity_.links = now.links;
+        }
+    }
+    if (changed)
+        changed_.store(true, std::memory_order_release);
+    return changed;
+}
+
+void FileBlockSource::RefuseIfChanged() const {
+    if (Changed())
+        throw SourceReadError(path_ + " has changed on disk since it was opened");
+}
+
+// The file is looked at on both sides of the read, so that bytes another program wrote while
+// they were read are never taken for the file's.
 void FileBlockSource::ReadExactly(int64_t at, std::span<uint8_t> into) const {
+    RefuseIfChanged();
+    ReadFromDisk(at, into);
+    RefuseIfChanged();
+}
+
+void FileBlockSource::ReadFromDisk(int64_t at, std::span<uint8_t> into) const {
+    // Past the length our own save left, the bytes are only those it kept; they are laid over
+    // what is read here.
+    const int64_t onDisk = onDisk_.load(std::memory_order_acquire);
+    const auto stored = static_cast<size_t>(std::clamp<int64_t>(
+        onDisk - at, 0, static_cast<int64_t>(into.size())));
+    std::fill(into.begin() + static_cast<std::ptrdiff_t>(stored), into.end(), uint8_t{0});
+    into = into.first(stored);
     size_t done = 0;
     while (done < into.size()) {
         const ssize_t got = ::pread(fd_, into.data() + done, into.size() - done,
@@ -37,8 +137,10 @@ void FileBlockSource::ReadExactly(int64_t at, std::span<uint8_t> into) const {
             continue;
         if (got < 0)
             throw SourceReadError("cannot read " + path_ + ": " + std::strerror(errno));
-        if (got == 0)
+        if (got == 0) {
+            changed_.store(true, std::memory_order_release);
             throw SourceReadError(path_ + " is shorter than when it was opened");
+        }
         done += static_cast<size_t>(got);
     }
 }
@@ -67,8 +169,8 @@ size_t FileBlockSource::Read(int64_t at, std::span<uint8_t> into) const {
     if (at < 0 || at >= size_ || into.empty())
         return 0;
     const auto count = static_cast<size_t>(std::min<int64_t>(size_ - at, into.size()));
-    // A long read (a whole load, a save's copy) goes straight to the file: through the blocks
-    // it would only push out the ones about the page.
+    // A long read (a whole load, a save's copy, a search) goes straight to the file: through the
+    // blocks it would only push out the ones about the page.
     if (count >= static_cast<size_t>(4 * kBlockSize)) {
         ReadExactly(at, into.first(count));
     } else {

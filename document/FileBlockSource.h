@@ -1,6 +1,11 @@
 // A source over a file as it lies on disk, read with pread as its bytes are needed and never
 // mapped, so that a file another program cuts short under us gives a read error, not a crash.
 // The blocks read last are kept, so that moving about one page does not read the disk again.
+//
+// The bytes read must be the file's as it was opened: before and after every read from the disk
+// the open file is looked at (its device, inode, size, modification and change times, and the
+// kernel's notices of writes to it), and once it has changed the source reads nothing more from
+// it. Another file renamed into its place changes nothing: the open file's bytes stay whole.
 #pragma once
 
 #include "document/ByteSource.h"
@@ -13,6 +18,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+struct stat;
 
 class FileBlockSource : public ByteSource {
 public:
@@ -27,8 +34,14 @@ public:
     FileBlockSource& operator=(const FileBlockSource&) = delete;
 
     int64_t Size() const override { return size_; }
-    // Raises SourceReadError when the file gives an error or ends before Size().
+    // Raises SourceReadError when the file gives an error, ends before Size() or is no longer
+    // the one opened. The blocks already read stay readable.
     size_t Read(int64_t at, std::span<uint8_t> into) const override;
+
+    // Looks at the open file now: whether another program has written to it, cut it or grown it
+    // since it was opened. Once true, it stays true, and no read reaches the disk again.
+    bool Changed() const;
+    const std::string& Path() const { return path_; }
 
     // The file, open for reading, for a save that copies the source's bytes file to file.
     int Fd() const { return fd_; }
@@ -40,8 +53,10 @@ public:
     // The bytes held so, which a save keeps within bounds.
     int64_t KeptBytes() const;
     // Bracket a save of ours over the file: a change of the file meanwhile is our own.
+    // Meanwhile the file's changes are not taken for another program's; at the end the file
+    // as the save left it is the one the source reads.
     void BeginOwnWrite() const { ++ownWrites_; }
-    void EndOwnWrite() const { --ownWrites_; }
+    void EndOwnWrite() const;
     bool InOwnWrite() const { return ownWrites_.load() > 0; }
 
 private:
@@ -50,13 +65,33 @@ private:
         uint64_t used = 0;
         std::unique_ptr<uint8_t[]> bytes;
     };
-    // Reads exactly into.size() bytes from at on.
+    struct Identity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        int64_t modifiedNs = 0;
+        int64_t changedNs = 0;
+        uint64_t links = 0;
+    };
+    // Reads exactly into.size() bytes from at on, from the file as it was opened.
     void ReadExactly(int64_t at, std::span<uint8_t> into) const;
+    static Identity IdentityOf(const struct stat& status);
+    void ReadFromDisk(int64_t at, std::span<uint8_t> into) const;
+    void RefuseIfChanged() const;
     const Block& Cached(int64_t index) const;
 
     int fd_ = -1;
+    // The kernel's notices of writes to the open file, or -1 when it gives none: any write, even
+    // one within the tick of the clock that stamps the file's times.
+    int writes_ = -1;
     int64_t size_ = 0;
     std::string path_;
+    mutable std::mutex identityMutex_;
+    mutable Identity identity_;
+    // The file's length as our last save left it (the source's own length until one cuts or
+    // grows the file in place).
+    mutable std::atomic<int64_t> onDisk_{0};
+    mutable std::atomic<bool> changed_{false};
     mutable std::mutex mutex_;
     mutable std::vector<Block> blocks_;
     mutable uint64_t clock_ = 0;

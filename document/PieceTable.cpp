@@ -13,8 +13,10 @@ constexpr int kLeafMax = 64;
 constexpr int kLeafMin = kLeafMax / 2;
 constexpr int kInnerMax = 64;
 constexpr int kInnerMin = kInnerMax / 2;
-// The most a visit copies of a piece read on demand, per block.
-constexpr int64_t kCopyBlock = int64_t{256} << 10;
+// The most a visit copies of a piece read on demand, per block: read straight from the file, past
+// the source's own blocks, and large enough that a long visit (a search, a save) costs what
+// reading the file costs, while it still fits the processor's cache.
+constexpr int64_t kCopyBlock = int64_t{2} << 20;
 constexpr uint8_t kJoins = 1; // the step belongs to the group of the one before it
 
 void PutVarint(std::vector<uint8_t>& out, uint64_t value) {

@@ -1,6 +1,7 @@
 #include "editor/Form1.h"
 
 #include "appinfo/AppInfo.h"
+#include "document/ByteSource.h"
 #include "document/Document.h"
 #include "editor/CellValue.h"
 #include "editor/PageGeometry.h"
@@ -125,5 +126,7 @@ bool TForm1::PendingEditWouldChange() {
                state_.FileImage().ByteAt(offset) != value.byte;
     } catch (const EConvertError&) {
         return true;
+    } catch (const SourceReadError&) {
+        return true; // the byte it would replace cannot be read: taken for a change
     }
 }

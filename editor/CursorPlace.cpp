@@ -1,11 +1,13 @@
 #include "editor/CursorPlace.h"
 
+#include "document/ByteSource.h"
 #include "editor/Form1.h"
 #include "editor/PageGeometry.h"
 #include "platform/StatusBar.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 constexpr int CursorPanel = 3;
@@ -53,8 +55,15 @@ void TForm1::ShowCursorPlace(int col, int row) {
         return;
     }
     const int64_t offset = CellOffset(state_.PageStart, col, row);
-    if (IsByteCell(col, row) && offset < state_.FileImage().Size())
-        st1->SetPanelText(CursorPanel, CursorPlaceForms(offset, state_.FileImage().ByteAt(offset)));
+    std::optional<uint8_t> byte;
+    try {
+        if (IsByteCell(col, row) && offset < state_.FileImage().Size())
+            byte = state_.FileImage().ByteAt(offset);
+    } catch (const SourceReadError&) {
+        // A byte that cannot be read has no value to tell; the page says why.
+    }
+    if (byte)
+        st1->SetPanelText(CursorPanel, CursorPlaceForms(offset, *byte));
     else
         st1->SetPanelText(CursorPanel, std::string());
 }

@@ -1,5 +1,6 @@
 #include "editor/EditedFile.h"
 
+#include "document/FileBlockSource.h"
 #include "document/MemorySource.h"
 #include "document/PieceTable.h"
 #include "platform/FileWatch.h"
@@ -22,12 +23,20 @@ std::shared_ptr<Document> DocumentOf(std::shared_ptr<MemorySource> bytes) {
 } // namespace
 
 EditedFile::EditedFile(std::shared_ptr<MemorySource> bytes)
-    : FileImage(DocumentOf(bytes)), loaded(std::move(bytes)), watch(std::make_unique<TFileWatch>()),
-      serial(NextSerial()) {
-    Document& document = FileImage.Doc();
-    document.SetOnChange(
+    : EditedFile(DocumentOf(bytes), bytes, nullptr) {}
+
+EditedFile::EditedFile(std::shared_ptr<FileBlockSource> onDisk)
+    : EditedFile(std::make_shared<PieceTable>(std::shared_ptr<const ByteSource>(onDisk)), nullptr,
+                 onDisk) {}
+
+EditedFile::EditedFile(std::shared_ptr<Document> document, std::shared_ptr<MemorySource> bytes,
+                       std::shared_ptr<FileBlockSource> onDisk)
+    : FileImage(std::move(document)), loaded(std::move(bytes)), onDemand(std::move(onDisk)),
+      watch(std::make_unique<TFileWatch>()), serial(NextSerial()) {
+    Document& image = FileImage.Doc();
+    image.SetOnChange(
         [this](const DocumentChange& change, ChangeKind kind) { Journal(change, kind); });
-    document.SetOnGroup([this](GroupEdge edge) { JournalGroup(edge); });
+    image.SetOnGroup([this](GroupEdge edge) { JournalGroup(edge); });
 }
 
 // A journal still held is kept on disk: the process ends with the changes unsaved.
@@ -104,6 +113,19 @@ void EditedFile::DropJournal() {
 void EditedFile::FlushJournal() {
     if (journal)
         journal->Flush();
+}
+
+bool EditedFile::JournalWhole() const {
+    return journal && !journal->Failed() && !journalRefused_;
+}
+
+std::optional<std::string> EditedFile::LetJournalGo() {
+    if (!journal)
+        return std::nullopt;
+    std::string path = journal->Path();
+    journal.reset(); // closing it makes it durable, and leaves it on disk
+    journalRefused_ = false;
+    return path;
 }
 
 void ReleaseBehind(std::unique_ptr<EditedFile> file) {

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+class FileBlockSource;
 class MemorySource;
+class Document;
 class RecoveryJournal;
 class TFileWatch;
 struct DocumentChange;
@@ -39,6 +41,8 @@ struct EditedFile {
     // An empty image of no file, as the window starts with; bytes, when given, are the file's as
     // read from disk (a load may still be filling them), and the image begins as them.
     explicit EditedFile(std::shared_ptr<MemorySource> bytes = nullptr);
+    // The image of a file read from disk as its bytes are needed.
+    explicit EditedFile(std::shared_ptr<FileBlockSource> onDisk);
     ~EditedFile();
     EditedFile(const EditedFile&) = delete;
     EditedFile& operator=(const EditedFile&) = delete;
@@ -46,6 +50,8 @@ struct EditedFile {
     ImageStream FileImage;
     TFilePath FileName;
     std::shared_ptr<MemorySource> loaded;
+    // The file the image reads its unchanged bytes from, when it was not read into memory.
+    std::shared_ptr<FileBlockSource> onDemand;
     std::unique_ptr<TFileWatch> watch;
     WindowShown shown;
     StepKinds steps;
@@ -64,8 +70,15 @@ struct EditedFile {
     void DropJournal();
     // Makes everything the journal holds durable now.
     void FlushJournal();
+    // Whether a journal holds every change made.
+    bool JournalWhole() const;
+    // Lets the journal go, durable, with the changes in it, to be recovered later: its path, or
+    // nothing when there is none. The next change begins a new one.
+    std::optional<std::string> LetJournalGo();
 
 private:
+    EditedFile(std::shared_ptr<Document> document, std::shared_ptr<MemorySource> bytes,
+               std::shared_ptr<FileBlockSource> onDisk);
     void Journal(const DocumentChange& change, ChangeKind kind);
     void JournalGroup(GroupEdge edge);
     bool StartJournal();

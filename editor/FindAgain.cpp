@@ -2,6 +2,7 @@
 // cursor, beside the designed Search, which keeps its own start.
 #include "editor/Form1.h"
 
+#include "document/ByteSource.h"
 #include "document/Document.h"
 #include "editor/PageGeometry.h"
 #include "editor/TextForms.h"
@@ -15,6 +16,9 @@
 #include "platform/TrackBar.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <string>
 #include <utility>
 
 void TForm1::FindBytes1Click(TObject*) {
@@ -67,18 +71,30 @@ void TForm1::FindPatternFromCursor(const BytePattern& pattern, bool forward,
 }
 
 void TForm1::RunFind(const NeedleSearch& search, FindRecord record) {
-    Find(search,
-         [this, record = std::move(record), length = static_cast<int64_t>(search.needle.Size())](
-             std::optional<int64_t> hit) { FindEnded(record, hit, length); });
+    Find(
+        search,
+        [this, record = std::move(record), length = static_cast<int64_t>(search.needle.Size())](
+            std::optional<int64_t> hit) { FindEnded(record, hit, length); },
+        [this] {
+            if (auto ended = std::exchange(findEnded_, nullptr))
+                ended();
+        });
 }
 
 // A large image is searched behind the window: the commands that would change the image wait
 // meanwhile, and the hit is told as the in-handler one is.
-void TForm1::Find(const NeedleSearch& search, FindRecord found) {
+void TForm1::Find(const NeedleSearch& search, FindRecord found, std::function<void()> failed) {
     const std::shared_ptr<Document> document = state_.FileImage().Shared();
     const int64_t total = search.Extent(document->Size());
     if (total <= BackgroundLimits().searchInOneGo) {
-        found(search.Run(*document));
+        std::optional<int64_t> hit;
+        try {
+            hit = search.Run(*document);
+        } catch (const SourceReadError&) {
+            SearchFailed(std::current_exception(), failed);
+            return;
+        }
+        found(hit);
         return;
     }
     auto hit = std::make_shared<std::optional<int64_t>>();
@@ -92,12 +108,31 @@ void TForm1::Find(const NeedleSearch& search, FindRecord found) {
             });
         },
         [this, total](int64_t done) { ShowProgress("Searching %p%", done, total); },
-        [this, found = std::move(found), hit](const std::exception_ptr&) {
+        [this, found = std::move(found), failed = std::move(failed),
+         hit](const std::exception_ptr& error) {
             work_.find.reset();
             HideProgress();
-            found(*hit);
+            if (error)
+                SearchFailed(error, failed);
+            else
+                found(*hit);
             RunWaiting();
         });
+}
+
+// A search that could not read on has found nothing: it never says "Not found."
+void TForm1::SearchFailed(const std::exception_ptr& error, const std::function<void()>& failed) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        ShowMessage(std::string("The search stopped: ") + failure.what() + ".");
+    } catch (...) {
+        ShowMessage("The search stopped.");
+    }
+    if (failed)
+        failed();
+    if (SourceChanged() && Active())
+        AskAboutDiskChange();
 }
 
 void TForm1::FindEnded(const FindRecord& record, std::optional<int64_t> hit, int64_t length) {

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <exception>
@@ -137,8 +139,9 @@ public:
     using FindRecord = std::function<void(std::optional<int64_t> hit)>;
     // The one way the image is searched: search runs at once, or behind the window when the
     // image is large (the commands that change the image wait meanwhile, and Escape cancels);
-    // found hears its hit, or nothing, once it is known.
-    void Find(const NeedleSearch& search, FindRecord found);
+    // found hears its hit, or nothing, once it is known. A search that cannot read the image
+    // says why, and failed hears that it ended so.
+    void Find(const NeedleSearch& search, FindRecord found, std::function<void()> failed = {});
 
     // The file on disk: changes made by other programs.
     void FormActivate(TObject* Sender);
@@ -242,6 +245,7 @@ private:
     CellValue PendingValue(int64_t offset);
     bool PendingEditWouldChange();
     bool WritePendingEdit();
+    bool MaySaveFromSource();
     Outcome Save();
     Outcome SaveAs();
     Outcome SaveImage(const TFilePath& path);
@@ -256,14 +260,19 @@ private:
     void OpenFile(const TFilePath& path);
     void ShowOpened(const TFilePath& path, const TFileStamp& stamp,
                     std::unique_ptr<EditedFile> file);
+    // Says in the first panel's tooltip whether the image is held in memory or read from disk.
+    void ShowHowHeld();
     // The recovery journals (editor/Recovery.cpp).
     bool MayOpenBeside(const TFilePath& path);
     std::optional<FoundJournal> ChooseRecovery(const TFilePath& path);
     bool AskAboutJournal(const FoundJournal& journal);
+    bool LaidAside(const FoundJournal& journal) const;
     void OpenRecovering(const TFilePath& path, const FoundJournal& journal);
     std::optional<TFilePath> SaveRecoveredElsewhere(const FoundJournal& journal,
                                                     const TFilePath& path);
     void Recover(const std::string& journalPath);
+    // Recovers the journal's changes onto the file just opened, once it is read whole.
+    void RecoverOnceWhole(const std::string& journalPath);
     void ShowFileAt(int64_t start);
     void StartLoad(const TFilePath& path, const TFileStamp& stamp,
                    std::unique_ptr<TRandomAccessFile> reader);
@@ -296,13 +305,22 @@ private:
     // shows it.
     void RunFind(const NeedleSearch& search, FindRecord record);
     void FindEnded(const FindRecord& record, std::optional<int64_t> hit, int64_t length);
+    void SearchFailed(const std::exception_ptr& error, const std::function<void()>& failed);
 
     // The file on disk.
     void FileWatchNotify(TObject* Sender);
     void AskAboutDiskChange();
     void AskReload();
     void AskKeepImage();
+    // The file an image reads from disk as needed was written to by another program: the image
+    // can no longer be shown or saved, and is reloaded or closed, its changes kept for later.
+    bool SourceChanged() const;
+    void AskAboutChangedSource();
+    void ReloadWithChanges();
+    void CloseKeepingChanges();
     void CloseImage();
+    // The page's bytes could not be read: told once the drawing is done.
+    void PageUnread(const std::string& problem);
     // Save over a file that another program changed since it was opened or saved asks first.
     bool MayOverwrite();
     // Takes the file at the file name, as it now is, as the one the image comes from.
@@ -358,6 +376,11 @@ private:
     TForm* findBytesDialog_ = nullptr;
     std::function<void()> findEnded_;
     bool askingAboutDisk_ = false;
+    // The journals of changes this process set aside when their file changed on disk: offered
+    // at the file's next Open, as those of an ended process are.
+    std::vector<std::string> laidAside_;
+    // The file and page whose read error was told last, so that redrawing it tells it no more.
+    std::optional<std::pair<int64_t, int64_t>> unreadTold_;
     bool endingBySignal_ = false;
     std::string goToText_; // the last text of Go to Offset, offered again
     std::function<void()> showInspector_;

@@ -1,5 +1,6 @@
 #include "editor/Form1.h"
 
+#include "document/FileBlockSource.h"
 #include "document/MemorySource.h"
 #include "editor/EditedFile.h"
 #include "platform/BackgroundLimits.h"
@@ -10,6 +11,7 @@
 #include "platform/MemoryStream.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
+#include "platform/OpenLimit.h"
 #include "platform/ReleaseBehind.h"
 #include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
@@ -18,6 +20,7 @@
 #include "recovery/JournalReader.h"
 
 #include <new>
+#include <system_error>
 #include <utility>
 
 void TForm1::Open1Click(TObject*) {
@@ -69,9 +72,22 @@ void TForm1::OpenPath(const TFilePath& path) {
     OpenFile(path);
 }
 
+// A file larger than a quarter of the memory now free is read from disk as its bytes are needed:
+// its first page shows at once, and nothing is read behind the window.
 void TForm1::OpenFile(const TFilePath& path) {
     const TFileStamp stamp = TFileStamp::Of(path);
     std::unique_ptr<TRandomAccessFile> reader = OpenRandomAccess(path);
+    if (reader->Size() > InMemoryOpenLimit()) {
+        reader.reset();
+        std::shared_ptr<FileBlockSource> source;
+        try {
+            source = std::make_shared<FileBlockSource>(path.Native());
+        } catch (const std::system_error&) {
+            throw EFOpenError(path.Display());
+        }
+        ShowOpened(path, stamp, std::make_unique<EditedFile>(std::move(source)));
+        return;
+    }
     if (reader->Size() > BackgroundLimits().readInOneGo) {
         StartLoad(path, stamp, std::move(reader));
         return;
@@ -117,6 +133,17 @@ void TForm1::ShowFileAt(int64_t start) {
     state_.FileImage().SetPosition(start);
     CitescDinStream();
     st1->SetPanelText(0, "File : " + state_.FileName().Display());
+    ShowHowHeld();
+}
+
+void TForm1::ShowHowHeld() {
+    if (state_.FileName().Empty())
+        st1->SetPanelHint(0, "");
+    else if (state_.File->onDemand)
+        st1->SetPanelHint(0, "Read from disk as needed (the file is larger than a quarter of the "
+                             "free memory)");
+    else
+        st1->SetPanelHint(0, "Held in memory");
 }
 
 void TForm1::WatchFile(EditedFile& file) {
@@ -218,6 +245,7 @@ void TForm1::ShowDocument() {
     CitescDinStream();
     for (size_t i = 0; i < kept.panels.size(); ++i)
         st1->SetPanelText(static_cast<int>(i), kept.panels[i]);
+    ShowHowHeld();
     Sve1->SetEnabled(kept.saveEnabled);
     SaveAs1->SetEnabled(kept.saveAsEnabled);
 }

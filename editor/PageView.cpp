@@ -1,18 +1,26 @@
 #include "editor/Form1.h"
 
+#include "document/ByteSource.h"
 #include "document/Document.h"
 #include "editor/PageGeometry.h"
+#include "platform/Application.h"
 #include "platform/BackgroundLoad.h"
 #include "platform/Menu.h"
+#include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
 
 #include <array>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 // The page's bytes as the rendering reads them, one at a time from the image's position, with
 // whether each differs from the file on disk.
 class PageReader {
 public:
+    // A page none of whose bytes could be read shows none.
+    explicit PageReader(int64_t start) : start_(start) {}
     PageReader(const ImageStream& image, int64_t start) : start_(start) {
         const Document& document = image.Doc();
         count_ = document.Read(start, bytes_);
@@ -46,7 +54,14 @@ void TForm1::CitescDinStream() {
     state_.PageStart = image.Position();
     if (work_.load) // a page the worker has not reached yet is read first, directly
         work_.load->EnsureRead(state_.PageStart, BytesPerPage);
-    PageReader page(image, state_.PageStart);
+    std::optional<PageReader> read;
+    try {
+        read.emplace(image, state_.PageStart);
+    } catch (const SourceReadError& error) {
+        read.emplace(state_.PageStart);
+        PageUnread(error.what());
+    }
+    PageReader& page = *read;
     selection_.KeepWithin(image.Size());
     const ByteRange selected = selection_.Range();
     Grid->SetCell(OffsetCol, 1, OffsetText(state_.PageStart, mode));
@@ -85,6 +100,26 @@ void TForm1::CitescDinStream() {
     }
     image.SetPosition(state_.PageStart);
     ShowCursorPlace(Grid->Col(), Grid->Row());
+}
+
+// A page whose bytes cannot be read shows none of them, never those of another page or of a file
+// that changed under the image; what happened is told once the drawing is done, once a page.
+void TForm1::PageUnread(const std::string& problem) {
+    const std::pair<int64_t, int64_t> page{state_.File->serial, state_.PageStart};
+    Application->Dispatch([this, problem, page] {
+        if (page.first != state_.File->serial)
+            return;
+        if (SourceChanged()) {
+            if (Active())
+                AskAboutDiskChange();
+            return;
+        }
+        if (unreadTold_ == page)
+            return;
+        unreadTold_ = page;
+        ShowMessage("The bytes at offset " + OffsetText(page.second, DisplayMode()) +
+                    " cannot be read: " + problem + ".");
+    });
 }
 
 void TForm1::SetGridFontSize(int points) {

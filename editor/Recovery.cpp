@@ -3,12 +3,13 @@
 // the user wants it; and a signal ends the program with the changes kept.
 #include "editor/Form1.h"
 
-#include "document/ContiguousDocument.h"
 #include "document/Document.h"
+#include "document/FileBlockSource.h"
+#include "document/MemorySource.h"
+#include "document/PieceTable.h"
 #include "editor/DocumentSave.h"
 #include "editor/EditedFile.h"
 #include "platform/Application.h"
-#include "platform/MemoryStream.h"
 #include "platform/ModalHost.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
@@ -16,7 +17,10 @@
 #include "recovery/JournalReader.h"
 #include "recovery/RecoveryJournal.h"
 
+#include <algorithm>
 #include <ctime>
+#include <memory>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -51,14 +55,22 @@ std::vector<FoundJournal> EndedJournals(const std::vector<FoundJournal>& journal
     return ended;
 }
 
-std::vector<uint8_t> FileBytes(const TFilePath& path) {
-    if (!IdentityOf(path.Native()))
-        return {};
-    TMemoryStream stream;
-    stream.LoadFromFile(path);
-    return {stream.Memory(), stream.Memory() + stream.Size()};
+// The file as it now is, read from disk as needed, whatever its size; none when it is gone.
+std::unique_ptr<Document> FileDocument(const TFilePath& path) {
+    std::shared_ptr<const ByteSource> bytes;
+    try {
+        bytes = std::make_shared<FileBlockSource>(path.Native());
+    } catch (const std::system_error&) {
+        bytes = std::make_shared<MemorySource>(0);
+    }
+    return std::make_unique<PieceTable>(std::move(bytes));
 }
 } // namespace
+
+bool TForm1::LaidAside(const FoundJournal& journal) const {
+    return journal.header.pid == getpid() &&
+           std::find(laidAside_.begin(), laidAside_.end(), journal.path) != laidAside_.end();
+}
 
 // Two journals for one file never mix: a file whose changes another process journals is opened
 // here only when the user wants it, knowing that the two will be saved over each other.
@@ -82,7 +94,14 @@ std::optional<FoundJournal> TForm1::ChooseRecovery(const TFilePath& path) {
     const std::string folder = JournalFolder();
     if (folder.empty())
         return std::nullopt;
-    for (const FoundJournal& journal : EndedJournals(JournalsFor(folder, path.Native())))
+    const std::vector<FoundJournal> found = JournalsFor(folder, path.Native());
+    std::vector<FoundJournal> offered;
+    for (const FoundJournal& journal : found)
+        if (LaidAside(journal))
+            offered.push_back(journal);
+    for (const FoundJournal& journal : EndedJournals(found))
+        offered.push_back(journal);
+    for (const FoundJournal& journal : offered)
         if (AskAboutJournal(journal))
             return journal;
     return std::nullopt;
@@ -104,8 +123,12 @@ void TForm1::OfferRecoveryAtStart() {
 // short by the program's end keeps it.
 bool TForm1::AskAboutJournal(const FoundJournal& journal) {
     const TFilePath file = TFilePath::FromNative(journal.header.path);
-    std::string question = "Orlimo ended without saving your changes to " + file.Display() +
-                           ", last made on " + LocalTime(journal.lastChangeNs) + ". ";
+    std::string question = LaidAside(journal)
+                               ? "Your unsaved changes to " + file.Display() + ", last made on " +
+                                     LocalTime(journal.lastChangeNs) +
+                                     ", were kept when it changed on disk. "
+                               : "Orlimo ended without saving your changes to " + file.Display() +
+                                     ", last made on " + LocalTime(journal.lastChangeNs) + ". ";
     switch (FitOf(journal)) {
     case Fit::Same:
         question += "Recover them?";
@@ -141,9 +164,13 @@ void TForm1::OpenRecovering(const TFilePath& path, const FoundJournal& journal) 
         return;
     }
     OpenFile(path);
-    // A large file is still being read: the changes are made once it is whole, as a waiting
-    // edit would be, and only on it.
-    const auto recover = [this, journalPath = journal.path, file = state_.File->serial] {
+    RecoverOnceWhole(journal.path);
+}
+
+// A large file is still being read: the changes are made once it is whole, as a waiting edit
+// would be, and only on it.
+void TForm1::RecoverOnceWhole(const std::string& journalPath) {
+    const auto recover = [this, journalPath, file = state_.File->serial] {
         if (file == state_.File->serial)
             Recover(journalPath);
     };
@@ -190,13 +217,13 @@ void TForm1::Recover(const std::string& journalPath) {
 std::optional<TFilePath> TForm1::SaveRecoveredElsewhere(const FoundJournal& journal,
                                                         const TFilePath& path) {
     const JournalContents contents = ReadJournalFile(journal.path);
-    ContiguousDocument document(FileBytes(path));
-    const ReplayOutcome outcome = ReplayJournal(document, contents.steps);
+    const std::unique_ptr<Document> document = FileDocument(path);
+    const ReplayOutcome outcome = ReplayJournal(*document, contents.steps);
     const std::optional<TFilePath> target = ModalHost().ChooseSaveFile(path);
     if (!target)
         return std::nullopt;
     try {
-        SaveDocument(document, *target);
+        SaveDocument(*document, *target);
     } catch (const std::exception&) {
         ShowMessage("Eroare scriere. Probabil fisierul este deja deschis !");
         return std::nullopt;

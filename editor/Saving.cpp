@@ -1,5 +1,6 @@
 #include "editor/Form1.h"
 
+#include "document/ByteSource.h"
 #include "document/Document.h"
 #include "editor/DocumentSave.h"
 #include "editor/EditedFile.h"
@@ -29,6 +30,9 @@ void ShowSaveFailure(const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const EWriteNoticed& noticed) {
         ShowMessage(noticed.Notice());
+    } catch (const SourceReadError& unread) {
+        ShowMessage(std::string("The image could not be read to be written: ") + unread.what() +
+                    ". Your changes are kept.");
     } catch (...) {
     }
 }
@@ -56,8 +60,17 @@ bool TForm1::WritePendingEdit() {
     return !state_.EditPending || WriteBack();
 }
 
+// The bytes read from a file that changed under the image are no longer the image's: nothing is
+// written, and the user is asked what becomes of the image.
+bool TForm1::MaySaveFromSource() {
+    if (!SourceChanged())
+        return true;
+    AskAboutDiskChange();
+    return false;
+}
+
 TForm1::Outcome TForm1::Save() {
-    if (!WritePendingEdit())
+    if (!WritePendingEdit() || !MaySaveFromSource())
         return Outcome::Failed;
     if (!MayOverwrite())
         return Outcome::Failed;
@@ -65,7 +78,7 @@ TForm1::Outcome TForm1::Save() {
 }
 
 TForm1::Outcome TForm1::SaveAs() {
-    if (!WritePendingEdit())
+    if (!WritePendingEdit() || !MaySaveFromSource())
         return Outcome::Failed;
     if (!sa1->Execute())
         return Outcome::Failed;

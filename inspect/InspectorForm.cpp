@@ -1,5 +1,6 @@
 #include "inspect/InspectorForm.h"
 
+#include "document/ByteSource.h"
 #include "document/Document.h"
 #include "editor/ByteValues.h"
 #include "editor/Form1.h"
@@ -110,8 +111,12 @@ void TInspectorForm::Refresh() {
     ShowNote();
     std::array<uint8_t, MaxValueWidth> bytes{};
     size_t count = 0;
-    if (editor_ && offset_)
-        count = editor_->State().FileImage().Doc().Read(*offset_, bytes);
+    try {
+        if (editor_ && offset_)
+            count = editor_->State().FileImage().Doc().Read(*offset_, bytes);
+    } catch (const SourceReadError&) {
+        count = 0; // bytes that cannot be read have no values; the page says why
+    }
     const auto rows = ValueRows();
     const std::span<const uint8_t> read(bytes.data(), count);
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -115,6 +115,8 @@ void TStatusBar::SetPanels(const TPropValue& panels) {
         widths_.push_back(width ? static_cast<int>(width->AsInt()) : 50);
         const TPropValue* fit = panel.Field("ShrinkToFit");
         shrinkToFit_.push_back(fit && fit->AsBool());
+        hints_.emplace_back();
+        told_.emplace_back();
         panels_.push_back(label);
     }
     PlacePanels();
@@ -158,13 +160,13 @@ void TStatusBar::SetPanelText(int index, const std::vector<std::string>& forms) 
         ++chosen;
     SetPanelText(index, forms[chosen]);
     const QString whole = AnsiToQString(forms.front());
-    label.setToolTip(whole);
+    Tell(i, whole);
     label.setAccessibleName(whole);
 }
 
 void TStatusBar::FitText(size_t index) {
     QLabel& label = *panels_[index];
-    label.setToolTip(label.text());
+    Tell(index, label.text());
     label.setAccessibleName(QString());
     const int room = widths_[index] - 2 * label.frameWidth() - label.indent() - 1;
     const int pixels = fit_->PixelSize(font(), label.text(), room, kSmallestFitPixels);
@@ -182,8 +184,33 @@ void TStatusBar::ElideText(size_t index) {
     const QString shown = label.fontMetrics().elidedText(whole, Qt::ElideMiddle, room);
     label.setText(shown);
     const QString told = shown == whole ? QString() : whole;
-    label.setToolTip(told);
+    Tell(index, told);
     label.setAccessibleName(told);
+}
+
+void TStatusBar::Tell(size_t index, const QString& told) {
+    QLabel& label = *panels_[index];
+    told_[index] = told;
+    const QString& hint = hints_[index];
+    label.setToolTip(hint.isEmpty() || told.isEmpty() ? told + hint : told + "\n" + hint);
+    label.setAccessibleDescription(hint);
+}
+
+void TStatusBar::SetPanelHint(int index, const std::string& hint) {
+    const auto i = static_cast<size_t>(index);
+    const QString given = AnsiToQString(hint);
+    if (hints_.at(i) == given)
+        return;
+    hints_[i] = given;
+    Tell(i, told_[i]);
+}
+
+std::string TStatusBar::PanelHint(int index) const {
+    return QStringToAnsi(hints_.at(static_cast<size_t>(index)));
+}
+
+std::string TStatusBar::PanelToolTip(int index) const {
+    return QStringToAnsi(panels_.at(static_cast<size_t>(index))->toolTip());
 }
 
 TStatusBar::~TStatusBar() = default;

@@ -34,6 +34,11 @@ public:
     // reader hears.
     void SetPanelText(int index, const std::vector<std::string>& forms);
     int PanelWidth(int index) const;
+    // A line the panel's tooltip adds below its text, and screen readers hear as its
+    // description; empty for none.
+    void SetPanelHint(int index, const std::string& hint);
+    std::string PanelHint(int index) const;
+    std::string PanelToolTip(int index) const;
 
     // Shows the progress bar with text (a "%p" in it stands for the percentage) at done of total.
     void ShowProgress(const std::string& text, int64_t done, int64_t total);
@@ -52,11 +57,15 @@ private:
     void FitText(size_t index);
     void ElideText(size_t index);
     void MakeProgressBar();
+    // Offers told (the whole text where the panel shows less of it) and the panel's hint.
+    void Tell(size_t index, const QString& told);
 
     std::vector<QLabel*> panels_;
     std::vector<QString> texts_; // what each panel holds, whether or not it is shortened
     std::vector<int> widths_;
     std::vector<bool> shrinkToFit_;
+    std::vector<QString> hints_;
+    std::vector<QString> told_; // the tooltip's text before the hint
     std::unique_ptr<TextFit> fit_;
     int border_ = 0;
     QProgressBar* progress_ = nullptr;

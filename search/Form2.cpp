@@ -75,14 +75,19 @@ void TForm2::Button1Click(TObject*) {
     const int64_t start = editor_->State().FileImage().Position() + SearchWindowSize;
     const std::string text = TrimmedSearchText(s1->Text());
     Button1->SetEnabled(false);
-    editor_->Find({NeedleKind::Text, PatternOfBytes(text), true, start},
-                  [this, alive = std::weak_ptr<bool>(alive_), text](std::optional<int64_t> hit) {
-                      if (alive.expired())
-                          return;
-                      DisabledWhileSearching searching(*Button1);
-                      editor_->LastFind().SearchedText(text, hit);
-                      ShowResult(hit, static_cast<int64_t>(text.size()));
-                  });
+    editor_->Find(
+        {NeedleKind::Text, PatternOfBytes(text), true, start},
+        [this, alive = std::weak_ptr<bool>(alive_), text](std::optional<int64_t> hit) {
+            if (alive.expired())
+                return;
+            DisabledWhileSearching searching(*Button1);
+            editor_->LastFind().SearchedText(text, hit);
+            ShowResult(hit, static_cast<int64_t>(text.size()));
+        },
+        [this, alive = std::weak_ptr<bool>(alive_)] {
+            if (!alive.expired())
+                Button1->SetEnabled(true);
+        });
 }
 
 void TForm2::ShowResult(std::optional<int64_t> hit, int64_t length) {

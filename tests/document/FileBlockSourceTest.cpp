@@ -1,12 +1,16 @@
 // The file source: reads through its blocks at any alignment, from two threads at once, and a
-// file cut short under it, which must raise rather than crash.
+// file cut short under it, which must raise rather than crash; a file another program writes to
+// under it is read no more, while one renamed into its place leaves the opened bytes readable.
 #include "document/FileBlockSource.h"
 #include "document/PieceTable.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -108,6 +112,86 @@ TEST(FileBlockSourceTest, AFileCutShortUnderItRaisesAReadError) {
     std::vector<uint8_t> page(285);
     EXPECT_THROW(table.Read(5 * kBlock, page), SourceReadError);
     EXPECT_EQ(table.Read(0, page), page.size());
+}
+
+struct OtherProgram {
+    const char* name;
+    std::function<void(const TempDir&)> act;
+    bool changes; // whether the opened file's bytes are no longer those read at first
+};
+
+// Writes bytes over the file in place, then puts its times back as they were.
+void WriteKeepingTimes(const TempDir& dir, const std::string& bytes) {
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.File("file").c_str(), &before), 0);
+    std::fstream file(dir.File("file"), std::ios::in | std::ios::out | std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.File("file").c_str(), times, 0), 0);
+}
+
+TEST(FileBlockSourceTest, AFileWrittenUnderItIsReadNoMoreOneReplacedStaysReadable) {
+    const int64_t size = 8 * kBlock;
+    const std::string bytes = Pattern(size);
+    const OtherProgram programs[] = {
+        {"truncated", [](const TempDir& d) { std::filesystem::resize_file(d.File("file"), 10); },
+         true},
+        {"rewritten_same_size", [&](const TempDir& d) { d.Write("file", std::string(size, 'n')); },
+         true},
+        {"written_in_place_times_kept",
+         [](const TempDir& d) { WriteKeepingTimes(d, std::string(3, 'w')); }, true},
+        {"grown",
+         [](const TempDir& d) {
+             std::ofstream(d.File("file"), std::ios::app | std::ios::binary) << "more";
+         },
+         true},
+        {"replaced_by_rename",
+         [](const TempDir& d) {
+             d.Write("new", "another file");
+             std::filesystem::rename(d.File("new"), d.File("file"));
+         },
+         false},
+        {"deleted", [](const TempDir& d) { std::filesystem::remove(d.File("file")); }, false},
+        {"linked",
+         [](const TempDir& d) {
+             std::filesystem::create_hard_link(d.File("file"), d.File("link"));
+         },
+         false},
+    };
+    for (const OtherProgram& program : programs) {
+        SCOPED_TRACE(program.name);
+        TempDir dir;
+        dir.Write("file", bytes);
+        FileBlockSource source(dir.File("file"));
+        ASSERT_EQ(ReadAt(source, 0, 10), bytes.substr(0, 10));
+        program.act(dir);
+        EXPECT_EQ(source.Changed(), program.changes);
+        EXPECT_EQ(ReadAt(source, 5, 10), bytes.substr(5, 10)) << "a block read before it";
+        if (program.changes) {
+            EXPECT_THROW(ReadAt(source, 3 * kBlock, 10), SourceReadError);
+            EXPECT_THROW(ReadAt(source, 0, size), SourceReadError) << "a long read";
+            EXPECT_TRUE(source.Changed()) << "stays changed";
+        } else {
+            EXPECT_EQ(ReadAt(source, 3 * kBlock, 10), bytes.substr(3 * kBlock, 10));
+            EXPECT_EQ(ReadAt(source, 0, size), bytes);
+        }
+    }
+}
+
+// A change found by the read itself, with nobody having looked before, refuses that read.
+TEST(FileBlockSourceTest, AReadAfterAChangeRaisesWithoutALookFirst) {
+    TempDir dir;
+    dir.Write("file", Pattern(4 * kBlock));
+    FileBlockSource source(dir.File("file"));
+    dir.Write("file", std::string(4 * kBlock, 'n'));
+    try {
+        (void)ReadAt(source, kBlock, 10);
+        ADD_FAILURE() << "read the new bytes";
+    } catch (const SourceReadError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  dir.File("file") + " has changed on disk since it was opened");
+    }
 }
 
 TEST(FileBlockSourceTest, RefusesWhatIsNotARegularFile) {

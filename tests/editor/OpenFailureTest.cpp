@@ -1,6 +1,8 @@
 // A failed Open shows the platform's message and leaves the editor as it was.
 #include "tests/support/EditorFixture.h"
 
+#include "platform/OpenLimit.h"
+
 #include "platform/Menu.h"
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
@@ -8,6 +10,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
 #include <ostream>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -59,6 +62,9 @@ std::string TooLarge(const TempDir& dir) {
     std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
     if (overcommit.get() == '1')
         return {};
+    // Held in memory whatever its size, as a file below the limit is when the memory went since
+    // the limit was measured.
+    SetInMemoryOpenLimit(std::numeric_limits<int64_t>::max());
     const std::string path = dir.File("huge.bin");
     const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
     const bool made = fd >= 0 && ::ftruncate(fd, int64_t{1} << 43) == 0;

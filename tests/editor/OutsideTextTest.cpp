@@ -96,11 +96,12 @@ TEST_F(OutsideText, ALongPathIsShortenedInTheMiddleOfThePanel) {
     EXPECT_TRUE(panel->text().endsWith("/end.bin"));
     EXPECT_TRUE(panel->text().contains(QChar(0x2026)));
     EXPECT_LE(panel->sizeHint().width(), form->st1->PanelWidth(0));
-    EXPECT_EQ(panel->toolTip(), whole);
+    // The tooltip's second line says how the file is held.
+    EXPECT_EQ(panel->toolTip(), whole + "\nHeld in memory");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name), whole);
-    Open(MakeFile("short.bin", "x")); // a text that fits shows whole and needs no tooltip
+    Open(MakeFile("short.bin", "x")); // a text that fits shows whole and needs no repeating
     EXPECT_EQ(panel->text().toStdString(), "File : " + dir.File("short.bin"));
-    EXPECT_TRUE(panel->toolTip().isEmpty());
+    EXPECT_EQ(panel->toolTip(), "Held in memory");
 }
 
 TEST_F(OutsideText, AControlCharacterInANameShowsAsAnEscapeInQuestions) {

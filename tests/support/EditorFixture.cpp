@@ -2,6 +2,7 @@
 
 #include "document/Document.h"
 #include "platform/Menu.h"
+#include "platform/OpenLimit.h"
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 
@@ -12,6 +13,7 @@ void EditorFixture::SetUp() {
 
 void EditorFixture::TearDown() {
     form.reset();
+    SetInMemoryOpenLimit(std::nullopt);
 }
 
 std::string EditorFixture::MakeFile(const std::string& name, const std::string& bytes) {
