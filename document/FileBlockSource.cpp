@@ -125,8 +125,8 @@ void FileBlockSource::ReadFromDisk(int64_t at, std::span<uint8_t> into) const {
     // Past the length our own save left, the bytes are only those it kept; they are laid over
     // what is read here.
     const int64_t onDisk = onDisk_.load(std::memory_order_acquire);
-    const auto stored = static_cast<size_t>(std::clamp<int64_t>(
-        onDisk - at, 0, static_cast<int64_t>(into.size())));
+    const auto stored =
+        static_cast<size_t>(std::clamp<int64_t>(onDisk - at, 0, static_cast<int64_t>(into.size())));
     std::fill(into.begin() + static_cast<std::ptrdiff_t>(stored), into.end(), uint8_t{0});
     into = into.first(stored);
     size_t done = 0;

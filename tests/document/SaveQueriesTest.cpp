@@ -129,10 +129,12 @@ TEST(FileBlockSourceKept, AnswersOldBytesOverOurOwnWrite) {
     // A later save keeps what it finds there, which must not displace the source's bytes.
     source.KeepOldBytes(1040, Bytes(std::string(20, 'x')));
     EXPECT_EQ(source.KeptBytes(), 50 + 10 + 10);
+    source.BeginOwnWrite();
     const int fd = ::open(dir.File("file").c_str(), O_WRONLY);
     ASSERT_EQ(::pwrite(fd, std::string(60, 'N').data(), 60, 1000), 60);
     ASSERT_EQ(::pwrite(fd, std::string(10, 'N').data(), 10, 290'000), 10);
     ::close(fd);
+    source.EndOwnWrite();
 
     std::string expected = old;
     expected.replace(1050, 10, 10, 'x');

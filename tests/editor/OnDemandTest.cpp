@@ -11,6 +11,7 @@
 #include "platform/Menu.h"
 #include "platform/OpenLimit.h"
 #include "platform/StatusBar.h"
+#include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 #include "recovery/JournalFolder.h"
 
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +125,51 @@ TEST_F(OnDemand, EditsAndSavesOverTheFileItReads) {
     EXPECT_EQ(ImageBytes(), "A" + original.substr(1)) << "still read from the file it opened";
     Activate();
     EXPECT_TRUE(host.questions.empty()) << "its own save is no change";
+}
+
+// The file the image reads is the one written over: the old bytes stay the image's own, so an
+// undo after the save, a same-length edit that moved bytes, and a rewrite in place that cut the
+// file (through a second name) all read the bytes as they were opened.
+TEST_F(OnDemand, KeepsReadingTheOpenedBytesAfterWritingOverThem) {
+    const auto key = [this](Qt::Key k) { QTest::keyClick(form->Grid, k); };
+    Edit();
+    form->Sve1->Click();
+    form->Undo1->Click();
+    EXPECT_TRUE(ImageBytes() == original);
+    form->Sve1->Click();
+    EXPECT_TRUE(dir.Read("data.bin") == original);
+
+    // One byte in at the start and the last one out: the same length, every byte moved.
+    Select(1, 1);
+    key(Qt::Key_Insert);
+    TypeInto(1, 1, "41");
+    Select(2, 1);
+    key(Qt::Key_Insert);
+    form->tr1->SetPosition(kSize);
+    Select(1, 1);
+    key(Qt::Key_Delete);
+    const std::string moved = "A" + original.substr(0, kSize - 1);
+    ASSERT_TRUE(ImageBytes() == moved);
+    form->Sve1->Click();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(dir.Read("data.bin") == moved);
+    EXPECT_TRUE(ImageBytes() == moved);
+
+    // A second name keeps the file where it is: the save rewrites it in place, shorter.
+    ASSERT_EQ(::link(path.c_str(), dir.File("other.bin").c_str()), 0);
+    form->tr1->SetPosition(kSize - 2);
+    Select(1, 1);
+    key(Qt::Key_Delete);
+    form->Sve1->Click();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(dir.Read("other.bin") == moved.substr(0, kSize - 2) + moved.substr(kSize - 1));
+    for (int step = 0; step < 3; ++step)
+        form->Undo1->Click();
+    EXPECT_TRUE(ImageBytes() == original) << "every undo reads the bytes as they were opened";
+    form->Sve1->Click();
+    EXPECT_TRUE(dir.Read("other.bin") == original);
+    Activate();
+    EXPECT_TRUE(host.questions.empty()) << "its own saves are no change";
 }
 
 struct OtherWriter {
