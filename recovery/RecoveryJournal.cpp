@@ -98,11 +98,13 @@ bool RecoveryJournal::Reserve(size_t needed) {
 
 // Room for a record's prefix is always left over, so that the zeros after the last record are
 // never too few to be told from a record cut short.
-bool RecoveryJournal::Put(std::span<const uint8_t> record) {
-    if (!Reserve(end_ + record.size() + journal::kRecordPrefix))
+bool RecoveryJournal::Put(std::span<const uint8_t> record, std::span<const uint8_t> tail) {
+    if (!Reserve(end_ + record.size() + tail.size() + journal::kRecordPrefix))
         return false;
     std::memcpy(map_ + end_, record.data(), record.size());
-    end_ += record.size();
+    if (!tail.empty())
+        std::memcpy(map_ + end_ + record.size(), tail.data(), tail.size());
+    end_ += record.size() + tail.size();
     return true;
 }
 
@@ -149,9 +151,12 @@ void RecoveryJournal::WriteQueued(std::unique_lock<std::mutex>& lock) {
     while (!queue_.empty()) {
         Queued& queued = queue_.front();
         lock.unlock();
-        if (!queued.sealed)
+        if (queued.shared)
+            journal::SealStepHead(std::span(queued.record).first<journal::kStepHead>(), queued.kind,
+                                  queued.at, queued.removed, queued.inserted);
+        else if (!queued.sealed)
             journal::SealStep(queued.record, queued.kind, queued.at, queued.removed);
-        const bool written = !failed_ && Put(queued.record);
+        const bool written = !failed_ && Put(queued.record, queued.inserted);
         lock.lock();
         queue_.pop_front();
         if (written)
@@ -204,14 +209,22 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
     int64_t removed = change.removed;
     size_t done = 0;
     if (count > kQueuedBytes) {
-        // Only the copy is made here; the worker seals and writes them.
+        // Only the copy is made here, and none of bytes the document was handed; the worker
+        // seals and writes them.
+        const Document::SharedBytes& shared = document.AdoptedBytes();
+        const bool sharing = shared && shared->size() == count;
         std::deque<Queued> parts;
         do {
             const size_t part = std::min(count - done, journal::kLargestStepBytes);
             const int64_t at = change.at + static_cast<int64_t>(done);
-            Queued queued{std::vector<uint8_t>(journal::kStepHead + part), false,
+            Queued queued{std::vector<uint8_t>(journal::kStepHead + (sharing ? 0 : part)), false,
                           split ? journal::RecordKind::Replace : stepKind, at, removed};
-            document.Read(at, std::span(queued.record).subspan(journal::kStepHead));
+            if (sharing) {
+                queued.shared = shared;
+                queued.inserted = std::span(*shared).subspan(done, part);
+            } else {
+                document.Read(at, std::span(queued.record).subspan(journal::kStepHead));
+            }
             parts.push_back(std::move(queued));
             removed = 0;
             done += part;

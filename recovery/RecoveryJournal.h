@@ -54,8 +54,9 @@ public:
 
 private:
     void Append(std::span<const uint8_t> record);
-    // Copies record behind the last one; false when the file cannot grow to hold it.
-    bool Put(std::span<const uint8_t> record);
+    // Copies record (and tail after it) behind the last one; false when the file cannot grow to
+    // hold it.
+    bool Put(std::span<const uint8_t> record, std::span<const uint8_t> tail = {});
     bool Reserve(size_t size);
     void SyncLoop();
     void StopWorker();
@@ -70,14 +71,18 @@ private:
     size_t mapped_ = 0;
     size_t end_ = 0;
     std::atomic<bool> failed_{false};
-    // Records a large change made: its bytes copied, sealed and written by the worker, so that the
-    // window does not wait for them. While any wait, later records join them, in order.
+    // Records a large change made: its bytes copied, or shared when the document was handed
+    // them, and sealed and written by the worker, so that the window does not wait for them.
+    // While any wait, later records join them, in order.
     struct Queued {
         std::vector<uint8_t> record;
         bool sealed = true;
         journal::RecordKind kind = journal::RecordKind::Replace;
         int64_t at = 0;
         int64_t removed = 0;
+        // The inserted bytes when record holds only what goes in front of them.
+        Document::SharedBytes shared;
+        std::span<const uint8_t> inserted;
     };
     std::deque<Queued> queue_;
     void WriteQueued(std::unique_lock<std::mutex>& lock);

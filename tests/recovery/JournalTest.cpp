@@ -259,28 +259,38 @@ TEST(JournalWriter, LeavesEveryStepReadableWhileOpenAndNoRoomOnceClosed) {
     EXPECT_NE(closed.back(), '\0') << "no room left over";
 }
 
+// Whether its bytes are read from the document or shared with it, as a paste hands them over.
 TEST(JournalWriter, WritesAChangeTooLargeForOneRecordAsOneGroupOfReplaces) {
-    TempDir folder;
     std::vector<uint8_t> large(journal::kLargestStepBytes * 5 / 2);
     for (size_t i = 0; i < large.size(); ++i)
         large[i] = static_cast<uint8_t>(i * 7);
-    ContiguousDocument document(Bytes("ab"));
-    {
-        RecoveryJournal journal(folder.File("j.journal"), Header());
-        Listen(document, journal);
-        document.Replace({1, 1}, large);
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared" : "read");
+        TempDir folder;
+        ContiguousDocument document(Bytes("ab"));
+        {
+            RecoveryJournal journal(folder.File("j.journal"), Header());
+            Listen(document, journal);
+            if (shared)
+                document.ReplaceAdopting({1, 1},
+                                         std::make_shared<const std::vector<uint8_t>>(large));
+            else
+                document.Replace({1, 1}, large);
+        }
+        const JournalContents contents = ReadJournalFile(folder.File("j.journal"));
+        std::vector<RecordKind> kinds;
+        for (const JournalStep& step : contents.steps)
+            kinds.push_back(step.kind);
+        EXPECT_EQ(kinds,
+                  (std::vector{RecordKind::GroupBegin, RecordKind::Replace, RecordKind::Replace,
+                               RecordKind::Replace, RecordKind::GroupEnd}));
+        EXPECT_EQ(contents.unreadSteps, 0);
+        ContiguousDocument recovered(Bytes("ab"));
+        ReplayJournal(recovered, contents.steps);
+        EXPECT_EQ(Contents(recovered), Contents(document));
+        recovered.Undo();
+        EXPECT_EQ(Contents(recovered), Bytes("ab")) << "one step, as it was made";
     }
-    const JournalContents contents = ReadJournalFile(folder.File("j.journal"));
-    std::vector<RecordKind> kinds;
-    for (const JournalStep& step : contents.steps)
-        kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector{RecordKind::GroupBegin, RecordKind::Replace, RecordKind::Replace,
-                                  RecordKind::Replace, RecordKind::GroupEnd}));
-    ContiguousDocument recovered(Bytes("ab"));
-    ReplayJournal(recovered, contents.steps);
-    EXPECT_EQ(Contents(recovered), Contents(document));
-    recovered.Undo();
-    EXPECT_EQ(Contents(recovered), Bytes("ab")) << "one step, as it was made";
 }
 
 // A large change is written by the worker; the small ones made right after it wait their turn, so
