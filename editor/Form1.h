@@ -257,6 +257,7 @@ private:
     std::optional<FoundJournal> ChooseRecovery(const TFilePath& path);
     bool AskAboutJournal(const FoundJournal& journal);
     void OpenRecovering(const TFilePath& path, const FoundJournal& journal);
+    void RecoverUnnamed(const FoundJournal& journal);
     std::optional<TFilePath> SaveRecoveredElsewhere(const FoundJournal& journal,
                                                     const TFilePath& path);
     void Recover(const std::string& journalPath);
