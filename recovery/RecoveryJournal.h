@@ -81,8 +81,8 @@ private:
         int64_t at = 0;
         int64_t removed = 0;
         // The inserted bytes when record holds only what goes in front of them.
-        Document::SharedBytes shared;
-        std::span<const uint8_t> inserted;
+        Document::SharedBytes shared{};
+        std::span<const uint8_t> inserted{};
     };
     std::deque<Queued> queue_;
     void WriteQueued(std::unique_lock<std::mutex>& lock);
