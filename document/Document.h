@@ -86,7 +86,8 @@ public:
         return Replace(range,
                        bytes ? std::span<const uint8_t>(*bytes) : std::span<const uint8_t>());
     }
-    // While the change notice of a ReplaceAdopting runs, the bytes it put in; nullptr otherwise.
+    // While the change notice of a ReplaceAdopting runs, the bytes it put in, and the same for a
+    // redo of it where the document can tell; nullptr otherwise.
     const SharedBytes& AdoptedBytes() const { return adopted_; }
 
     // Every change between BeginGroup and its EndGroup is one undo step (a paste, an insert of

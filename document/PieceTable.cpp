@@ -696,6 +696,8 @@ DocumentChange PieceTable::Redo() {
         throw std::out_of_range("nothing to redo");
     groupHasStep_ = false;
     std::optional<DocumentChange> total;
+    int steps = 0;
+    uint64_t storeAt = 0;
     do {
         const Step step = StepAt(done_);
         const Piece added = Piece::Of(Piece::kStore | step.storeAt, step.inserted);
@@ -703,7 +705,23 @@ DocumentChange PieceTable::Redo() {
         done_ = step.end;
         const DocumentChange change{step.at, step.removedLength, step.inserted};
         total = total ? Covering(*total, change) : change;
+        storeAt = step.storeAt;
+        ++steps;
     } while (done_ < log_.size() && (log_[done_] & kJoins) != 0);
+    // A step that put in an adopted block puts it in again: the notice may keep it as it was
+    // handed over, without reading it out.
+    struct Told {
+        SharedBytes& adopted;
+        ~Told() { adopted.reset(); }
+    } told{Document::adopted_};
+    if (steps == 1 && storeAt >= kAdoptedFrom) {
+        const auto block = std::lower_bound(
+            blocks_.begin(), blocks_.end(), storeAt,
+            [](const Adopted& adopted, uint64_t where) { return adopted.start < where; });
+        if (block != blocks_.end() && block->start == storeAt &&
+            static_cast<int64_t>(block->bytes->size()) == total->inserted)
+            Document::adopted_ = block->bytes;
+    }
     Notify(*total, ChangeKind::Redo);
     return *total;
 }
