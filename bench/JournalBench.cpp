@@ -1,12 +1,21 @@
 // A typed cell written back with the recovery journal on, against the same write-back in a
-// window whose journal is off, in the same run: the journal's write() is all that typing pays.
+// window whose journal is off, in the same run: the journal's copy is all that typing pays. And a
+// paste of 64 MiB into a file whose changes are journaled, the window live.
 #include "BenchImage.h"
+#include "EventLoopGap.h"
+#include "editor/CopyFormats.h"
+#include "editor/EditedFile.h"
 #include "editor/Form1.h"
+#include "editor/PastedBytes.h"
 
 #include "bench/SilentHost.h"
+#include "platform/Menu.h"
 #include "platform/StringGrid.h"
+#include "recovery/RecoveryJournal.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -62,5 +71,52 @@ void BM_CellWriteBackJournaled(benchmark::State& state) {
     state.SetLabel("goal: journaled_to_plain_ratio <= 1.1");
 }
 BENCHMARK(BM_CellWriteBackJournaled)->Unit(benchmark::kMicrosecond);
+
+// Each paste lands in a fresh window on the file, so that every one starts a journal of its own;
+// the time until the journal holds it on disk is beside the paste's own.
+void BM_PasteBytes64MiBJournaled(benchmark::State& state) {
+    constexpr int64_t kPasted = int64_t{64} << 20;
+    SilentHost host;
+    QTemporaryDir folder;
+    const std::string file = folder.filePath("data.bin").toStdString();
+    std::ofstream(file, std::ios::binary) << std::string(1 << 20, 'x');
+    const char* kept = std::getenv("XDG_STATE_HOME");
+    const std::string previous = kept ? kept : "";
+    setenv("XDG_STATE_HOME", folder.filePath("state").toStdString().c_str(), 1);
+    const std::string text = FormatBytes(PatternBytes(kPasted), CopyFormat::Hex);
+    QGuiApplication::clipboard()->setText(
+        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    double paste = 0, durable = 0, gap = 0, work = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TForm1>(nullptr);
+        form->OpenPath(TFilePath::FromNative(file));
+        state.ResumeTiming();
+        EventLoopGap loop;
+        const auto started = Clock::now();
+        form->PasteBytes1->Click();
+        gap = std::max(gap, loop.RunUntil([&] { return !form->Busy(); }));
+        work = std::max(work, loop.TakeLongestWork());
+        paste += std::chrono::duration<double>(Clock::now() - started).count();
+        EditedFile& edited = *form->State().File;
+        if (edited.FileImage.Size() < kPasted || !edited.journal)
+            state.SkipWithError("the paste did not land in a journaled file");
+        else
+            edited.journal->Flush();
+        durable += std::chrono::duration<double>(Clock::now() - started).count();
+        state.PauseTiming();
+        edited.DropJournal();
+        form.reset();
+        state.ResumeTiming();
+    }
+    setenv("XDG_STATE_HOME", previous.c_str(), 1);
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["paste_ms"] = 1000 * paste / n;
+    state.counters["on_disk_ms"] = 1000 * durable / n;
+    state.counters["longest_gap_ms"] = gap;
+    state.counters["longest_gap_work_ms"] = work;
+    state.SetLabel("goal: longest_gap_ms < 50");
+}
+BENCHMARK(BM_PasteBytes64MiBJournaled)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -81,6 +82,23 @@ public:
     // notice. Raises std::bad_alloc or std::out_of_range (for a range outside the document),
     // leaving the document as it was.
     virtual DocumentChange Replace(ByteRange range, std::span<const uint8_t> bytes) = 0;
+    // The bytes of a change shared with whoever else holds them: they never change.
+    using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
+    // Replace, with bytes that the document may keep as its own as they are, without a copy (a
+    // large paste read behind the window). The change notice may keep them too (AdoptedBytes).
+    // This one copies them, as Replace does.
+    virtual DocumentChange ReplaceAdopting(ByteRange range, SharedBytes bytes) {
+        struct Told {
+            SharedBytes& adopted;
+            ~Told() { adopted.reset(); }
+        } told{adopted_};
+        adopted_ = bytes;
+        return Replace(range,
+                       bytes ? std::span<const uint8_t>(*bytes) : std::span<const uint8_t>());
+    }
+    // While the change notice of a ReplaceAdopting runs, the bytes it put in, and the same for a
+    // redo of it where the document can tell; nullptr otherwise.
+    const SharedBytes& AdoptedBytes() const { return adopted_; }
 
     // Every change between BeginGroup and its EndGroup is one undo step (a paste, an insert of
     // many bytes); groups nest, the outermost counting.
@@ -141,6 +159,7 @@ public:
     void SetOnGroup(GroupNotice notice) { groupNotice_ = std::move(notice); }
 
 protected:
+    SharedBytes adopted_;
     void Notify(const DocumentChange& change, ChangeKind kind) const {
         if (notice_)
             notice_(change, kind);

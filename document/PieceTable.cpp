@@ -271,8 +271,14 @@ void PieceTable::Walk(int64_t from, int64_t to, bool backward, Visitor&& visitor
 const uint8_t* PieceTable::BytesOf(const Piece& piece, int64_t offset, int64_t count,
                                    uint8_t* scratch) const {
     const auto at = static_cast<int64_t>(piece.Offset()) + offset;
-    if (piece.FromStore())
-        return store_.data() + at;
+    if (piece.FromStore()) {
+        if (static_cast<uint64_t>(at) < kAdoptedFrom)
+            return store_.data() + at;
+        const auto block = std::prev(std::upper_bound(
+            blocks_.begin(), blocks_.end(), static_cast<uint64_t>(at),
+            [](uint64_t where, const Adopted& adopted) { return where < adopted.start; }));
+        return block->bytes->data() + (static_cast<uint64_t>(at) - block->start);
+    }
     if (sourceMemory_)
         return sourceMemory_ + at;
     int64_t done = 0;
@@ -590,6 +596,23 @@ DocumentChange PieceTable::Replace(ByteRange range, std::span<const uint8_t> byt
         own.assign(bytes.begin(), bytes.end());
         bytes = own;
     }
+    return Put(range, bytes, nullptr);
+}
+
+DocumentChange PieceTable::ReplaceAdopting(ByteRange range, SharedBytes bytes) {
+    if (range.start < 0 || range.size < 0 || range.start > size_ ||
+        range.size > size_ - range.start)
+        throw std::out_of_range("range outside the document");
+    if (!bytes || bytes->empty())
+        return Put(range, {}, nullptr);
+    return Put(range, *bytes, bytes);
+}
+
+// bytes go in at the end of store_, or, when shared holds them, as an adopted block of their
+// own.
+DocumentChange PieceTable::Put(ByteRange range, std::span<const uint8_t> bytes,
+                               SharedBytes shared) {
+    const uint64_t where = shared ? adoptedEnd_ : store_.size();
     // Everything that can fail comes first: the record, the room for it and the bytes, and the
     // nodes the tree may need.
     std::vector<uint8_t> record;
@@ -597,7 +620,7 @@ DocumentChange PieceTable::Replace(ByteRange range, std::span<const uint8_t> byt
     record.push_back(joins ? kJoins : 0);
     PutVarint(record, static_cast<uint64_t>(range.start));
     PutVarint(record, bytes.size());
-    PutVarint(record, store_.size());
+    PutVarint(record, where);
     size_t count = 0;
     Walk(range.start, range.End(), false, [&](int64_t, const Piece&) { return ++count > 0; });
     PutVarint(record, count);
@@ -612,18 +635,30 @@ DocumentChange PieceTable::Replace(ByteRange range, std::span<const uint8_t> byt
     PutVarint(length, record.size());
     record.insert(record.end(), length.rbegin(), length.rend());
     Reserve(log_, done_ + record.size());
-    Reserve(store_, store_.size() + bytes.size());
+    if (shared)
+        blocks_.reserve(blocks_.size() + 1);
+    else
+        Reserve(store_, store_.size() + bytes.size());
     EnsureSpares(3);
 
     log_.resize(done_);
     log_.insert(log_.end(), record.begin(), record.end());
     done_ = log_.size();
     groupHasStep_ = groupDepth_ > 0;
-    const Piece added =
-        Piece::Of(Piece::kStore | store_.size(), static_cast<int64_t>(bytes.size()));
-    store_.insert(store_.end(), bytes.begin(), bytes.end());
+    const Piece added = Piece::Of(Piece::kStore | where, static_cast<int64_t>(bytes.size()));
+    if (shared) {
+        blocks_.push_back({where, shared});
+        adoptedEnd_ = where + bytes.size() + 1;
+    } else {
+        store_.insert(store_.end(), bytes.begin(), bytes.end());
+    }
     Apply(range.start, range.size, std::span(&added, 1));
     const DocumentChange change{range.start, range.size, static_cast<int64_t>(bytes.size())};
+    struct Told {
+        SharedBytes& adopted;
+        ~Told() { adopted.reset(); }
+    } told{Document::adopted_};
+    Document::adopted_ = std::move(shared);
     Notify(change, ChangeKind::Replace);
     return change;
 }
@@ -663,6 +698,8 @@ DocumentChange PieceTable::Redo() {
         throw std::out_of_range("nothing to redo");
     groupHasStep_ = false;
     std::optional<DocumentChange> total;
+    int steps = 0;
+    uint64_t storeAt = 0;
     do {
         const Step step = StepAt(done_);
         const Piece added = Piece::Of(Piece::kStore | step.storeAt, step.inserted);
@@ -670,7 +707,23 @@ DocumentChange PieceTable::Redo() {
         done_ = step.end;
         const DocumentChange change{step.at, step.removedLength, step.inserted};
         total = total ? Covering(*total, change) : change;
+        storeAt = step.storeAt;
+        ++steps;
     } while (done_ < log_.size() && (log_[done_] & kJoins) != 0);
+    // A step that put in an adopted block puts it in again: the notice may keep it as it was
+    // handed over, without reading it out.
+    struct Told {
+        SharedBytes& adopted;
+        ~Told() { adopted.reset(); }
+    } told{Document::adopted_};
+    if (steps == 1 && storeAt >= kAdoptedFrom) {
+        const auto block = std::lower_bound(
+            blocks_.begin(), blocks_.end(), storeAt,
+            [](const Adopted& adopted, uint64_t where) { return adopted.start < where; });
+        if (block != blocks_.end() && block->start == storeAt &&
+            static_cast<int64_t>(block->bytes->size()) == total->inserted)
+            Document::adopted_ = block->bytes;
+    }
     Notify(*total, ChangeKind::Redo);
     return *total;
 }
@@ -1066,6 +1119,7 @@ int64_t PieceTable::MemoryUse() const {
                                              spareInners_.size() * sizeof(Inner));
     return leaves_ * static_cast<int64_t>(sizeof(Leaf)) +
            inners_ * static_cast<int64_t>(sizeof(Inner)) + spares +
+           static_cast<int64_t>(adoptedEnd_ - kAdoptedFrom) +
            static_cast<int64_t>(store_.capacity() + log_.capacity() +
                                 saved_.capacity() * sizeof(SavedPiece) +
                                 savedByWhere_.capacity() * sizeof(Piece));

@@ -29,6 +29,8 @@ public:
     int64_t Size() const override { return size_; }
     size_t Read(int64_t at, std::span<uint8_t> into) const override;
     DocumentChange Replace(ByteRange range, std::span<const uint8_t> bytes) override;
+    // Keeps bytes as a block of the store of their own, not copied.
+    DocumentChange ReplaceAdopting(ByteRange range, SharedBytes bytes) override;
     void BeginGroup() override;
     void EndGroup() override;
     bool CanUndo() const override { return done_ > 0; }
@@ -104,6 +106,7 @@ private:
     Step StepBefore(size_t end) const;
     Step StepAt(size_t begin) const;
     void Apply(int64_t at, int64_t removed, std::span<const Piece> inserted);
+    DocumentChange Put(ByteRange range, std::span<const uint8_t> bytes, SharedBytes shared);
 
     // The bytes of count bytes of piece from offset on: in place when they lie in memory, read
     // into scratch (count bytes at least) otherwise.
@@ -132,6 +135,16 @@ private:
     std::vector<Inner*> spareInners_;
 
     std::vector<uint8_t> store_;
+    // Blocks of bytes the store took over as they were given, each where it starts in the
+    // store's offsets: above every offset of store_ and one apart, so that no piece runs on from
+    // one block into another.
+    static constexpr uint64_t kAdoptedFrom = uint64_t{1} << 46;
+    struct Adopted {
+        uint64_t start;
+        SharedBytes bytes;
+    };
+    std::vector<Adopted> blocks_;
+    uint64_t adoptedEnd_ = kAdoptedFrom;
     std::vector<uint8_t> log_; // the steps' records, each followed by its length backwards
     size_t done_ = 0;          // where the steps done end in log_
     int groupDepth_ = 0;

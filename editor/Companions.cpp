@@ -26,7 +26,7 @@ void TForm1::OverwriteValue(int64_t at, std::vector<uint8_t> bytes) {
         return;
     if (!FinishCellEdit())
         return;
-    OverwriteFrom(at, bytes);
+    OverwriteFrom(at, std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
 }
 
 namespace {

@@ -102,19 +102,21 @@ void TForm1::PasteBytes1Click(TObject*) {
     if (!FinishCellEdit())
         return;
     TClipboardContent content = ReadClipboard();
+    using Bytes = std::vector<uint8_t>;
     if (content.bytes) {
-        PasteBytes({content.bytes->begin(), content.bytes->end()});
+        PasteBytes(std::make_shared<const Bytes>(content.bytes->begin(), content.bytes->end()));
         return;
     }
     if (!content.text || content.text->Size() <= BackgroundLimits().copyInOneGo) {
-        PasteBytes(content.text ? PastedBytes(content.text->Ansi()) : std::vector<uint8_t>());
+        PasteBytes(std::make_shared<const Bytes>(content.text ? PastedBytes(content.text->Ansi())
+                                                              : Bytes()));
         return;
     }
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    auto bytes = std::make_shared<std::shared_ptr<const Bytes>>();
     ShowProgress("Reading the clipboard %p%", 0, 1);
     work_.copy = std::make_unique<TBackgroundJob>(
         [text = *content.text, bytes](TBackgroundJob::TWorker&) {
-            *bytes = PastedBytes(text.Ansi());
+            *bytes = std::make_shared<const Bytes>(PastedBytes(text.Ansi()));
         },
         [](int64_t) {},
         [this, bytes](const std::exception_ptr& error) {
@@ -122,11 +124,13 @@ void TForm1::PasteBytes1Click(TObject*) {
             HideProgress();
             if (!error)
                 PasteBytes(*bytes);
-            // What was read is in the document now; its pages go back behind the window.
-            auto read = std::make_shared<std::vector<uint8_t>>(std::move(*bytes));
-            uint8_t* memory = read->data();
-            const auto size = static_cast<int64_t>(read->size());
-            ReleaseBehind(std::shared_ptr<void>(std::move(read)), memory, size);
+            // Bytes the document did not take (a paste refused) go back behind the window.
+            if (*bytes && bytes->use_count() == 1) {
+                auto* memory = const_cast<uint8_t*>((*bytes)->data());
+                const auto size = static_cast<int64_t>((*bytes)->size());
+                ReleaseBehind(std::shared_ptr<void>(std::const_pointer_cast<Bytes>(*bytes)), memory,
+                              size);
+            }
             RunWaiting();
             if (error)
                 std::rethrow_exception(error);
@@ -136,18 +140,18 @@ void TForm1::PasteBytes1Click(TObject*) {
 // In insert mode the bytes go in at the cursor, or in place of the selection whatever its
 // length. Otherwise they overwrite from the cursor, or replace a selection of their length; over
 // a selection of another length the user says whether to put them in its place.
-void TForm1::PasteBytes(const std::vector<uint8_t>& bytes) {
-    if (bytes.empty()) {
+void TForm1::PasteBytes(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    if (bytes->empty()) {
         ShowMessage("The clipboard holds no bytes or text to paste.");
         return;
     }
     const ByteRange selected = selection_.Range();
-    const auto count = static_cast<int64_t>(bytes.size());
+    const auto count = static_cast<int64_t>(bytes->size());
     const int64_t size = state_.FileImage().Size();
     if (InsertMode()) {
         const ByteRange place =
             selected.size > 1 ? selected : ByteRange{std::min(CursorOffset(), size), 0};
-        ReplaceFollowing(place, bytes, true);
+        ReplaceFollowing(place, std::move(bytes), true);
         return;
     }
     if (selected.size > 1 && count != selected.size) {
@@ -158,15 +162,15 @@ void TForm1::PasteBytes(const std::vector<uint8_t>& bytes) {
                                      " bytes in place of the selection, changing the file's "
                                      "length?",
                                  TModalResult::mrNo) == TModalResult::mrYes)
-            ReplaceFollowing(selected, bytes, true);
+            ReplaceFollowing(selected, std::move(bytes), true);
         return;
     }
-    OverwriteFrom(selected.size > 1 ? selected.start : CursorOffset(), bytes);
+    OverwriteFrom(selected.size > 1 ? selected.start : CursorOffset(), std::move(bytes));
 }
 
-void TForm1::OverwriteFrom(int64_t at, const std::vector<uint8_t>& bytes) {
+void TForm1::OverwriteFrom(int64_t at, std::shared_ptr<const std::vector<uint8_t>> bytes) {
     Document& document = state_.FileImage().Doc();
-    const auto count = static_cast<int64_t>(bytes.size());
+    const auto count = static_cast<int64_t>(bytes->size());
     const int64_t before = document.Size();
     try {
         document.BeginGroup();
@@ -178,7 +182,7 @@ void TForm1::OverwriteFrom(int64_t at, const std::vector<uint8_t>& bytes) {
             const std::vector<uint8_t> gap(static_cast<size_t>(at - document.Size()), 0);
             document.Replace({document.Size(), 0}, gap);
         }
-        document.Replace({at, std::min(count, document.Size() - at)}, bytes);
+        document.ReplaceAdopting({at, std::min(count, document.Size() - at)}, std::move(bytes));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

@@ -50,8 +50,6 @@ bool EditedFile::StartJournal() {
         return false;
     if (journal)
         return !journal->Failed();
-    if (FileName.Empty())
-        return false;
     const auto refuse = [this](const std::string& problem) {
         journalRefused_ = true;
         if (onJournalProblem)
@@ -61,8 +59,11 @@ bool EditedFile::StartJournal() {
     const std::string folder = JournalFolder();
     if (folder.empty())
         return refuse("the folder for them is missing, or is not a private folder of yours");
-    const FileIdentity identity =
-        diskIdentity ? *diskIdentity : IdentityOf(FileName.Native()).value_or(FileIdentity{});
+    // A document of no file (bytes typed into an empty window) has a journal naming none.
+    const FileIdentity identity = diskIdentity ? *diskIdentity
+                                  : FileName.Empty()
+                                      ? FileIdentity{}
+                                      : IdentityOf(FileName.Native()).value_or(FileIdentity{});
     try {
         journal = std::make_unique<RecoveryJournal>(
             NewJournalPath(folder), HeaderForThisProcess(FileName.Native(), identity));

@@ -59,7 +59,7 @@ struct EditedFile {
     const int64_t serial;
 
     // The recovery journal of the changes made since the file was opened or saved: started at
-    // the first change of a file with a name, never for one left unchanged.
+    // its first change (of a document of no file too), never for one left unchanged.
     std::unique_ptr<RecoveryJournal> journal;
     // The file as it stood when it was read or written, which the journal names.
     std::optional<FileIdentity> diskIdentity;

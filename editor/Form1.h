@@ -268,6 +268,7 @@ private:
     bool AskAboutJournal(const FoundJournal& journal);
     bool LaidAside(const FoundJournal& journal) const;
     void OpenRecovering(const TFilePath& path, const FoundJournal& journal);
+    void RecoverUnnamed(const FoundJournal& journal);
     std::optional<TFilePath> SaveRecoveredElsewhere(const FoundJournal& journal,
                                                     const TFilePath& path);
     void Recover(const std::string& journalPath);
@@ -350,15 +351,20 @@ private:
     // Puts bytes in place of range as one step that may change the length; with selectPut the
     // bytes put in are selected and the cursor goes to them, else the cursor follows its byte.
     void ReplaceFollowing(ByteRange range, std::span<const uint8_t> bytes, bool selectPut = false);
+    // The same, with bytes the document may keep as they are.
+    void ReplaceFollowing(ByteRange range, std::shared_ptr<const std::vector<uint8_t>> bytes,
+                          bool selectPut);
+    void ReplaceFollowing(const std::function<DocumentChange(Document&)>& replace, bool selectPut);
     void FollowChange(const DocumentChange& change);
     void ShowLength();
     std::string insertCountText_ = "1";
     bool insertMode_ = false;
     std::optional<int64_t> OffsetAt(int X, int Y) const;
     void CopyAs(CopyFormat format);
-    void PasteBytes(const std::vector<uint8_t>& bytes);
+    // bytes, handed over: a large paste goes into the document and its journal without a copy.
+    void PasteBytes(std::shared_ptr<const std::vector<uint8_t>> bytes);
     // Writes bytes from at on as one step, growing the image past its end as needed.
-    void OverwriteFrom(int64_t at, const std::vector<uint8_t>& bytes);
+    void OverwriteFrom(int64_t at, std::shared_ptr<const std::vector<uint8_t>> bytes);
 
     EditorState state_;
     ByteSelection selection_;

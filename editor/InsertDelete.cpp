@@ -104,10 +104,22 @@ void TForm1::InsertBytes1Click(TObject*) {
 
 // One step: an insert, a delete, or a replace of another length.
 void TForm1::ReplaceFollowing(ByteRange range, std::span<const uint8_t> bytes, bool selectPut) {
+    ReplaceFollowing([&](Document& document) { return document.Replace(range, bytes); }, selectPut);
+}
+
+void TForm1::ReplaceFollowing(ByteRange range, std::shared_ptr<const std::vector<uint8_t>> bytes,
+                              bool selectPut) {
+    ReplaceFollowing(
+        [&](Document& document) { return document.ReplaceAdopting(range, std::move(bytes)); },
+        selectPut);
+}
+
+void TForm1::ReplaceFollowing(const std::function<DocumentChange(Document&)>& replace,
+                              bool selectPut) {
     const int64_t cursor = CursorOffset();
     DocumentChange change;
     try {
-        change = state_.FileImage().Doc().Replace(range, bytes);
+        change = replace(state_.FileImage().Doc());
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

@@ -149,7 +149,8 @@ void TForm1::ShowHowHeld() {
 void TForm1::WatchFile(EditedFile& file) {
     file.watch->SetOnNotify([this](TObject* sender) { FileWatchNotify(sender); });
     file.onJournalProblem = [&file](const std::string& problem) {
-        ShowMessage("Unsaved changes to " + file.FileName.Display() +
+        ShowMessage("Unsaved changes to " +
+                    (file.FileName.Empty() ? "the new document" : file.FileName.Display()) +
                     " cannot be kept for recovery after a crash: " + problem + ".");
     };
 }

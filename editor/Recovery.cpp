@@ -10,6 +10,7 @@
 #include "editor/DocumentSave.h"
 #include "editor/EditedFile.h"
 #include "platform/Application.h"
+#include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
@@ -50,7 +51,7 @@ Fit FitOf(const FoundJournal& journal) {
 std::vector<FoundJournal> EndedJournals(const std::vector<FoundJournal>& journals) {
     std::vector<FoundJournal> ended;
     for (const FoundJournal& journal : journals)
-        if (!WriterRuns(journal.header) && !journal.header.path.empty())
+        if (!WriterRuns(journal.header))
             ended.push_back(journal);
     return ended;
 }
@@ -113,23 +114,38 @@ void TForm1::OfferRecoveryAtStart() {
         return;
     for (const FoundJournal& journal : EndedJournals(AllJournals(folder))) {
         if (AskAboutJournal(journal)) {
-            OpenRecovering(TFilePath::FromNative(journal.header.path), journal);
+            if (journal.header.path.empty())
+                RecoverUnnamed(journal);
+            else
+                OpenRecovering(TFilePath::FromNative(journal.header.path), journal);
             return;
         }
     }
+}
+
+// Bytes typed into a window of no file come back as they were: a document of no file, its
+// changes unsaved and undoable, to be saved under a name the user gives. They go into the
+// window as it starts, empty; a window already holding something keeps the journal for later.
+void TForm1::RecoverUnnamed(const FoundJournal& journal) {
+    if (!state_.FileName().Empty() || state_.FileImage().Size() > 0 || Busy())
+        return;
+    Recover(journal.path);
+    SaveAs1->SetEnabled(true);
 }
 
 // Yes recovers; No asks whether the journal is kept for later or discarded. A question cut
 // short by the program's end keeps it.
 bool TForm1::AskAboutJournal(const FoundJournal& journal) {
     const TFilePath file = TFilePath::FromNative(journal.header.path);
+    const bool unnamed = journal.header.path.empty();
+    const std::string what = unnamed ? "a new document of no file" : file.Display();
     std::string question = LaidAside(journal)
-                               ? "Your unsaved changes to " + file.Display() + ", last made on " +
+                               ? "Your unsaved changes to " + what + ", last made on " +
                                      LocalTime(journal.lastChangeNs) +
                                      ", were kept when it changed on disk. "
-                               : "Orlimo ended without saving your changes to " + file.Display() +
+                               : "Orlimo ended without saving your changes to " + what +
                                      ", last made on " + LocalTime(journal.lastChangeNs) + ". ";
-    switch (FitOf(journal)) {
+    switch (unnamed ? Fit::Same : FitOf(journal)) {
     case Fit::Same:
         question += "Recover them?";
         break;
@@ -147,8 +163,8 @@ bool TForm1::AskAboutJournal(const FoundJournal& journal) {
         return !endingBySignal_;
     if (endingBySignal_)
         return false;
-    const std::string keep = "Keep the unsaved changes to " + file.Display() +
-                             " to recover them later? No discards them.";
+    const std::string keep =
+        "Keep the unsaved changes to " + what + " to recover them later? No discards them.";
     if (ModalHost().AskYesNo(Application->Title(), keep, TModalResult::mrYes) ==
             TModalResult::mrNo &&
         !endingBySignal_)

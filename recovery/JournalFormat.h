@@ -1,7 +1,8 @@
 // What a recovery journal holds, as the writer and the reader share it. The file begins with the
 // magic and the version, then records: a length (of the payload), the CRC-32 of the payload, and
 // the payload, whose first byte tells its kind. The first record names the file the journal
-// belongs to; every later one is a step made to its document. Numbers are little-endian.
+// belongs to; every later one is a step made to its document. Zeros may follow the last record:
+// room the writer set aside and had not filled. Numbers are little-endian.
 #pragma once
 
 #include <cstdint>

@@ -180,8 +180,15 @@ JournalContents ReadJournal(std::span<const uint8_t> bytes) {
         contents.steps.push_back(std::move(step));
         at += length;
     }
-    contents.unreadBytes = static_cast<int64_t>(bytes.size() - at);
-    contents.unreadSteps = FramedRecords(bytes.subspan(at));
+    // The writer sets room aside ahead of its records, in zeros: a journal whose writer was
+    // killed ends in them, never fewer than a record's prefix. No record has a zero length and a
+    // zero checksum, so they are no damage.
+    const auto rest = bytes.subspan(at);
+    if (rest.size() >= journal::kRecordPrefix &&
+        std::all_of(rest.begin(), rest.end(), [](uint8_t byte) { return byte == 0; }))
+        return contents;
+    contents.unreadBytes = static_cast<int64_t>(rest.size());
+    contents.unreadSteps = FramedRecords(rest);
     return contents;
 }
 

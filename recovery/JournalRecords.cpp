@@ -13,17 +13,29 @@ void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {
 } // namespace
 
 namespace {
-void Seal(uint8_t* record, size_t size) {
-    const size_t payload = size - kRecordPrefix;
+// Seals the record whose first size bytes lie at record and whose last ones are tail.
+void Seal(uint8_t* record, size_t size, std::span<const uint8_t> tail = {}) {
+    const size_t payload = size - kRecordPrefix + tail.size();
     for (int i = 0; i < 4; ++i)
         record[i] = static_cast<uint8_t>(payload >> (8 * i));
     // The length is covered by the checksum too, so that a damaged length is not taken for a
     // shorter record that happens to check.
     uLong crc = crc32(0L, Z_NULL, 0);
     crc = crc32(crc, record, 4);
-    crc = crc32_z(crc, record + kRecordPrefix, payload);
+    crc = crc32_z(crc, record + kRecordPrefix, size - kRecordPrefix);
+    if (!tail.empty()) // zlib takes a null buffer for a request of the initial value
+        crc = crc32_z(crc, tail.data(), tail.size());
     for (int i = 0; i < 4; ++i)
         record[4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+}
+
+void PutStepHead(uint8_t* record, RecordKind kind, int64_t at, int64_t removed) {
+    record[kRecordPrefix] = static_cast<uint8_t>(kind);
+    for (int i = 0; i < 8; ++i) {
+        record[kRecordPrefix + 1 + i] = static_cast<uint8_t>(static_cast<uint64_t>(at) >> (8 * i));
+        record[kRecordPrefix + 9 + i] =
+            static_cast<uint8_t>(static_cast<uint64_t>(removed) >> (8 * i));
+    }
 }
 } // namespace
 
@@ -32,13 +44,14 @@ void SealRecord(std::vector<uint8_t>& record) {
 }
 
 void SealStep(std::span<uint8_t> record, RecordKind kind, int64_t at, int64_t removed) {
-    record[kRecordPrefix] = static_cast<uint8_t>(kind);
-    for (int i = 0; i < 8; ++i) {
-        record[kRecordPrefix + 1 + i] = static_cast<uint8_t>(static_cast<uint64_t>(at) >> (8 * i));
-        record[kRecordPrefix + 9 + i] =
-            static_cast<uint8_t>(static_cast<uint64_t>(removed) >> (8 * i));
-    }
+    PutStepHead(record.data(), kind, at, removed);
     Seal(record.data(), record.size());
+}
+
+void SealStepHead(std::span<uint8_t, kStepHead> head, RecordKind kind, int64_t at, int64_t removed,
+                  std::span<const uint8_t> inserted) {
+    PutStepHead(head.data(), kind, at, removed);
+    Seal(head.data(), head.size(), inserted);
 }
 
 std::vector<uint8_t> EncodePreamble(const JournalHeader& header) {

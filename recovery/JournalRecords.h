@@ -19,6 +19,9 @@ std::vector<uint8_t> EncodeStep(RecordKind kind, int64_t at = 0, int64_t removed
 inline constexpr size_t kStepHead = kRecordPrefix + 1 + 16;
 // Fills the first kStepHead bytes of record, whose inserted bytes follow them, and seals it.
 void SealStep(std::span<uint8_t> record, RecordKind kind, int64_t at, int64_t removed);
+// The same for a record whose inserted bytes lie elsewhere: head is all of it in front of them.
+void SealStepHead(std::span<uint8_t, kStepHead> head, RecordKind kind, int64_t at, int64_t removed,
+                  std::span<const uint8_t> inserted);
 // Length and CRC-32 in front of payload, which must begin with room for them (kRecordPrefix
 // bytes, filled here).
 void SealRecord(std::vector<uint8_t>& record);

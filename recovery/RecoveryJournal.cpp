@@ -2,14 +2,20 @@
 
 #include "recovery/JournalRecords.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 // A change with more inserted bytes than this is written by the worker.
 constexpr size_t kQueuedBytes = size_t{256} << 10;
+// The room set aside grows with the journal, by at least the first and at most the last, so that
+// growing is rare and a large change sets aside little more than it needs.
+constexpr size_t kFirstRoom = size_t{64} << 10;
+constexpr size_t kMostRoom = size_t{16} << 20;
 
 std::string Folder(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -40,17 +46,19 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
 
 RecoveryJournal::RecoveryJournal(std::string path, const JournalHeader& header)
     : path_(std::move(path)) {
-    fd_ =
-        open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0)
         throw JournalError("cannot create " + path_ + ": " + std::strerror(errno));
     const std::vector<uint8_t> preamble = journal::EncodePreamble(header);
-    if (!WriteAll(fd_, preamble.data(), preamble.size())) {
+    if (!WriteAll(fd_, preamble.data(), preamble.size()) || !Reserve(preamble.size())) {
         const std::string error = std::strerror(errno);
+        if (map_)
+            munmap(map_, mapped_);
         close(fd_);
         unlink(path_.c_str());
         throw JournalError("cannot write " + path_ + ": " + error);
     }
+    end_ = preamble.size();
     written_ = 1;
     worker_ = std::thread([this] { SyncLoop(); });
 }
@@ -59,8 +67,45 @@ RecoveryJournal::~RecoveryJournal() {
     if (fd_ < 0)
         return;
     StopWorker();
+    // The room left over goes, so that the journal kept ends at its last record.
+    munmap(map_, mapped_);
+    (void)ftruncate(fd_, static_cast<off_t>(end_));
     fdatasync(fd_);
     close(fd_);
+}
+
+bool RecoveryJournal::Reserve(size_t needed) {
+    if (needed <= mapped_)
+        return true;
+    const size_t room = std::clamp(mapped_, kFirstRoom, kMostRoom);
+    const size_t size = (needed + room + kFirstRoom - 1) / kFirstRoom * kFirstRoom;
+    // Blocks set aside, not a file merely made longer: a copy into a page that has none would
+    // end the program when the disk is full.
+    const int error =
+        posix_fallocate(fd_, static_cast<off_t>(mapped_), static_cast<off_t>(size - mapped_));
+    if (error != 0) {
+        errno = error;
+        return false;
+    }
+    void* map = map_ ? mremap(map_, mapped_, size, MREMAP_MAYMOVE)
+                     : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (map == MAP_FAILED)
+        return false;
+    map_ = static_cast<uint8_t*>(map);
+    mapped_ = size;
+    return true;
+}
+
+// Room for a record's prefix is always left over, so that the zeros after the last record are
+// never too few to be told from a record cut short.
+bool RecoveryJournal::Put(std::span<const uint8_t> record, std::span<const uint8_t> tail) {
+    if (!Reserve(end_ + record.size() + tail.size() + journal::kRecordPrefix))
+        return false;
+    std::memcpy(map_ + end_, record.data(), record.size());
+    if (!tail.empty())
+        std::memcpy(map_ + end_ + record.size(), tail.data(), tail.size());
+    end_ += record.size() + tail.size();
+    return true;
 }
 
 void RecoveryJournal::StopWorker() {
@@ -106,9 +151,12 @@ void RecoveryJournal::WriteQueued(std::unique_lock<std::mutex>& lock) {
     while (!queue_.empty()) {
         Queued& queued = queue_.front();
         lock.unlock();
-        if (!queued.sealed)
+        if (queued.shared)
+            journal::SealStepHead(std::span(queued.record).first<journal::kStepHead>(), queued.kind,
+                                  queued.at, queued.removed, queued.inserted);
+        else if (!queued.sealed)
             journal::SealStep(queued.record, queued.kind, queued.at, queued.removed);
-        const bool written = !failed_ && WriteAll(fd_, queued.record.data(), queued.record.size());
+        const bool written = !failed_ && Put(queued.record, queued.inserted);
         lock.lock();
         queue_.pop_front();
         if (written)
@@ -130,8 +178,8 @@ void RecoveryJournal::Append(std::span<const uint8_t> record) {
             return;
         }
     }
-    if (!WriteAll(fd_, record.data(), record.size())) {
-        // What follows a torn record could not be read back; what precedes it stays good.
+    if (!Put(record)) {
+        // A record that does not fit is not begun: what precedes it stays whole and readable.
         failed_ = true;
         return;
     }
@@ -161,14 +209,22 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
     int64_t removed = change.removed;
     size_t done = 0;
     if (count > kQueuedBytes) {
-        // Only the copy is made here; the worker seals and writes them.
+        // Only the copy is made here, and none of bytes the document was handed; the worker
+        // seals and writes them.
+        const Document::SharedBytes& shared = document.AdoptedBytes();
+        const bool sharing = shared && shared->size() == count;
         std::deque<Queued> parts;
         do {
             const size_t part = std::min(count - done, journal::kLargestStepBytes);
             const int64_t at = change.at + static_cast<int64_t>(done);
-            Queued queued{std::vector<uint8_t>(journal::kStepHead + part), false,
+            Queued queued{std::vector<uint8_t>(journal::kStepHead + (sharing ? 0 : part)), false,
                           split ? journal::RecordKind::Replace : stepKind, at, removed};
-            document.Read(at, std::span(queued.record).subspan(journal::kStepHead));
+            if (sharing) {
+                queued.shared = shared;
+                queued.inserted = std::span(*shared).subspan(done, part);
+            } else {
+                document.Read(at, std::span(queued.record).subspan(journal::kStepHead));
+            }
             parts.push_back(std::move(queued));
             removed = 0;
             done += part;
@@ -227,6 +283,8 @@ void RecoveryJournal::Remove() {
     if (fd_ < 0)
         return;
     StopWorker();
+    munmap(map_, mapped_);
+    map_ = nullptr;
     close(fd_);
     fd_ = -1;
     unlink(path_.c_str());

@@ -1,7 +1,7 @@
-// Writes a document's journal as the user changes it: each step appended at once with one
-// write(), so that a killed process leaves it whole in the system's cache, and made durable by a
-// worker within a fraction of a second of the last change, in batches, so that typing never waits
-// for the disk.
+// Writes a document's journal as the user changes it: each step copied at once into the file's
+// pages, mapped into memory, so that a killed process leaves it whole in the system's cache at the
+// cost of a copy and no call to the system, and made durable by a worker within a fraction of a
+// second of the last change, in batches, so that typing never waits for the disk.
 #pragma once
 
 #include "document/Document.h"
@@ -54,20 +54,35 @@ public:
 
 private:
     void Append(std::span<const uint8_t> record);
+    // Copies record (and tail after it) behind the last one; false when the file cannot grow to
+    // hold it.
+    bool Put(std::span<const uint8_t> record, std::span<const uint8_t> tail = {});
+    bool Reserve(size_t size);
     void SyncLoop();
     void StopWorker();
 
     std::string path_;
     int fd_ = -1;
+    // The file's pages, mapped: the records fill them from the front, and the rest is room set
+    // aside on the disk (zeros, which the reader takes for the end), so that a full disk refuses a
+    // growth rather than faulting a copy. Only one thread copies into them at a time: the window's
+    // while nothing is queued, else the worker.
+    uint8_t* map_ = nullptr;
+    size_t mapped_ = 0;
+    size_t end_ = 0;
     std::atomic<bool> failed_{false};
-    // Records a large change made: its bytes copied, sealed and written by the worker, so that the
-    // window does not wait for them. While any wait, later records join them, in order.
+    // Records a large change made: its bytes copied, or shared when the document was handed
+    // them, and sealed and written by the worker, so that the window does not wait for them.
+    // While any wait, later records join them, in order.
     struct Queued {
         std::vector<uint8_t> record;
         bool sealed = true;
         journal::RecordKind kind = journal::RecordKind::Replace;
         int64_t at = 0;
         int64_t removed = 0;
+        // The inserted bytes when record holds only what goes in front of them.
+        Document::SharedBytes shared{};
+        std::span<const uint8_t> inserted{};
     };
     std::deque<Queued> queue_;
     void WriteQueued(std::unique_lock<std::mutex>& lock);

@@ -210,7 +210,11 @@ TEST_P(DocumentInterfaceTest, SeededRandomEditsAgreeWithAPlainRecord) {
                     range.size = pick(size - range.start);
                     bytes = RandomBytes(random, static_cast<size_t>(pick(9)));
                 }
-                change = document->Replace(range, bytes);
+                // Now and then the bytes are handed over to be kept as they are.
+                change =
+                    random() % 3 == 0
+                        ? document->ReplaceAdopting(range, std::make_shared<const Bytes>(bytes))
+                        : document->Replace(range, bytes);
                 oracle.Replace(range, bytes);
                 exact = DocumentChange{range.start, range.size, static_cast<int64_t>(bytes.size())};
             } else if (kind == 7 && oracle.CanUndo() && depth == 0) {
@@ -330,6 +334,38 @@ TEST_P(DocumentInterfaceTest, BytesOfTheDocumentItselfCanBePutIn) {
     expected.insert(expected.end(), filler.begin(), filler.end());
     expected.insert(expected.end(), {'b', 'c'});
     EXPECT_EQ(Contents(*document), expected);
+}
+
+// Bytes handed over: the notice is given them, shared, and no other change's; they stand in the
+// document once the giver lets them go, through undo and redo, and beside bytes put in later.
+TEST_P(DocumentInterfaceTest, AdoptedBytesAreToldToTheNoticeAndKept) {
+    auto document = Make(ToBytes("0123456789"));
+    std::vector<const Bytes*> told;
+    document->SetOnChange(
+        [&](const DocumentChange&) { told.push_back(document->AdoptedBytes().get()); });
+    auto given = std::make_shared<const Bytes>(ToBytes("ADOPTED"));
+    const Bytes* address = given.get();
+    EXPECT_EQ(document->ReplaceAdopting({2, 3}, std::move(given)), (DocumentChange{2, 3, 7}));
+    document->Replace({0, 0}, ToBytes("<"));
+    document->ReplaceAdopting({document->Size(), 0}, std::make_shared<const Bytes>(ToBytes(">")));
+    document->ReplaceAdopting({0, 1}, nullptr);
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[0], address);
+    EXPECT_EQ(told[1], nullptr) << "a plain replace has none";
+    EXPECT_NE(told[2], nullptr);
+    EXPECT_EQ(document->AdoptedBytes(), nullptr) << "only while the notice runs";
+    EXPECT_EQ(Contents(*document), ToBytes("01ADOPTED56789>"));
+    document->Undo();
+    document->Undo();
+    document->Undo();
+    EXPECT_EQ(Contents(*document), ToBytes("01ADOPTED56789"));
+    document->Undo();
+    EXPECT_EQ(Contents(*document), ToBytes("0123456789"));
+    for (int i = 0; i < 4; ++i)
+        document->Redo();
+    EXPECT_EQ(Contents(*document), ToBytes("01ADOPTED56789>"));
+    EXPECT_EQ(document->ChangedRanges({0, document->Size()}),
+              (std::vector<ByteRange>{{2, 7}, {14, 1}}));
 }
 
 // Edits at both ends, next to each other, across several earlier edits, of everything, and into

@@ -152,3 +152,40 @@ TEST(PieceTableTest, AVisitGivesTheSourceInPlaceAndCopiesOnlyTheJoins) {
 }
 
 } // namespace
+
+namespace {
+// Bytes handed over stay where they were: a visit gives them in place, and a redo of the step
+// that put them in tells the notice the same bytes again; a group of more steps tells none.
+TEST(PieceTableTest, AdoptedBytesAreKeptInPlaceAndToldAgainOnARedoOfTheirStep) {
+    PieceTable table(std::make_shared<MemorySource>(Pattern(100)));
+    std::vector<const Bytes*> told;
+    table.SetOnChange([&](const DocumentChange&) { told.push_back(table.AdoptedBytes().get()); });
+    const auto given = std::make_shared<const Bytes>(Pattern(5000));
+    table.ReplaceAdopting({10, 20}, given);
+    const uint8_t* shown = nullptr;
+    table.Visit({10, 5000}, 0, 5000, false, [&](const DocumentBlock& block) {
+        shown = block.bytes.data();
+        return false;
+    });
+    EXPECT_EQ(shown, given->data()) << "not copied";
+    table.Undo();
+    table.Redo();
+    table.BeginGroup();
+    table.Replace({0, 0}, Pattern(3));
+    table.ReplaceAdopting({0, 0}, std::make_shared<const Bytes>(Pattern(7)));
+    table.EndGroup();
+    table.Undo();
+    table.Redo();
+    EXPECT_EQ(told, (std::vector<const Bytes*>{given.get(), nullptr, given.get(), nullptr, told[4],
+                                               nullptr, nullptr}));
+    EXPECT_NE(told[4], nullptr);
+    Bytes expected = Pattern(100);
+    expected.erase(expected.begin() + 10, expected.begin() + 30);
+    expected.insert(expected.begin() + 10, given->begin(), given->end());
+    const Bytes seven = Pattern(7);
+    const Bytes three = Pattern(3);
+    expected.insert(expected.begin(), three.begin(), three.end());
+    expected.insert(expected.begin(), seven.begin(), seven.end());
+    EXPECT_EQ(Contents(table), expected);
+}
+} // namespace

@@ -230,6 +230,48 @@ TEST_F(Recovery, AtStartTheChangesOfEveryEndedProcessAreOfferedUntilOneIsRecover
     EXPECT_EQ(ImageBytes(), ">aXc++def");
 }
 
+// Bytes typed into a window of no file are journaled too, until Save As names them.
+TEST_F(Recovery, TheBytesOfADocumentOfNoFileAreJournaledUntilSaved) {
+    Write(1, 1, "41");
+    const std::vector<FoundJournal> journals = Journals();
+    ASSERT_EQ(journals.size(), 1u) << "typing into an empty window begins one";
+    EXPECT_EQ(journals[0].header.path, "");
+    EXPECT_EQ(ReadJournalFile(journals[0].path).steps.size(), 1u);
+    host.saveReplies = {dir.File("typed.bin")};
+    form->SaveAs1->Click();
+    EXPECT_EQ(dir.Read("typed.bin"), "A");
+    EXPECT_TRUE(Journals().empty());
+}
+
+// They come back at the next start as a document of no file, unsaved and undoable.
+TEST_F(Recovery, TheBytesOfADocumentOfNoFileAreOfferedAtStart) {
+    const std::string left = LeaveJournal("", "", [](Document& document) {
+        document.Replace({0, 0}, Bytes("typed"));
+        document.Replace({1, 1}, Bytes("Y"));
+    });
+    host.questionReplies = {TModalResult::mrYes};
+    form->OfferRecoveryAtStart();
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_NE(host.questions[0].find("Orlimo ended without saving your changes to a new document "
+                                     "of no file, last made on "),
+              std::string::npos)
+        << host.questions[0];
+    EXPECT_NE(host.questions[0].find("Recover them?"), std::string::npos);
+    EXPECT_EQ(ImageBytes(), "tYped");
+    EXPECT_TRUE(form->State().FileName().Empty());
+    EXPECT_TRUE(form->Modified());
+    EXPECT_TRUE(form->SaveAs1->Enabled());
+    EXPECT_TRUE(host.messages.empty());
+    const std::vector<FoundJournal> journals = Journals();
+    ASSERT_EQ(journals.size(), 1u);
+    EXPECT_NE(journals[0].path, left) << "this process's own holds the steps now";
+    EXPECT_EQ(journals[0].header.path, "");
+    form->Undo1->Click();
+    EXPECT_EQ(ImageBytes(), "typed");
+    form->Undo1->Click();
+    EXPECT_EQ(ImageBytes(), "");
+}
+
 // Process 1 runs for as long as the test does; a journal naming it is that of a running Orlimo.
 TEST_F(Recovery, AFileThatARunningOrlimoHasChangedOpensOnlyWhenWanted) {
     const std::string path = MakeFile("data.bin", "abcdef");

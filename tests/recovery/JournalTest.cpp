@@ -143,6 +143,30 @@ TEST_F(Journal, CutShortAtEveryByteGivesTheWholeRecordsBeforeTheCut) {
     }
 }
 
+// The zeros a killed writer leaves after its last record are the room it had set aside, not
+// damage; too few to be that room, or followed by anything else, they are a record cut short.
+TEST_F(Journal, TakesTheZerosAfterTheLastRecordForRoomSetAside) {
+    const std::vector<uint8_t> whole = WriteJournal();
+    const size_t steps = ReadJournal(whole).steps.size();
+    struct Tail {
+        size_t zeros;
+        bool thenAByte;
+        int64_t unreadSteps;
+    };
+    for (const Tail& tail : {Tail{8, false, 0}, Tail{70000, false, 0}, Tail{3, false, 1},
+                             Tail{7, false, 1}, Tail{100, true, 1}}) {
+        std::vector<uint8_t> left = whole;
+        left.resize(left.size() + tail.zeros);
+        if (tail.thenAByte)
+            left.push_back(1);
+        const JournalContents contents = ReadJournal(left);
+        EXPECT_EQ(contents.steps.size(), steps) << tail.zeros;
+        EXPECT_EQ(contents.unreadSteps, tail.unreadSteps) << tail.zeros;
+        EXPECT_EQ(contents.unreadBytes, tail.unreadSteps ? int64_t(left.size() - whole.size()) : 0)
+            << tail.zeros;
+    }
+}
+
 // A damaged byte anywhere in a step's record ends the reading there; the records after it are
 // counted as not read.
 TEST_F(Journal, ADamagedByteEndsTheReadingAtItsRecord) {
@@ -209,28 +233,64 @@ TEST(JournalWriter, MakesEveryStepDurableWithoutBeingAsked) {
     EXPECT_NE(access(folder.File("j.journal").c_str(), F_OK), 0);
 }
 
-TEST(JournalWriter, WritesAChangeTooLargeForOneRecordAsOneGroupOfReplaces) {
+// What a killed writer leaves: the file as it stands while the journal is open holds every step
+// made, with no call to the system asked of them; closed, it ends at its last record.
+TEST(JournalWriter, LeavesEveryStepReadableWhileOpenAndNoRoomOnceClosed) {
     TempDir folder;
+    const std::string path = folder.File("j.journal");
+    ContiguousDocument document(Bytes(kOriginal));
+    const std::string large(100000, 'e');
+    {
+        RecoveryJournal journal(path, Header());
+        Listen(document, journal);
+        Edit(document);
+        // Past the room first set aside, so that the journal grows while written.
+        document.Replace({0, 0}, Bytes(large));
+        const JournalContents open = ReadJournalFile(path);
+        EXPECT_EQ(open.unreadSteps, 0);
+        ContiguousDocument recovered(Bytes(kOriginal));
+        ReplayJournal(recovered, open.steps);
+        EXPECT_EQ(Contents(recovered), Contents(document));
+    }
+    const std::string closed = folder.Read("j.journal");
+    ContiguousDocument recovered(Bytes(kOriginal));
+    ReplayJournal(recovered, ReadJournal(Bytes(closed)).steps);
+    EXPECT_EQ(Contents(recovered), Contents(document));
+    EXPECT_NE(closed.back(), '\0') << "no room left over";
+}
+
+// Whether its bytes are read from the document or shared with it, as a paste hands them over.
+TEST(JournalWriter, WritesAChangeTooLargeForOneRecordAsOneGroupOfReplaces) {
     std::vector<uint8_t> large(journal::kLargestStepBytes * 5 / 2);
     for (size_t i = 0; i < large.size(); ++i)
         large[i] = static_cast<uint8_t>(i * 7);
-    ContiguousDocument document(Bytes("ab"));
-    {
-        RecoveryJournal journal(folder.File("j.journal"), Header());
-        Listen(document, journal);
-        document.Replace({1, 1}, large);
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared" : "read");
+        TempDir folder;
+        ContiguousDocument document(Bytes("ab"));
+        {
+            RecoveryJournal journal(folder.File("j.journal"), Header());
+            Listen(document, journal);
+            if (shared)
+                document.ReplaceAdopting({1, 1},
+                                         std::make_shared<const std::vector<uint8_t>>(large));
+            else
+                document.Replace({1, 1}, large);
+        }
+        const JournalContents contents = ReadJournalFile(folder.File("j.journal"));
+        std::vector<RecordKind> kinds;
+        for (const JournalStep& step : contents.steps)
+            kinds.push_back(step.kind);
+        EXPECT_EQ(kinds,
+                  (std::vector{RecordKind::GroupBegin, RecordKind::Replace, RecordKind::Replace,
+                               RecordKind::Replace, RecordKind::GroupEnd}));
+        EXPECT_EQ(contents.unreadSteps, 0);
+        ContiguousDocument recovered(Bytes("ab"));
+        ReplayJournal(recovered, contents.steps);
+        EXPECT_EQ(Contents(recovered), Contents(document));
+        recovered.Undo();
+        EXPECT_EQ(Contents(recovered), Bytes("ab")) << "one step, as it was made";
     }
-    const JournalContents contents = ReadJournalFile(folder.File("j.journal"));
-    std::vector<RecordKind> kinds;
-    for (const JournalStep& step : contents.steps)
-        kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector{RecordKind::GroupBegin, RecordKind::Replace, RecordKind::Replace,
-                                  RecordKind::Replace, RecordKind::GroupEnd}));
-    ContiguousDocument recovered(Bytes("ab"));
-    ReplayJournal(recovered, contents.steps);
-    EXPECT_EQ(Contents(recovered), Contents(document));
-    recovered.Undo();
-    EXPECT_EQ(Contents(recovered), Bytes("ab")) << "one step, as it was made";
 }
 
 // A large change is written by the worker; the small ones made right after it wait their turn, so
