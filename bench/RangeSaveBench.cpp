@@ -38,15 +38,19 @@ TOpenedFile Opened(const std::string& path) {
     return TOpenedFile::Of(info);
 }
 
-// The fsyncs of the saved file and of everything else (the journal and its pointer).
+// The fsyncs of the saved file, of the journal's folder, and of the rest (the journal and its
+// pointer).
 ino_t countedFile = 0;
 int fileSyncs = 0;
 int otherSyncs = 0;
+int folderSyncs = 0;
 bool CountSyncs(const char* step, int fd) {
     if (std::string(step) == "sync") {
         struct stat info {};
         (void)::fstat(fd, &info);
-        ++(info.st_ino == countedFile ? fileSyncs : otherSyncs);
+        ++(info.st_ino == countedFile ? fileSyncs
+           : S_ISDIR(info.st_mode)    ? folderSyncs
+                                      : otherSyncs);
     }
     return true;
 }
@@ -65,7 +69,7 @@ void BM_SaveOneByteOfAHugeSparseFile(benchmark::State& state) {
     auto document = std::make_unique<PieceTable>(std::make_shared<FileBlockSource>(path));
     TOpenedFile opened = Opened(path);
     countedFile = static_cast<ino_t>(opened.inode);
-    fileSyncs = otherSyncs = 0;
+    fileSyncs = otherSyncs = folderSyncs = 0;
     SetSaveStepObserver(CountSyncs);
     const int plain = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     double saveSeconds = 0;
@@ -99,6 +103,7 @@ void BM_SaveOneByteOfAHugeSparseFile(benchmark::State& state) {
     state.counters["save_to_pwrite_fsync_ratio"] = saveSeconds / plainSeconds;
     state.counters["file_fsyncs_per_save"] = fileSyncs / saves;
     state.counters["journal_fsyncs_per_save"] = otherSyncs / saves;
+    state.counters["folder_fsyncs_per_save"] = folderSyncs / saves;
     state.SetLabel("goal: save < 50 ms, <= 2 fsyncs of the file and 2 of the journal");
 }
 BENCHMARK(BM_SaveOneByteOfAHugeSparseFile)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -289,6 +289,13 @@ bool MarkJournal(int fd, const TJournal& journal, char state) {
     return ::pwrite(fd, &state, 1, journal.stateAt) == 1;
 }
 
+// The folder's own entries on the disk: a power cut must not take the name of a journal whose
+// file's bytes it left written. A file system that syncs no folder has nothing to do.
+bool SyncFolder(int folder) {
+    const TFileDescriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return listing.Valid() && (Sync(listing.Get()) || errno == EINVAL || errno == EROFS);
+}
+
 // The old bytes of the stretches and the trailer, on the disk before the file is touched; and,
 // for a journal beside the file, the pointer that the next start finds it by (where the cache
 // takes one).
@@ -320,7 +327,7 @@ void MakeJournal(int folder, const std::string& name, const std::string& shown, 
         JournalTrailer(JoinPath(PathOf(folder), name), info, count, stretches, pages.size());
     if (!WriteFully(journal.file.Get(), reinterpret_cast<const uint8_t*>(trailer.data()),
                     static_cast<int64_t>(trailer.size()), at, {}) ||
-        !Sync(journal.file.Get()) ||
+        !Sync(journal.file.Get()) || !SyncFolder(journal.folder.Get()) ||
         !ReadJournal(journal.file.Get(), at + static_cast<int64_t>(trailer.size()), written))
         throw EWriteError();
     if (!beside || !cache.Valid() || !pointer.Create(cache.Get(), name, ".ptr", 0600))

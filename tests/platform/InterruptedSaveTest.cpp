@@ -221,8 +221,15 @@ protected:
     static constexpr size_t kLarge = (size_t{16} << 20) + 4096; // two large writes
     const std::string old = std::string(kLarge, 'o');
     std::string written = std::string(kLarge, 'n');
+    // For a save of only these ranges over the file as it stands when the save starts.
+    std::optional<std::vector<TSaveRange>> ranges;
 
     static bool HaveStrace() { return ::access(kStrace, X_OK) == 0; }
+    ino_t Inode() const {
+        struct stat info {};
+        (void)::stat(target.c_str(), &info);
+        return info.st_ino;
+    }
 
     // Starts the save in a child stopped at its start, as user when given, and strace on it with
     // options; the child's end: its exit status, or -signal.
@@ -235,9 +242,15 @@ protected:
                 ::_exit(100);
             ::raise(SIGSTOP);
             try {
-                SaveFileSafely(TFilePath::FromNative(target.string()),
-                               reinterpret_cast<const uint8_t*>(written.data()),
-                               static_cast<int64_t>(written.size()));
+                TSaveSource contents;
+                contents.count = static_cast<int64_t>(written.size());
+                contents.whole = reinterpret_cast<const uint8_t*>(written.data());
+                struct stat info {};
+                if (ranges && ::stat(target.c_str(), &info) == 0) {
+                    contents.opened = TOpenedFile::Of(info);
+                    contents.changed = ranges;
+                }
+                SaveFileSafely(TFilePath::FromNative(target.string()), contents);
             } catch (...) {
                 ::_exit(1);
             }
@@ -365,6 +378,23 @@ TEST_F(EachKillPoint, InPlaceWithAFewEditsIsWholeAfterTheNextOpen) {
             fs::create_hard_link(target, folder / "other-name.bin");
         },
         {"old.bin", "other-name.bin"});
+}
+
+// Only the changed ranges, written in place over the file as it was read.
+TEST_F(EachKillPoint, RangesInPlaceAreWholeAfterTheNextOpen) {
+    if (!HaveStrace())
+        GTEST_SKIP() << "needs strace";
+    written = old;
+    ranges = {{10, 1}, {int64_t{5} << 20, 3}, {(int64_t{16} << 20) - 200000, 70000}};
+    for (const TSaveRange& range : *ranges)
+        written.replace(static_cast<size_t>(range.at), static_cast<size_t>(range.length),
+                        static_cast<size_t>(range.length), 'e');
+    KillAtEachCall([&] { Write(target, old); }, {"old.bin"});
+    Write(target, old);
+    const ino_t inode = Inode();
+    ASSERT_EQ(TracedSave({"-o", "/dev/null"}, std::nullopt), 0);
+    EXPECT_EQ(Inode(), inode) << "written in place";
+    EXPECT_TRUE(Read(target) == written);
 }
 
 // A folder the saver cannot write: the journal in the saver's cache.

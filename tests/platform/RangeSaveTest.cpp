@@ -78,6 +78,7 @@ struct Seam {
     int seen = 0;
     int fileSyncs = 0;
     int otherSyncs = 0;
+    int folderSyncs = 0;
     ino_t file = 0;
 } seam;
 
@@ -85,7 +86,9 @@ bool Observe(const char* step, int fd) {
     if (std::string(step) == "sync") {
         struct stat info {};
         (void)::fstat(fd, &info);
-        ++(info.st_ino == seam.file ? seam.fileSyncs : seam.otherSyncs);
+        ++(info.st_ino == seam.file ? seam.fileSyncs
+           : S_ISDIR(info.st_mode)  ? seam.folderSyncs
+                                    : seam.otherSyncs);
     }
     if (seam.step != step || ++seam.seen != seam.occurrence)
         return true;
@@ -154,6 +157,7 @@ TEST_F(RangeSave, WritesOnlyTheRangesInTheSameFileWithFewSyncs) {
     EXPECT_EQ(*saved, after) << "the next save knows the file as this one left it";
     EXPECT_EQ(seam.fileSyncs, 1);
     EXPECT_LE(seam.otherSyncs, 2) << "the journal, and its pointer";
+    EXPECT_EQ(seam.folderSyncs, 1) << "the journal's name";
     fs::remove(folder / "second-name.bin");
     ExpectNothingLeft();
 }
