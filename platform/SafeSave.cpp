@@ -4,6 +4,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileIdentity.h"
 #include "platform/InPlaceSave.h"
+#include "platform/ReleaseBehind.h"
 #include "platform/SaveFiles.h"
 
 #include <algorithm>
@@ -363,6 +364,12 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
                                   contents.count, progress, keepOld);
         }
         TellSaved(contents, target);
+        // The file renamed over is freed when its last reference goes, and the file system frees
+        // a large one's blocks for as long as it took to write them: that is let go behind the
+        // save, which has ended.
+        if (result == TRenameResult::Done && exists)
+            ReleaseBehind(std::make_shared<TFileDescriptor>(target.file.Release()), nullptr,
+                          target.info.st_size);
         return Told(lost, shown);
     }
 }
