@@ -15,6 +15,9 @@ public:
     using QFileIconProvider::icon;
     QIcon icon(const QFileInfo& info) const override;
     QString type(const QFileInfo& info) const override;
+    // The same for a file known by its name alone, with no look at the file system.
+    QIcon FileIcon(const QString& fileName) const { return KindOf(fileName).icon; }
+    QString FileType(const QString& fileName) const { return KindOf(fileName).type; }
     // Reads the MIME database's patterns, a twentieth of a second's work: best begun on a thread
     // of its own ahead of the first answer, which otherwise waits for it.
     static void ReadPatterns();

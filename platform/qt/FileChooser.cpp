@@ -1,0 +1,471 @@
+#include "platform/qt/FileChooser.h"
+
+#include "platform/qt/DialogPath.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStringListModel>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+// Complete listings kept besides the folder shown, for going back and for completing paths.
+constexpr size_t kKnownFolders = 8;
+
+QByteArray Join(const QByteArray& folder, const QByteArray& name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+QByteArray Parent(const QByteArray& folder) {
+    const qsizetype slash = folder.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : folder.left(slash);
+}
+
+bool SameEntries(const std::vector<FolderEntry>& a, const std::vector<FolderEntry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.native == y.native && x.folder == y.folder && x.size == y.size &&
+               x.modified == y.modified;
+    });
+}
+
+// A name typed that stands for a folder however its last part is spelled.
+bool NamesAFolder(const QString& text) {
+    return text.endsWith(u'/') || text == u"~" || text == u"." || text == u".." ||
+           text.endsWith(u"/.") || text.endsWith(u"/..");
+}
+
+} // namespace
+
+int FolderModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+}
+
+int FolderModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Columns;
+}
+
+const FolderEntry* FolderModel::At(const QModelIndex& index) const {
+    if (!index.isValid() || index.row() < 0 || size_t(index.row()) >= entries_.size())
+        return nullptr;
+    return &entries_[size_t(index.row())];
+}
+
+// Asked only for the rows in view: the icons and types come from each name, cached by its
+// ending, and sizes and dates were read on the lister's thread.
+QVariant FolderModel::data(const QModelIndex& index, int role) const {
+    const FolderEntry* entry = At(index);
+    if (!entry)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case Name:
+            return entry->name;
+        case Size:
+            return entry->size < 0 ? QString() : QLocale().formattedDataSize(entry->size);
+        case Type:
+            return entry->folder ? tr("Folder") : icons_.FileType(entry->name);
+        case Modified:
+            return entry->modified < 0
+                       ? QString()
+                       : QLocale().toString(QDateTime::fromSecsSinceEpoch(entry->modified),
+                                            QLocale::ShortFormat);
+        default:
+            return {};
+        }
+    case Qt::DecorationRole:
+        if (index.column() != Name)
+            return {};
+        return entry->folder ? icons_.icon(QFileIconProvider::Folder)
+                             : icons_.FileIcon(entry->name);
+    case Qt::TextAlignmentRole:
+        if (index.column() == Size)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant FolderModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case Name:
+        return tr("Name");
+    case Size:
+        return tr("Size");
+    case Type:
+        return tr("Type");
+    case Modified:
+        return tr("Date Modified");
+    default:
+        return {};
+    }
+}
+
+void FolderModel::Reset(std::vector<FolderEntry> entries) {
+    beginResetModel();
+    entries_ = std::move(entries);
+    endResetModel();
+}
+
+void FolderModel::Append(const std::vector<FolderEntry>& more) {
+    if (more.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
+    entries_.insert(entries_.end(), more.begin(), more.end());
+    endInsertRows();
+}
+
+FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
+    : QDialog(parent), kind_(kind), lister_(this), model_(this) {
+    const bool save = kind == FileDialogKind::Save;
+    setWindowTitle(save ? tr("Save As") : tr("Open"));
+    setSizeGripEnabled(true);
+
+    lookIn_ = new QComboBox(this);
+    lookIn_->setObjectName("lookInCombo");
+    lookIn_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    lookIn_->setMinimumContentsLength(20);
+    auto* lookInLabel = new QLabel(tr("Look &in:"), this);
+    lookInLabel->setBuddy(lookIn_);
+    up_ = new QToolButton(this);
+    up_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent, nullptr, this));
+    up_->setToolTip(tr("Parent Directory"));
+    up_->setAutoRaise(true);
+
+    places_ = new QListWidget(this);
+    places_->setObjectName("sidebar");
+    const auto addPlace = [this](QStyle::StandardPixmap icon, const QString& text,
+                                 const QString& path) {
+        auto* item = new QListWidgetItem(style()->standardIcon(icon, nullptr, this), text, places_);
+        item->setData(Qt::UserRole, QFile::encodeName(path));
+        item->setToolTip(path);
+    };
+    addPlace(QStyle::SP_DirHomeIcon, tr("Home"), QDir::homePath());
+    addPlace(QStyle::SP_DriveHDIcon, tr("File System"), QStringLiteral("/"));
+
+    view_ = new QTreeView(this);
+    view_->setObjectName("treeView");
+    view_->setModel(&model_);
+    view_->setRootIsDecorated(false);
+    view_->setItemsExpandable(false);
+    // Rows of one height, laid out without measuring each of ten thousand names.
+    view_->setUniformRowHeights(true);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->header()->setStretchLastSection(false);
+    view_->header()->setSectionResizeMode(FolderModel::Name, QHeaderView::Stretch);
+    view_->header()->resizeSection(FolderModel::Size, 90);
+    view_->header()->resizeSection(FolderModel::Type, 130);
+    view_->header()->resizeSection(FolderModel::Modified, 140);
+
+    auto* split = new QSplitter(this);
+    split->addWidget(places_);
+    split->addWidget(view_);
+    split->setStretchFactor(1, 1);
+    split->setSizes({130, 600});
+    split->setChildrenCollapsible(false);
+
+    name_ = new QLineEdit(this);
+    name_->setObjectName("fileNameEdit");
+    auto* nameLabel = new QLabel(tr("File &name:"), this);
+    nameLabel->setBuddy(name_);
+    types_ = new QComboBox(this);
+    types_->addItem(tr("All Files (*)"));
+    auto* typesLabel = new QLabel(tr("Files of type:"), this);
+    typesLabel->setBuddy(types_);
+    accept_ = new QPushButton(save ? tr("&Save") : tr("&Open"), this);
+    accept_->setDefault(true);
+    accept_->setEnabled(false);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+
+    completions_ = new QStringListModel(this);
+    completer_ = new QCompleter(completions_, this);
+    // Kept in order, so each key finds its completions by a binary search.
+    completer_->setModelSorting(QCompleter::CaseSensitivelySortedModel);
+    completer_->setCaseSensitivity(Qt::CaseSensitive);
+    if (auto* popup = qobject_cast<QListView*>(completer_->popup()))
+        popup->setUniformItemSizes(true);
+    name_->setCompleter(completer_);
+
+    auto* grid = new QGridLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(lookIn_, 1);
+    top->addWidget(up_);
+    grid->addWidget(lookInLabel, 0, 0);
+    grid->addLayout(top, 0, 1, 1, 2);
+    grid->addWidget(split, 1, 0, 1, 3);
+    grid->addWidget(nameLabel, 2, 0);
+    grid->addWidget(name_, 2, 1);
+    grid->addWidget(accept_, 2, 2);
+    grid->addWidget(typesLabel, 3, 0);
+    grid->addWidget(types_, 3, 1);
+    grid->addWidget(cancel, 3, 2);
+    grid->setColumnStretch(1, 1);
+    resize(780, 480);
+
+    connect(&lister_, &FolderLister::Listed, this, &FileChooser::Listed);
+    connect(&lister_, &FolderLister::Partial, this, &FileChooser::Partial);
+    connect(lookIn_, &QComboBox::activated, this,
+            [this](int index) { GoTo(lookIn_->itemData(index).toByteArray()); });
+    connect(up_, &QToolButton::clicked, this, [this] { GoTo(Parent(folder_)); });
+    connect(places_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { GoTo(item->data(Qt::UserRole).toByteArray()); });
+    connect(view_, &QAbstractItemView::activated, this, &FileChooser::Activated);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &FileChooser::Selected);
+    connect(name_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { accept_->setEnabled(!text.isEmpty()); });
+    connect(name_, &QLineEdit::textEdited, this, &FileChooser::NameEdited);
+    connect(accept_, &QPushButton::clicked, this, &FileChooser::Accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Read ahead, so the folder is listed by the time the dialog is first shown.
+    GoTo(Native(QDir::currentPath()));
+}
+
+QString FileChooser::FolderText() const {
+    return QFile::decodeName(folder_);
+}
+
+QByteArray FileChooser::Native(const QString& path) {
+    return path.isEmpty() ? QByteArray("/") : QFile::encodeName(path);
+}
+
+// The absolute path typed, "." and ".." taken away without asking the file system.
+QString FileChooser::Resolved(const QString& typed) const {
+    QString path = typed;
+    if (path == u"~" || path.startsWith(u"~/"))
+        path = QDir::homePath() + path.mid(1);
+    else if (!path.startsWith(u'/'))
+        path = FolderText() + u'/' + path;
+    return QDir::cleanPath(path);
+}
+
+const Listing* FileChooser::Known(const QByteArray& folder) const {
+    const auto found = known_.find(folder);
+    return found == known_.end() ? nullptr : &found->second;
+}
+
+void FileChooser::Keep(const Listing& listing) {
+    known_[listing.folder] = listing;
+    knownOrder_.erase(std::remove(knownOrder_.begin(), knownOrder_.end(), listing.folder),
+                      knownOrder_.end());
+    knownOrder_.push_back(listing.folder);
+    while (knownOrder_.size() > kKnownFolders) {
+        known_.erase(knownOrder_.front());
+        knownOrder_.erase(knownOrder_.begin());
+    }
+}
+
+void FileChooser::ShowFolderPath() {
+    lookIn_->clear();
+    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon, nullptr, this);
+    for (QByteArray folder = folder_;; folder = Parent(folder)) {
+        lookIn_->addItem(folderIcon, QFile::decodeName(folder), folder);
+        if (folder == "/")
+            break;
+    }
+    lookIn_->setCurrentIndex(0);
+    up_->setEnabled(folder_ != "/");
+}
+
+void FileChooser::GoTo(const QByteArray& folder) {
+    const QByteArray to = folder.isEmpty() ? QByteArray("/") : folder;
+    if (to != folder_) {
+        folder_ = to;
+        const Listing* known = Known(folder_);
+        model_.Reset(known ? known->entries : std::vector<FolderEntry>());
+        folderListed_ = known != nullptr;
+        ShowFolderPath();
+    }
+    lister_.List(folder_);
+}
+
+void FileChooser::Offer(const TFilePath& initial) {
+    picked_.clear();
+    waitingToAccept_.clear();
+    if (initial.Empty()) {
+        name_->clear();
+        return;
+    }
+    const QByteArray native = QByteArray::fromStdString(initial.Native());
+    const qsizetype slash = native.lastIndexOf('/');
+    if (slash >= 0)
+        GoTo(slash == 0 ? QByteArray("/") : native.left(slash));
+    picked_ = native.mid(slash + 1);
+    name_->setText(QFile::decodeName(picked_));
+}
+
+TFilePath FileChooser::Chosen(const TFilePath& offered) const {
+    const QString text = name_->text();
+    const bool inFolder = !text.contains(u'/') && !NamesAFolder(text) && !text.startsWith(u'~');
+    if (inFolder && !picked_.isEmpty() && text == QFile::decodeName(picked_))
+        return TFilePath::FromNative(Join(folder_, picked_).toStdString());
+    // A folder whose path is not UTF-8 keeps its bytes for a name typed into it.
+    if (inFolder && FolderText().contains(QChar(0xFFFD)))
+        return TFilePath::FromNative(Join(folder_, QFile::encodeName(text)).toStdString());
+    return FilePathFromDialog(Resolved(text), offered);
+}
+
+void FileChooser::Showing() {
+    GoTo(folder_);
+}
+
+void FileChooser::Hidden() {
+    // The completions, a window of their own, would stay up after the dialog closed.
+    completer_->popup()->hide();
+    waitingToAccept_.clear();
+}
+
+void FileChooser::Listed(const Listing& listing) {
+    const bool read = listing.errorNumber == 0;
+    if (read)
+        Keep(listing);
+    if (listing.folder == folder_) {
+        const bool gone = listing.errorNumber == ENOENT || listing.errorNumber == ENOTDIR;
+        if (gone && folder_ != "/") {
+            GoTo(Parent(folder_)); // the nearest folder that is there
+            return;
+        }
+        if (!folderListed_ || !SameEntries(model_.Entries(), listing.entries))
+            model_.Reset(listing.entries);
+        folderListed_ = true;
+    }
+    if (listing.folder == completionFolder_ && read) {
+        FillCompletions(listing);
+        const QString text = name_->text();
+        if (isVisible() && name_->hasFocus() && !text.isEmpty() &&
+            text.startsWith(completionTyped_) &&
+            !text.mid(completionTyped_.size()).contains(u'/')) {
+            completer_->setCompletionPrefix(text);
+            if (completer_->completionCount() > 0)
+                completer_->complete();
+        }
+    }
+    if (!waitingToAccept_.isEmpty() && listing.folder == waitingIn_) {
+        const QString waiting = waitingToAccept_;
+        waitingToAccept_.clear();
+        if (name_->text() != waiting)
+            return;
+        if (read)
+            Accept();
+        else
+            QDialog::accept(); // a name in a folder that is not there: the caller says so
+    }
+}
+
+void FileChooser::Partial(const QByteArray& folder, const std::vector<FolderEntry>& more) {
+    if (folder == folder_ && !folderListed_)
+        model_.Append(more);
+}
+
+void FileChooser::NameEdited(const QString& text) {
+    picked_.clear();
+    const qsizetype slash = text.lastIndexOf(u'/');
+    const QString typedFolder = slash < 0 ? QString() : text.left(slash + 1);
+    const QByteArray folder = slash < 0 ? folder_ : Native(Resolved(typedFolder));
+    if (folder == completionFolder_ && typedFolder == completionTyped_)
+        return;
+    completionFolder_ = folder;
+    completionTyped_ = typedFolder;
+    if (const Listing* known = Known(folder))
+        FillCompletions(*known);
+    else
+        completions_->setStringList({});
+    lister_.List(folder);
+}
+
+void FileChooser::FillCompletions(const Listing& listing) {
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(listing.entries.size()));
+    for (const FolderEntry& entry : listing.entries)
+        names.append(entry.folder ? completionTyped_ + entry.name + u'/'
+                                  : completionTyped_ + entry.name);
+    std::sort(names.begin(), names.end());
+    completions_->setStringList(names);
+}
+
+void FileChooser::Activated(const QModelIndex& index) {
+    const FolderEntry* entry = model_.At(index);
+    if (!entry)
+        return;
+    if (entry->folder) {
+        if (!picked_.isEmpty())
+            name_->clear();
+        picked_.clear();
+        GoTo(Join(folder_, entry->native));
+        return;
+    }
+    picked_ = entry->native;
+    name_->setText(entry->name);
+    Accept();
+}
+
+void FileChooser::Selected() {
+    const FolderEntry* entry = model_.At(view_->currentIndex());
+    if (!entry || entry->folder)
+        return;
+    picked_ = entry->native;
+    name_->setText(entry->name);
+}
+
+// A name that is a folder goes there; any other is the answer, there or not: the open dialog
+// does not insist that a file exists, and neither dialog asks before a file is replaced.
+// Whether a name is a folder comes from its folder's listing, read on the lister's thread
+// when it is not at hand.
+void FileChooser::Accept() {
+    const QString text = name_->text();
+    if (text.isEmpty())
+        return;
+    const bool inFolder = !text.contains(u'/') && !NamesAFolder(text) && !text.startsWith(u'~');
+    const QString path = Resolved(text);
+    if (NamesAFolder(text)) {
+        name_->clear();
+        GoTo(Native(path));
+        return;
+    }
+    const QByteArray folder = inFolder ? folder_ : Parent(Native(path));
+    const QByteArray leaf = inFolder && !picked_.isEmpty() && text == QFile::decodeName(picked_)
+                                ? picked_
+                                : QFile::encodeName(path.mid(path.lastIndexOf(u'/') + 1));
+    const Listing* known = Known(folder);
+    if (!known) {
+        waitingToAccept_ = text;
+        waitingIn_ = folder;
+        lister_.List(folder);
+        return;
+    }
+    for (const FolderEntry& entry : known->entries) {
+        if (entry.folder && (entry.native == leaf || entry.name == QFile::decodeName(leaf))) {
+            name_->clear();
+            picked_.clear();
+            GoTo(Join(folder, entry.native));
+            return;
+        }
+    }
+    QDialog::accept();
+}
