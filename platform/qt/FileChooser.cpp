@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -180,7 +181,10 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     view_->header()->setSectionResizeMode(FolderModel::Name, QHeaderView::Stretch);
     view_->header()->resizeSection(FolderModel::Size, 90);
     view_->header()->resizeSection(FolderModel::Type, 130);
-    view_->header()->resizeSection(FolderModel::Modified, 140);
+    const QString latest =
+        QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+    view_->header()->resizeSection(FolderModel::Modified,
+                                   view_->fontMetrics().horizontalAdvance(latest) + 24);
 
     auto* split = new QSplitter(this);
     split->addWidget(places_);
@@ -235,6 +239,7 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     connect(places_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { GoTo(item->data(Qt::UserRole).toByteArray()); });
     connect(view_, &QAbstractItemView::activated, this, &FileChooser::Activated);
+    view_->installEventFilter(this);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &FileChooser::Selected);
     connect(name_, &QLineEdit::textChanged, this,
@@ -332,6 +337,8 @@ TFilePath FileChooser::Chosen(const TFilePath& offered) const {
 }
 
 void FileChooser::Showing() {
+    name_->setFocus();
+    name_->selectAll();
     GoTo(folder_);
 }
 
@@ -339,6 +346,9 @@ void FileChooser::Hidden() {
     // The completions, a window of their own, would stay up after the dialog closed.
     completer_->popup()->hide();
     waitingToAccept_.clear();
+    // Completions come again only for what the user types next.
+    completionFolder_.clear();
+    completionTyped_.clear();
 }
 
 void FileChooser::Listed(const Listing& listing) {
@@ -414,15 +424,27 @@ void FileChooser::Activated(const QModelIndex& index) {
     if (!entry)
         return;
     if (entry->folder) {
-        if (!picked_.isEmpty())
-            name_->clear();
-        picked_.clear();
+        // The name box keeps its name, to be saved or opened in the folder gone to.
         GoTo(Join(folder_, entry->native));
         return;
     }
     picked_ = entry->native;
     name_->setText(entry->name);
     Accept();
+}
+
+// Return on a row of the list is the row's own answer; let through, the view would pass it on
+// to the dialog's default button as well, which would take the name box's text besides.
+bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (view_->currentIndex().isValid())
+                Activated(view_->currentIndex());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FileChooser::Selected() {

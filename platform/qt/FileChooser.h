@@ -68,6 +68,9 @@ public:
     void Showing();
     void Hidden();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QString Resolved(const QString& typed) const;
     static QByteArray Native(const QString& path);

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -400,6 +401,47 @@ INSTANTIATE_TEST_SUITE_P(
                     TypedPath{"AFileThatIsNotThere", {"sub/missing.bin"}, "sub/missing.bin"},
                     TypedPath{"FoldersOnly", {"sub", "deeper", "."}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Return on a row of the list: a folder's row goes there, keeping the name typed for saving, and
+// a file's row is the answer; the name typed is not taken as the answer besides.
+TEST(FileDialogTyped, ReturnOnARowGoesToItsFolderOrAnswersWithItsFile) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0700), 0);
+    dir.Write("sub/inner.bin", "1");
+    QtModalHost host;
+    Watchdog watchdog("Return on a row");
+    const auto pressOn = [](FileChooser& d, const QString& name) {
+        auto* view = d.findChild<QTreeView*>("treeView");
+        const auto& entries = d.Entries().Entries();
+        const auto found = std::find_if(entries.begin(), entries.end(),
+                                        [&](const FolderEntry& e) { return e.name == name; });
+        ASSERT_NE(found, entries.end()) << name.toStdString();
+        view->setFocus();
+        view->setCurrentIndex(d.Entries().index(int(found - entries.begin()), 0));
+        QTest::keyClick(view, Qt::Key_Return);
+    };
+    QString shown, kept;
+    WhileShown({[&](FileChooser& d) {
+                    d.findChild<QLineEdit*>("fileNameEdit")->setText("typed.bin");
+                    pressOn(d, "sub");
+                },
+                [&](FileChooser& d) {
+                    shown = d.FolderText();
+                    kept = d.findChild<QLineEdit*>("fileNameEdit")->text();
+                }},
+               [](FileChooser& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseSaveFile(TFilePath::FromNative(dir.File("x"))));
+    EXPECT_EQ(shown, QString::fromStdString(dir.File("sub")));
+    EXPECT_EQ(kept, "typed.bin");
+
+    const QPointer<QTimer> script =
+        WhileShown({[&](FileChooser& d) { pressOn(d, "inner.bin"); }, [](FileChooser&) {}},
+                   [](FileChooser& d) { d.reject(); });
+    const auto chosen = host.ChooseOpenFile(TFilePath::FromNative(dir.File("sub/x")));
+    delete script.data();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Native(), dir.File("sub/inner.bin"));
+}
 
 // A folder shown that was removed while the dialog was hidden gives way to the nearest folder
 // that is there.
