@@ -19,7 +19,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStringListModel>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
@@ -55,6 +54,35 @@ bool NamesAFolder(const QString& text) {
 }
 
 } // namespace
+
+// The name box's completions in one folder: what was typed up to its last slash, then each
+// entry's name, a folder's with a slash after it. Made as they are asked for, so that a folder
+// of any size is put in at once.
+class CompletionModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() || !listing_ ? 0 : static_cast<int>(listing_->byCodeUnits.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || !listing_ || index.row() < 0 ||
+            size_t(index.row()) >= listing_->byCodeUnits.size())
+            return {};
+        const FolderEntry& entry = listing_->entries[listing_->byCodeUnits[size_t(index.row())]];
+        return entry.folder ? typed_ + entry.name + u'/' : typed_ + entry.name;
+    }
+    void Reset(const QString& typed, std::shared_ptr<const Listing> listing) {
+        beginResetModel();
+        typed_ = typed;
+        listing_ = std::move(listing);
+        endResetModel();
+    }
+
+private:
+    QString typed_;
+    std::shared_ptr<const Listing> listing_;
+};
 
 int FolderModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(entries_.size());
@@ -206,7 +234,7 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     accept_->setEnabled(false);
     auto* cancel = new QPushButton(tr("Cancel"), this);
 
-    completions_ = new QStringListModel(this);
+    completions_ = new CompletionModel(this);
     completer_ = new QCompleter(completions_, this);
     // Kept in order, so each key finds its completions by a binary search.
     completer_->setModelSorting(QCompleter::CaseSensitivelySortedModel);
@@ -270,13 +298,13 @@ QString FileChooser::Resolved(const QString& typed) const {
     return QDir::cleanPath(path);
 }
 
-const Listing* FileChooser::Known(const QByteArray& folder) const {
+std::shared_ptr<const Listing> FileChooser::Known(const QByteArray& folder) const {
     const auto found = known_.find(folder);
-    return found == known_.end() ? nullptr : &found->second;
+    return found == known_.end() ? nullptr : found->second;
 }
 
 void FileChooser::Keep(const Listing& listing) {
-    known_[listing.folder] = listing;
+    known_[listing.folder] = std::make_shared<const Listing>(listing);
     knownOrder_.erase(std::remove(knownOrder_.begin(), knownOrder_.end(), listing.folder),
                       knownOrder_.end());
     knownOrder_.push_back(listing.folder);
@@ -302,7 +330,7 @@ void FileChooser::GoTo(const QByteArray& folder) {
     const QByteArray to = folder.isEmpty() ? QByteArray("/") : folder;
     if (to != folder_) {
         folder_ = to;
-        const Listing* known = Known(folder_);
+        const std::shared_ptr<const Listing> known = Known(folder_);
         model_.Reset(known ? known->entries : std::vector<FolderEntry>());
         folderListed_ = known != nullptr;
         ShowFolderPath();
@@ -366,7 +394,7 @@ void FileChooser::Listed(const Listing& listing) {
         folderListed_ = true;
     }
     if (listing.folder == completionFolder_ && read) {
-        FillCompletions(listing);
+        FillCompletions(Known(listing.folder));
         const QString text = name_->text();
         if (isVisible() && name_->hasFocus() && !text.isEmpty() &&
             text.startsWith(completionTyped_) &&
@@ -402,21 +430,12 @@ void FileChooser::NameEdited(const QString& text) {
         return;
     completionFolder_ = folder;
     completionTyped_ = typedFolder;
-    if (const Listing* known = Known(folder))
-        FillCompletions(*known);
-    else
-        completions_->setStringList({});
+    FillCompletions(Known(folder));
     lister_.List(folder);
 }
 
-void FileChooser::FillCompletions(const Listing& listing) {
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(listing.entries.size()));
-    for (const FolderEntry& entry : listing.entries)
-        names.append(entry.folder ? completionTyped_ + entry.name + u'/'
-                                  : completionTyped_ + entry.name);
-    std::sort(names.begin(), names.end());
-    completions_->setStringList(names);
+void FileChooser::FillCompletions(std::shared_ptr<const Listing> listing) {
+    completions_->Reset(completionTyped_, std::move(listing));
 }
 
 void FileChooser::Activated(const QModelIndex& index) {
@@ -474,7 +493,7 @@ void FileChooser::Accept() {
     const QByteArray leaf = inFolder && !picked_.isEmpty() && text == QFile::decodeName(picked_)
                                 ? picked_
                                 : QFile::encodeName(path.mid(path.lastIndexOf(u'/') + 1));
-    const Listing* known = Known(folder);
+    const std::shared_ptr<const Listing> known = Known(folder);
     if (!known) {
         waitingToAccept_ = text;
         waitingIn_ = folder;

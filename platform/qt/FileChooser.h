@@ -19,7 +19,6 @@ class QCompleter;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QStringListModel;
 class QToolButton;
 class QTreeView;
 
@@ -46,6 +45,8 @@ private:
     std::vector<FolderEntry> entries_;
     NameOnlyIconProvider icons_;
 };
+
+class CompletionModel;
 
 class FileChooser : public QDialog {
     Q_OBJECT
@@ -74,12 +75,12 @@ protected:
 private:
     QString Resolved(const QString& typed) const;
     static QByteArray Native(const QString& path);
-    const Listing* Known(const QByteArray& folder) const;
+    std::shared_ptr<const Listing> Known(const QByteArray& folder) const;
     void Keep(const Listing& listing);
     void Listed(const Listing& listing);
     void Partial(const QByteArray& folder, const std::vector<FolderEntry>& more);
     void NameEdited(const QString& text);
-    void FillCompletions(const Listing& listing);
+    void FillCompletions(std::shared_ptr<const Listing> listing);
     void Activated(const QModelIndex& index);
     void Selected();
     void Accept();
@@ -89,9 +90,9 @@ private:
     FolderLister lister_;
     FolderModel model_;
     QByteArray folder_;
-    bool folderListed_ = false;           // the model holds the folder's complete listing
-    std::map<QByteArray, Listing> known_; // complete listings, the latest few
-    std::vector<QByteArray> knownOrder_;  // oldest first
+    bool folderListed_ = false; // the model holds the folder's complete listing
+    std::map<QByteArray, std::shared_ptr<const Listing>> known_; // complete, the latest few
+    std::vector<QByteArray> knownOrder_;                         // oldest first
     QByteArray picked_;       // the native name of the entry last picked into the name box
     QString waitingToAccept_; // a name accepted before its folder's listing came
     QByteArray waitingIn_;    // that folder
@@ -106,5 +107,5 @@ private:
     QComboBox* types_;
     QPushButton* accept_;
     QCompleter* completer_;
-    QStringListModel* completions_;
+    CompletionModel* completions_;
 };

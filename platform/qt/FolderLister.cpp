@@ -103,6 +103,19 @@ void Sort(std::vector<FolderEntry>& entries) {
     entries = std::move(sorted);
 }
 
+std::vector<size_t> ByCodeUnits(const std::vector<FolderEntry>& entries) {
+    std::vector<QString> completions;
+    completions.reserve(entries.size());
+    for (const FolderEntry& entry : entries)
+        completions.push_back(entry.folder ? entry.name + u'/' : entry.name);
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return completions[a] < completions[b]; });
+    return order;
+}
+
 } // namespace
 
 std::shared_ptr<FolderSource> LocalFolders() {
@@ -177,6 +190,7 @@ void FolderLister::List(const QByteArray& folder) {
         if (!read)
             listing.entries.clear();
         Sort(listing.entries);
+        listing.byCodeUnits = ByCodeUnits(listing.entries);
         listing.complete = true;
         shared->Tell([listing = std::move(listing)](FolderLister& to) { to.Finished(listing); });
     }).detach();

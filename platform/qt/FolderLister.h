@@ -40,6 +40,9 @@ void UseFolderSource(std::shared_ptr<FolderSource> source);
 struct Listing {
     QByteArray folder;
     std::vector<FolderEntry> entries; // once complete: folders first, then as people sort names
+    // Once complete, the entries in the order of their UTF-16 code units, a folder's name with a
+    // slash after it: the order of the name box's completions, which are searched by halves.
+    std::vector<size_t> byCodeUnits;
     bool complete = false;
     int errorNumber = 0; // why the folder could not be read; 0 when it was
 };

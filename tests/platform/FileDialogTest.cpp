@@ -402,6 +402,18 @@ INSTANTIATE_TEST_SUITE_P(
                     TypedPath{"FoldersOnly", {"sub", "deeper", "."}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Return on the row of the list that shows the entry named native.
+void PressReturnOn(FileChooser& d, const QByteArray& native) {
+    auto* view = d.findChild<QTreeView*>("treeView");
+    const auto& entries = d.Entries().Entries();
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const FolderEntry& e) { return e.native == native; });
+    ASSERT_NE(found, entries.end()) << native.toStdString();
+    view->setFocus();
+    view->setCurrentIndex(d.Entries().index(static_cast<int>(found - entries.begin()), 0));
+    QTest::keyClick(view, Qt::Key_Return);
+}
+
 // Return on a row of the list: a folder's row goes there, keeping the name typed for saving, and
 // a file's row is the answer; the name typed is not taken as the answer besides.
 TEST(FileDialogTyped, ReturnOnARowGoesToItsFolderOrAnswersWithItsFile) {
@@ -410,20 +422,10 @@ TEST(FileDialogTyped, ReturnOnARowGoesToItsFolderOrAnswersWithItsFile) {
     dir.Write("sub/inner.bin", "1");
     QtModalHost host;
     Watchdog watchdog("Return on a row");
-    const auto pressOn = [](FileChooser& d, const QString& name) {
-        auto* view = d.findChild<QTreeView*>("treeView");
-        const auto& entries = d.Entries().Entries();
-        const auto found = std::find_if(entries.begin(), entries.end(),
-                                        [&](const FolderEntry& e) { return e.name == name; });
-        ASSERT_NE(found, entries.end()) << name.toStdString();
-        view->setFocus();
-        view->setCurrentIndex(d.Entries().index(int(found - entries.begin()), 0));
-        QTest::keyClick(view, Qt::Key_Return);
-    };
     QString shown, kept;
     WhileShown({[&](FileChooser& d) {
                     d.findChild<QLineEdit*>("fileNameEdit")->setText("typed.bin");
-                    pressOn(d, "sub");
+                    PressReturnOn(d, "sub");
                 },
                 [&](FileChooser& d) {
                     shown = d.FolderText();
@@ -435,12 +437,29 @@ TEST(FileDialogTyped, ReturnOnARowGoesToItsFolderOrAnswersWithItsFile) {
     EXPECT_EQ(kept, "typed.bin");
 
     const QPointer<QTimer> script =
-        WhileShown({[&](FileChooser& d) { pressOn(d, "inner.bin"); }, [](FileChooser&) {}},
+        WhileShown({[&](FileChooser& d) { PressReturnOn(d, "inner.bin"); }, [](FileChooser&) {}},
                    [](FileChooser& d) { d.reject(); });
     const auto chosen = host.ChooseOpenFile(TFilePath::FromNative(dir.File("sub/x")));
     delete script.data();
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->Native(), dir.File("sub/inner.bin"));
+}
+
+// Each name is listed, one not in UTF-8 too, and a row picked is the entry it shows, even beside
+// another entry whose name decodes the same.
+TEST(FileDialogNames, ARowPickedIsTheEntryItShowsWhateverItsBytes) {
+    TempDir dir;
+    dir.Write("\xFF.bin", "1");
+    dir.Write("\xFE.bin", "2");
+    QtModalHost host;
+    Watchdog watchdog("picking a name not in UTF-8");
+    const QPointer<QTimer> script =
+        WhileShown({[](FileChooser& d) { PressReturnOn(d, "\xFE.bin"); }, [](FileChooser&) {}},
+                   [](FileChooser& d) { d.reject(); });
+    const auto chosen = host.ChooseOpenFile(TFilePath::FromNative(dir.File("x")));
+    delete script.data();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Native(), dir.File("\xFE.bin"));
 }
 
 // A folder shown that was removed while the dialog was hidden gives way to the nearest folder
