@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -367,7 +368,12 @@ TFilePath FileChooser::Chosen(const TFilePath& offered) const {
 void FileChooser::Showing() {
     name_->setFocus();
     name_->selectAll();
-    GoTo(folder_);
+    // Once the dialog is up: the listing's thread, reading and sorting, would otherwise take
+    // the processor from the window's while it first draws.
+    QTimer::singleShot(100, this, [this] {
+        if (isVisible())
+            GoTo(folder_);
+    });
 }
 
 void FileChooser::Hidden() {
