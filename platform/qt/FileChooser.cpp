@@ -265,8 +265,11 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     connect(lookIn_, &QComboBox::activated, this,
             [this](int index) { GoTo(lookIn_->itemData(index).toByteArray()); });
     connect(up_, &QToolButton::clicked, this, [this] { GoTo(Parent(folder_)); });
-    connect(places_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { GoTo(item->data(Qt::UserRole).toByteArray()); });
+    const auto toPlace = [this](QListWidgetItem* item) {
+        GoTo(item->data(Qt::UserRole).toByteArray());
+    };
+    connect(places_, &QListWidget::itemClicked, this, toPlace);
+    connect(places_, &QListWidget::itemActivated, this, toPlace);
     connect(view_, &QAbstractItemView::activated, this, &FileChooser::Activated);
     view_->installEventFilter(this);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
