@@ -1,6 +1,7 @@
 #include "platform/qt/FileChooser.h"
 
 #include "platform/qt/DialogPath.h"
+#include "platform/qt/QtFilePath.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -31,6 +33,8 @@ namespace {
 
 // Complete listings kept besides the folder shown, for going back and for completing paths.
 constexpr size_t kKnownFolders = 8;
+// How often the folder shown is read anew while the dialog is up.
+constexpr int kRelistMs = 2000;
 
 QByteArray Join(const QByteArray& folder, const QByteArray& name) {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
@@ -260,6 +264,10 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     grid->setColumnStretch(1, 1);
     resize(780, 480);
 
+    // Read anew on the lister's thread rather than watched: adding a watch looks the folder up on
+    // this thread, and a slow mount would hold the window for it.
+    relist_.setInterval(kRelistMs);
+    connect(&relist_, &QTimer::timeout, this, [this] { lister_.List(folder_); });
     connect(&lister_, &FolderLister::Listed, this, &FileChooser::Listed);
     connect(&lister_, &FolderLister::Partial, this, &FileChooser::Partial);
     connect(lookIn_, &QComboBox::activated, this,
@@ -365,7 +373,25 @@ TFilePath FileChooser::Chosen(const TFilePath& offered) const {
     // A folder whose path is not UTF-8 keeps its bytes for a name typed into it.
     if (inFolder && FolderText().contains(QChar(0xFFFD)))
         return TFilePath::FromNative(Join(folder_, QFile::encodeName(text)).toStdString());
-    return FilePathFromDialog(Resolved(text), offered);
+    const QString path = Resolved(text);
+    // A lossy name in a folder listed here is matched to its entry without asking the file
+    // system again; a slow one would hold the window.
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString folder = slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    const QString leaf = path.mid(slash + 1);
+    if (leaf.contains(QChar(0xFFFD)) && !folder.contains(QChar(0xFFFD)) &&
+        (offered.Empty() || FilePathToQString(offered) != path)) {
+        if (const std::shared_ptr<const Listing> known = Known(Native(folder))) {
+            const FolderEntry* match = nullptr;
+            int matches = 0;
+            for (const FolderEntry& entry : known->entries)
+                if (entry.name == leaf && ++matches == 1)
+                    match = &entry;
+            if (matches == 1)
+                return TFilePath::FromNative(Join(Native(folder), match->native).toStdString());
+        }
+    }
+    return FilePathFromDialog(path, offered);
 }
 
 void FileChooser::Showing() {
@@ -377,9 +403,11 @@ void FileChooser::Showing() {
         if (isVisible())
             GoTo(folder_);
     });
+    relist_.start();
 }
 
 void FileChooser::Hidden() {
+    relist_.stop();
     // The completions, a window of their own, would stay up after the dialog closed.
     completer_->popup()->hide();
     waitingToAccept_.clear();
@@ -399,7 +427,7 @@ void FileChooser::Listed(const Listing& listing) {
             return;
         }
         if (!folderListed_ || !SameEntries(model_.Entries(), listing.entries))
-            model_.Reset(listing.entries);
+            ShowEntries(listing.entries);
         folderListed_ = true;
     }
     if (listing.folder == completionFolder_ && read) {
@@ -423,6 +451,26 @@ void FileChooser::Listed(const Listing& listing) {
         else
             QDialog::accept(); // a name in a folder that is not there: the caller says so
     }
+}
+
+// The folder's entries anew, with the row the user was on, and the part of the list in view,
+// kept where they are.
+void FileChooser::ShowEntries(const std::vector<FolderEntry>& entries) {
+    const FolderEntry* current = model_.At(view_->currentIndex());
+    const QByteArray was = current ? current->native : QByteArray();
+    const int scrolled = view_->verticalScrollBar()->value();
+    model_.Reset(entries);
+    if (!was.isEmpty()) {
+        const auto found =
+            std::find_if(entries.begin(), entries.end(),
+                         [&](const FolderEntry& entry) { return entry.native == was; });
+        if (found != entries.end()) {
+            restoring_ = true;
+            view_->setCurrentIndex(model_.index(static_cast<int>(found - entries.begin()), 0));
+            restoring_ = false;
+        }
+    }
+    view_->verticalScrollBar()->setValue(scrolled);
 }
 
 void FileChooser::Partial(const QByteArray& folder, const std::vector<FolderEntry>& more) {
@@ -477,7 +525,7 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
 
 void FileChooser::Selected() {
     const FolderEntry* entry = model_.At(view_->currentIndex());
-    if (!entry || entry->folder)
+    if (restoring_ || !entry || entry->folder)
         return;
     picked_ = entry->native;
     name_->setText(entry->name);

@@ -11,6 +11,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QTimer>
 
 #include <map>
 
@@ -65,7 +66,8 @@ public:
     TFilePath Chosen(const TFilePath& offered) const;
     const FolderModel& Entries() const { return model_; }
 
-    // Shown, it lists its folder anew; hidden, it asks for nothing, and the completions close.
+    // Shown, it lists its folder anew, and again every little while, so that what changes in it
+    // shows; hidden, it asks for nothing, and the completions close.
     void Showing();
     void Hidden();
 
@@ -78,6 +80,7 @@ private:
     std::shared_ptr<const Listing> Known(const QByteArray& folder) const;
     void Keep(const Listing& listing);
     void Listed(const Listing& listing);
+    void ShowEntries(const std::vector<FolderEntry>& entries);
     void Partial(const QByteArray& folder, const std::vector<FolderEntry>& more);
     void NameEdited(const QString& text);
     void FillCompletions(std::shared_ptr<const Listing> listing);
@@ -88,9 +91,11 @@ private:
 
     FileDialogKind kind_;
     FolderLister lister_;
+    QTimer relist_;
     FolderModel model_;
     QByteArray folder_;
     bool folderListed_ = false; // the model holds the folder's complete listing
+    bool restoring_ = false;    // the row the user was on is being put back
     std::map<QByteArray, std::shared_ptr<const Listing>> known_; // complete, the latest few
     std::vector<QByteArray> knownOrder_;                         // oldest first
     QByteArray picked_;       // the native name of the entry last picked into the name box

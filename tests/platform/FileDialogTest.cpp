@@ -293,8 +293,38 @@ TEST(FileDialogKept, KeepsItsSettingsAndItsFolder) {
     EXPECT_EQ(shownName, "");
 }
 
-// A kept dialog does not watch its folder while hidden; shown again, it lists what the folder
-// holds now.
+// Shown, a dialog lists what is made in its folder meanwhile, leaving the row the user is on and
+// the name typed as they were.
+TEST(FileDialogKept, ListsAFileMadeWhileItIsShown) {
+    TempDir dir;
+    dir.Write("a.bin", "1");
+    dir.Write("b.bin", "2");
+    QtModalHost host;
+    Watchdog watchdog("listing a folder that changes while shown");
+    bool listed = false;
+    QString current, typed;
+    std::vector<std::function<void(FileChooser&)>> steps{[&](FileChooser& d) {
+        auto* view = d.findChild<QTreeView*>("treeView");
+        view->setCurrentIndex(d.Entries().index(1, 0));
+        d.findChild<QLineEdit*>("fileNameEdit")->setText("typed.bin");
+        dir.Write("0.bin", "made first in order");
+    }};
+    steps.resize(9, [](FileChooser&) {}); // past the time the folder is read anew
+    steps.push_back([&](FileChooser& d) {
+        listed = Lists(d, "0.bin");
+        auto* view = d.findChild<QTreeView*>("treeView");
+        current = view->currentIndex().data().toString();
+        typed = d.findChild<QLineEdit*>("fileNameEdit")->text();
+    });
+    WhileShown(steps, [](FileChooser& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath::FromNative(dir.File("x"))));
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(current, "b.bin");
+    EXPECT_EQ(typed, "typed.bin");
+}
+
+// Hidden, a kept dialog does not read its folder; shown again, it lists what the folder holds
+// now.
 TEST(FileDialogKept, ListsAFileMadeWhileItWasHidden) {
     TempDir dir;
     dir.Write("old.bin", "1");
