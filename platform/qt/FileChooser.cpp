@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -159,7 +160,8 @@ QVariant FolderModel::headerData(int section, Qt::Orientation orientation, int r
 
 void FolderModel::Reset(std::vector<FolderEntry> entries) {
     beginResetModel();
-    entries_ = std::move(entries);
+    listed_ = std::move(entries);
+    Arrange();
     endResetModel();
 }
 
@@ -168,8 +170,78 @@ void FolderModel::Append(const std::vector<FolderEntry>& more) {
         return;
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
+    listed_.insert(listed_.end(), more.begin(), more.end());
     entries_.insert(entries_.end(), more.begin(), more.end());
     endInsertRows();
+}
+
+void FolderModel::sort(int column, Qt::SortOrder order) {
+    if (column == column_ && order == order_)
+        return;
+    column_ = column;
+    order_ = order;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<QByteArray> names;
+    names.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex& index : before)
+        names.push_back(At(index) ? At(index)->native : QByteArray());
+    Arrange();
+    QHash<QByteArray, int> rows;
+    rows.reserve(static_cast<qsizetype>(entries_.size()));
+    for (size_t row = 0; row < entries_.size(); ++row)
+        rows.insert(entries_[row].native, static_cast<int>(row));
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const auto found = rows.constFind(names[static_cast<size_t>(i)]);
+        after.append(found == rows.cend() ? QModelIndex() : index(*found, before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void FolderModel::Arrange() {
+    std::vector<size_t> order(listed_.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto ending = [](const QString& name) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        return dot <= 0 ? QStringView() : QStringView(name).mid(dot + 1);
+    };
+    // Less than zero when a comes before b, ascending.
+    const auto compare = [&](size_t a, size_t b) -> int {
+        const FolderEntry& x = listed_[a];
+        const FolderEntry& y = listed_[b];
+        int by = 0;
+        switch (column_) {
+        case Size:
+            by = x.size < y.size ? -1 : x.size > y.size ? 1 : 0;
+            break;
+        case Type:
+            by = x.folder ? 0 : ending(x.name).compare(ending(y.name), Qt::CaseInsensitive);
+            break;
+        case Modified:
+            by = x.modified < y.modified ? -1 : x.modified > y.modified ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+        if (by != 0 || column_ != Name)
+            return by;
+        return a < b ? -1 : a > b ? 1 : 0;
+    };
+    const bool down = order_ == Qt::DescendingOrder;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (listed_[a].folder != listed_[b].folder)
+            return listed_[a].folder;
+        const int by = compare(a, b);
+        return down ? by > 0 : by < 0;
+    });
+    entries_.clear();
+    entries_.reserve(listed_.size());
+    for (const size_t i : order)
+        entries_.push_back(listed_[i]);
 }
 
 FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
@@ -210,6 +282,8 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setSortingEnabled(true);
+    view_->sortByColumn(FolderModel::Name, Qt::AscendingOrder);
     view_->header()->setStretchLastSection(false);
     view_->header()->setSectionResizeMode(FolderModel::Name, QHeaderView::Stretch);
     view_->header()->resizeSection(FolderModel::Size, 90);
@@ -426,7 +500,7 @@ void FileChooser::Listed(const Listing& listing) {
             GoTo(Parent(folder_)); // the nearest folder that is there
             return;
         }
-        if (!folderListed_ || !SameEntries(model_.Entries(), listing.entries))
+        if (!folderListed_ || !SameEntries(model_.Listed(), listing.entries))
             ShowEntries(listing.entries);
         folderListed_ = true;
     }
@@ -460,13 +534,14 @@ void FileChooser::ShowEntries(const std::vector<FolderEntry>& entries) {
     const QByteArray was = current ? current->native : QByteArray();
     const int scrolled = view_->verticalScrollBar()->value();
     model_.Reset(entries);
+    const std::vector<FolderEntry>& shown = model_.Entries();
     if (!was.isEmpty()) {
-        const auto found =
-            std::find_if(entries.begin(), entries.end(),
-                         [&](const FolderEntry& entry) { return entry.native == was; });
-        if (found != entries.end()) {
+        const auto found = std::find_if(shown.begin(), shown.end(), [&](const FolderEntry& entry) {
+            return entry.native == was;
+        });
+        if (found != shown.end()) {
             restoring_ = true;
-            view_->setCurrentIndex(model_.index(static_cast<int>(found - entries.begin()), 0));
+            view_->setCurrentIndex(model_.index(static_cast<int>(found - shown.begin()), 0));
             restoring_ = false;
         }
     }

@@ -37,13 +37,23 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // Folders first, then by the column; by type is by the name's ending, which decides it, so
+    // that a sort asks the MIME database nothing. Ties keep the listing's order, by name.
+    void sort(int column, Qt::SortOrder order) override;
+
     void Reset(std::vector<FolderEntry> entries);
     void Append(const std::vector<FolderEntry>& more);
-    const std::vector<FolderEntry>& Entries() const { return entries_; }
+    const std::vector<FolderEntry>& Entries() const { return entries_; } // as shown
+    const std::vector<FolderEntry>& Listed() const { return listed_; }   // as listed
     const FolderEntry* At(const QModelIndex& index) const;
 
 private:
+    void Arrange();
+
+    std::vector<FolderEntry> listed_;
     std::vector<FolderEntry> entries_;
+    int column_ = Name;
+    Qt::SortOrder order_ = Qt::AscendingOrder;
     NameOnlyIconProvider icons_;
 };
 

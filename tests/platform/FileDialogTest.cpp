@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -321,6 +322,50 @@ TEST(FileDialogKept, ListsAFileMadeWhileItIsShown) {
     EXPECT_TRUE(listed);
     EXPECT_EQ(current, "b.bin");
     EXPECT_EQ(typed, "typed.bin");
+}
+
+// A click on a column's header sorts by it, folders first, the row the user is on kept.
+TEST(FileDialogKept, SortsByTheColumnChosen) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("dir1").c_str(), 0700), 0);
+    dir.Write("b.txt", "333");
+    dir.Write("a.bin", "1010101010");
+    dir.Write("c.bin", "1");
+    struct Sorted {
+        int column;
+        Qt::SortOrder order;
+        QStringList rows;
+    };
+    const std::vector<Sorted> cases{
+        {FolderModel::Size, Qt::AscendingOrder, {"dir1", "c.bin", "b.txt", "a.bin"}},
+        {FolderModel::Size, Qt::DescendingOrder, {"dir1", "a.bin", "b.txt", "c.bin"}},
+        {FolderModel::Type, Qt::AscendingOrder, {"dir1", "a.bin", "c.bin", "b.txt"}},
+        {FolderModel::Name, Qt::DescendingOrder, {"dir1", "c.bin", "b.txt", "a.bin"}},
+        {FolderModel::Name, Qt::AscendingOrder, {"dir1", "a.bin", "b.txt", "c.bin"}},
+    };
+    QtModalHost host;
+    Watchdog watchdog("sorting the list");
+    std::vector<QStringList> shown;
+    std::vector<QString> current;
+    WhileShown({[&](FileChooser& d) {
+                   auto* view = d.findChild<QTreeView*>("treeView");
+                   view->setCurrentIndex(d.Entries().index(2, 0)); // b.txt
+                   for (const Sorted& c : cases) {
+                       view->header()->setSortIndicator(c.column, c.order);
+                       QStringList rows;
+                       for (const FolderEntry& entry : d.Entries().Entries())
+                           rows.append(entry.name);
+                       shown.push_back(rows);
+                       current.push_back(view->currentIndex().data().toString());
+                   }
+               }},
+               [](FileChooser& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath::FromNative(dir.File("x"))));
+    ASSERT_EQ(shown.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(shown[i], cases[i].rows) << i;
+        EXPECT_EQ(current[i], "b.txt") << i;
+    }
 }
 
 // Hidden, a kept dialog does not read its folder; shown again, it lists what the folder holds
