@@ -1,29 +1,33 @@
-// File > Open through Qt's own dialog in a folder of 10,000 files, with the window live: the
-// longest stretch the event loop goes without running from the command until the dialog is up,
-// and while a 60-character path is typed into its name box one key at a time; for the first
-// open after start-up apart from the later ones, with the processor time spent in the longest
-// stretch, and against the longest stretch of the same window left idle as long, in the same
-// run. The program starts in the large folder, so the first dialog shows it.
+// File > Open in a folder of 10,000 files, with the window live: the longest stretch the event
+// loop goes without running from the command until the dialog is up, and while a 60-character
+// path is typed into its name box one key at a time; for the first open after start-up apart
+// from the later ones, with the processor time spent in the longest stretch, and against the
+// longest stretch of the same window left idle as long, in the same run. The program starts in
+// the large folder, so the first dialog shows it. Once on the local file system, and once on
+// one whose every call takes a fifth of a second to answer.
 #include "EventLoopGap.h"
 
 #include "editor/Form1.h"
+#include "platform/qt/FileChooser.h"
+#include "platform/qt/FolderLister.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QLineEdit>
-#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -89,7 +93,7 @@ Gaps OpenAndType(TForm1& editor, const QString& text) {
     typist.setInterval(1);
     QObject::connect(&typist, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* dialog = qobject_cast<FileChooser*>(modal);
         if (modal && !dialog) {
             std::fprintf(stderr, "an unexpected modal window: %s\n",
                          modal->metaObject()->className());
@@ -139,13 +143,33 @@ Idle IdleGap(int ms) {
     return {loop.TakeLongest(), loop.TakeLongestWork()};
 }
 
-void BM_OpenDialogInALargeFolder(benchmark::State& state) {
+// A mount that answers slowly: the opening of a folder, and each batch of its entries, a fifth
+// of a second each.
+class SlowFolders : public FolderSource {
+public:
+    bool Read(const QByteArray& folder, const std::function<bool(std::vector<FolderEntry>&)>& take,
+              int& errorNumber) override {
+        Wait();
+        return local_->Read(
+            folder,
+            [&](std::vector<FolderEntry>& batch) {
+                Wait();
+                return take(batch);
+            },
+            errorNumber);
+    }
+
+private:
+    static void Wait() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+    std::shared_ptr<FolderSource> local_ = LocalFolders();
+};
+
+void OpenDialogInALargeFolder(benchmark::State& state, bool slow) {
     const LargeFolder& folder = Folder();
+    if (slow)
+        UseFolderSource(std::make_shared<SlowFolders>());
     const QString typed = QString::fromStdString(folder.typed);
-    // The dialogs' remembered state lives apart from the user's, and the first dialog opens
-    // where the program was started: in the large folder.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString(folder.path) + ".settings");
+    // The first dialog opens where the program was started: in the large folder.
     const QString startedIn = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(folder.path));
 
@@ -171,8 +195,8 @@ void BM_OpenDialogInALargeFolder(benchmark::State& state) {
             idle = {std::max(idle.gap, after.gap), std::max(idle.work, after.work)};
         }
     }
+    UseFolderSource(nullptr);
     QDir::setCurrent(startedIn);
-    QDir(QString::fromStdString(folder.path) + ".settings").removeRecursively();
     if (!ok)
         state.SkipWithError("the name box did not take the typed path");
     state.counters["start_idle_gap_ms"] = startIdle.gap;
@@ -189,6 +213,14 @@ void BM_OpenDialogInALargeFolder(benchmark::State& state) {
     state.counters["typing_to_idle"] = std::max(firstTyping, typing) / idle.gap;
     state.SetLabel("goal: every gap < 50 ms");
 }
+void BM_OpenDialogInALargeFolder(benchmark::State& state) {
+    OpenDialogInALargeFolder(state, false);
+}
 BENCHMARK(BM_OpenDialogInALargeFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OpenDialogOnASlowFileSystem(benchmark::State& state) {
+    OpenDialogInALargeFolder(state, true);
+}
+BENCHMARK(BM_OpenDialogOnASlowFileSystem)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -2,13 +2,11 @@
 
 #include "platform/Form.h"
 #include "platform/qt/CodePage.h"
-#include "platform/qt/DialogPath.h"
 #include "platform/qt/KeptFileDialogs.h"
 #include "platform/qt/QtFilePath.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,25 +70,20 @@ bool Within(const QWidget* widget, const QWidget& dialog) {
 }
 
 std::optional<TFilePath> Choose(FileDialogKind kind, const TFilePath& initial) {
-    QFileDialog& dialog = KeptFileDialog(kind);
+    FileChooser& dialog = KeptFileDialog(kind);
     // Over the window it is asked from; a dialog built ahead may not have known it. Never under
     // a window of its own, which would make it its own ancestor.
     if (QWidget* parent = ActiveParent(); parent && parent->windowType() != Qt::Popup &&
                                           !Within(parent, dialog) &&
                                           dialog.parentWidget() != parent)
         dialog.setParent(parent, dialog.windowFlags());
-    if (initial.Empty()) {
-        if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"))
-            name->clear();
-    } else {
-        dialog.selectFile(FilePathToQString(initial));
-    }
+    dialog.Offer(initial);
     BeforeShowing(dialog);
-    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
     AfterShowing(dialog);
     if (!accepted)
         return std::nullopt;
-    return FilePathFromDialog(dialog.selectedFiles().first(), initial);
+    return dialog.Chosen(initial);
 }
 
 } // namespace

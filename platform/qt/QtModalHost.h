@@ -1,5 +1,5 @@
-// The real program's answers to modal interactions: QMessageBox, QFileDialog (each kept from one
-// use to the next), QInputDialog, a nested event loop.
+// The real program's answers to modal interactions: QMessageBox, the program's own file dialogs
+// (FileChooser.h, each kept from one use to the next), QInputDialog, a nested event loop.
 #pragma once
 
 #include "platform/ModalHost.h"

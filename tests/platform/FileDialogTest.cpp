@@ -1,7 +1,9 @@
 // The real file dialogs: browsing never reads a file, a folder holding a FIFO keeps the window
-// live, a name that is not valid UTF-8 comes back as the file system holds it, and each dialog is
-// built once, ahead of its first use, and kept with its folder.
+// live, and so does a file system that does not answer; a name that is not valid UTF-8 comes
+// back as the file system holds it; a typed name goes to a folder or is the answer; and each
+// dialog is built once, ahead of its first use, and kept with its folder.
 #include "platform/FileDialog.h"
+#include "platform/qt/FileChooser.h"
 #include "platform/qt/NameOnlyIconProvider.h"
 #include "platform/qt/QtModalHost.h"
 #include "tests/support/QtPrinters.h"
@@ -12,22 +14,26 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QElapsedTimer>
-#include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
-#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -109,12 +115,13 @@ private:
 };
 
 // Runs steps, one every 300 ms, inside the dialog's own event loop, then closes it with close.
-void WhileShown(std::vector<std::function<void(QFileDialog&)>> steps,
-                const std::function<void(QFileDialog&)>& close) {
+// The timer returned ends with the steps, or when deleted by a test whose steps close the dialog.
+QPointer<QTimer> WhileShown(std::vector<std::function<void(FileChooser&)>> steps,
+                            const std::function<void(FileChooser&)>& close) {
     auto* timer = new QTimer(qApp);
     auto remaining = std::make_shared<decltype(steps)>(std::move(steps));
     QObject::connect(timer, &QTimer::timeout, [timer, remaining, close] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<FileChooser*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         if (remaining->empty()) {
@@ -126,9 +133,10 @@ void WhileShown(std::vector<std::function<void(QFileDialog&)>> steps,
         remaining->erase(remaining->begin());
     });
     timer->start(300);
+    return timer;
 }
 
-void TypeName(QFileDialog& dialog, const QString& text) {
+void TypeName(FileChooser& dialog, const QString& text) {
     if (auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit"))
         edit->setText(text);
 }
@@ -158,12 +166,12 @@ TEST(FileDialogBrowsing, OpensNoFileAndStaysLiveBesideAFifo) {
     const QString folder = QString::fromStdString(dir.Path());
 
     Watchdog watchdog("browsing a folder with a FIFO");
-    WhileShown({[&](QFileDialog& d) { TypeName(d, folder + "/"); },
-                [&](QFileDialog& d) { TypeName(d, folder + "/pi"); },
-                [&](QFileDialog& d) { TypeName(d, folder + "/pipe"); },
-                [&](QFileDialog& d) { TypeName(d, "/proc/"); },
-                [&](QFileDialog& d) { TypeName(d, "/proc/self/"); }},
-               [](QFileDialog& d) { d.reject(); });
+    WhileShown({[&](FileChooser& d) { TypeName(d, folder + "/"); },
+                [&](FileChooser& d) { TypeName(d, folder + "/pi"); },
+                [&](FileChooser& d) { TypeName(d, folder + "/pipe"); },
+                [&](FileChooser& d) { TypeName(d, "/proc/"); },
+                [&](FileChooser& d) { TypeName(d, "/proc/self/"); }},
+               [](FileChooser& d) { d.reject(); });
     QtModalHost host;
     const auto chosen = host.ChooseOpenFile(TFilePath::FromNative(dir.File("noext")));
 
@@ -183,14 +191,14 @@ TEST(FileDialogNames, ANameNotInUtf8ComesBackAsTheFileSystemHoldsIt) {
     QtModalHost host;
     Watchdog watchdog("choosing a name not in UTF-8");
 
-    WhileShown({}, [](QFileDialog& d) { static_cast<QDialog&>(d).accept(); });
+    WhileShown({}, [](FileChooser& d) { static_cast<QDialog&>(d).accept(); });
     const auto offered = host.ChooseSaveFile(TFilePath::FromNative(raw));
     ASSERT_TRUE(offered);
     EXPECT_EQ(offered->Native(), raw);
 
     const QString typed = QString::fromStdString(dir.Path()) + "/" + QChar(0xFFFD) + ".bin";
-    WhileShown({[&](QFileDialog& d) { TypeName(d, typed); }},
-               [](QFileDialog& d) { static_cast<QDialog&>(d).accept(); });
+    WhileShown({[&](FileChooser& d) { TypeName(d, typed); }},
+               [](FileChooser& d) { static_cast<QDialog&>(d).accept(); });
     const auto chosen = host.ChooseOpenFile(TFilePath());
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->Native(), raw);
@@ -204,21 +212,16 @@ void RunEventsFor(int ms) {
 }
 
 // Whether the folder the dialog shows lists name, as its views see it.
-bool Lists(QFileDialog& dialog, const QString& name) {
-    auto* model = dialog.findChild<QFileSystemModel*>();
-    if (!model)
-        return false;
-    const QModelIndex root = model->index(model->rootPath());
-    for (int row = 0; row < model->rowCount(root); ++row)
-        if (model->index(row, 0, root).data().toString() == name)
-            return true;
-    return false;
+bool Lists(const FileChooser& dialog, const QString& name) {
+    const auto& entries = dialog.Entries().Entries();
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const FolderEntry& entry) { return entry.name == name; });
 }
 
-std::vector<QFileDialog*> FileDialogs() {
-    std::vector<QFileDialog*> dialogs;
+std::vector<FileChooser*> FileDialogs() {
+    std::vector<FileChooser*> dialogs;
     for (QWidget* widget : QApplication::allWidgets())
-        if (auto* dialog = qobject_cast<QFileDialog*>(widget))
+        if (auto* dialog = qobject_cast<FileChooser*>(widget))
             dialogs.push_back(dialog);
     return dialogs;
 }
@@ -238,21 +241,21 @@ TEST(FileDialogKept, BuiltWhileIdleAndShownLater) {
     open.Loaded();
     save.Loaded();
     RunEventsFor(1000);
-    const std::vector<QFileDialog*> built = FileDialogs();
+    const std::vector<FileChooser*> built = FileDialogs();
     ASSERT_EQ(built.size(), 2u);
-    for (QFileDialog* dialog : built)
+    for (FileChooser* dialog : built)
         EXPECT_FALSE(dialog->isVisible());
 
     Watchdog watchdog("showing the dialogs built ahead");
-    QFileDialog* shown = nullptr;
-    WhileShown({[&](QFileDialog& d) { shown = &d; }}, [](QFileDialog& d) { d.reject(); });
+    FileChooser* shown = nullptr;
+    WhileShown({[&](FileChooser& d) { shown = &d; }}, [](FileChooser& d) { d.reject(); });
     EXPECT_FALSE(open.Execute());
     ASSERT_NE(shown, nullptr);
     EXPECT_NE(std::find(built.begin(), built.end(), shown), built.end());
-    EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptOpen);
-    WhileShown({[&](QFileDialog& d) { shown = &d; }}, [](QFileDialog& d) { d.reject(); });
+    EXPECT_EQ(shown->Kind(), FileDialogKind::Open);
+    WhileShown({[&](FileChooser& d) { shown = &d; }}, [](FileChooser& d) { d.reject(); });
     EXPECT_FALSE(save.Execute());
-    EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(shown->Kind(), FileDialogKind::Save);
     EXPECT_EQ(FileDialogs().size(), 2u);
 }
 
@@ -265,50 +268,121 @@ TEST(FileDialogKept, KeepsItsSettingsAndItsFolder) {
     QtModalHost host;
     Watchdog watchdog("reusing a dialog");
 
-    QFileDialog* first = nullptr;
-    WhileShown({[&](QFileDialog& d) {
+    FileChooser* first = nullptr;
+    WhileShown({[&](FileChooser& d) {
                    first = &d;
-                   d.setDirectory(folder);
+                   d.GoTo(QFile::encodeName(folder));
                    TypeName(d, "typed");
                }},
-               [](QFileDialog& d) { d.reject(); });
+               [](FileChooser& d) { d.reject(); });
     EXPECT_FALSE(host.ChooseSaveFile(TFilePath()));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->acceptMode(), QFileDialog::AcceptSave);
-    EXPECT_EQ(first->fileMode(), QFileDialog::AnyFile);
-    EXPECT_TRUE(first->testOption(QFileDialog::DontConfirmOverwrite));
-    EXPECT_TRUE(first->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(first->Kind(), FileDialogKind::Save);
 
     QString shownFolder, shownName;
-    QFileDialog* second = nullptr;
-    WhileShown({[&](QFileDialog& d) {
+    FileChooser* second = nullptr;
+    WhileShown({[&](FileChooser& d) {
                    second = &d;
-                   shownFolder = d.directory().absolutePath();
+                   shownFolder = d.FolderText();
                    if (auto* edit = d.findChild<QLineEdit*>("fileNameEdit"))
                        shownName = edit->text();
                }},
-               [](QFileDialog& d) { d.reject(); });
+               [](FileChooser& d) { d.reject(); });
     EXPECT_FALSE(host.ChooseSaveFile(TFilePath()));
     EXPECT_EQ(second, first);
     EXPECT_EQ(shownFolder, folder);
     EXPECT_EQ(shownName, "");
 }
 
-// A kept dialog does not watch its folder while hidden; shown again, it lists what the folder
-// holds now.
+// Shown, a dialog lists what is made in its folder meanwhile, leaving the row the user is on and
+// the name typed as they were.
+TEST(FileDialogKept, ListsAFileMadeWhileItIsShown) {
+    TempDir dir;
+    dir.Write("a.bin", "1");
+    dir.Write("b.bin", "2");
+    QtModalHost host;
+    Watchdog watchdog("listing a folder that changes while shown");
+    bool listed = false;
+    QString current, typed;
+    std::vector<std::function<void(FileChooser&)>> steps{[&](FileChooser& d) {
+        auto* view = d.findChild<QTreeView*>("treeView");
+        view->setCurrentIndex(d.Entries().index(1, 0));
+        d.findChild<QLineEdit*>("fileNameEdit")->setText("typed.bin");
+        dir.Write("0.bin", "made first in order");
+    }};
+    steps.resize(9, [](FileChooser&) {}); // past the time the folder is read anew
+    steps.push_back([&](FileChooser& d) {
+        listed = Lists(d, "0.bin");
+        auto* view = d.findChild<QTreeView*>("treeView");
+        current = view->currentIndex().data().toString();
+        typed = d.findChild<QLineEdit*>("fileNameEdit")->text();
+    });
+    WhileShown(steps, [](FileChooser& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath::FromNative(dir.File("x"))));
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(current, "b.bin");
+    EXPECT_EQ(typed, "typed.bin");
+}
+
+// A click on a column's header sorts by it, folders first, the row the user is on kept.
+TEST(FileDialogKept, SortsByTheColumnChosen) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("dir1").c_str(), 0700), 0);
+    dir.Write("b.txt", "333");
+    dir.Write("a.bin", "1010101010");
+    dir.Write("c.bin", "1");
+    struct Sorted {
+        int column;
+        Qt::SortOrder order;
+        QStringList rows;
+    };
+    const std::vector<Sorted> cases{
+        {FolderModel::Size, Qt::AscendingOrder, {"dir1", "c.bin", "b.txt", "a.bin"}},
+        {FolderModel::Size, Qt::DescendingOrder, {"dir1", "a.bin", "b.txt", "c.bin"}},
+        {FolderModel::Type, Qt::AscendingOrder, {"dir1", "a.bin", "c.bin", "b.txt"}},
+        {FolderModel::Name, Qt::DescendingOrder, {"dir1", "c.bin", "b.txt", "a.bin"}},
+        {FolderModel::Name, Qt::AscendingOrder, {"dir1", "a.bin", "b.txt", "c.bin"}},
+    };
+    QtModalHost host;
+    Watchdog watchdog("sorting the list");
+    std::vector<QStringList> shown;
+    std::vector<QString> current;
+    WhileShown({[&](FileChooser& d) {
+                   auto* view = d.findChild<QTreeView*>("treeView");
+                   view->setCurrentIndex(d.Entries().index(2, 0)); // b.txt
+                   for (const Sorted& c : cases) {
+                       view->header()->setSortIndicator(c.column, c.order);
+                       QStringList rows;
+                       for (const FolderEntry& entry : d.Entries().Entries())
+                           rows.append(entry.name);
+                       shown.push_back(rows);
+                       current.push_back(view->currentIndex().data().toString());
+                   }
+               }},
+               [](FileChooser& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath::FromNative(dir.File("x"))));
+    ASSERT_EQ(shown.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(shown[i], cases[i].rows) << i;
+        EXPECT_EQ(current[i], "b.txt") << i;
+    }
+}
+
+// Hidden, a kept dialog does not read its folder; shown again, it lists what the folder holds
+// now.
 TEST(FileDialogKept, ListsAFileMadeWhileItWasHidden) {
     TempDir dir;
     dir.Write("old.bin", "1");
     QtModalHost host;
     Watchdog watchdog("listing a changed folder");
-    WhileShown({}, [](QFileDialog& d) { d.reject(); });
+    WhileShown({}, [](FileChooser& d) { d.reject(); });
     EXPECT_FALSE(host.ChooseOpenFile(TFilePath::FromNative(dir.File("old.bin"))));
 
     RunEventsFor(1100); // a new modification time for the folder, at a coarse clock
     dir.Write("new.bin", "2");
     bool listed = false;
-    WhileShown({[](QFileDialog&) {}, [&](QFileDialog& d) { listed = Lists(d, "new.bin"); }},
-               [](QFileDialog& d) { d.reject(); });
+    WhileShown({[](FileChooser&) {}, [&](FileChooser& d) { listed = Lists(d, "new.bin"); }},
+               [](FileChooser& d) { d.reject(); });
     EXPECT_FALSE(host.ChooseOpenFile(TFilePath::FromNative(dir.File("old.bin"))));
     EXPECT_TRUE(listed);
 }
@@ -320,16 +394,16 @@ TEST(FileDialogKept, ListsAFileMadeInAFolderItListedBefore) {
     const QString earlier = QString::fromStdString(first.Path());
     QtModalHost host;
     Watchdog watchdog("going to a changed folder");
-    WhileShown({[&](QFileDialog& d) {
+    WhileShown({[&](FileChooser& d) {
                     auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
                     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
                     QTest::keyClicks(edit, earlier + "/");
                 },
-                [](QFileDialog&) {}},
-               [](QFileDialog& d) { d.reject(); });
+                [](FileChooser&) {}},
+               [](FileChooser& d) { d.reject(); });
     EXPECT_FALSE(host.ChooseOpenFile(TFilePath()));
     // Its completions close with it.
-    for (QFileDialog* dialog : FileDialogs())
+    for (FileChooser* dialog : FileDialogs())
         if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"); edit && edit->completer()) {
             EXPECT_FALSE(edit->completer()->popup()->isVisible());
         }
@@ -337,11 +411,235 @@ TEST(FileDialogKept, ListsAFileMadeInAFolderItListedBefore) {
     RunEventsFor(1100);
     first.Write("new.bin", "2");
     bool listed = false;
-    WhileShown({[&](QFileDialog& d) { d.setDirectory(earlier); }, [](QFileDialog&) {},
-                [&](QFileDialog& d) { listed = Lists(d, "new.bin"); }},
-               [](QFileDialog& d) { d.reject(); });
+    WhileShown({[&](FileChooser& d) { d.GoTo(QFile::encodeName(earlier)); }, [](FileChooser&) {},
+                [&](FileChooser& d) { listed = Lists(d, "new.bin"); }},
+               [](FileChooser& d) { d.reject(); });
     EXPECT_FALSE(host.ChooseOpenFile(TFilePath()));
     EXPECT_TRUE(listed);
+}
+
+// Return in the name box, after each name typed in turn: a folder's name goes there, whether it
+// was listed yet or not, and "." and ".." are taken from the folder shown; any other name is the
+// answer, there or not.
+struct TypedPath {
+    const char* name;
+    std::vector<const char*> typed; // "@" stands for the folder's own path
+    const char* chosen;             // within the folder; null when the dialog stays open
+};
+
+void PrintTo(const TypedPath& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FileDialogTyped : public testing::TestWithParam<TypedPath> {};
+
+TEST_P(FileDialogTyped, GoesToAFolderOrAnswersWithAFile) {
+    TempDir dir;
+    dir.Write("one.bin", "1");
+    ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0700), 0);
+    dir.Write("sub/inner.bin", "2");
+    ASSERT_EQ(::mkdir(dir.File("sub/deeper").c_str(), 0700), 0);
+    const QString folder = QString::fromStdString(dir.Path());
+    QtModalHost host;
+    Watchdog watchdog("typing a path and Return");
+
+    std::vector<std::function<void(FileChooser&)>> steps;
+    for (const char* typed : GetParam().typed)
+        steps.push_back([typed, folder](FileChooser& d) {
+            auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
+            edit->setText(QString(typed).replace("@", folder));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    QString shownAtEnd;
+    steps.push_back([&](FileChooser& d) { shownAtEnd = d.FolderText(); });
+    const QPointer<QTimer> script = WhileShown(steps, [](FileChooser& d) { d.reject(); });
+    const auto chosen = host.ChooseOpenFile(TFilePath::FromNative(dir.File("one.bin")));
+    delete script.data();
+
+    if (GetParam().chosen) {
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->Native(), dir.File(GetParam().chosen));
+    } else {
+        EXPECT_FALSE(chosen);
+        EXPECT_EQ(shownAtEnd, folder + "/sub/deeper");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileDialogTyped,
+    testing::Values(TypedPath{"AFileShown", {"one.bin"}, "one.bin"},
+                    TypedPath{"AFolderThenAFileInIt", {"sub", "inner.bin"}, "sub/inner.bin"},
+                    TypedPath{
+                        "APathThroughAFolderNotListedYet", {"sub/inner.bin"}, "sub/inner.bin"},
+                    TypedPath{"AFolderThenTheFolderAbove", {"sub/", "../one.bin"}, "one.bin"},
+                    TypedPath{"AFullPath", {"@/sub/inner.bin"}, "sub/inner.bin"},
+                    TypedPath{"AFileThatIsNotThere", {"sub/missing.bin"}, "sub/missing.bin"},
+                    TypedPath{"FoldersOnly", {"sub", "deeper", "."}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Return on the row of the list that shows the entry named native.
+void PressReturnOn(FileChooser& d, const QByteArray& native) {
+    auto* view = d.findChild<QTreeView*>("treeView");
+    const auto& entries = d.Entries().Entries();
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const FolderEntry& e) { return e.native == native; });
+    ASSERT_NE(found, entries.end()) << native.toStdString();
+    view->setFocus();
+    view->setCurrentIndex(d.Entries().index(static_cast<int>(found - entries.begin()), 0));
+    QTest::keyClick(view, Qt::Key_Return);
+}
+
+// Return on a row of the list: a folder's row goes there, keeping the name typed for saving, and
+// a file's row is the answer; the name typed is not taken as the answer besides.
+TEST(FileDialogTyped, ReturnOnARowGoesToItsFolderOrAnswersWithItsFile) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0700), 0);
+    dir.Write("sub/inner.bin", "1");
+    QtModalHost host;
+    Watchdog watchdog("Return on a row");
+    QString shown, kept;
+    WhileShown({[&](FileChooser& d) {
+                    d.findChild<QLineEdit*>("fileNameEdit")->setText("typed.bin");
+                    PressReturnOn(d, "sub");
+                },
+                [&](FileChooser& d) {
+                    shown = d.FolderText();
+                    kept = d.findChild<QLineEdit*>("fileNameEdit")->text();
+                }},
+               [](FileChooser& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseSaveFile(TFilePath::FromNative(dir.File("x"))));
+    EXPECT_EQ(shown, QString::fromStdString(dir.File("sub")));
+    EXPECT_EQ(kept, "typed.bin");
+
+    const QPointer<QTimer> script =
+        WhileShown({[&](FileChooser& d) { PressReturnOn(d, "inner.bin"); }, [](FileChooser&) {}},
+                   [](FileChooser& d) { d.reject(); });
+    const auto chosen = host.ChooseOpenFile(TFilePath::FromNative(dir.File("sub/x")));
+    delete script.data();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Native(), dir.File("sub/inner.bin"));
+}
+
+// Each name is listed, one not in UTF-8 too, and a row picked is the entry it shows, even beside
+// another entry whose name decodes the same.
+TEST(FileDialogNames, ARowPickedIsTheEntryItShowsWhateverItsBytes) {
+    TempDir dir;
+    dir.Write("\xFF.bin", "1");
+    dir.Write("\xFE.bin", "2");
+    QtModalHost host;
+    Watchdog watchdog("picking a name not in UTF-8");
+    const QPointer<QTimer> script =
+        WhileShown({[](FileChooser& d) { PressReturnOn(d, "\xFE.bin"); }, [](FileChooser&) {}},
+                   [](FileChooser& d) { d.reject(); });
+    const auto chosen = host.ChooseOpenFile(TFilePath::FromNative(dir.File("x")));
+    delete script.data();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Native(), dir.File("\xFE.bin"));
+}
+
+// A folder shown that was removed while the dialog was hidden gives way to the nearest folder
+// that is there.
+TEST(FileDialogKept, AFolderGoneGivesWayToTheNearestThere) {
+    TempDir dir;
+    const std::string gone = dir.File("gone/deeper");
+    ASSERT_EQ(::mkdir(dir.File("gone").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(gone.c_str(), 0700), 0);
+    QtModalHost host;
+    Watchdog watchdog("showing a folder that is gone");
+    WhileShown({}, [](FileChooser& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath::FromNative(gone + "/x.bin")));
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+    ASSERT_EQ(::rmdir(dir.File("gone").c_str()), 0);
+
+    QString shown;
+    WhileShown({[](FileChooser&) {}, [&](FileChooser& d) { shown = d.FolderText(); }},
+               [](FileChooser& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath()));
+    EXPECT_EQ(shown, QString::fromStdString(dir.Path()));
+}
+
+// The name box completes from the folder typed so far, listed when first typed.
+TEST(FileDialogNames, CompletesFromTheFolderTyped) {
+    TempDir dir;
+    for (const char* name : {"alpha.bin", "alpine.bin", "beta.bin"})
+        dir.Write(name, "x");
+    QtModalHost host;
+    Watchdog watchdog("completing a typed path");
+    int completions = -1;
+    QString first;
+    WhileShown({[&](FileChooser& d) {
+                    auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
+                    edit->setFocus();
+                    QTest::keyClicks(edit, QString::fromStdString(dir.Path()) + "/al");
+                },
+                [&](FileChooser& d) {
+                    QCompleter* completer = d.findChild<QLineEdit*>("fileNameEdit")->completer();
+                    completions = completer->completionCount();
+                    first = completer->currentCompletion();
+                }},
+               [](FileChooser& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath()));
+    EXPECT_EQ(completions, 2);
+    EXPECT_EQ(first, QString::fromStdString(dir.File("alpha.bin")));
+}
+
+// A file system that answers nothing until released: the window must go on answering, show
+// what was read before it stopped, and list the rest once it answers.
+class HeldFolders : public FolderSource {
+public:
+    bool Read(const QByteArray& folder, const std::function<bool(std::vector<FolderEntry>&)>& take,
+              int& errorNumber) override {
+        // Past the time after which what was read is shown.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<FolderEntry> early{{"early.bin", "early.bin", false, 1, 0}};
+        if (!take(early))
+            return true;
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [this] { return open_; });
+        lock.unlock();
+        return LocalFolders()->Read(folder, take, errorNumber);
+    }
+    void Release() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        released_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool open_ = false;
+};
+
+TEST(FileDialogBrowsing, StaysLiveWhileTheFileSystemDoesNotAnswer) {
+    TempDir dir;
+    dir.Write("later.bin", "1");
+    const auto held = std::make_shared<HeldFolders>();
+    UseFolderSource(held);
+    QtModalHost host;
+    Watchdog watchdog("a file system that does not answer");
+    bool earlyShown = false, laterShown = true, laterShownOnRelease = false;
+    QString typed;
+    WhileShown({[&](FileChooser& d) {
+                    earlyShown = Lists(d, "early.bin");
+                    laterShown = Lists(d, "later.bin");
+                    auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
+                    edit->setFocus();
+                    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(edit, QString::fromStdString(dir.Path()) + "/lat");
+                    typed = edit->text();
+                    held->Release();
+                },
+                [](FileChooser&) {},
+                [&](FileChooser& d) { laterShownOnRelease = Lists(d, "later.bin"); }},
+               [](FileChooser& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath::FromNative(dir.File("later.bin"))));
+    held->Release();
+    UseFolderSource(nullptr);
+    EXPECT_TRUE(earlyShown);
+    EXPECT_FALSE(laterShown);
+    EXPECT_EQ(typed, QString::fromStdString(dir.Path()) + "/lat");
+    EXPECT_TRUE(laterShownOnRelease);
 }
 
 } // namespace
