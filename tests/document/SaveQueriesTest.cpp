@@ -4,6 +4,7 @@
 #include "document/FileBlockSource.h"
 #include "document/MemorySource.h"
 #include "document/PieceTable.h"
+#include "tests/support/DocumentBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string Pattern(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    std::mt19937 random(seed);
-    for (char& byte : bytes)
-        byte = static_cast<char>(random());
-    return bytes;
-}
-
-std::span<const uint8_t> Bytes(const std::string& text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
-std::string Contents(const Document& document) {
-    std::string bytes(static_cast<size_t>(document.Size()), '\0');
-    document.Read(0, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()});
-    return bytes;
-}
 
 // Random edits of every kind, saves now and then: outside the unsaved ranges every byte is the
 // saved file's at its offset, and a run with a source offset holds the source's bytes there.

@@ -4,6 +4,7 @@
 #include "editor/DocumentSave.h"
 #include "document/FileBlockSource.h"
 #include "document/PieceTable.h"
+#include "tests/support/DocumentBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,24 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string Pattern(size_t size) {
-    std::string bytes(size, '\0');
-    std::mt19937 random(5);
-    for (char& byte : bytes)
-        byte = static_cast<char>(random());
-    return bytes;
-}
-
-std::span<const uint8_t> Bytes(const std::string& text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
-std::string Contents(const Document& document) {
-    std::string bytes(static_cast<size_t>(document.Size()), '\0');
-    document.Read(0, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()});
-    return bytes;
-}
 
 TOpenedFile Opened(const std::string& path) {
     struct stat info {};
@@ -55,7 +38,7 @@ protected:
 
     TempDir dir;
     const std::string path = dir.File("file");
-    const std::string original = Pattern(1 << 20);
+    const std::string original = Pattern(1 << 20, 5);
     TOpenedFile opened;
     std::unique_ptr<PieceTable> document;
 };

@@ -2,6 +2,7 @@
 // file whole, the user told what was done, and nothing left behind.
 #include "platform/RandomAccessFile.h"
 #include "platform/SafeSave.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -33,21 +34,11 @@ const std::string kNew(kSize, 'n');
 constexpr uid_t kSaver = 41002;
 
 std::string Read(const fs::path& path) {
-    std::string bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    std::vector<char> buffer(1 << 20);
-    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
-        bytes.append(buffer.data(), static_cast<size_t>(n));
-    if (fd >= 0)
-        ::close(fd);
-    return bytes;
+    return ReadFileBytes(path);
 }
 
 void Write(const fs::path& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
+    WriteFileBytes(path, bytes);
 }
 
 // Runs act in a child process, as user when given; its exit status, or -signal when killed.

@@ -2,6 +2,7 @@
 // are written, in place, behind a journal; a failure or a kill at any step leaves the old file.
 #include "platform/Exceptions.h"
 #include "platform/SafeSave.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -31,21 +32,11 @@ const std::string kOld(kSize, 'o');
 const std::vector<TSaveRange> kRanges = {{100, 10}, {300'000, 5000}, {900'000, 3}};
 
 std::string Read(const fs::path& path) {
-    std::string bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    std::vector<char> buffer(1 << 16);
-    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
-        bytes.append(buffer.data(), static_cast<size_t>(n));
-    if (fd >= 0)
-        ::close(fd);
-    return bytes;
+    return ReadFileBytes(path);
 }
 
 void Write(const fs::path& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0640);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
+    WriteFileBytes(path, bytes, 0640);
 }
 
 TOpenedFile Opened(const fs::path& path) {

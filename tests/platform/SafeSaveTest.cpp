@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileIdentity.h"
 #include "platform/RandomAccessFile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -97,22 +98,12 @@ Outcome SaveFirstMegabyteAsSaver(const std::string& path, const std::string&) {
     return SaveAsSaver(path, bytes);
 }
 
-void Write(const fs::path& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
+std::string Read(const fs::path& path) {
+    return ReadFileBytes(path);
 }
 
-std::string Read(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    std::string bytes;
-    char buffer[65536];
-    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, static_cast<size_t>(n));
-    if (fd >= 0)
-        ::close(fd);
-    return bytes;
+void Write(const fs::path& path, const std::string& bytes) {
+    WriteFileBytes(path, bytes);
 }
 
 struct stat StatOf(const fs::path& path) {
