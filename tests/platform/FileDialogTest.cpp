@@ -489,6 +489,17 @@ void PressReturnOn(FileChooser& d, const QByteArray& native) {
     QTest::keyClick(view, Qt::Key_Return);
 }
 
+// What the Open dialog, offering offered, gives when Return is pressed on the row named native.
+std::optional<TFilePath> OpenByReturnOn(QtModalHost& host, const QByteArray& native,
+                                        const std::string& offered) {
+    const QPointer<QTimer> script =
+        WhileShown({[native](FileChooser& d) { PressReturnOn(d, native); }, [](FileChooser&) {}},
+                   [](FileChooser& d) { d.reject(); });
+    const auto chosen = host.ChooseOpenFile(TFilePath::FromNative(offered));
+    delete script.data();
+    return chosen;
+}
+
 // Return on a row of the list: a folder's row goes there, keeping the name typed for saving, and
 // a file's row is the answer; the name typed is not taken as the answer besides.
 TEST(FileDialogTyped, ReturnOnARowGoesToItsFolderOrAnswersWithItsFile) {
@@ -511,11 +522,7 @@ TEST(FileDialogTyped, ReturnOnARowGoesToItsFolderOrAnswersWithItsFile) {
     EXPECT_EQ(shown, QString::fromStdString(dir.File("sub")));
     EXPECT_EQ(kept, "typed.bin");
 
-    const QPointer<QTimer> script =
-        WhileShown({[&](FileChooser& d) { PressReturnOn(d, "inner.bin"); }, [](FileChooser&) {}},
-                   [](FileChooser& d) { d.reject(); });
-    const auto chosen = host.ChooseOpenFile(TFilePath::FromNative(dir.File("sub/x")));
-    delete script.data();
+    const auto chosen = OpenByReturnOn(host, "inner.bin", dir.File("sub/x"));
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->Native(), dir.File("sub/inner.bin"));
 }
@@ -528,11 +535,7 @@ TEST(FileDialogNames, ARowPickedIsTheEntryItShowsWhateverItsBytes) {
     dir.Write("\xFE.bin", "2");
     QtModalHost host;
     Watchdog watchdog("picking a name not in UTF-8");
-    const QPointer<QTimer> script =
-        WhileShown({[](FileChooser& d) { PressReturnOn(d, "\xFE.bin"); }, [](FileChooser&) {}},
-                   [](FileChooser& d) { d.reject(); });
-    const auto chosen = host.ChooseOpenFile(TFilePath::FromNative(dir.File("x")));
-    delete script.data();
+    const auto chosen = OpenByReturnOn(host, "\xFE.bin", dir.File("x"));
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->Native(), dir.File("\xFE.bin"));
 }
