@@ -75,9 +75,11 @@ FileBlockSource::~FileBlockSource() {
     ::close(fd_);
 }
 
-// A change of the change time alone is taken for a write whose modification time was put back,
-// unless the file's links changed with it: a file renamed over this one, or a link made to it,
-// changes the time and not a byte.
+// The kernel's notices tell every write, even one whose modification time was put back; where
+// there are none, a change of the change time alone is taken for such a write, unless the file's
+// links changed with it (a file renamed over this one, or a link made to it, changes the time and
+// not a byte). With them, a change time that moved alone is a change of the file's mode, owner or
+// attributes, which leaves its bytes as they were.
 bool FileBlockSource::Changed() const {
     if (changed_.load(std::memory_order_acquire))
         return true;
@@ -98,7 +100,8 @@ bool FileBlockSource::Changed() const {
             const Identity now = IdentityOf(status);
             changed = now.device != identity_.device || now.inode != identity_.inode ||
                       now.size != identity_.size || now.modifiedNs != identity_.modifiedNs ||
-                      (now.changedNs != identity_.changedNs && now.links == identity_.links);
+                      (writes_ < 0 && now.changedNs != identity_.changedNs &&
+                       now.links == identity_.links);
             identity_.changedNs = now.changedNs;
             identity_.links = now.links;
         }

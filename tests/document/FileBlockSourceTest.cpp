@@ -158,6 +158,8 @@ TEST(FileBlockSourceTest, AFileWrittenUnderItIsReadNoMoreOneReplacedStaysReadabl
              std::filesystem::create_hard_link(d.File("file"), d.File("link"));
          },
          false},
+        {"permissions_changed",
+         [](const TempDir& d) { ASSERT_EQ(::chmod(d.File("file").c_str(), 0640), 0); }, false},
     };
     for (const OtherProgram& program : programs) {
         SCOPED_TRACE(program.name);
