@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
@@ -36,6 +37,8 @@ namespace {
 constexpr size_t kKnownFolders = 8;
 // How often the folder shown is read anew while the dialog is up.
 constexpr int kRelistMs = 2000;
+// The size the dialog opens at where the screen has room for it.
+constexpr QSize kDesignedSize(780, 480);
 
 QByteArray Join(const QByteArray& folder, const QByteArray& name) {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
@@ -336,7 +339,7 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     grid->addWidget(types_, 3, 1);
     grid->addWidget(cancel, 3, 2);
     grid->setColumnStretch(1, 1);
-    resize(780, 480);
+    resize(kDesignedSize);
 
     // Read anew on the lister's thread rather than watched: adding a watch looks the folder up on
     // this thread, and a slow mount would hold the window for it.
@@ -469,6 +472,7 @@ TFilePath FileChooser::Chosen(const TFilePath& offered) const {
 }
 
 void FileChooser::Showing() {
+    FitOnScreen();
     name_->setFocus();
     name_->selectAll();
     // Once the dialog is up: the listing's thread, reading and sorting, would otherwise take
@@ -478,6 +482,27 @@ void FileChooser::Showing() {
             GoTo(folder_);
     });
     relist_.start();
+}
+
+// A dialog larger than the screen's free room (a small screen, a large scale) would put its name
+// box and buttons out of reach: it is made to fit, its frame allowed for; Qt keeps it on the
+// screen.
+void FileChooser::FitOnScreen() {
+    const QWidget* over = parentWidget() ? parentWidget() : QApplication::activeWindow();
+    const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    constexpr int kFrame = 40;
+    const QSize room = screen->availableGeometry().size() - QSize(kFrame, 2 * kFrame);
+    const QSize size = kDesignedSize.boundedTo(room).expandedTo(minimumSizeHint());
+    resize(size);
+    // Narrower than designed, the name keeps the room: the other columns and the places give it.
+    const double share = static_cast<double>(size.width()) / kDesignedSize.width();
+    QHeaderView* header = view_->header();
+    header->resizeSection(FolderModel::Size, std::clamp(static_cast<int>(90 * share), 60, 90));
+    header->resizeSection(FolderModel::Type, std::clamp(static_cast<int>(130 * share), 70, 130));
+    if (auto* split = findChild<QSplitter*>(); split && share < 1)
+        split->setSizes({static_cast<int>(size.width() * 0.2), size.width()});
 }
 
 void FileChooser::Hidden() {

@@ -85,6 +85,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FitOnScreen();
     QString Resolved(const QString& typed) const;
     static QByteArray Native(const QString& path);
     std::shared_ptr<const Listing> Known(const QByteArray& folder) const;
