@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -296,6 +297,17 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     view_->header()->resizeSection(FolderModel::Modified,
                                    view_->fontMetrics().horizontalAdvance(latest) + 24);
 
+    // In the list's place rather than in a box of its own: the user, told why the list is empty,
+    // goes on to another folder without a window to dismiss first.
+    unreadable_ = new QLabel(view_->viewport());
+    unreadable_->setObjectName("folderMessage");
+    unreadable_->setAlignment(Qt::AlignCenter);
+    unreadable_->setWordWrap(true);
+    unreadable_->setMargin(12);
+    unreadable_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    unreadable_->hide();
+    view_->viewport()->installEventFilter(this);
+
     auto* split = new QSplitter(this);
     split->addWidget(places_);
     split->addWidget(view_);
@@ -422,6 +434,7 @@ void FileChooser::GoTo(const QByteArray& folder) {
         const std::shared_ptr<const Listing> known = Known(folder_);
         model_.Reset(known ? known->entries : std::vector<FolderEntry>());
         folderListed_ = known != nullptr;
+        ShowUnreadable(0); // it spoke of the folder left; this one's listing says anew
         ShowFolderPath();
     }
     lister_.List(folder_);
@@ -528,6 +541,7 @@ void FileChooser::Listed(const Listing& listing) {
         if (!folderListed_ || !SameEntries(model_.Listed(), listing.entries))
             ShowEntries(listing.entries);
         folderListed_ = true;
+        ShowUnreadable(listing.errorNumber);
     }
     if (listing.folder == completionFolder_ && read) {
         FillCompletions(Known(listing.folder));
@@ -573,6 +587,18 @@ void FileChooser::ShowEntries(const std::vector<FolderEntry>& entries) {
     view_->verticalScrollBar()->setValue(scrolled);
 }
 
+// A folder that is there but cannot be read would otherwise look merely empty.
+void FileChooser::ShowUnreadable(int errorNumber) {
+    if (errorNumber == 0) {
+        unreadable_->hide();
+        return;
+    }
+    unreadable_->setText(tr("This folder cannot be read: %1.")
+                             .arg(QString::fromLocal8Bit(std::strerror(errorNumber))));
+    unreadable_->setGeometry(view_->viewport()->rect());
+    unreadable_->show();
+}
+
 void FileChooser::Partial(const QByteArray& folder, const std::vector<FolderEntry>& more) {
     if (folder == folder_ && !folderListed_)
         model_.Append(more);
@@ -610,8 +636,11 @@ void FileChooser::Activated(const QModelIndex& index) {
 }
 
 // Return on a row of the list is the row's own answer; let through, the view would pass it on
-// to the dialog's default button as well, which would take the name box's text besides.
+// to the dialog's default button as well, which would take the name box's text besides. The
+// message over the list keeps to the list's size.
 bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
+    if (unreadable_ && watched == view_->viewport() && event->type() == QEvent::Resize)
+        unreadable_->setGeometry(view_->viewport()->rect());
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -17,6 +17,7 @@
 
 class QComboBox;
 class QCompleter;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -92,6 +93,7 @@ private:
     void Keep(const Listing& listing);
     void Listed(const Listing& listing);
     void ShowEntries(const std::vector<FolderEntry>& entries);
+    void ShowUnreadable(int errorNumber);
     void Partial(const QByteArray& folder, const std::vector<FolderEntry>& more);
     void NameEdited(const QString& text);
     void FillCompletions(std::shared_ptr<const Listing> listing);
@@ -119,6 +121,7 @@ private:
     QToolButton* up_;
     QListWidget* places_;
     QTreeView* view_;
+    QLabel* unreadable_ = nullptr; // over the list, why the folder shown could not be read
     QLineEdit* name_;
     QComboBox* types_;
     QPushButton* accept_;

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -32,6 +33,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -643,6 +645,67 @@ TEST(FileDialogBrowsing, StaysLiveWhileTheFileSystemDoesNotAnswer) {
     EXPECT_FALSE(laterShown);
     EXPECT_EQ(typed, QString::fromStdString(dir.Path()) + "/lat");
     EXPECT_TRUE(laterShownOnRelease);
+}
+
+// A file system that refuses to read one folder, as it does a folder of mode 0000 to any user
+// but root, who runs the suite.
+class RefusingFolders : public FolderSource {
+public:
+    RefusingFolders(QByteArray refused, int error) : refused_(std::move(refused)), error_(error) {}
+    bool Read(const QByteArray& folder, const std::function<bool(std::vector<FolderEntry>&)>& take,
+              int& errorNumber) override {
+        if (folder == refused_) {
+            errorNumber = error_;
+            return false;
+        }
+        return LocalFolders()->Read(folder, take, errorNumber);
+    }
+
+private:
+    const QByteArray refused_;
+    const int error_;
+};
+
+// A folder that is there but cannot be read says why where its list would be, and stays the
+// folder shown; the message goes as soon as a folder that can be read is shown.
+TEST(FileDialogBrowsing, SaysWhyAFolderCannotBeRead) {
+    for (const int error : {EACCES, EIO}) {
+        SCOPED_TRACE(std::strerror(error));
+        TempDir dir;
+        ASSERT_EQ(::mkdir(dir.File("locked").c_str(), 0700), 0);
+        dir.Write("locked/hidden.bin", "1");
+        const QByteArray locked = QFile::encodeName(QString::fromStdString(dir.File("locked")));
+        UseFolderSource(std::make_shared<RefusingFolders>(locked, error));
+        QtModalHost host;
+        Watchdog watchdog("showing a folder that cannot be read");
+        const auto message = [](FileChooser& d) {
+            auto* label = d.findChild<QLabel*>("folderMessage");
+            return label && label->isVisible() ? label->text() : QString();
+        };
+        QString refusedMessage, readableMessage, shown;
+        int refusedRows = -1;
+        bool readableListed = false;
+        WhileShown({[&](FileChooser& d) { d.GoTo(locked); },
+                    [&](FileChooser& d) {
+                        refusedMessage = message(d);
+                        refusedRows = d.Entries().rowCount();
+                        shown = d.FolderText();
+                        d.GoTo(QFile::encodeName(QString::fromStdString(dir.Path())));
+                    },
+                    [&](FileChooser& d) {
+                        readableMessage = message(d);
+                        readableListed = Lists(d, "locked");
+                    }},
+                   [](FileChooser& d) { d.reject(); });
+        EXPECT_FALSE(host.ChooseOpenFile(TFilePath::FromNative(dir.File("x"))));
+        UseFolderSource(nullptr);
+        EXPECT_EQ(refusedMessage, QString("This folder cannot be read: %1.")
+                                      .arg(QString::fromLocal8Bit(std::strerror(error))));
+        EXPECT_EQ(refusedRows, 0);
+        EXPECT_EQ(shown, QFile::decodeName(locked));
+        EXPECT_EQ(readableMessage, "");
+        EXPECT_TRUE(readableListed);
+    }
 }
 
 } // namespace
