@@ -16,7 +16,7 @@ inline constexpr uint32_t kVersion = 1;
 inline constexpr size_t kPreambleSize = sizeof kMagic + 4;
 inline constexpr size_t kRecordPrefix = 8; // length and CRC-32
 // The most bytes one step's record carries, so that a record costs at most this much memory; a
-// larger change is written as several replaces in one group.
+// larger change is written as several records of its kind in one group, each made as a replace.
 inline constexpr size_t kLargestStepBytes = size_t(1) << 20;
 
 enum class RecordKind : uint8_t {
