@@ -423,7 +423,7 @@ TEST(JournalReplay, RefusesAnUndoOrRedoWithoutItsBytesThatTheHistoryDoesNotMake)
          1},
         {"within a group",
          {{RecordKind::Replace, 0, 1, Bytes("xy")},
-          {RecordKind::GroupBegin},
+          {RecordKind::GroupBegin, 0, 0, {}},
           {RecordKind::UndoOwn, 0, 2, {}, 1}},
          2},
     };
