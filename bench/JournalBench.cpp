@@ -1,6 +1,7 @@
 // A typed cell written back with the recovery journal on, against the same write-back in a
 // window whose journal is off, in the same run: the journal's copy is all that typing pays. And a
-// paste of 64 MiB into a file whose changes are journaled, the window live.
+// paste of 64 MiB into a file whose changes are journaled, the window live; and the same for an
+// Insert Bytes of 64 MiB, its undo and redo, and the undo of a delete of it.
 #include "BenchImage.h"
 #include "EventLoopGap.h"
 #include "editor/CopyFormats.h"
@@ -118,5 +119,77 @@ void BM_PasteBytes64MiBJournaled(benchmark::State& state) {
     state.SetLabel("goal: longest_gap_ms < 50");
 }
 BENCHMARK(BM_PasteBytes64MiBJournaled)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Each insert lands in a fresh window on the file, and is undone and done again there: the redo
+// puts the 64 MiB back, which the journal records, and so does the undo of a delete of them. The
+// longest gap of each is its own counter.
+void BM_InsertBytes64MiBJournaled(benchmark::State& state) {
+    constexpr int64_t kInserted = int64_t{64} << 20;
+    SilentHost host;
+    QTemporaryDir folder;
+    const std::string file = folder.filePath("data.bin").toStdString();
+    std::ofstream(file, std::ios::binary) << std::string(1 << 20, 'x');
+    const char* kept = std::getenv("XDG_STATE_HOME");
+    const std::string previous = kept ? kept : "";
+    setenv("XDG_STATE_HOME", folder.filePath("state").toStdString().c_str(), 1);
+    double insertGap = 0, undoGap = 0, redoGap = 0, restoreGap = 0, insert = 0, durable = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TForm1>(nullptr);
+        form->OpenPath(TFilePath::FromNative(file));
+        host.answers = {"4000000", "5A"}; // hexadecimal: 64 MiB
+        state.ResumeTiming();
+        const auto started = Clock::now();
+        {
+            EventLoopGap loop;
+            form->InsertBytes1->Click();
+            insertGap = std::max(insertGap, loop.RunUntil([&] { return !form->Busy(); }));
+        }
+        insert += std::chrono::duration<double>(Clock::now() - started).count();
+        EditedFile& edited = *form->State().File;
+        if (edited.FileImage.Size() < kInserted || !edited.journal) {
+            state.SkipWithError("the insert did not land in a journaled file");
+            break;
+        }
+        {
+            EventLoopGap loop;
+            form->Undo1->Click();
+            undoGap = std::max(undoGap, loop.TakeLongest());
+        }
+        {
+            EventLoopGap loop;
+            form->Redo1->Click();
+            redoGap = std::max(redoGap, loop.TakeLongest());
+        }
+        if (edited.FileImage.Size() < kInserted)
+            state.SkipWithError("the redo did not put the bytes back");
+        // Deleted again, the undo of the delete puts them back.
+        form->ShowSelected({0, kInserted});
+        form->Delete1->Click();
+        {
+            EventLoopGap loop;
+            form->Undo1->Click();
+            restoreGap = std::max(restoreGap, loop.TakeLongest());
+        }
+        if (edited.FileImage.Size() < kInserted)
+            state.SkipWithError("the undo of the delete did not put the bytes back");
+        edited.journal->Flush();
+        durable += std::chrono::duration<double>(Clock::now() - started).count();
+        state.PauseTiming();
+        edited.DropJournal();
+        form.reset();
+        state.ResumeTiming();
+    }
+    setenv("XDG_STATE_HOME", previous.c_str(), 1);
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["insert_ms"] = 1000 * insert / n;
+    state.counters["all_on_disk_ms"] = 1000 * durable / n;
+    state.counters["insert_gap_ms"] = insertGap;
+    state.counters["undo_gap_ms"] = undoGap;
+    state.counters["redo_gap_ms"] = redoGap;
+    state.counters["undo_delete_gap_ms"] = restoreGap;
+    state.SetLabel("goal: each gap_ms < 50");
+}
+BENCHMARK(BM_InsertBytes64MiBJournaled)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

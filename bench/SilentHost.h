@@ -3,6 +3,8 @@
 
 #include "platform/ModalHost.h"
 
+#include <deque>
+
 class SilentHost : public TModalHost {
 public:
     SilentHost() { SetModalHost(this); }
@@ -18,9 +20,15 @@ public:
     std::optional<TFilePath> ChooseSaveFile(const TFilePath&) override { return {}; }
     std::optional<std::string> InputQuery(const std::string&, const std::string&,
                                           const std::string&) override {
-        return {};
+        if (answers.empty())
+            return {};
+        std::string answer = std::move(answers.front());
+        answers.pop_front();
+        return answer;
     }
     void RunModal(TForm&) override {}
 
     int64_t messages = 0;
+    // What the next input queries are answered, in turn; none once they are used up.
+    std::deque<std::string> answers;
 };

@@ -6,10 +6,13 @@
 #include "document/Document.h"
 #include "editor/OffsetInput.h"
 #include "editor/PageGeometry.h"
+#include "platform/BackgroundJob.h"
+#include "platform/BackgroundLimits.h"
 #include "platform/Exceptions.h"
 #include "platform/Keys.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
+#include "platform/ReleaseBehind.h"
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
@@ -92,14 +95,57 @@ void TForm1::InsertBytes1Click(TObject*) {
         ShowMessage("'" + *fill + "' is no byte: type 00 to FF.");
         return;
     }
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.assign(static_cast<size_t>(input.offset), *byte);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
+    using Bytes = std::vector<uint8_t>;
+    const auto size = static_cast<size_t>(input.offset);
+    // The block goes to the document as it is made, so that neither the document nor the
+    // journal copies it; a large one is filled behind the window.
+    const auto insert = [this](std::shared_ptr<const Bytes> bytes) {
+        const int64_t at = std::min(CursorOffset(), state_.FileImage().Size());
+        ReplaceFollowing({at, 0}, std::move(bytes), false);
+    };
+    if (input.offset <= BackgroundLimits().copyInOneGo) {
+        try {
+            insert(std::make_shared<const Bytes>(size, *byte));
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+        return;
     }
-    const int64_t at = std::min(CursorOffset(), state_.FileImage().Size());
-    ReplaceFollowing({at, 0}, bytes);
+    auto bytes = std::make_shared<std::shared_ptr<const Bytes>>();
+    ShowProgress("Making the bytes %p%", 0, 1);
+    work_.copy = std::make_unique<TBackgroundJob>(
+        [size, fill = *byte, bytes](TBackgroundJob::TWorker&) {
+            *bytes = std::make_shared<const Bytes>(size, fill);
+        },
+        [](int64_t) {},
+        [this, bytes, insert](const std::exception_ptr& error) {
+            work_.copy.reset();
+            HideProgress();
+            std::exception_ptr failed = error;
+            if (!failed) {
+                try {
+                    insert(*bytes);
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            }
+            // A block the document did not take goes back behind the window: freeing a large
+            // one takes long.
+            if (*bytes && bytes->use_count() == 1) {
+                auto* memory = const_cast<uint8_t*>((*bytes)->data());
+                const auto size = static_cast<int64_t>((*bytes)->size());
+                ReleaseBehind(std::shared_ptr<void>(std::const_pointer_cast<Bytes>(*bytes)), memory,
+                              size);
+            }
+            RunWaiting();
+            if (!failed)
+                return;
+            try {
+                std::rethrow_exception(failed);
+            } catch (const std::bad_alloc&) {
+                throw EOutOfMemory();
+            }
+        });
 }
 
 // One step: an insert, a delete, or a replace of another length.

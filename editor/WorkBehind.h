@@ -25,7 +25,7 @@ struct WorkBehind {
     std::unique_ptr<TBackgroundLoad> load;
     std::unique_ptr<TBackgroundJob> save;
     std::unique_ptr<TBackgroundJob> find;
-    // Copy As formatting, or Paste Bytes reading, a large text.
+    // Copy As formatting, or Paste Bytes reading, a large text; Insert Bytes filling a large block.
     std::unique_ptr<TBackgroundJob> copy;
     // Checksums of a large range.
     std::unique_ptr<TBackgroundJob> sums;

@@ -21,8 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<uint8_t> again = journal::EncodePreamble(contents.header);
     for (const JournalStep& step : contents.steps) {
+        const bool own =
+            step.kind == journal::RecordKind::UndoOwn || step.kind == journal::RecordKind::RedoOwn;
         const std::vector<uint8_t> record =
-            journal::EncodeStep(step.kind, step.at, step.removed, step.inserted);
+            own ? journal::EncodeOwnStep(step.kind, step.at, step.removed, step.insertedSize)
+                : journal::EncodeStep(step.kind, step.at, step.removed, step.inserted);
         again.insert(again.end(), record.begin(), record.end());
     }
     Require(again.size() == size - static_cast<size_t>(contents.unreadBytes) &&

@@ -1,7 +1,9 @@
 // What a recovery journal holds, as the writer and the reader share it. The file begins with the
 // magic and the version, then records: a length (of the payload), the CRC-32 of the payload, and
 // the payload, whose first byte tells its kind. The first record names the file the journal
-// belongs to; every later one is a step made to its document. Zeros may follow the last record:
+// belongs to; every later one is a step made to its document. An undo or a redo of a step the
+// journal itself holds may leave out the bytes it puts back (UndoOwn, RedoOwn: the change's
+// numbers alone), as a replay makes it as the undo or redo it is. Zeros may follow the last record:
 // room the writer set aside and had not filled. Numbers are little-endian.
 #pragma once
 
@@ -14,10 +16,19 @@ inline constexpr uint32_t kVersion = 1;
 inline constexpr size_t kPreambleSize = sizeof kMagic + 4;
 inline constexpr size_t kRecordPrefix = 8; // length and CRC-32
 // The most bytes one step's record carries, so that a record costs at most this much memory; a
-// larger change is written as several replaces in one group.
+// larger change is written as several records of its kind in one group, each made as a replace.
 inline constexpr size_t kLargestStepBytes = size_t(1) << 20;
 
-enum class RecordKind : uint8_t { Header = 1, Replace, Undo, Redo, GroupBegin, GroupEnd };
+enum class RecordKind : uint8_t {
+    Header = 1,
+    Replace,
+    Undo,
+    Redo,
+    GroupBegin,
+    GroupEnd,
+    UndoOwn,
+    RedoOwn
+};
 } // namespace journal
 
 // Which file stood at a path: a file replaced, rewritten or touched by another program since

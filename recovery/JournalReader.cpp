@@ -101,6 +101,14 @@ bool ParseStep(std::span<const uint8_t> payload, JournalStep& step) {
         step.inserted.assign(inserted.begin(), inserted.end());
         return true;
     }
+    case RecordKind::UndoOwn:
+    case RecordKind::RedoOwn:
+        if (cursor.Left() != 24)
+            return false;
+        step.at = static_cast<int64_t>(cursor.Number(8));
+        step.removed = static_cast<int64_t>(cursor.Number(8));
+        step.insertedSize = static_cast<int64_t>(cursor.Number(8));
+        return step.at >= 0 && step.removed >= 0 && step.insertedSize >= 0;
     default:
         return false;
     }
@@ -239,6 +247,19 @@ ReplayOutcome ReplayJournal(Document& document, const std::vector<JournalStep>& 
                 --groupDepth;
                 document.EndGroup();
                 break;
+            case RecordKind::UndoOwn:
+            case RecordKind::RedoOwn: {
+                const bool undo = step.kind == RecordKind::UndoOwn;
+                if (groupDepth != 0 || (undo ? undoable == 0 || !document.CanUndo()
+                                             : redoable == 0 || !document.CanRedo()))
+                    return refuse(index);
+                const DocumentChange change = undo ? document.Undo() : document.Redo();
+                if (change != DocumentChange{step.at, step.removed, step.insertedSize})
+                    return refuse(index);
+                undoable += undo ? -1 : 1;
+                redoable += undo ? 1 : -1;
+                break;
+            }
             case RecordKind::Undo:
                 if (groupDepth == 0 && undoable > 0 && document.CanUndo()) {
                     if (!Matches(document, document.Undo(), step))
@@ -263,6 +284,11 @@ ReplayOutcome ReplayJournal(Document& document, const std::vector<JournalStep>& 
                     return refuse(index);
                 document.Replace({step.at, step.removed}, step.inserted);
                 redoable = 0;
+                // An undo made as a replace is none to take back: undoing it would do the step
+                // it undid again, where the user's next undo takes back the one below that,
+                // which is no step of this replay either.
+                if (step.kind == RecordKind::Undo)
+                    break;
                 if (groupDepth == 0 || !groupCounted)
                     ++undoable;
                 groupCounted = groupCounted || groupDepth > 0;

@@ -16,6 +16,8 @@ struct JournalStep {
     int64_t at = 0;
     int64_t removed = 0;
     std::vector<uint8_t> inserted;
+    // For UndoOwn and RedoOwn, which leave the bytes out: how many the step put back.
+    int64_t insertedSize = 0;
 };
 
 struct JournalContents {

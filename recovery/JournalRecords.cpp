@@ -89,4 +89,14 @@ std::vector<uint8_t> EncodeStep(RecordKind kind, int64_t at, int64_t removed,
     SealRecord(out);
     return out;
 }
+
+std::vector<uint8_t> EncodeOwnStep(RecordKind kind, int64_t at, int64_t removed, int64_t inserted) {
+    std::vector<uint8_t> out(kRecordPrefix);
+    out.push_back(static_cast<uint8_t>(kind));
+    Put(out, static_cast<uint64_t>(at), 8);
+    Put(out, static_cast<uint64_t>(removed), 8);
+    Put(out, static_cast<uint64_t>(inserted), 8);
+    SealRecord(out);
+    return out;
+}
 } // namespace journal

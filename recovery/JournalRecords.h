@@ -15,6 +15,8 @@ std::vector<uint8_t> EncodePreamble(const JournalHeader& header);
 // so that each can be applied again as a replace on its own; no fields for a group's edges.
 std::vector<uint8_t> EncodeStep(RecordKind kind, int64_t at = 0, int64_t removed = 0,
                                 std::span<const uint8_t> inserted = {});
+// An UndoOwn or RedoOwn: the change made, and how many bytes it put back, without them.
+std::vector<uint8_t> EncodeOwnStep(RecordKind kind, int64_t at, int64_t removed, int64_t inserted);
 // The bytes of a Replace, Undo or Redo record in front of its inserted bytes.
 inline constexpr size_t kStepHead = kRecordPrefix + 1 + 16;
 // Fills the first kStepHead bytes of record, whose inserted bytes follow them, and seals it.

@@ -193,6 +193,27 @@ void RecoveryJournal::Append(std::span<const uint8_t> record) {
         wake_.notify_one();
 }
 
+bool RecoveryJournal::Retraced(journal::RecordKind kind) {
+    using journal::RecordKind;
+    if (kind == RecordKind::Undo && groupDepth_ == 0 && undoable_ > 0) {
+        --undoable_;
+        ++redoable_;
+        return true;
+    }
+    if (kind == RecordKind::Redo && groupDepth_ == 0 && redoable_ > 0) {
+        --redoable_;
+        ++undoable_;
+        return true;
+    }
+    redoable_ = 0;
+    if (kind == RecordKind::Undo)
+        return false;
+    if (groupDepth_ == 0 || !groupCounted_)
+        ++undoable_;
+    groupCounted_ = groupCounted_ || groupDepth_ > 0;
+    return false;
+}
+
 void RecoveryJournal::Record(const Document& document, const DocumentChange& change,
                              ChangeKind kind) {
     if (failed_ || fd_ < 0)
@@ -201,8 +222,18 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
                           : kind == ChangeKind::Redo ? journal::RecordKind::Redo
                                                      : journal::RecordKind::Replace;
     const auto count = static_cast<size_t>(change.inserted);
+    // The replay makes the very undo or redo again: the bytes it puts back are in the document
+    // already, and a large step is not read out of it.
+    if (Retraced(stepKind) && count > kQueuedBytes) {
+        Append(journal::EncodeOwnStep(stepKind == journal::RecordKind::Undo
+                                          ? journal::RecordKind::UndoOwn
+                                          : journal::RecordKind::RedoOwn,
+                                      change.at, change.removed, change.inserted));
+        return;
+    }
     // A change too large for one record is written as the replaces that make it, in one group:
-    // its bytes come back whole, as one undoable step.
+    // its bytes come back whole, as one undoable step. Each keeps the change's kind, so that the
+    // replay tells an undo made as replaces from a step it may take back.
     const bool split = count > journal::kLargestStepBytes;
     if (split && groupDepth_ == 0)
         Append(journal::EncodeStep(journal::RecordKind::GroupBegin));
@@ -218,7 +249,7 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
             const size_t part = std::min(count - done, journal::kLargestStepBytes);
             const int64_t at = change.at + static_cast<int64_t>(done);
             Queued queued{std::vector<uint8_t>(journal::kStepHead + (sharing ? 0 : part)), false,
-                          split ? journal::RecordKind::Replace : stepKind, at, removed};
+                          stepKind, at, removed};
             if (sharing) {
                 queued.shared = shared;
                 queued.inserted = std::span(*shared).subspan(done, part);
@@ -246,7 +277,7 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
         const int64_t at = change.at + static_cast<int64_t>(done);
         if (part > 0)
             document.Read(at, std::span(record_).subspan(journal::kStepHead));
-        journal::SealStep(record_, split ? journal::RecordKind::Replace : stepKind, at, removed);
+        journal::SealStep(record_, stepKind, at, removed);
         Append(record_);
         removed = 0;
         done += part;
@@ -258,6 +289,8 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
 }
 
 void RecoveryJournal::RecordGroup(GroupEdge edge) {
+    if (edge == GroupEdge::Begin && groupDepth_ == 0)
+        groupCounted_ = false;
     groupDepth_ += edge == GroupEdge::Begin ? 1 : -1;
     Append(journal::EncodeStep(edge == GroupEdge::Begin ? journal::RecordKind::GroupBegin
                                                         : journal::RecordKind::GroupEnd));

@@ -87,6 +87,13 @@ private:
     std::deque<Queued> queue_;
     void WriteQueued(std::unique_lock<std::mutex>& lock);
     int groupDepth_ = 0;
+    // The replay's own count of the steps it may undo and redo, kept as the reader keeps it, so
+    // that a large undo or redo of a step this journal holds is written without its bytes.
+    int64_t undoable_ = 0;
+    int64_t redoable_ = 0;
+    bool groupCounted_ = false;
+    // Whether the step being recorded is one the replay makes as the undo or redo it is.
+    bool Retraced(journal::RecordKind kind);
     std::vector<uint8_t> record_;
 
     mutable std::mutex mutex_;

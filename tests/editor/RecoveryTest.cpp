@@ -7,6 +7,7 @@
 #include "recovery/RecoveryJournal.h"
 #include "tests/support/EditingFixture.h"
 
+#include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
 #include "platform/StatusBar.h"
 
@@ -241,6 +242,38 @@ TEST_F(Recovery, TheBytesOfADocumentOfNoFileAreJournaledUntilSaved) {
     form->SaveAs1->Click();
     EXPECT_EQ(dir.Read("typed.bin"), "A");
     EXPECT_TRUE(Journals().empty());
+}
+
+// A large Insert Bytes is filled behind the window and handed to the document, which the journal
+// shares it with; its redo is journaled as the redo it is, without its bytes.
+TEST_F(Recovery, ALargeInsertOfBytesIsMadeBehindTheWindowAndJournaled) {
+    BackgroundLimits().copyInOneGo = 8;
+    struct Restored {
+        ~Restored() { BackgroundLimits() = {}; }
+    } restored;
+    const std::string path = MakeFile("data.bin", "abcdef");
+    Open(path);
+    Select(3, 1);
+    host.inputReplies = {std::string("50000"), std::string("5A")}; // 327680 bytes
+    form->InsertBytes1->Click();
+    EXPECT_TRUE(form->Busy());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->Busy(); }, 10000));
+    const std::string inserted = "ab" + std::string(327680, 'Z') + "cdef";
+    EXPECT_EQ(ImageBytes(), inserted);
+    EXPECT_EQ(Panel(1), "Length : 327686");
+    form->Undo1->Click();
+    EXPECT_EQ(ImageBytes(), "abcdef") << "one step";
+    form->Redo1->Click();
+    form->State().File->FlushJournal();
+    const std::vector<FoundJournal> journals = Journals();
+    ASSERT_EQ(journals.size(), 1u);
+    const JournalContents contents = ReadJournalFile(journals[0].path);
+    ContiguousDocument recovered(Bytes("abcdef"));
+    EXPECT_EQ(ReplayJournal(recovered, contents.steps).refused, 0);
+    std::vector<uint8_t> replayed(static_cast<size_t>(recovered.Size()));
+    recovered.Read(0, replayed);
+    EXPECT_EQ(std::string(replayed.begin(), replayed.end()), inserted);
+    EXPECT_EQ(contents.steps.back().kind, journal::RecordKind::RedoOwn);
 }
 
 // They come back at the next start as a document of no file, unsaved and undoable.

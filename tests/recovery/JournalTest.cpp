@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -320,6 +321,119 @@ TEST(JournalWriter, KeepsTheOrderOfSmallStepsMadeWhileALargeOneIsWritten) {
     ContiguousDocument recovered(Bytes("abcd"));
     ReplayJournal(recovered, contents.steps);
     EXPECT_EQ(Contents(recovered), Contents(document));
+}
+
+std::vector<uint8_t> Pattern(size_t size, int step) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * step);
+    return bytes;
+}
+
+std::vector<RecordKind> Kinds(const JournalContents& contents) {
+    std::vector<RecordKind> kinds;
+    for (const JournalStep& step : contents.steps)
+        kinds.push_back(step.kind);
+    return kinds;
+}
+
+// The bytes an undo or a redo of a step the journal holds puts back are in the replayed document
+// already: a large one is written without them, and made again as the undo or redo it is.
+TEST(JournalWriter, WritesALargeUndoOrRedoOfItsOwnStepWithoutItsBytes) {
+    const size_t large = journal::kLargestStepBytes * 2;
+    TempDir folder;
+    const std::vector<uint8_t> original = Pattern(large + 2, 7);
+    ContiguousDocument document(original);
+    {
+        RecoveryJournal journal(folder.File("j.journal"), Header());
+        Listen(document, journal);
+        document.Replace({1, static_cast<int64_t>(large)}, {}); // the undo puts large back
+        document.Undo();
+        document.Redo();
+        document.Undo();
+        document.Replace({0, 0}, Pattern(large, 3)); // the redo puts large back
+        document.Undo();
+        document.Redo();
+    }
+    EXPECT_LT(std::ifstream(folder.File("j.journal"), std::ios::ate).tellg(),
+              static_cast<std::streamoff>(large + large / 2))
+        << "the bytes put back are written once, with the insert that made them";
+    const JournalContents contents = ReadJournalFile(folder.File("j.journal"));
+    EXPECT_EQ(Kinds(contents),
+              (std::vector{RecordKind::Replace, RecordKind::UndoOwn, RecordKind::Redo,
+                           RecordKind::UndoOwn, RecordKind::GroupBegin, RecordKind::Replace,
+                           RecordKind::Replace, RecordKind::GroupEnd, RecordKind::Undo,
+                           RecordKind::RedoOwn}));
+    ContiguousDocument recovered(original);
+    const ReplayOutcome outcome = ReplayJournal(recovered, contents.steps);
+    EXPECT_EQ(outcome.refused, 0);
+    EXPECT_EQ(Contents(recovered), Contents(document));
+    recovered.Undo();
+    EXPECT_EQ(Contents(recovered), original) << "the history comes back as it was made";
+    EXPECT_FALSE(recovered.CanUndo());
+}
+
+// A journal begun after a save holds undos and redos of steps made before it, one of them too
+// large for a record: each is made as a replace, and is no step of the replay to take back.
+TEST(JournalWriter, UndoesAndRedoesStepsMadeBeforeItAsReplaces) {
+    const size_t large = journal::kLargestStepBytes * 3 / 2;
+    TempDir folder;
+    ContiguousDocument document(Pattern(large + 8, 5));
+    document.Replace({2, 2}, Bytes("AB"));
+    document.Replace({1, static_cast<int64_t>(large)}, Bytes("c"));
+    const std::vector<uint8_t> begun = Contents(document);
+    {
+        RecoveryJournal journal(folder.File("j.journal"), Header());
+        Listen(document, journal);
+        document.Undo(); // puts large back
+        document.Undo();
+        document.Redo();
+        document.Redo();
+        document.Undo();
+        document.Replace({0, 1}, Bytes("d"));
+        document.Undo();
+        document.Undo();
+    }
+    const JournalContents contents = ReadJournalFile(folder.File("j.journal"));
+    ContiguousDocument recovered(begun);
+    const ReplayOutcome outcome = ReplayJournal(recovered, contents.steps);
+    EXPECT_EQ(outcome.refused, 0);
+    EXPECT_EQ(Contents(recovered), Contents(document));
+}
+
+struct ForgedOwnCase {
+    const char* name;
+    std::vector<JournalStep> steps;
+    int64_t applied;
+};
+
+// An undo or redo without its bytes that does not fit the replay's history stops the replay:
+// the bytes it stands for are nowhere else.
+TEST(JournalReplay, RefusesAnUndoOrRedoWithoutItsBytesThatTheHistoryDoesNotMake) {
+    const std::vector<ForgedOwnCase> cases{
+        {"nothing to undo", {{RecordKind::UndoOwn, 0, 0, {}, 2}}, 0},
+        {"nothing to redo",
+         {{RecordKind::Replace, 0, 0, Bytes("xy")}, {RecordKind::RedoOwn, 0, 0, {}, 2}},
+         1},
+        {"another change",
+         {{RecordKind::Replace, 0, 1, Bytes("xy")}, {RecordKind::UndoOwn, 0, 2, {}, 2}},
+         1},
+        {"an undo made as a replace",
+         {{RecordKind::Undo, 0, 1, Bytes("Q")}, {RecordKind::UndoOwn, 0, 1, {}, 1}},
+         1},
+        {"within a group",
+         {{RecordKind::Replace, 0, 1, Bytes("xy")},
+          {RecordKind::GroupBegin, 0, 0, {}},
+          {RecordKind::UndoOwn, 0, 2, {}, 1}},
+         2},
+    };
+    for (const ForgedOwnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContiguousDocument document(Bytes("abc"));
+        const ReplayOutcome outcome = ReplayJournal(document, c.steps);
+        EXPECT_EQ(outcome.applied, c.applied);
+        EXPECT_EQ(outcome.refused, static_cast<int64_t>(c.steps.size()) - c.applied);
+    }
 }
 
 class StateFolder : public testing::Test {
