@@ -30,6 +30,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The journals' folder for one benchmark, the one before it given back at its end.
+class StateHome {
+public:
+    StateHome() {
+        const char* kept = std::getenv("XDG_STATE_HOME");
+        previous_ = kept ? kept : "";
+    }
+    ~StateHome() { setenv("XDG_STATE_HOME", previous_.c_str(), 1); }
+    StateHome(const StateHome&) = delete;
+    StateHome& operator=(const StateHome&) = delete;
+    void Use(const std::string& folder) const { setenv("XDG_STATE_HOME", folder.c_str(), 1); }
+
+private:
+    std::string previous_;
+};
+
 void BM_CellWriteBackJournaled(benchmark::State& state) {
     SilentHost host;
     QTemporaryDir folder;
@@ -42,15 +58,14 @@ void BM_CellWriteBackJournaled(benchmark::State& state) {
     mkdir((openState + "/orlimo").c_str(), 0755);
     chmod((openState + "/orlimo").c_str(), 0755);
 
-    const char* kept = std::getenv("XDG_STATE_HOME");
-    const std::string previous = kept ? kept : "";
+    const StateHome stateHome;
     TForm1 journaled(nullptr);
     TForm1 plain(nullptr);
     journaled.OpenPath(TFilePath::FromNative(file));
     plain.OpenPath(TFilePath::FromNative(file));
-    setenv("XDG_STATE_HOME", privateState.c_str(), 1);
+    stateHome.Use(privateState);
     TimedWriteBack(journaled, 0);
-    setenv("XDG_STATE_HOME", openState.c_str(), 1);
+    stateHome.Use(openState);
     TimedWriteBack(plain, 0);
 
     double journaledSeconds = 0;
@@ -64,7 +79,6 @@ void BM_CellWriteBackJournaled(benchmark::State& state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    setenv("XDG_STATE_HOME", previous.c_str(), 1);
     const auto count = static_cast<double>(state.iterations());
     state.counters["journaled_us"] = 1e6 * journaledSeconds / count;
     state.counters["plain_us"] = 1e6 * plainSeconds / count;
@@ -81,9 +95,8 @@ void BM_PasteBytes64MiBJournaled(benchmark::State& state) {
     QTemporaryDir folder;
     const std::string file = folder.filePath("data.bin").toStdString();
     std::ofstream(file, std::ios::binary) << std::string(1 << 20, 'x');
-    const char* kept = std::getenv("XDG_STATE_HOME");
-    const std::string previous = kept ? kept : "";
-    setenv("XDG_STATE_HOME", folder.filePath("state").toStdString().c_str(), 1);
+    const StateHome stateHome;
+    stateHome.Use(folder.filePath("state").toStdString());
     const std::string text = FormatBytes(PatternBytes(kPasted), CopyFormat::Hex);
     QGuiApplication::clipboard()->setText(
         QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
@@ -110,7 +123,6 @@ void BM_PasteBytes64MiBJournaled(benchmark::State& state) {
         form.reset();
         state.ResumeTiming();
     }
-    setenv("XDG_STATE_HOME", previous.c_str(), 1);
     const auto n = static_cast<double>(state.iterations());
     state.counters["paste_ms"] = 1000 * paste / n;
     state.counters["on_disk_ms"] = 1000 * durable / n;
@@ -129,9 +141,8 @@ void BM_InsertBytes64MiBJournaled(benchmark::State& state) {
     QTemporaryDir folder;
     const std::string file = folder.filePath("data.bin").toStdString();
     std::ofstream(file, std::ios::binary) << std::string(1 << 20, 'x');
-    const char* kept = std::getenv("XDG_STATE_HOME");
-    const std::string previous = kept ? kept : "";
-    setenv("XDG_STATE_HOME", folder.filePath("state").toStdString().c_str(), 1);
+    const StateHome stateHome;
+    stateHome.Use(folder.filePath("state").toStdString());
     double insertGap = 0, undoGap = 0, redoGap = 0, restoreGap = 0, insert = 0, durable = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -180,7 +191,6 @@ void BM_InsertBytes64MiBJournaled(benchmark::State& state) {
         form.reset();
         state.ResumeTiming();
     }
-    setenv("XDG_STATE_HOME", previous.c_str(), 1);
     const auto n = static_cast<double>(state.iterations());
     state.counters["insert_ms"] = 1000 * insert / n;
     state.counters["all_on_disk_ms"] = 1000 * durable / n;

@@ -11,7 +11,6 @@
 #include "platform/Clipboard.h"
 #include "platform/Exceptions.h"
 #include "platform/ModalHost.h"
-#include "platform/ReleaseBehind.h"
 #include "platform/StringGrid.h"
 
 #include <algorithm>
@@ -124,13 +123,7 @@ void TForm1::PasteBytes1Click(TObject*) {
             HideProgress();
             if (!error)
                 PasteBytes(*bytes);
-            // Bytes the document did not take (a paste refused) go back behind the window.
-            if (*bytes && bytes->use_count() == 1) {
-                auto* memory = const_cast<uint8_t*>((*bytes)->data());
-                const auto size = static_cast<int64_t>((*bytes)->size());
-                ReleaseBehind(std::shared_ptr<void>(std::const_pointer_cast<Bytes>(*bytes)), memory,
-                              size);
-            }
+            ReleaseUntaken(*bytes);
             RunWaiting();
             if (error)
                 std::rethrow_exception(error);

@@ -12,7 +12,6 @@
 #include "platform/Keys.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
-#include "platform/ReleaseBehind.h"
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
@@ -129,14 +128,7 @@ void TForm1::InsertBytes1Click(TObject*) {
                     failed = std::current_exception();
                 }
             }
-            // A block the document did not take goes back behind the window: freeing a large
-            // one takes long.
-            if (*bytes && bytes->use_count() == 1) {
-                auto* memory = const_cast<uint8_t*>((*bytes)->data());
-                const auto size = static_cast<int64_t>((*bytes)->size());
-                ReleaseBehind(std::shared_ptr<void>(std::const_pointer_cast<Bytes>(*bytes)), memory,
-                              size);
-            }
+            ReleaseUntaken(*bytes);
             RunWaiting();
             if (!failed)
                 return;

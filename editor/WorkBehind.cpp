@@ -1,5 +1,7 @@
 #include "editor/WorkBehind.h"
 
+#include "platform/ReleaseBehind.h"
+
 WorkBehind::~WorkBehind() {
     find.reset();
     copy.reset();
@@ -8,4 +10,13 @@ WorkBehind::~WorkBehind() {
     if (save)
         save->Wait();
     save.reset();
+}
+
+void ReleaseUntaken(std::shared_ptr<const std::vector<uint8_t>>& bytes) {
+    if (!bytes || bytes.use_count() != 1)
+        return;
+    auto* memory = const_cast<uint8_t*>(bytes->data());
+    const auto size = static_cast<int64_t>(bytes->size());
+    ReleaseBehind(std::const_pointer_cast<std::vector<uint8_t>>(std::move(bytes)), memory, size);
+    bytes.reset();
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct WorkBehind {
     WorkBehind() = default;
@@ -35,3 +36,7 @@ struct WorkBehind {
     int64_t progressDone = 0;
     int64_t progressTotal = 0;
 };
+
+// Bytes a job made for the document that the document did not take (a change refused, or one
+// that failed) go behind the window: freeing a large block takes long. bytes is left empty.
+void ReleaseUntaken(std::shared_ptr<const std::vector<uint8_t>>& bytes);

@@ -70,14 +70,6 @@ bool SaveKilledPartWay(const fs::path& path, std::optional<uid_t> user = std::nu
            }) == -SIGKILL;
 }
 
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class InterruptedSave : public testing::Test {
 protected:
     void SetUp() override {
@@ -99,9 +91,9 @@ protected:
 
     // Nothing of the save stays in the folder or in the cache.
     void ExpectNothingLeft(const std::vector<std::string>& files) {
-        EXPECT_EQ(Names(folder), files);
+        EXPECT_EQ(FolderNames(folder), files);
         if (fs::exists(cache / "orlimo")) {
-            EXPECT_EQ(Names(cache / "orlimo"), std::vector<std::string>{});
+            EXPECT_EQ(FolderNames(cache / "orlimo"), std::vector<std::string>{});
         }
     }
 
@@ -145,7 +137,7 @@ TEST_F(InterruptedSave, InPlaceWithItsJournalInTheCacheIsRolledBackAtTheNextStar
     ::chown(target.c_str(), kSaver, kSaver);
     ASSERT_TRUE(SaveKilledPartWay(target, kSaver));
     ASSERT_NE(Read(target), kOld);
-    EXPECT_FALSE(Names(cache / "orlimo").empty()) << "the journal";
+    EXPECT_FALSE(FolderNames(cache / "orlimo").empty()) << "the journal";
 
     EXPECT_TRUE(RecoverInterruptedSaves().empty()) << "another user's journal is not touched";
     EXPECT_EQ(InChild(kSaver, [] { return static_cast<int>(RecoverInterruptedSaves().size()); }),
@@ -159,7 +151,7 @@ TEST_F(InterruptedSave, InPlaceWithItsJournalInTheCacheIsRolledBackAtTheNextStar
 TEST_F(InterruptedSave, RenameLeavesTheFileWholeAndItsTemporaryGoesAtTheNextOpen) {
     ASSERT_TRUE(SaveKilledPartWay(target));
     EXPECT_TRUE(Read(target) == kOld);
-    EXPECT_EQ(Names(folder).size(), 2u) << "the temporary file";
+    EXPECT_EQ(FolderNames(folder).size(), 2u) << "the temporary file";
 
     EXPECT_TRUE(RecoverInterruptedSaves(TFilePath::FromNative(target.string())).empty());
     (void)OpenFileOnDisk(TFilePath::FromNative(target.string()));
@@ -197,7 +189,7 @@ TEST_F(InterruptedSave, AFileReplacedMeanwhileKeepsTheOldContentsAside) {
     EXPECT_NE(told[0].find("no longer the file it was"), std::string::npos) << told[0];
     EXPECT_EQ(Read(target), "a new file under the old name");
     std::vector<std::string> kept;
-    for (const std::string& name : Names(folder))
+    for (const std::string& name : FolderNames(folder))
         if (name.ends_with(".old"))
             kept.push_back(Read(folder / name));
     EXPECT_TRUE(kept == std::vector<std::string>{kOld});
@@ -323,9 +315,9 @@ protected:
             EXPECT_TRUE(whole) << "killed at " << calls[i] << " #" << nth;
             EXPECT_LE(told, 1) << "killed at " << calls[i] << " #" << nth;
             EXPECT_TRUE(told == 0 || now == old) << "told of a roll-back that did not happen";
-            EXPECT_EQ(Names(folder), names) << "killed at " << calls[i] << " #" << nth;
+            EXPECT_EQ(FolderNames(folder), names) << "killed at " << calls[i] << " #" << nth;
             if (fs::exists(cache / "orlimo")) {
-                EXPECT_EQ(Names(cache / "orlimo"), std::vector<std::string>{})
+                EXPECT_EQ(FolderNames(cache / "orlimo"), std::vector<std::string>{})
                     << "killed at " << calls[i] << " #" << nth;
             }
             if (!whole || HasFailure())

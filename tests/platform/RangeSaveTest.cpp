@@ -53,14 +53,6 @@ std::string WithRanges(std::string bytes) {
     return bytes;
 }
 
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (fs::exists(folder))
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-    return names;
-}
-
 // What the observer of the save's steps does, for the one test running.
 struct Seam {
     std::string step;
@@ -120,9 +112,9 @@ protected:
     }
 
     void ExpectNothingLeft() {
-        EXPECT_EQ(Names(folder), std::vector<std::string>{"file.bin"});
-        EXPECT_EQ(Names(state / "orlimo"), std::vector<std::string>{});
-        EXPECT_EQ(Names(cache / "orlimo"), std::vector<std::string>{});
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"file.bin"});
+        EXPECT_EQ(FolderNames(state / "orlimo"), std::vector<std::string>{});
+        EXPECT_EQ(FolderNames(cache / "orlimo"), std::vector<std::string>{});
     }
 
     TempDir dir;
@@ -286,7 +278,7 @@ TEST(FullDiskSave, IsFoundBeforeAByteIsWritten) {
     SetSaveStepObserver(nullptr);
     EXPECT_FALSE(allocated);
     EXPECT_TRUE(Read(target) == old);
-    EXPECT_EQ(Names(mount), std::vector<std::string>{"file.bin"});
+    EXPECT_EQ(FolderNames(mount), std::vector<std::string>{"file.bin"});
     ::umount2(mount.c_str(), MNT_DETACH);
 }
 
@@ -311,7 +303,7 @@ TEST(LaidOutSave, RefusesContentsLargerThanMemoryAllows) {
         EXPECT_NE(refused.Notice().find("Nothing was written."), std::string::npos);
     }
     EXPECT_TRUE(Read(target) == kOld);
-    EXPECT_EQ(Names(dir.Path()).size(), 2u);
+    EXPECT_EQ(FolderNames(dir.Path()).size(), 2u);
 }
 
 } // namespace
@@ -358,7 +350,7 @@ TEST_F(RangeSave, AJournalInTheStateFolderIsRolledBackAtTheNextOpen) {
                          return 0;
                      }),
               -SIGKILL);
-    EXPECT_EQ(Names(state / "orlimo").size(), 1u) << "the journal stands in the state folder";
+    EXPECT_EQ(FolderNames(state / "orlimo").size(), 1u) << "the journal stands in the state folder";
     EXPECT_EQ(AsUser(kSaver,
                      [&] {
                          const std::vector<std::string> told = RecoverInterruptedSaves(path);
