@@ -32,10 +32,10 @@ int64_t Scaled(int64_t size) {
                       : size;
 }
 
-TOpenedFile Opened(const std::string& path) {
+FileIdentity Opened(const std::string& path) {
     struct stat info {};
     (void)::stat(path.c_str(), &info);
-    return TOpenedFile::Of(info);
+    return FileIdentity::Of(info);
 }
 
 // The fsyncs of the saved file, of the journal's folder, and of the rest (the journal and its
@@ -67,7 +67,7 @@ void BM_SaveOneByteOfAHugeSparseFile(benchmark::State& state) {
     const std::string path = NewPath();
     (void)::truncate(path.c_str(), size);
     auto document = std::make_unique<PieceTable>(std::make_shared<FileBlockSource>(path));
-    TOpenedFile opened = Opened(path);
+    FileIdentity opened = Opened(path);
     countedFile = static_cast<ino_t>(opened.inode);
     fileSyncs = otherSyncs = folderSyncs = 0;
     SetSaveStepObserver(CountSyncs);
@@ -80,7 +80,7 @@ void BM_SaveOneByteOfAHugeSparseFile(benchmark::State& state) {
         const int64_t at = size / 2 + value * 4096;
         document->Replace({at, 1}, {&value, 1});
         auto t0 = Clock::now();
-        TOpenedFile saved;
+        FileIdentity saved;
         SaveDocument(*document, TFilePath::FromNative(path), {}, opened, &saved);
         saveSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
         document->MarkSaved();
@@ -123,7 +123,7 @@ void BM_SaveAfterAnInsertVsCp(benchmark::State& state) {
         ::close(fd);
     }
     auto document = std::make_unique<PieceTable>(std::make_shared<FileBlockSource>(path));
-    TOpenedFile opened = Opened(path);
+    FileIdentity opened = Opened(path);
     const std::string copy = path + ".cp";
     const std::string command = "cp " + path + " " + copy;
     double saveSeconds = 0;
@@ -137,7 +137,7 @@ void BM_SaveAfterAnInsertVsCp(benchmark::State& state) {
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == saveFirst) {
                 const auto t0 = Clock::now();
-                TOpenedFile saved;
+                FileIdentity saved;
                 SaveDocument(*document, TFilePath::FromNative(path), {}, opened, &saved);
                 saveSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
                 document->MarkSaved();

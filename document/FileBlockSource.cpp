@@ -10,18 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-int64_t Nanoseconds(const timespec& time) {
-    return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-} // namespace
-
-FileBlockSource::Identity FileBlockSource::IdentityOf(const struct stat& status) {
-    return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
-            static_cast<int64_t>(status.st_size), Nanoseconds(status.st_mtim),
-            Nanoseconds(status.st_ctim),          static_cast<uint64_t>(status.st_nlink)};
-}
-
 // The notices of our own writes are read off, and the file as our save left it (its times, and
 // its length, when the save cut or grew it in place) becomes the one looked at from now on. A
 // file another program changed before the save began stays refused.
@@ -35,7 +23,7 @@ void FileBlockSource::EndOwnWrite() const {
         }
         struct stat status {};
         if (::fstat(fd_, &status) == 0) {
-            identity_ = IdentityOf(status);
+            identity_ = FileIdentity::Of(status);
             onDisk_.store(status.st_size, std::memory_order_release);
         } else {
             changed_.store(true, std::memory_order_release);
@@ -58,7 +46,7 @@ FileBlockSource::FileBlockSource(const std::string& path) : path_(path), blocks_
     }
     size_ = status.st_size;
     onDisk_ = size_;
-    identity_ = IdentityOf(status);
+    identity_ = FileIdentity::Of(status);
     // Watched through the descriptor, so that the watch is on the very file opened, whatever
     // comes to stand at its path.
     writes_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -97,9 +85,8 @@ bool FileBlockSource::Changed() const {
         if (::fstat(fd_, &status) != 0) {
             changed = true;
         } else {
-            const Identity now = IdentityOf(status);
-            changed = now.device != identity_.device || now.inode != identity_.inode ||
-                      now.size != identity_.size || now.modifiedNs != identity_.modifiedNs ||
+            const FileIdentity now = FileIdentity::Of(status);
+            changed = !now.SameContents(identity_) ||
                       (writes_ < 0 && now.changedNs != identity_.changedNs &&
                        now.links == identity_.links);
             identity_.changedNs = now.changedNs;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "document/ByteSource.h"
+#include "document/FileIdentity.h"
 
 #include <atomic>
 #include <cstdint>
@@ -65,17 +66,8 @@ private:
         uint64_t used = 0;
         std::unique_ptr<uint8_t[]> bytes;
     };
-    struct Identity {
-        uint64_t device = 0;
-        uint64_t inode = 0;
-        int64_t size = 0;
-        int64_t modifiedNs = 0;
-        int64_t changedNs = 0;
-        uint64_t links = 0;
-    };
     // Reads exactly into.size() bytes from at on, from the file as it was opened.
     void ReadExactly(int64_t at, std::span<uint8_t> into) const;
-    static Identity IdentityOf(const struct stat& status);
     void ReadFromDisk(int64_t at, std::span<uint8_t> into) const;
     void RefuseIfChanged() const;
     const Block& Cached(int64_t index) const;
@@ -87,7 +79,7 @@ private:
     int64_t size_ = 0;
     std::string path_;
     mutable std::mutex identityMutex_;
-    mutable Identity identity_;
+    mutable FileIdentity identity_;
     // The file's length as our last save left it (the source's own length until one cuts or
     // grows the file in place).
     mutable std::atomic<int64_t> onDisk_{0};

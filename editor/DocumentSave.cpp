@@ -39,8 +39,8 @@ private:
 // an edited one is read piece by piece as the save writes it, its source's own bytes copied file
 // to file where they come from a file.
 std::string SaveDocument(const Document& document, const TFilePath& path,
-                         const TSaveProgress& progress, const TOpenedFile& opened,
-                         TOpenedFile* saved) {
+                         const TSaveProgress& progress, const FileIdentity& opened,
+                         FileIdentity* saved) {
     TSaveSource contents;
     contents.count = document.Size();
     // A visit gives bytes read from a file in a buffer of its own, gone when it ends: only bytes
@@ -87,7 +87,7 @@ std::string SaveDocument(const Document& document, const TFilePath& path,
         if (file->KeptBytes() + changedBytes > kMostChangedInPlace)
             contents.changed.reset();
     }
-    contents.saved = [saved](const TOpenedFile& now) {
+    contents.saved = [saved](const FileIdentity& now) {
         if (saved)
             *saved = now;
     };

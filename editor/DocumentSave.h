@@ -14,5 +14,5 @@ class Document;
 // while the file still is that, only the bytes that differ from it are written, in place. saved,
 // when given, is set to the file as the save left it.
 std::string SaveDocument(const Document& document, const TFilePath& path,
-                         const TSaveProgress& progress = {}, const TOpenedFile& opened = {},
-                         TOpenedFile* saved = nullptr);
+                         const TSaveProgress& progress = {}, const FileIdentity& opened = {},
+                         FileIdentity* saved = nullptr);

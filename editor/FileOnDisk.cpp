@@ -92,10 +92,10 @@ void TForm1::AskAboutChangedSource() {
         path.Display() +
         " has been changed on disk by another program. It is read from disk as needed, so it "
         "can no longer be shown or saved as it was opened.";
-    const TFileStamp now = TFileStamp::Of(path);
+    const FileIdentity now = FileIdentity::AtPath(path.Native());
     const bool modified = Modified();
     const bool kept = state_.File->JournalWhole();
-    if (!now.exists) {
+    if (!now.Known()) {
         // Changes that no journal holds stay in the window rather than go with it.
         if (modified && !kept) {
             ShowMessage(changed + " It is no longer there.");
@@ -200,6 +200,6 @@ bool TForm1::MayOverwrite() {
 }
 
 void TForm1::WatchSavedFile() {
-    state_.File->watch->Start(state_.FileName(), TFileStamp::Of(state_.FileName()));
+    state_.File->watch->Start(state_.FileName(), FileIdentity::AtPath(state_.FileName().Native()));
     state_.File->diskIdentity = IdentityOf(state_.FileName().Native());
 }

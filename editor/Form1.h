@@ -32,7 +32,7 @@ struct NeedleSearch;
 struct CellValue;
 struct ChecksumSet;
 class TFileWatch;
-struct TFileStamp;
+struct FileIdentity;
 class TButton;
 class TMainMenu;
 class TMenuItem;
@@ -249,16 +249,16 @@ private:
     Outcome Save();
     Outcome SaveAs();
     Outcome SaveImage(const TFilePath& path);
-    void SaveWritten(const TFilePath& path, const TOpenedFile& saved);
+    void SaveWritten(const TFilePath& path, const FileIdentity& saved);
     // The file at path as the window's document last read or wrote it, or unknown.
-    TOpenedFile OpenedFileAt(const TFilePath& path) const;
+    FileIdentity OpenedFileAt(const TFilePath& path) const;
     void StartSave(const TFilePath& path);
     void SaveEnded(const std::exception_ptr& error, const TFilePath& path,
-                   const TOpenedFile& saved);
+                   const FileIdentity& saved);
     Outcome MayDropChanges();
     bool MayGoOn(const WaitingCommands::Command& again);
     void OpenFile(const TFilePath& path);
-    void ShowOpened(const TFilePath& path, const TFileStamp& stamp,
+    void ShowOpened(const TFilePath& path, const FileIdentity& stamp,
                     std::unique_ptr<EditedFile> file);
     // Says in the first panel's tooltip whether the image is held in memory or read from disk.
     void ShowHowHeld();
@@ -275,7 +275,7 @@ private:
     // Recovers the journal's changes onto the file just opened, once it is read whole.
     void RecoverOnceWhole(const std::string& journalPath);
     void ShowFileAt(int64_t start);
-    void StartLoad(const TFilePath& path, const TFileStamp& stamp,
+    void StartLoad(const TFilePath& path, const FileIdentity& stamp,
                    std::unique_ptr<TRandomAccessFile> reader);
     void LoadEnded(const std::exception_ptr& error, bool cancelled);
     void CancelLoad();

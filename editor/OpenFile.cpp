@@ -75,7 +75,7 @@ void TForm1::OpenPath(const TFilePath& path) {
 // A file larger than a quarter of the memory now free is read from disk as its bytes are needed:
 // its first page shows at once, and nothing is read behind the window.
 void TForm1::OpenFile(const TFilePath& path) {
-    const TFileStamp stamp = TFileStamp::Of(path);
+    const FileIdentity stamp = FileIdentity::AtPath(path.Native());
     std::unique_ptr<TRandomAccessFile> reader = OpenRandomAccess(path);
     if (reader->Size() > InMemoryOpenLimit()) {
         reader.reset();
@@ -100,14 +100,13 @@ void TForm1::OpenFile(const TFilePath& path) {
                std::make_unique<EditedFile>(MemorySource::Adopting(loaded.Release(), size)));
 }
 
-void TForm1::ShowOpened(const TFilePath& path, const TFileStamp& stamp,
+void TForm1::ShowOpened(const TFilePath& path, const FileIdentity& stamp,
                         std::unique_ptr<EditedFile> file) {
     file->FileName = path;
     // The identity names the bytes read only when the file is still as it was before the read
     // began: a save writes just the changed ranges over a file of that identity.
     const std::optional<FileIdentity> now = IdentityOf(path.Native());
-    if (now && stamp.exists && now->device == stamp.device && now->inode == stamp.inode &&
-        now->size == stamp.size && now->modifiedNs == stamp.modifiedNs)
+    if (now && stamp.Known() && now->SameContents(stamp))
         file->diskIdentity = now;
     WatchFile(*file);
     file->watch->Start(path, stamp);
@@ -157,7 +156,7 @@ void TForm1::WatchFile(EditedFile& file) {
 
 // The first page is read and shown by the designed steps; the rest follows on the worker, and
 // until it is in, the file shown is only on loan: what it replaced is kept to put back.
-void TForm1::StartLoad(const TFilePath& path, const TFileStamp& stamp,
+void TForm1::StartLoad(const TFilePath& path, const FileIdentity& stamp,
                        std::unique_ptr<TRandomAccessFile> reader) {
     std::shared_ptr<MemorySource> bytes;
     try {

@@ -95,7 +95,7 @@ TForm1::Outcome TForm1::SaveImage(const TFilePath& path) {
         return Outcome::Writing;
     }
     std::string notice;
-    TOpenedFile saved;
+    FileIdentity saved;
     try {
         notice = SaveDocument(state_.FileImage().Doc(), path, {}, OpenedFileAt(path), &saved);
     } catch (const std::exception&) {
@@ -107,24 +107,22 @@ TForm1::Outcome TForm1::SaveImage(const TFilePath& path) {
     return Outcome::Done;
 }
 
-TOpenedFile TForm1::OpenedFileAt(const TFilePath& path) const {
+FileIdentity TForm1::OpenedFileAt(const TFilePath& path) const {
     const std::optional<FileIdentity>& identity = state_.File->diskIdentity;
     if (!(path == state_.FileName()) || !identity)
         return {};
-    return {identity->device, identity->inode, identity->size, identity->modifiedNs,
-            identity->changedNs};
+    return *identity;
 }
 
 // The identity the save saw as it ended is the one kept, not one taken afterwards, which could
 // already be another program's write.
-void TForm1::SaveWritten(const TFilePath& path, const TOpenedFile& saved) {
+void TForm1::SaveWritten(const TFilePath& path, const FileIdentity& saved) {
     state_.File->FileName = path;
     state_.FileImage().Doc().MarkSaved();
     state_.File->DropJournal();
     WatchSavedFile();
     if (saved.Known())
-        state_.File->diskIdentity =
-            FileIdentity{saved.device, saved.inode, saved.size, saved.modifiedNs, saved.changedNs};
+        state_.File->diskIdentity = saved;
     ShowFileAt(state_.PageStart);
 }
 
@@ -133,7 +131,7 @@ void TForm1::StartSave(const TFilePath& path) {
     const int64_t total = document->Size();
     ShowProgress("Writing %p%", 0, total);
     auto notice = std::make_shared<std::string>();
-    auto saved = std::make_shared<TOpenedFile>();
+    auto saved = std::make_shared<FileIdentity>();
     work_.save = std::make_unique<TBackgroundJob>(
         [document, path, notice, saved,
          opened = OpenedFileAt(path)](TBackgroundJob::TWorker& worker) {
@@ -151,7 +149,7 @@ void TForm1::StartSave(const TFilePath& path) {
 // What waited for the save runs after it, a failed one too: the edits must not be lost, and a
 // close or an open asks its question again.
 void TForm1::SaveEnded(const std::exception_ptr& error, const TFilePath& path,
-                       const TOpenedFile& saved) {
+                       const FileIdentity& saved) {
     work_.save.reset();
     HideProgress();
     if (error) {

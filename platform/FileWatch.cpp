@@ -7,15 +7,14 @@
 
 #include <sys/stat.h>
 
-TFileStamp TFileStamp::Of(const TFilePath& path) {
-    struct stat info {};
-    // Only regular files open, so anything else standing at the path counts as no file.
-    if (path.Empty() || ::stat(path.Native().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return {};
-    return {true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-            static_cast<int64_t>(info.st_size),
-            static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+namespace {
+
+// What stands at the path: a regular file, or none known.
+FileIdentity IdentityAt(const TFilePath& path) {
+    return FileIdentity::AtPath(path.Native());
 }
+
+} // namespace
 
 // The Qt side: the file system watcher of the current file, and a receiver that outlives it, so
 // that a notice is handled from the event loop even when the watcher is replaced meanwhile.
@@ -28,8 +27,8 @@ struct TFileWatch::Notices {
     // A watch follows the file it was set on: removed, it ends; renamed over, it stays on the
     // old file. Whatever file stands at the path now is the one watched.
     void Rearm() {
-        const TFileStamp now = TFileStamp::Of(path);
-        if (!watcher || !now.exists)
+        const FileIdentity now = IdentityAt(path);
+        if (!watcher || !now.Known())
             return;
         const QString name = FilePathToQString(path);
         if (watcher->files().contains(name) && now.inode == watchedInode)
@@ -44,7 +43,7 @@ TFileWatch::TFileWatch() : notices_(std::make_unique<Notices>()) {}
 
 TFileWatch::~TFileWatch() = default;
 
-void TFileWatch::Start(const TFilePath& path, const TFileStamp& stamp) {
+void TFileWatch::Start(const TFilePath& path, const FileIdentity& stamp) {
     path_ = path;
     start_ = stamp;
     seen_ = stamp;
@@ -73,19 +72,19 @@ TDiskChange TFileWatch::Check() {
     if (!watching_)
         return TDiskChange::None;
     notices_->Rearm();
-    const TFileStamp now = TFileStamp::Of(path_);
-    if (now == seen_)
+    const FileIdentity now = IdentityAt(path_);
+    if (now.SameContents(seen_))
         return TDiskChange::None;
-    return now.exists ? TDiskChange::Changed : TDiskChange::Gone;
+    return now.Known() ? TDiskChange::Changed : TDiskChange::Gone;
 }
 
 void TFileWatch::TakeIn() {
-    seen_ = TFileStamp::Of(path_);
+    seen_ = IdentityAt(path_);
 }
 
 bool TFileWatch::ReplacedSinceStart() const {
     if (!watching_)
         return false;
-    const TFileStamp now = TFileStamp::Of(path_);
-    return now.exists && !(now == start_);
+    const FileIdentity now = IdentityAt(path_);
+    return now.Known() && !now.SameContents(start_);
 }

@@ -4,23 +4,12 @@
 // in, so a lost watch (a file renamed over the watched one) is made up for by any later look.
 #pragma once
 
+#include "document/FileIdentity.h"
 #include "platform/FilePath.h"
 #include "platform/Types.h"
 
 #include <cstdint>
 #include <memory>
-
-// What stands at a path: whether a regular file is there, which one, its size and its last change.
-struct TFileStamp {
-    bool exists = false;
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t size = 0;
-    int64_t modifiedNs = 0;
-
-    static TFileStamp Of(const TFilePath& path);
-    friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
-};
 
 enum class TDiskChange { None, Changed, Gone };
 
@@ -32,7 +21,7 @@ public:
     TFileWatch& operator=(const TFileWatch&) = delete;
 
     // Watches path, whose file the image was read from or written to when stamp was taken.
-    void Start(const TFilePath& path, const TFileStamp& stamp);
+    void Start(const TFilePath& path, const FileIdentity& stamp);
     void Stop();
     bool Watching() const { return watching_; }
     const TFilePath& Path() const { return path_; }
@@ -54,8 +43,8 @@ private:
 
     std::unique_ptr<Notices> notices_;
     TFilePath path_;
-    TFileStamp start_;
-    TFileStamp seen_;
+    FileIdentity start_;
+    FileIdentity seen_;
     TNotifyEvent onNotify_;
     bool watching_ = false;
 };

@@ -196,16 +196,16 @@ TPrivilegesLost RewriteInPlace(int folder, const std::string& name, const std::s
     PutBackAndThrow(file.out.Get(), file.in.Get(), identity, shown, journal, pointer, written);
 }
 
-std::optional<TOpenedFile> RewriteRangesInPlace(int folder, const std::string& name,
-                                                const std::string& shown,
-                                                const TFileIdentity& identity,
-                                                const TSaveSource& contents,
-                                                const TSaveProgress& progress,
-                                                const TKeepOld& keepOld, TPrivilegesLost& lost) {
+std::optional<FileIdentity> RewriteRangesInPlace(int folder, const std::string& name,
+                                                 const std::string& shown,
+                                                 const TFileIdentity& identity,
+                                                 const TSaveSource& contents,
+                                                 const TSaveProgress& progress,
+                                                 const TKeepOld& keepOld, TPrivilegesLost& lost) {
     TOpenedPair file;
     OpenBoth(folder, name, shown, identity, file);
     // The name may have been given another file's contents since the caller looked.
-    if (!(TOpenedFile::Of(file.info) == contents.opened) || file.info.st_size != contents.count)
+    if (!(FileIdentity::Of(file.info) == contents.opened) || file.info.st_size != contents.count)
         return std::nullopt;
     std::vector<TStretch> stretches;
     int64_t total = 0;
@@ -225,7 +225,7 @@ std::optional<TOpenedFile> RewriteRangesInPlace(int folder, const std::string& n
     if (total > kMostChangedInPlace)
         return std::nullopt;
     if (stretches.empty()) // the file holds every byte already
-        return TOpenedFile::Of(file.info);
+        return FileIdentity::Of(file.info);
     // More stretches than a journal names are taken as one, from the first to the end of the
     // last, when that is still few enough bytes.
     if (stretches.size() > kMostStretches) {
@@ -283,7 +283,7 @@ std::optional<TOpenedFile> RewriteRangesInPlace(int folder, const std::string& n
         if (Sync(file.out.Get()) && ::fstat(file.out.Get(), &after) == 0 &&
             Step("file-synced", file.out.Get())) {
             (void)MarkJournal(journal.file.Get(), written, kSaved);
-            return TOpenedFile::Of(after);
+            return FileIdentity::Of(after);
         }
     }
     PutBackAndThrow(file.out.Get(), file.in.Get(), identity, shown, journal, pointer, written);

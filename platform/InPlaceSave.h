@@ -26,7 +26,7 @@ TPrivilegesLost RewriteInPlace(int folder, const std::string& name, const std::s
 // first, when the file still is contents.opened at contents' length: nothing when it is not (the
 // caller takes another way). keepOld, when set, is given the old bytes before they are written
 // over. Raises as RewriteInPlace does; returns the file as the save left it, and sets lost.
-std::optional<TOpenedFile>
+std::optional<FileIdentity>
 RewriteRangesInPlace(int folder, const std::string& name, const std::string& shown,
                      const TFileIdentity& identity, const TSaveSource& contents,
                      const TSaveProgress& progress, const TKeepOld& keepOld, TPrivilegesLost& lost);

@@ -275,7 +275,7 @@ std::string Told(const TPrivilegesLost& lost, const std::string& shown) {
 // length, and the ranges are few enough bytes to be held while they are written.
 bool TakesRanges(const TSaveSource& contents, const struct stat& info) {
     if (!contents.changed || !contents.opened.Known() || info.st_size != contents.count ||
-        !(TOpenedFile::Of(info) == contents.opened))
+        !(FileIdentity::Of(info) == contents.opened))
         return false;
     int64_t total = 0;
     for (const TSaveRange& range : *contents.changed)
@@ -298,18 +298,10 @@ void TellSaved(const TSaveSource& contents, const TTarget& target) {
     if (contents.saved &&
         ::fstatat(target.folder.Get(), target.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(now.st_mode))
-        contents.saved(TOpenedFile::Of(now));
+        contents.saved(FileIdentity::Of(now));
 }
 
 } // namespace
-
-TOpenedFile TOpenedFile::Of(const struct stat& info) {
-    constexpr int64_t kBillion = 1'000'000'000;
-    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-            static_cast<int64_t>(info.st_size),
-            static_cast<int64_t>(info.st_mtim.tv_sec) * kBillion + info.st_mtim.tv_nsec,
-            static_cast<int64_t>(info.st_ctim.tv_sec) * kBillion + info.st_ctim.tv_nsec};
-}
 
 std::string SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t count,
                            const TSaveProgress& progress) {
@@ -340,7 +332,7 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
         TPrivilegesLost lost;
         const TKeepOld keepOld = exists ? KeepOldFor(contents, target) : TKeepOld{};
         if (exists && TakesRanges(contents, target.info)) {
-            if (const std::optional<TOpenedFile> saved =
+            if (const std::optional<FileIdentity> saved =
                     RewriteRangesInPlace(target.folder.Get(), target.name, shown, identity,
                                          contents, progress, keepOld, lost)) {
                 if (contents.saved)

@@ -3,6 +3,7 @@
 // ACLs, extended attributes and file capabilities.
 #pragma once
 
+#include "document/FileIdentity.h"
 #include "platform/FilePath.h"
 
 #include <cstdint>
@@ -33,20 +34,6 @@ using TSaveProgress = std::function<void(int64_t done)>;
 std::string SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t count,
                            const TSaveProgress& progress = {});
 
-// A file as a document read it or last wrote it: when the file still is just that, the document
-// knows which of its bytes the file already holds.
-struct TOpenedFile {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t size = -1; // -1: no file known
-    int64_t modifiedNs = 0;
-    int64_t changedNs = 0;
-
-    bool Known() const { return size >= 0; }
-    static TOpenedFile Of(const struct stat& info);
-    friend bool operator==(const TOpenedFile&, const TOpenedFile&) = default;
-};
-
 struct TSaveRange {
     int64_t at = 0;
     int64_t length = 0;
@@ -63,7 +50,7 @@ struct TSaveSource {
     // save), and, when their length is its length, the ranges outside which every byte is the
     // file's own byte at that offset (in order, none overlapping). A save to that very file,
     // unchanged since, then writes only those ranges, in place, behind a journal.
-    TOpenedFile opened;
+    FileIdentity opened;
     std::optional<std::vector<TSaveRange>> changed;
     // Where the contents read bytes from a file (-1 for none): runs tells which of a range's
     // bytes are that file's own, at which offset, so that they are copied file to file. When it
@@ -75,7 +62,7 @@ struct TSaveSource {
         runs;
     std::function<void(int64_t at, const uint8_t* old, int64_t length)> keepOld;
     // Told the identity of the file as the save left it, once the save has succeeded.
-    std::function<void(const TOpenedFile& saved)> saved;
+    std::function<void(const FileIdentity& saved)> saved;
 };
 // The same save of such contents. The rename path streams them; the in-place path, which compares
 // them with the old file where they lie, lays them out in one run first (only up to a quarter of

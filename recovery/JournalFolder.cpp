@@ -60,12 +60,10 @@ std::string JournalFolder() {
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    const FileIdentity identity = FileIdentity::AtPath(path);
+    if (!identity.Known())
         return std::nullopt;
-    return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-                        static_cast<int64_t>(info.st_size), Nanoseconds(info.st_mtim),
-                        Nanoseconds(info.st_ctim)};
+    return identity;
 }
 
 std::optional<uint64_t> ProcessStart(int pid) {

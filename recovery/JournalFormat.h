@@ -7,6 +7,8 @@
 // room the writer set aside and had not filled. Numbers are little-endian.
 #pragma once
 
+#include "document/FileIdentity.h"
+
 #include <cstdint>
 #include <string>
 
@@ -30,18 +32,6 @@ enum class RecordKind : uint8_t {
     RedoOwn
 };
 } // namespace journal
-
-// Which file stood at a path: a file replaced, rewritten or touched by another program since
-// differs in one of these.
-struct FileIdentity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t size = 0;
-    int64_t modifiedNs = 0;
-    int64_t changedNs = 0; // the status change time
-
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
 
 // Who wrote a journal and for which file.
 struct JournalHeader {

@@ -15,10 +15,10 @@
 
 namespace {
 
-TOpenedFile Opened(const std::string& path) {
+FileIdentity Opened(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
-    return TOpenedFile::Of(info);
+    return FileIdentity::Of(info);
 }
 
 class OwnFileSave : public testing::Test {
@@ -30,7 +30,7 @@ protected:
     }
     // Saves as the window does, the identity carried from save to save.
     void Save() {
-        TOpenedFile saved;
+        FileIdentity saved;
         SaveDocument(*document, TFilePath::FromNative(path), {}, opened, &saved);
         document->MarkSaved();
         opened = saved;
@@ -39,7 +39,7 @@ protected:
     TempDir dir;
     const std::string path = dir.File("file");
     const std::string original = Pattern(1 << 20, 5);
-    TOpenedFile opened;
+    FileIdentity opened;
     std::unique_ptr<PieceTable> document;
 };
 

@@ -230,7 +230,7 @@ protected:
                 contents.whole = reinterpret_cast<const uint8_t*>(written.data());
                 struct stat info {};
                 if (ranges && ::stat(target.c_str(), &info) == 0) {
-                    contents.opened = TOpenedFile::Of(info);
+                    contents.opened = FileIdentity::Of(info);
                     contents.changed = ranges;
                 }
                 SaveFileSafely(TFilePath::FromNative(target.string()), contents);

@@ -39,10 +39,10 @@ void Write(const fs::path& path, const std::string& bytes) {
     WriteFileBytes(path, bytes, 0640);
 }
 
-TOpenedFile Opened(const fs::path& path) {
+FileIdentity Opened(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
-    return TOpenedFile::Of(info);
+    return FileIdentity::Of(info);
 }
 
 // The old file with the ranges turned to 'n': what the save must leave.
@@ -107,7 +107,7 @@ protected:
         contents.whole = reinterpret_cast<const uint8_t*>(allNew.data());
         contents.opened = Opened(target);
         contents.changed = kRanges;
-        contents.saved = [this](const TOpenedFile& now) { saved = now; };
+        contents.saved = [this](const FileIdentity& now) { saved = now; };
         return contents;
     }
 
@@ -123,16 +123,16 @@ protected:
     fs::path cache = fs::path(dir.Path()) / "cache";
     fs::path target = folder / "file.bin";
     const std::string allNew = std::string(kSize, 'n');
-    std::optional<TOpenedFile> saved;
+    std::optional<FileIdentity> saved;
 };
 
 TEST_F(RangeSave, WritesOnlyTheRangesInTheSameFileWithFewSyncs) {
     fs::create_hard_link(target, folder / "second-name.bin");
-    const TOpenedFile before = Opened(target);
+    const FileIdentity before = Opened(target);
     EXPECT_EQ(SaveFileSafely(TFilePath::FromNative(target.string()), Contents()), "");
 
     EXPECT_EQ(Read(target), WithRanges(kOld));
-    const TOpenedFile after = Opened(target);
+    const FileIdentity after = Opened(target);
     EXPECT_EQ(after.inode, before.inode);
     EXPECT_EQ(fs::hard_link_count(target), 2u);
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
