@@ -89,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool parsed = ParseRecord(recordText, record);
     if (parsed) {
         TSaveRecord again;
-        Require(ParseRecord(RecordText(record), again) &&
-                    RecordText(again) == RecordText(record),
+        Require(ParseRecord(RecordText(record), again) && RecordText(again) == RecordText(record),
                 "a record read is written again as it was");
     }
 

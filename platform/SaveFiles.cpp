@@ -122,6 +122,12 @@ int CreateUnique(int folder, const std::string& name, const char* suffix, mode_t
 // Removes the files of one kind that ended saves left in folder: names a save makes, regular
 // files owned by the user, that no running save holds locked.
 void RemoveLeftovers(int folder, const char* suffix) {
+    // Where another user may write, any file of ours may have been renamed or linked to such a
+    // name: nothing there is taken for our leftover.
+    struct stat place {};
+    if (::fstat(folder, &place) != 0 || place.st_uid != ::geteuid() ||
+        (place.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return;
     TFileDescriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* entries = listing.Valid() ? ::fdopendir(listing.Get()) : nullptr;
     if (!entries)

@@ -29,7 +29,8 @@ bool StillNamed(int folder, const std::string& name, int fd);
 // Whether name is one that a save gives its files, with suffix.
 bool IsSaveFileName(const char* name, const char* suffix);
 // Removes the files of one kind that ended saves left in folder: names a save makes, regular
-// files owned by the user, that no running save holds locked.
+// files owned by the user, that no running save holds locked; only in a folder of the user's own
+// that no one else may write.
 void RemoveLeftovers(int folder, const char* suffix);
 
 // A file made for the save, locked while it lives, that goes away with the scope unless kept.

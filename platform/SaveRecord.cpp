@@ -76,6 +76,7 @@ public:
         text_.remove_prefix(1);
         return true;
     }
+
 private:
     std::string_view text_;
 };

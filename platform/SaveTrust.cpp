@@ -20,8 +20,7 @@ bool AsRecorded(int fd, const struct stat& info, const TSaveRecord& record, TJou
            JournalChecksum(fd, info.st_size, record.stateAt) == record.checksum &&
            ReadJournal(fd, info.st_size, journal) && journal.stateAt == record.stateAt &&
            journal.device == record.targetDevice && journal.inode == record.targetInode &&
-           journal.path == record.target &&
-           (journal.state == kSaving || journal.state == kSaved);
+           journal.path == record.target && (journal.state == kSaving || journal.state == kSaved);
 }
 
 } // namespace

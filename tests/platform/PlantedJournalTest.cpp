@@ -2,6 +2,7 @@
 // cache folder of earlier versions. None of them ever writes a byte or a mode into a file.
 #include "platform/SafeSave.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/KilledSave.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -41,24 +42,6 @@ int AsUser(uid_t user, const std::function<int()>& act) {
     if (child < 0 || ::waitpid(child, &status, 0) != child)
         return 101;
     return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
-}
-
-// A journal as the old trust rule took it: the attacker's bytes as the "old" ones of a stretch past
-// the end of the victim's file, whose identity a stat gives, and a mode with set-id bits.
-std::string CraftedJournal(const fs::path& victim, const std::string& bytes) {
-    struct stat info {};
-    EXPECT_EQ(::stat(victim.c_str(), &info), 0);
-    const std::string at = std::to_string(info.st_size);
-    const std::string path = victim.string();
-    std::string trailer = "orlimo-save-journal 2\nstate S\ndevice " + std::to_string(info.st_dev) +
-                          "\ninode " + std::to_string(info.st_ino) + "\nsize " +
-                          std::to_string(info.st_size + static_cast<off_t>(bytes.size())) +
-                          "\nnewsize " + at + "\nmode 6777\nstretches 1\n" + at + " " +
-                          std::to_string(bytes.size()) + "\npages 0\npath " +
-                          std::to_string(path.size()) + "\n" + path + "\n";
-    char end[9];
-    std::snprintf(end, sizeof end, "%08zx", trailer.size() + 16);
-    return bytes + trailer + end + "ORLIMOJ\n";
 }
 
 mode_t ModeOf(const fs::path& path) {
@@ -116,7 +99,7 @@ TEST_F(PlantedJournal, ARenamedFileInAGroupFolderIsNotUsed) {
     VictimFile(secret, kSecret, 0600, kVictim);
     VictimFile(folder / "notes.txt", "shared notes", 0660, kShared);
     const fs::path planted = folder / ".secret.bin.0badf00d.bak";
-    const std::string journal = CraftedJournal(secret, kPlanted);
+    const std::string journal = ForgedJournal(secret, kPlanted);
     ASSERT_EQ(AsUser(kAttacker,
                      [&] {
                          if (::rename((folder / "notes.txt").c_str(), planted.c_str()) != 0)
@@ -139,6 +122,29 @@ TEST_F(PlantedJournal, ARenamedFileInAGroupFolderIsNotUsed) {
     EXPECT_EQ(ReadFileBytes(planted), journal) << "left where it is";
 }
 
+// The sweep of the temporary files that killed saves left behind takes nothing from a folder
+// others may write: there a file of the victim's may stand under such a name.
+TEST_F(PlantedJournal, ARenamedFileIsNotSweptAsALeftoverTemporary) {
+    const fs::path folder = fs::path(dir.Path()) / "group";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), kVictim, kShared), 0);
+    ::chmod(folder.c_str(), 0770);
+    VictimFile(folder / "notes.txt", kSecret, 0660, kShared);
+    const fs::path planted = folder / ".notes.txt.0badf00d.tmp";
+    ASSERT_EQ(AsUser(kAttacker,
+                     [&] { return ::rename((folder / "notes.txt").c_str(), planted.c_str()); }),
+              0);
+
+    EXPECT_EQ(AsUser(kVictim,
+                     [&] {
+                         RemoveLeftoverSaveFiles(
+                             TFilePath::FromNative((folder / "any.bin").string()));
+                         return 0;
+                     }),
+              0);
+    EXPECT_EQ(ReadFileBytes(planted), kSecret);
+}
+
 // A shared sticky folder: the attacker hard-links a file of the victim's that everyone may write
 // under a journal's name.
 TEST_F(PlantedJournal, AHardLinkInAStickyFolderIsNotUsed) {
@@ -149,7 +155,7 @@ TEST_F(PlantedJournal, AHardLinkInAStickyFolderIsNotUsed) {
     VictimFile(secret, kSecret, 0600, kVictim);
     VictimFile(folder / "open.txt", "anyone's to write", 0666, kVictim);
     const fs::path planted = folder / ".secret.bin.0badf00d.bak";
-    const std::string journal = CraftedJournal(secret, kPlanted);
+    const std::string journal = ForgedJournal(secret, kPlanted);
     ASSERT_EQ(AsUser(kAttacker,
                      [&] {
                          if (::link((folder / "open.txt").c_str(), planted.c_str()) != 0)
@@ -181,7 +187,7 @@ TEST(LegacyCacheJournal, IsNeverUsedAndOnlyToldOfFromAPrivateCache) {
     const fs::path file = fs::path(dir.Path()) / "file.bin";
     WriteFileBytes(file, kSecret);
     const fs::path journal = cache / "orlimo" / ".file.bin.12345678.bak";
-    WriteFileBytes(journal, CraftedJournal(file, kPlanted));
+    WriteFileBytes(journal, ForgedJournal(file, kPlanted));
     const char* previous = std::getenv("XDG_CACHE_HOME");
     const std::string kept = previous ? previous : "";
     ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
