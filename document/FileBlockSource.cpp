@@ -86,6 +86,14 @@ bool FileBlockSource::Changed() const {
     // Our own save is writing: what it changes is answered from the bytes it kept.
     if (InOwnWrite())
         return false;
+    return LooksChanged();
+}
+
+bool FileBlockSource::ChangedEvenInOwnWrite() const {
+    return changed_.load(std::memory_order_acquire) || LooksChanged();
+}
+
+bool FileBlockSource::LooksChanged() const {
     bool changed = false;
     if (writes_ >= 0) {
         char notice[sizeof(inotify_event) + 256];

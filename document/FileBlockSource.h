@@ -41,6 +41,9 @@ public:
     // Looks at the open file now: whether another program has written to it, cut it or grown it
     // since it was opened. Once true, it stays true, and no read reaches the disk again.
     bool Changed() const;
+    // The same look, taken within our own write too: for a save that has not itself written to
+    // the file, any write meanwhile is another program's.
+    bool ChangedEvenInOwnWrite() const;
     const std::string& Path() const { return path_; }
 
     // The file, open for reading, for a save that copies the source's bytes file to file.
@@ -78,6 +81,7 @@ private:
     static Identity IdentityOf(const struct stat& status);
     void ReadFromDisk(int64_t at, std::span<uint8_t> into) const;
     void RefuseIfChanged() const;
+    bool LooksChanged() const;
     const Block& Cached(int64_t index) const;
 
     int fd_ = -1;

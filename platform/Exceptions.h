@@ -56,6 +56,12 @@ class ETooLargeToLayOut : public EWriteNoticed {
 public:
     using EWriteNoticed::EWriteNoticed;
 };
+// A save that found, once it had written every byte, that another program had written to the file
+// its unchanged bytes were copied from: nothing was replaced.
+class ESourceWrittenMeanwhile : public EWriteNoticed {
+public:
+    using EWriteNoticed::EWriteNoticed;
+};
 class EOutOfMemory : public Exception {
 public:
     EOutOfMemory() : Exception("Out of memory while expanding memory stream") {}

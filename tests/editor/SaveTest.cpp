@@ -1,5 +1,6 @@
 // Save and Save As: what lands on disk, the write-error message, and what a failure keeps.
 #include "tests/support/EditingFixture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/KilledSave.h"
 
 #include "platform/Menu.h"
@@ -170,6 +171,21 @@ TEST_F(Saving, OpeningAFileWhoseSaveEndedPartWayPutsItBackAndSaysSo) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"Orlimo ended while it was saving " + path +
                                                       ". Its old contents have been put back."});
     EXPECT_EQ(ImageBytes(), "old");
+}
+
+// A journal beside the file that Orlimo has no record of writing (planted, or another program's)
+// is told of when the file is opened, and never used.
+TEST_F(Saving, OpeningAFileBesideAJournalOfNoRecordSaysItIsNotUsed) {
+    const std::string path = MakeFile("other.bin", "old");
+    const std::string journal = dir.File(".other.bin.0badf00d.bak");
+    WriteFileBytes(journal, ForgedJournal(path, "planted"));
+    Open(path);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"A journal of an interrupted save was found at " + journal +
+                                       " and not used, since Orlimo has no record of writing it. "
+                                       "It was left as it is, and no file was changed from it."});
+    EXPECT_EQ(ImageBytes(), "old");
+    EXPECT_EQ(dir.Read("other.bin"), "old");
 }
 
 // An edit of the same length is written in place over the file as it was opened, and so is the
