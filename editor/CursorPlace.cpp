@@ -31,13 +31,14 @@ std::string Hex(int64_t value) {
 std::vector<std::string> CursorPlaceForms(int64_t offset, uint8_t byte) {
     char value[8];
     std::snprintf(value, sizeof value, " = %02X", byte);
-    return {CursorPlaceText(offset, byte), Hex(offset) + value};
+    return {CursorPlaceText(offset, byte), Hex(offset) + value, Hex(offset)};
 }
 
 std::vector<std::string> SelectionForms(ByteRange selected) {
-    const std::string span = Hex(selected.start) + "-" + Hex(selected.End() - 1);
-    const std::string length = " (" + std::to_string(selected.size) + " bytes)";
-    return {"Selected " + span + length, span + length, span};
+    const std::string length = std::to_string(selected.size) + " bytes";
+    const std::string at = length + " at " + Hex(selected.start);
+    const std::string span = at + "-" + Hex(selected.End() - 1);
+    return {"Selected " + span, span, at, length};
 }
 
 // A selection of more than one byte is told in place of the cursor; without one, the cursor's

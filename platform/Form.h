@@ -117,6 +117,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void FitInto(const QSize& room);
     void PublishFormProperties();
     void SetOuterSize(int width, int height);
     // Resizes the window, also when its border fixes the size.

@@ -7,6 +7,7 @@
 #include "platform/ReleaseBehind.h"
 #include "platform/SaveFiles.h"
 #include "platform/SaveJournal.h"
+#include "platform/SystemReason.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -233,13 +234,14 @@ TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
     if (!temporary.Create(target.folder.Get(), target.name, ".tmp", exists ? 0600 : 0666)) {
         if (exists && (errno == EACCES || errno == EPERM || errno == EROFS))
             return TRenameResult::NotTheSameFile;
-        throw EFCreateError(shown);
+        throw EFCreateError(shown, SystemReason(errno));
     }
     const int fd = temporary.file.Get();
     if (exists && !CarryOwnerAndAttributes(PathThrough(target.file.Get()).c_str(), identity, fd))
         return TRenameResult::NotTheSameFile;
+    errno = 0;
     if (!WriteContents(fd, contents, progress))
-        throw EWriteError();
+        throw EWriteError(errno != 0 ? SystemReason(errno) : std::string());
     if (exists) {
         lost = RestoreModeAndPrivileges(identity, fd);
         if (lost.otherModeBits)
@@ -340,16 +342,16 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
     for (int attempt = 0;; ++attempt) {
         TTarget target;
         if (!Locate(path.Native(), target))
-            throw EFCreateError(path.Display());
+            throw EFCreateError(path.Display(), SystemReason(errno));
         const std::string shown = target.Shown(path);
         RemoveLeftovers(target.folder.Get(), ".tmp");
         const bool exists = target.Exists();
         if (exists && !S_ISREG(target.info.st_mode))
-            throw EFCreateError(shown);
+            throw EFCreateError(shown, NotAFileReason(target.info.st_mode));
         // A file the user may not write is not replaced, though the folder would allow it.
         if (exists && ::faccessat(target.folder.Get(), target.name.c_str(), W_OK,
                                   AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-            throw EFCreateError(shown);
+            throw EFCreateError(shown, SystemReason(errno));
         TFileIdentity identity;
         if (exists && !TakeIdentity(PathThrough(target.file.Get()).c_str(), target.info, identity))
             throw EFCreateError(shown);

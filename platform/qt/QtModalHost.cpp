@@ -95,6 +95,17 @@ void QtModalHost::ShowMessage(const std::string& caption, const std::string& tex
     box.exec();
 }
 
+void QtModalHost::ShowMessageWithReason(const std::string& caption, const std::string& text,
+                                        const std::string& reason) {
+    QMessageBox box(QMessageBox::NoIcon, AnsiToQString(caption), QString(), QMessageBox::Ok,
+                    ActiveParent());
+    SetBoxText(box, AnsiToQString(text));
+    box.setInformativeText(AnsiToQString(reason));
+    if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+        label->setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 TModalResult QtModalHost::AskYesNoCancel(const std::string& caption, const std::string& text) {
     QMessageBox box(QMessageBox::Question, AnsiToQString(caption), QString(),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, ActiveParent());

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 const std::string kWriteError = "Eroare scriere. Probabil fisierul este deja deschis !";
@@ -87,12 +89,18 @@ TEST_F(Saving, FailedSaveAsChangesNothing) {
     TypeInto(1, 1, "7A");
     Select(2, 1);
     ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0); // never replaced, never waited on
-    for (const std::string& target :
-         {dir.File("no/such/folder/x.bin"), dir.Path(), dir.File("pipe")}) {
+    // The designed text first, and below it why, which the designed text cannot know.
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.File("no/such/folder/x.bin"), "No such file or directory"},
+        {dir.Path(), "Is a folder"},
+        {dir.File("pipe"), "Is a FIFO (a named pipe), not a file"}};
+    for (const auto& [target, reason] : cases) {
         host.messages.clear();
+        host.reasons.clear();
         host.saveReplies.push_back(target);
         form->SaveAs1->Click();
         EXPECT_EQ(host.messages, std::vector<std::string>{kWriteError});
+        EXPECT_EQ(host.reasons, std::vector<std::string>{reason});
         EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
         EXPECT_EQ(Panel(0), "File : " + dir.File("data.bin"));
         EXPECT_EQ(ImageBytes(), "zbc");

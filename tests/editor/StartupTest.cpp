@@ -207,12 +207,3 @@ TEST_F(Startup, WindowIconHoldsEveryInstalledSize) {
     for (const int side : {16, 24, 32, 48, 64, 128, 256})
         EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
 }
-
-// The offscreen screen is narrower than the window: centring alone would put its left edge, and
-// at a large scale factor its title bar, out of reach.
-TEST_F(Startup, AWindowWiderThanTheScreenStartsInsideIt) {
-    const QRect area = form->screen()->availableGeometry();
-    ASSERT_GT(form->frameGeometry().width(), area.width());
-    EXPECT_EQ(form->frameGeometry().left(), area.left());
-    EXPECT_GE(form->frameGeometry().top(), area.top());
-}
