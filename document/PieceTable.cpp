@@ -651,7 +651,7 @@ bool PieceTable::ReplaceInOnePiece(int64_t at, int64_t removed, const Piece* add
     LeafEdit edit;
     int64_t leafLength = 0;
     const int before = leaf.count;
-    if (leaf.count + 2 <= kLeafMax && (leaf.count - 3 >= kLeafMin || height_ == 0)) {
+    if (leaf.count + 2 <= kLeafMax && (height_ == 0 || removed < f.leafLength)) {
         // Pieces before the one edited keep where they start.
         const int keep = std::max(0, f.index - 1);
         const int64_t keepStart =
@@ -665,6 +665,10 @@ bool PieceTable::ReplaceInOnePiece(int64_t at, int64_t removed, const Piece* add
         f.pieceStart = keepStart;
         leafLength = f.leafLength;
         pieces_ += leaf.count - before;
+        // A leaf left with too few pieces shares its neighbour's, by a descent that changes
+        // nothing else.
+        if (height_ > 0 && leaf.count < kLeafMin)
+            Modify(leafStart, [](Leaf&, int64_t) { return int64_t{0}; });
     } else {
         Modify(at, [&](Leaf& target, int64_t local) {
             const auto [i, offset] = Find(target.pieces, target.count, local);
