@@ -148,7 +148,7 @@ void BM_InsertBytes64MiBJournaled(benchmark::State& state) {
         state.PauseTiming();
         auto form = std::make_unique<TForm1>(nullptr);
         form->OpenPath(TFilePath::FromNative(file));
-        host.answers = {"4000000", "5A"}; // hexadecimal: 64 MiB
+        host.answers = {"0x4000000", "5A"}; // 64 MiB
         state.ResumeTiming();
         const auto started = Clock::now();
         {

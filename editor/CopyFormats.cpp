@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -35,6 +36,20 @@ std::string Separated(std::span<const uint8_t> bytes, const char* prefix, const 
     return text;
 }
 
+// A declaration to paste into a C or C++ source, twelve values a line, as xxd -i lays them out.
+std::string CArray(std::span<const uint8_t> bytes) {
+    if (bytes.empty())
+        return {};
+    constexpr size_t kPerLine = 12;
+    std::string text = "const unsigned char data[" + std::to_string(bytes.size()) + "] = {\n";
+    for (size_t i = 0; i < bytes.size(); i += kPerLine) {
+        const size_t count = std::min(kPerLine, bytes.size() - i);
+        text += "    " + Separated(bytes.subspan(i, count), "0x", ", ");
+        text += i + count < bytes.size() ? ",\n" : "\n";
+    }
+    return text + "};\n";
+}
+
 std::string Base64(std::span<const uint8_t> bytes) {
     constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
@@ -58,7 +73,7 @@ std::string FormatBytes(std::span<const uint8_t> bytes, CopyFormat format) {
     case CopyFormat::Hex:
         return Separated(bytes, "", " ");
     case CopyFormat::CArray:
-        return Separated(bytes, "0x", ", ");
+        return CArray(bytes);
     case CopyFormat::Base64:
         return Base64(bytes);
     case CopyFormat::Text: {

@@ -75,15 +75,15 @@ void TForm1::InsertBytes1Click(TObject*) {
     if (!FinishCellEdit())
         return;
     const auto count = ModalHost().InputQuery(
-        "Insert Bytes", std::string("Count in ") + kOffsetForms + ":", insertCountText_);
+        "Insert Bytes", std::string("Count in ") + kCountForms + ":", insertCountText_);
     if (!count)
         return;
     insertCountText_ = *count;
-    const OffsetInput input = ReadOffsetInput(*count);
+    const OffsetInput input = ReadCountInput(*count);
     if (input.kind != OffsetInput::Kind::Offset || input.offset == 0 ||
         input.offset > kMostInserted) {
         ShowMessage("'" + *count + "' is no count of bytes to insert: type 1 to " +
-                    std::to_string(kMostInserted) + " in " + kOffsetForms + ".");
+                    std::to_string(kMostInserted) + " in " + kCountForms + ".");
         return;
     }
     const auto fill = ModalHost().InputQuery("Insert Bytes", "Fill byte in hex (00 to FF):", "00");

@@ -6,6 +6,7 @@
 #include <string_view>
 
 const char* const kOffsetForms = "hex (1F4, 0x1F4, $1F4) or decimal (500d, #500)";
+const char* const kCountForms = "decimal (16) or hex (0x10, $10)";
 
 namespace {
 
@@ -49,4 +50,13 @@ OffsetInput ReadOffsetInput(const std::string& typed) {
     else if (text.starts_with("0x") || text.starts_with("0X"))
         text.remove_prefix(2);
     return ReadDigits(text, 16);
+}
+
+OffsetInput ReadCountInput(const std::string& typed) {
+    std::string_view text = Trimmed(typed);
+    if (text.starts_with('$'))
+        return ReadDigits(text.substr(1), 16);
+    if (text.starts_with("0x") || text.starts_with("0X"))
+        return ReadDigits(text.substr(2), 16);
+    return ReadDigits(text, 10);
 }

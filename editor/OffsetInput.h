@@ -19,5 +19,10 @@ struct OffsetInput {
 // A text of decimal digits and a trailing "d" is decimal; write 0x12D or $12D for that hex value.
 OffsetInput ReadOffsetInput(const std::string& text);
 
-// The hint that says how to write an offset.
+// A count, as people write one: decimal, or hex after 0x or $. "16", "0x10" and "$10" all read
+// as 16; blanks around the text are ignored.
+OffsetInput ReadCountInput(const std::string& text);
+
+// The hints that say how to write an offset and a count.
 extern const char* const kOffsetForms;
+extern const char* const kCountForms;

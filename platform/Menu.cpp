@@ -25,9 +25,7 @@ QKeySequence KeyFromText(const std::string& text) {
 
 TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner), bar_(new QMenuBar) {
     bar_->setNativeMenuBar(false);
-    auto* style = new MenuBarStyle;
-    style->setParent(bar_);
-    bar_->setStyle(style);
+    bar_->setStyle(new MenuBarStyle(bar_));
     // F10 opens the first menu, as on the desktops that have no Alt navigation of their own.
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar_);
     f10->setContext(Qt::WindowShortcut);
@@ -110,6 +108,7 @@ void TMenuItem::Click() {
 QMenu& TMenuItem::Submenu() {
     if (!submenu_) {
         submenu_ = new QMenu;
+        submenu_->setStyle(new MenuBarStyle(submenu_));
         submenu_->setTitle(action_->text());
         action_->setMenu(submenu_);
     }

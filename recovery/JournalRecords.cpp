@@ -78,8 +78,10 @@ std::vector<uint8_t> EncodePreamble(const JournalHeader& header) {
 
 std::vector<uint8_t> EncodeStep(RecordKind kind, int64_t at, int64_t removed,
                                 std::span<const uint8_t> inserted) {
-    std::vector<uint8_t> out(kRecordPrefix);
-    out.push_back(static_cast<uint8_t>(kind));
+    // The kind is set in place: a push_back onto the fresh prefix makes g++ 12 warn of bounds at
+    // -O2.
+    std::vector<uint8_t> out(kRecordPrefix + 1);
+    out[kRecordPrefix] = static_cast<uint8_t>(kind);
     if (kind == RecordKind::Replace || kind == RecordKind::Undo || kind == RecordKind::Redo) {
         out.reserve(out.size() + 16 + inserted.size());
         Put(out, static_cast<uint64_t>(at), 8);
@@ -91,8 +93,10 @@ std::vector<uint8_t> EncodeStep(RecordKind kind, int64_t at, int64_t removed,
 }
 
 std::vector<uint8_t> EncodeOwnStep(RecordKind kind, int64_t at, int64_t removed, int64_t inserted) {
-    std::vector<uint8_t> out(kRecordPrefix);
-    out.push_back(static_cast<uint8_t>(kind));
+    // The kind is set in place: a push_back onto the fresh prefix makes g++ 12 warn of bounds at
+    // -O2.
+    std::vector<uint8_t> out(kRecordPrefix + 1);
+    out[kRecordPrefix] = static_cast<uint8_t>(kind);
     Put(out, static_cast<uint64_t>(at), 8);
     Put(out, static_cast<uint64_t>(removed), 8);
     Put(out, static_cast<uint64_t>(inserted), 8);

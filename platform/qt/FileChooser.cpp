@@ -19,6 +19,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -82,6 +84,8 @@ public:
         const FolderEntry& entry = listing_->entries[listing_->byCodeUnits[size_t(index.row())]];
         return entry.folder ? typed_ + entry.name + u'/' : typed_ + entry.name;
     }
+    const std::shared_ptr<const Listing>& Held() const { return listing_; }
+    const QString& Typed() const { return typed_; }
     void Reset(const QString& typed, std::shared_ptr<const Listing> listing) {
         beginResetModel();
         typed_ = typed;
@@ -336,6 +340,10 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     if (auto* popup = qobject_cast<QListView*>(completer_->popup()))
         popup->setUniformItemSizes(true);
     name_->setCompleter(completer_);
+    // Ahead of the completer's own filter, which would take Return and a click on Open or Save
+    // for itself while its list is up.
+    completer_->popup()->installEventFilter(this);
+    completer_->popup()->setAttribute(Qt::WA_NoMouseReplay);
 
     auto* grid = new QGridLayout(this);
     auto* top = new QHBoxLayout;
@@ -526,6 +534,7 @@ void FileChooser::Hidden() {
     // Completions come again only for what the user types next.
     completionFolder_.clear();
     completionTyped_.clear();
+    completionAwaited_ = false;
 }
 
 void FileChooser::Listed(const Listing& listing) {
@@ -544,9 +553,12 @@ void FileChooser::Listed(const Listing& listing) {
         ShowUnreadable(listing.errorNumber);
     }
     if (listing.folder == completionFolder_ && read) {
+        // Only the listing that what was typed waited for opens the list; one read anew, every
+        // little while, leaves it as the user left it.
+        const bool awaited = std::exchange(completionAwaited_, false);
         FillCompletions(Known(listing.folder));
         const QString text = name_->text();
-        if (isVisible() && name_->hasFocus() && !text.isEmpty() &&
+        if (awaited && isVisible() && name_->hasFocus() && !text.isEmpty() &&
             text.startsWith(completionTyped_) &&
             !text.mid(completionTyped_.size()).contains(u'/')) {
             completer_->setCompletionPrefix(text);
@@ -613,12 +625,61 @@ void FileChooser::NameEdited(const QString& text) {
         return;
     completionFolder_ = folder;
     completionTyped_ = typedFolder;
-    FillCompletions(Known(folder));
+    const std::shared_ptr<const Listing> known = Known(folder);
+    completionAwaited_ = known == nullptr;
+    FillCompletions(known);
     lister_.List(folder);
 }
 
+// A listing read anew with the same entries leaves the list, and the row the user is on in it,
+// as they are.
 void FileChooser::FillCompletions(std::shared_ptr<const Listing> listing) {
+    const std::shared_ptr<const Listing>& held = completions_->Held();
+    if (held && listing && completions_->Typed() == completionTyped_ &&
+        held->folder == listing->folder && SameEntries(held->entries, listing->entries))
+        return;
     completions_->Reset(completionTyped_, std::move(listing));
+}
+
+// Return, and a click on a button of the dialog, do what they do with the list closed, unless
+// the user moved into the list first: then Return takes the completion the user is on.
+bool FileChooser::CompletionEvent(QEvent* event) {
+    QAbstractItemView* popup = completer_->popup();
+    switch (event->type()) {
+    case QEvent::Show:
+        movedIntoCompletions_ = false;
+        return false;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+            key == Qt::Key_PageDown)
+            movedIntoCompletions_ = true;
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        if (movedIntoCompletions_ && popup->currentIndex().isValid())
+            return false;
+        popup->hide();
+        if (accept_->isEnabled())
+            Accept();
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (popup->rect().contains(popup->mapFromGlobal(at)))
+            return false;
+        for (QPushButton* button : findChildren<QPushButton*>()) {
+            if (button->isVisible() && button->isEnabled() &&
+                button->rect().contains(button->mapFromGlobal(at))) {
+                popup->hide();
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
 }
 
 void FileChooser::Activated(const QModelIndex& index) {
@@ -639,6 +700,8 @@ void FileChooser::Activated(const QModelIndex& index) {
 // to the dialog's default button as well, which would take the name box's text besides. The
 // message over the list keeps to the list's size.
 bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
+    if (completer_ && watched == completer_->popup())
+        return CompletionEvent(event);
     if (unreadable_ && watched == view_->viewport() && event->type() == QEvent::Resize)
         unreadable_->setGeometry(view_->viewport()->rect());
     if (watched == view_ && event->type() == QEvent::KeyPress) {

@@ -97,6 +97,7 @@ private:
     void Partial(const QByteArray& folder, const std::vector<FolderEntry>& more);
     void NameEdited(const QString& text);
     void FillCompletions(std::shared_ptr<const Listing> listing);
+    bool CompletionEvent(QEvent* event);
     void Activated(const QModelIndex& index);
     void Selected();
     void Accept();
@@ -115,7 +116,9 @@ private:
     QString waitingToAccept_; // a name accepted before its folder's listing came
     QByteArray waitingIn_;    // that folder
     QByteArray completionFolder_;
-    QString completionTyped_; // the name box's text up to its last slash
+    QString completionTyped_;           // the name box's text up to its last slash
+    bool completionAwaited_ = false;    // typed into a folder whose listing was not at hand yet
+    bool movedIntoCompletions_ = false; // by the keys, since the list last showed
 
     QComboBox* lookIn_;
     QToolButton* up_;
@@ -125,6 +128,6 @@ private:
     QLineEdit* name_;
     QComboBox* types_;
     QPushButton* accept_;
-    QCompleter* completer_;
+    QCompleter* completer_ = nullptr;
     CompletionModel* completions_;
 };

@@ -1,16 +1,53 @@
 #include "platform/qt/MenuBarStyle.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOption>
 
-MenuBarStyle::MenuBarStyle() : QProxyStyle(QApplication::style()->name()) {}
+MenuBarStyle::MenuBarStyle(QWidget* shown)
+    : QProxyStyle(QApplication::style()->name()), shown_(shown) {
+    setParent(shown);
+    qApp->installEventFilter(this);
+}
 
 int MenuBarStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                             QStyleHintReturn* returnData) const {
     if (hint == SH_MenuBar_AltKeyNavigation)
         return 1;
+    if (hint == SH_UnderlineShortcut)
+        return altHeld_ ? 1 : 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void MenuBarStyle::SetAltHeld(bool held) {
+    if (held == altHeld_)
+        return;
+    altHeld_ = held;
+    if (shown_)
+        shown_->update();
+}
+
+// What the keyboard last said of Alt; a window left while Alt is down never hears it go up.
+bool MenuBarStyle::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Alt)
+            SetAltHeld(event->type() != QEvent::KeyRelease);
+        else
+            SetAltHeld(key->modifiers().testFlag(Qt::AltModifier));
+        break;
+    }
+    case QEvent::ApplicationDeactivate:
+        SetAltHeld(false);
+        break;
+    default:
+        break;
+    }
+    return QProxyStyle::eventFilter(watched, event);
 }
 
 void MenuBarStyle::drawControl(ControlElement element, const QStyleOption* option,

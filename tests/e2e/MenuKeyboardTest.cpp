@@ -9,12 +9,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
 #include <functional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,53 @@ TEST_F(MenuKeyboard, F10OpensTheFirstMenu) {
 TEST_F(MenuKeyboard, AltWithAMenusLetterOpensIt) {
     QTest::keyClick(form->Grid, Qt::Key_V, Qt::AltModifier);
     EXPECT_EQ(OpenMenu(), Title(form->View1)->menu());
+    CloseMenus();
+}
+
+namespace {
+
+QImage Grab(QWidget& widget) {
+    QApplication::processEvents();
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The menus' captions as designed: their key letters bare.
+QImage GrabWithBareCaptions(QWidget& widget) {
+    std::vector<std::pair<QAction*, QString>> kept;
+    for (QAction* action : widget.actions()) {
+        kept.emplace_back(action, action->text());
+        action->setText(QString(action->text()).remove('&'));
+    }
+    const QImage bare = Grab(widget);
+    for (auto& [action, text] : kept)
+        action->setText(text);
+    return bare;
+}
+
+} // namespace
+
+// The key letters are underlined only while Alt is held; otherwise the captions look as designed.
+TEST_F(MenuKeyboard, CaptionsUnderlineTheirKeysOnlyWhileAltIsHeld) {
+    const QImage designed = GrabWithBareCaptions(Bar());
+    EXPECT_EQ(Grab(Bar()), designed);
+    QTest::keyPress(form->Grid, Qt::Key_Alt);
+    EXPECT_NE(Grab(Bar()), designed);
+    QTest::keyRelease(form->Grid, Qt::Key_Alt);
+    QTest::keyClick(&Bar(), Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), form->Grid);
+    EXPECT_EQ(Grab(Bar()), designed);
+}
+
+TEST_F(MenuKeyboard, MenusUnderlineTheirItemsKeysOnlyWhileAltIsHeld) {
+    QTest::keyPress(form->Grid, Qt::Key_F, Qt::AltModifier);
+    QWidget* menu = OpenMenu();
+    ASSERT_EQ(menu, Title(form->File1)->menu());
+    const QImage held = Grab(*menu);
+    QTest::keyRelease(menu, Qt::Key_F, Qt::AltModifier);
+    QTest::keyRelease(menu, Qt::Key_Alt);
+    const QImage released = Grab(*menu);
+    EXPECT_NE(released, held);
+    EXPECT_EQ(released, GrabWithBareCaptions(*menu));
     CloseMenus();
 }
 

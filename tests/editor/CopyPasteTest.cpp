@@ -47,7 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FormatCase{"Hex", kElf, CopyFormat::Hex, "7F 45 4C 46"},
         FormatCase{"HexOfOne", {0x00}, CopyFormat::Hex, "00"},
-        FormatCase{"CArray", kElf, CopyFormat::CArray, "0x7F, 0x45, 0x4C, 0x46"},
+        FormatCase{"CArray", kElf, CopyFormat::CArray,
+                   "const unsigned char data[4] = {\n    0x7F, 0x45, 0x4C, 0x46\n};\n"},
+        FormatCase{"CArrayOfAFullLine",
+                   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                   CopyFormat::CArray,
+                   "const unsigned char data[12] = {\n    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, "
+                   "0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B\n};\n"},
+        FormatCase{"CArrayEmpty", {}, CopyFormat::CArray, ""},
         FormatCase{"Text", {0x7F, 'E', 0x00, 0xE9, 0x81, ' '}, CopyFormat::Text, ".E.\xE9. "},
         FormatCase{"Base64", kElf, CopyFormat::Base64, "f0VMRg=="},
         FormatCase{"Base64OfFive", {'h', 'e', 'l', 'l', 'o'}, CopyFormat::Base64, "aGVsbG8="},
@@ -122,12 +129,27 @@ TEST_F(Clipboard, CopyAsWithoutASelectionTakesTheCursorsByteAndNothingPastTheEnd
     OpenBytes(Counting(20));
     Select(1, 2); // the last byte, 0x13
     form->CopyAsCArray1->Click();
-    EXPECT_EQ(ClipboardText(), "0x13");
+    const std::string one = "const unsigned char data[1] = {\n    0x13\n};\n";
+    EXPECT_EQ(ClipboardText(), one);
     Select(2, 2);
     form->CopyAsHex1->Click();
     EXPECT_EQ(host.messages,
               std::vector<std::string>{"Nothing to copy: the cursor is past the end of the file."});
-    EXPECT_EQ(ClipboardText(), "0x13");
+    EXPECT_EQ(ClipboardText(), one);
+}
+
+// A declaration that compiles as pasted: its length in the brackets, twelve values a line.
+TEST_F(Clipboard, CopyAsCArrayGivesADeclarationOfTheSelection) {
+    OpenBytes(Counting(100));
+    form->ShowSelected({0x10, 25});
+    form->CopyAsCArray1->Click();
+    EXPECT_EQ(ClipboardText(), "const unsigned char data[25] = {\n"
+                               "    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, "
+                               "0x1A, 0x1B,\n"
+                               "    0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, "
+                               "0x26, 0x27,\n"
+                               "    0x28\n"
+                               "};\n");
 }
 
 TEST_F(Clipboard, CopyAsRawBytesOffersThemAsAnOctetStream) {

@@ -153,11 +153,42 @@ TEST_F(InsertDelete, ASelectionAndTheLastHitFollowTheirBytes) {
     ASSERT_EQ(form->Selected(), (ByteRange{400, 4}));
     form->tr1->SetPosition(0);
     Select(1, 1);
-    host.inputReplies = {std::string("10"), std::string("00")}; // 10 hex: 16 bytes
+    host.inputReplies = {std::string("0x10"), std::string("00")};
     form->InsertBytes1->Click();
     EXPECT_EQ(form->Selected(), (ByteRange{416, 4}));
     form->FindNext1->Click();
     EXPECT_EQ(form->Selected(), (ByteRange{516, 4})) << "the search goes on after the moved hit";
+}
+
+// A count reads as people write one: decimal unless it says hex; the prompt says so.
+TEST_F(InsertDelete, InsertBytesReadsTheCountAsDecimalUnlessItSaysHex) {
+    const std::pair<const char*, size_t> cases[] = {
+        {"10", 10}, {"0x10", 16}, {"$10", 16}, {" 12 ", 12}, {"0X1f", 31}};
+    OpenBytes("ab");
+    for (const auto& [typed, count] : cases) {
+        Select(2, 1);
+        host.inputReplies = {std::string(typed), std::string("2A")};
+        form->InsertBytes1->Click();
+        EXPECT_EQ(ImageBytes(), "a" + std::string(count, '*') + "b") << typed;
+        form->Undo1->Click();
+    }
+    EXPECT_TRUE(host.messages.empty());
+    host.inputReplies = {std::string("1F")};
+    form->InsertBytes1->Click();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("decimal (16) or hex (0x10, $10)"), std::string::npos);
+    EXPECT_EQ(ImageBytes(), "ab");
+}
+
+// Each prompt says how its number is read.
+TEST_F(InsertDelete, InsertBytesPromptsSayTheirBase) {
+    OpenBytes("ab");
+    host.inputReplies = {std::string("1"), std::string("00")};
+    form->InsertBytes1->Click();
+    EXPECT_EQ(host.lastPrompt, "Fill byte in hex (00 to FF):");
+    host.inputReplies = {std::nullopt};
+    form->InsertBytes1->Click();
+    EXPECT_EQ(host.lastPrompt, "Count in decimal (16) or hex (0x10, $10):");
 }
 
 TEST_F(InsertDelete, InsertBytesRefusesWhatIsNoCountOrNoByte) {

@@ -254,7 +254,7 @@ TEST_F(Recovery, ALargeInsertOfBytesIsMadeBehindTheWindowAndJournaled) {
     const std::string path = MakeFile("data.bin", "abcdef");
     Open(path);
     Select(3, 1);
-    host.inputReplies = {std::string("50000"), std::string("5A")}; // 327680 bytes
+    host.inputReplies = {std::string("0x50000"), std::string("5A")}; // 327680 bytes
     form->InsertBytes1->Click();
     EXPECT_TRUE(form->Busy());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->Busy(); }, 10000));

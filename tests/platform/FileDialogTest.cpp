@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -586,6 +587,123 @@ TEST(FileDialogNames, CompletesFromTheFolderTyped) {
     EXPECT_FALSE(host.ChooseOpenFile(TFilePath()));
     EXPECT_EQ(completions, 2);
     EXPECT_EQ(first, QString::fromStdString(dir.File("alpha.bin")));
+}
+
+// Where the keyboard's keys go, as the window system would send them: the completions, while
+// they are up, else the dialog's focus.
+void PressKey(FileChooser& d, Qt::Key key) {
+    QTest::keyClick(d.windowHandle(), key);
+}
+
+void TypeKeys(FileChooser& d, const QString& text) {
+    for (const QChar c : text)
+        QTest::keyClick(d.windowHandle(), c.toLatin1());
+}
+
+bool CompletionsShown(FileChooser& d) {
+    return d.findChild<QLineEdit*>("fileNameEdit")->completer()->popup()->isVisible();
+}
+
+QAbstractButton* AcceptButton(FileChooser& d) {
+    for (auto* button : d.findChildren<QPushButton*>())
+        if (button->isDefault())
+            return button;
+    return nullptr;
+}
+
+// The full path of a file typed into the name box, the completions showing it, is the answer at
+// the first Return or the first click on Open, however long the user waited and however often
+// the folder was read anew meanwhile.
+struct AcceptedBy {
+    const char* name;
+    std::function<void(FileChooser&)> accept;
+};
+
+void PrintTo(const AcceptedBy& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FileDialogCompletions : public testing::TestWithParam<AcceptedBy> {};
+
+TEST_P(FileDialogCompletions, TheFirstPressTakesWhatTheNameBoxHolds) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0700), 0);
+    dir.Write("sub/inner.bin", "1");
+    dir.Write("sub/inner.bin.bak", "2");
+    QtModalHost host;
+    Watchdog watchdog("accepting a name while its completions show");
+    bool shownBefore = false;
+    std::vector<std::function<void(FileChooser&)>> steps{[&](FileChooser& d) {
+        d.findChild<QLineEdit*>("fileNameEdit")->clear();
+        TypeKeys(d, QString::fromStdString(dir.File("sub/inner.bin")));
+    }};
+    steps.resize(10, [](FileChooser&) {}); // past the time the folder is read anew
+    steps.push_back([&](FileChooser& d) {
+        shownBefore = CompletionsShown(d);
+        GetParam().accept(d);
+    });
+    const QPointer<QTimer> script = WhileShown(steps, [](FileChooser& d) { d.reject(); });
+    const auto chosen = host.ChooseOpenFile(TFilePath::FromNative(dir.File("x")));
+    delete script.data();
+    EXPECT_TRUE(shownBefore);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Native(), dir.File("sub/inner.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, FileDialogCompletions,
+    testing::Values(AcceptedBy{"Return", [](FileChooser& d) { PressKey(d, Qt::Key_Return); }},
+                    AcceptedBy{"Enter", [](FileChooser& d) { PressKey(d, Qt::Key_Enter); }},
+                    AcceptedBy{"ClickOnOpen",
+                               [](FileChooser& d) {
+                                   QAbstractButton* button = AcceptButton(d);
+                                   const QPoint at = button->mapTo(&d, button->rect().center());
+                                   QTest::mouseClick(d.windowHandle(), Qt::LeftButton, {}, at);
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A completion is taken only once the user has moved into the list: Down, then Return, puts it
+// into the name box, and the next Return opens it. A folder read anew does not open the list
+// again after the user closed it.
+TEST(FileDialogCompletions, ArrowsIntoTheListThenReturnTakeACompletion) {
+    TempDir dir;
+    for (const char* name : {"alpha.bin", "alpine.bin", "beta.bin"})
+        dir.Write(name, "x");
+    QtModalHost host;
+    Watchdog watchdog("taking a completion");
+    bool shown = false, shownAfterEscape = true, openAfterTaking = false;
+    QString taken;
+    std::vector<std::function<void(FileChooser&)>> steps{
+        [&](FileChooser& d) {
+            d.findChild<QLineEdit*>("fileNameEdit")->clear();
+            TypeKeys(d, "al");
+        },
+        [](FileChooser&) {},
+        [&](FileChooser& d) {
+            shown = CompletionsShown(d);
+            PressKey(d, Qt::Key_Escape);
+        }};
+    steps.resize(11, [](FileChooser&) {}); // past the time the folder is read anew
+    steps.push_back([&](FileChooser& d) {
+        shownAfterEscape = CompletionsShown(d);
+        TypeKeys(d, "p");
+    });
+    steps.push_back([&](FileChooser& d) {
+        PressKey(d, Qt::Key_Down);
+        PressKey(d, Qt::Key_Return);
+        taken = d.findChild<QLineEdit*>("fileNameEdit")->text();
+        openAfterTaking = d.isVisible();
+    });
+    steps.push_back([](FileChooser& d) { PressKey(d, Qt::Key_Return); });
+    const QPointer<QTimer> script = WhileShown(steps, [](FileChooser& d) { d.reject(); });
+    const auto chosen = host.ChooseOpenFile(TFilePath::FromNative(dir.File("x")));
+    delete script.data();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(shownAfterEscape);
+    EXPECT_EQ(taken, "alpha.bin");
+    EXPECT_TRUE(openAfterTaking);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Native(), dir.File("alpha.bin"));
 }
 
 // A file system that answers nothing until released: the window must go on answering, show
