@@ -83,6 +83,7 @@ private:
     void RefuseIfChanged() const;
     bool LooksChanged() const;
     const Block& Cached(int64_t index) const;
+    void ReadAhead(int64_t at, int64_t count) const;
 
     int fd_ = -1;
     // The kernel's notices of writes to the open file, or -1 when it gives none: any write, even
@@ -99,6 +100,9 @@ private:
     mutable std::mutex mutex_;
     mutable std::vector<Block> blocks_;
     mutable uint64_t clock_ = 0;
+    // Where the last long read began and ended, to tell a pass over the file.
+    mutable std::atomic<int64_t> lastLongStart_{-1};
+    mutable std::atomic<int64_t> lastLongEnd_{-1};
 
     // Lays the kept bytes over what was read into into from at on.
     void LayKept(int64_t at, std::span<uint8_t> into) const;
