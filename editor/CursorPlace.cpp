@@ -45,20 +45,21 @@ std::vector<std::string> SelectionForms(ByteRange selected) {
 // place is empty where it is on no byte: the offset and text columns, or past the image's end.
 void TForm1::ShowCursorPlace(int col, int row) {
     if (cursorWatch_) {
-        const int byteCol = std::min(col, BytesPerRow);
-        cursorWatch_(IsByteCell(byteCol, row)
-                         ? std::optional<int64_t>(CellOffset(state_.PageStart, byteCol, row))
-                         : std::nullopt);
+        const int byteCol = std::min(col, state_.Layout.BytesPerRow());
+        cursorWatch_(
+            state_.Layout.IsByteCell(byteCol, row)
+                ? std::optional<int64_t>(state_.Layout.CellOffset(state_.PageStart, byteCol, row))
+                : std::nullopt);
     }
     const ByteRange selected = selection_.Range();
     if (selected.size > 1) {
         st1->SetPanelText(CursorPanel, SelectionForms(selected));
         return;
     }
-    const int64_t offset = CellOffset(state_.PageStart, col, row);
+    const int64_t offset = state_.Layout.CellOffset(state_.PageStart, col, row);
     std::optional<uint8_t> byte;
     try {
-        if (IsByteCell(col, row) && offset < state_.FileImage().Size())
+        if (state_.Layout.IsByteCell(col, row) && offset < state_.FileImage().Size())
             byte = state_.FileImage().ByteAt(offset);
     } catch (const SourceReadError&) {
         // A byte that cannot be read has no value to tell; the page says why.

@@ -212,8 +212,21 @@ void TForm::ApplyConstraints(const TPropValue& limits) {
         return v && v->AsInt() > 0 ? static_cast<int>(v->AsInt()) - frame : fallback;
     };
     setMinimumSize(limit("MinWidth", kFrameWidth, 0), limit("MinHeight", kFrameHeight, 0));
-    setMaximumSize(limit("MaxWidth", kFrameWidth, QWIDGETSIZE_MAX),
-                   limit("MaxHeight", kFrameHeight, QWIDGETSIZE_MAX));
+    designedMaximum_ = QSize(limit("MaxWidth", kFrameWidth, QWIDGETSIZE_MAX),
+                             limit("MaxHeight", kFrameHeight, QWIDGETSIZE_MAX));
+    setMaximumSize(designedMaximum_);
+}
+
+void TForm::LiftMaximumSize(bool lifted) {
+    if (lifted) {
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        return;
+    }
+    if (designedMaximum_.isEmpty())
+        return; // no limit was set
+    if (isMaximized())
+        showNormal();
+    setMaximumSize(designedMaximum_);
 }
 
 void TForm::ApplyBorder() {

@@ -95,15 +95,16 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
                                                                 : item->text(QAccessible::Name));
         }
     }
-    EXPECT_EQ(captions.join("|").toStdString(), "File:|Open|Save|Save As|-|Exit|"
-                                                "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
-                                                "Select All|Checksums of Selection|-|"
-                                                "Insert Mode|Insert Bytes...|"
-                                                "Delete|-|Search|"
-                                                "Find Bytes...|Find Next|Find Previous|-|"
-                                                "Go to Offset...|"
-                                                "View:|Hex|Dec|Char|-|Inspector|"
-                                                "Help:|Help Orlimo|-|About");
+    EXPECT_EQ(captions.join("|").toStdString(),
+              "File:|Open|Save|Save As|-|Exit|"
+              "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
+              "Select All|Checksums of Selection|-|"
+              "Insert Mode|Insert Bytes...|"
+              "Delete|-|Search|"
+              "Find Bytes...|Find Next|Find Previous|-|"
+              "Go to Offset...|"
+              "View:|Hex|Dec|Char|-|Bytes per Row|Group Bytes|-|Inspector|"
+              "Help:|Help Orlimo|-|About");
 }
 
 // Each menu and each item has a letter of its own, which Alt with it (or, in an open menu, the

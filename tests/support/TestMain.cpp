@@ -55,6 +55,9 @@ int main(int argc, char* argv[]) {
     // The journals of unsaved changes that the tests make stay with the test run.
     QTemporaryDir state;
     setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
+    // So are the choices they make, kept as settings.
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     Application->Initialize();
