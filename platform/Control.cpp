@@ -3,6 +3,7 @@
 #include "platform/Color.h"
 #include "platform/Font.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/ControlWidget.h"
 #include "platform/qt/DesignedPalette.h"
 
 #include <QWidget>
@@ -35,6 +36,10 @@ std::vector<TControl*> ControlsOf(QWidget& container) {
 }
 
 } // namespace
+
+QWidget& ControlWidget(const TControl& control) {
+    return control.Widget();
+}
 
 TControl::TControl(TComponent* owner, QWidget& widget, QPalette::ColorRole ground)
     : TComponent(owner), widget_(widget), groundRole_(ground),

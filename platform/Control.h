@@ -19,7 +19,6 @@ public:
     // for edit boxes and grids.
     TControl(TComponent* owner, QWidget& widget, QPalette::ColorRole ground = QPalette::Window);
 
-    QWidget& Widget() const { return widget_; }
     // Where the control's child controls sit: its own widget, unless a kind of control keeps
     // its children in an inner area (a form, below its menu bar).
     virtual QWidget& ClientArea() const { return widget_; }
@@ -75,6 +74,11 @@ protected:
     }
 
 private:
+    // The widget is platform/'s own business (see platform/qt/ControlWidget.h): the logic works
+    // its controls through their members.
+    friend QWidget& ControlWidget(const TControl& control);
+    QWidget& Widget() const { return widget_; }
+
     QWidget& widget_;
     QRect bounds_;
     TAlign align_ = TAlign::alNone;

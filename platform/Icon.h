@@ -1,8 +1,6 @@
 // An icon picture, possibly empty, that can be copied from another icon.
 #pragma once
 
-#include "platform/qt/CodePage.h"
-
 #include <QIcon>
 
 #include <string>
@@ -17,12 +15,7 @@ public:
     const QIcon& Picture() const { return icon_; }
     void SetPicture(const QIcon& icon) { icon_ = icon; }
     // Reads the picture from an image file or resource; a missing one leaves the icon empty.
-    // A QIcon made from a file name is never null, even for a file that cannot be read, so the
-    // picture is kept only when the file gave one.
-    void LoadFromFile(const std::string& path) {
-        const QIcon loaded(AnsiToQString(path));
-        icon_ = loaded.availableSizes().isEmpty() ? QIcon() : loaded;
-    }
+    void LoadFromFile(const std::string& path);
 
 private:
     QIcon icon_;

@@ -3,6 +3,7 @@
 #include "platform/ComponentFactory.h"
 #include "platform/Control.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/ControlWidget.h"
 
 #include <QWidget>
 
@@ -117,7 +118,7 @@ private:
         // The designed name is what tests find a control by; what a screen reader announces is
         // the control's caption or its AccessibleName.
         if (auto* control = dynamic_cast<TControl*>(component))
-            control->Widget().setObjectName(QString::fromStdString(component->Name()));
+            ControlWidget(*control).setObjectName(QString::fromStdString(component->Name()));
         component->SetParentComponent(&parent);
         Assign(*component, object["properties"].toObject());
         ReadChildren(*component, object["objects"].toArray());

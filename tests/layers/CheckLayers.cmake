@@ -3,6 +3,9 @@
 #  - each folder includes only from the folders below it (the allow-list below), over every
 #    #include line of every source, whether it names the file from the root, from its own folder
 #    or with <>;
+#  - no include names its file from beside the including file ("../", "./"): the compiler holds
+#    the folders' links through the header roots (cmake/HeaderRoots.cmake), and a quoted name
+#    found beside the includer is the one path past them;
 #  - outside platform/, only the program entries (app/ and the guard demo's main) include Qt
 #    headers, and no other source names a Qt type, macro or function either (Qt's names can
 #    arrive through an include that shows no Qt).
@@ -177,7 +180,16 @@ foreach(folder IN LISTS program_folders)
       if(NOT line MATCHES "${include_line}")
         continue()
       endif()
-      included_file("${relative}" "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}" target)
+      # The compiler finds a quoted name beside the including file before any root it is given,
+      # so a name that climbs out of its folder would reach past the roots: every name of ours
+      # is spelled from the source root.
+      set(bracket "${CMAKE_MATCH_1}")
+      set(name "${CMAKE_MATCH_2}")
+      if(name MATCHES "(^|/)\\.\\.?/")
+        list(APPEND violations "${relative}: ${line}  (an include names its file from the source root, not from beside the including file)")
+        continue()
+      endif()
+      included_file("${relative}" "${bracket}" "${name}" target)
       if(target STREQUAL "")
         continue()
       endif()

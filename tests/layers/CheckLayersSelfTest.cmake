@@ -113,6 +113,7 @@ expect(EditorFromFind find/LastSearch.h "#include \"editor/EditorState.h\"" FALS
 expect(DialogsFromFind find/NeedleSearch.h "#include \"search/Form2.h\"" FALSE)
 expect(PlatformFromFind find/ForwardSearch.cpp "#include \"platform/MemoryStream.h\"" FALSE)
 expect(DialogsFromEditor editor/FindAgain.cpp "#include \"../search/Form2.h\"" FALSE)
+expect(BesideTheIncluder editor/PageView.cpp "#include \"./PageGeometry.h\"" FALSE)
 expect(EditorFromAppinfo appinfo/AboutBox.cpp "#include \"editor/Form1.h\"" FALSE)
 expect(ComponentFromAppinfoCore appinfo/core/ByteTransform.cpp "#include \"appinfo/AppInfo.h\"" FALSE)
 expect(PlatformFromAppinfoCore appinfo/core/CipherTables.cpp "#include \"platform/MemoryStream.h\"" FALSE)

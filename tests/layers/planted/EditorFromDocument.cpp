@@ -1,0 +1,2 @@
+// The document reaching up into the window above it.
+#include "editor/Form1.h"

@@ -1,0 +1,2 @@
+// A Qt header in the document, the directive spelled apart.
+#/**/include <QString>
