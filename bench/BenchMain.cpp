@@ -12,6 +12,9 @@ int main(int argc, char* argv[]) {
     // The journals of the changes the benchmarks make stay with the run.
     QTemporaryDir state;
     setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
+    // So do the choices they make, kept as settings.
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     QApplication application(argc, argv);
     Application->Initialize();
     Application->SetTitle("Orlimo");

@@ -15,6 +15,11 @@
 
 namespace {
 
+constexpr PageLayout kDesigned;
+constexpr int BytesPerRow = kDesigned.BytesPerRow();
+constexpr int RowsPerPage = kDesigned.RowsPerPage();
+constexpr int BytesPerPage = kDesigned.BytesPerPage();
+
 using Clock = std::chrono::steady_clock;
 
 // The baseline formats from the same bytes as they lie in memory.

@@ -83,6 +83,43 @@ void BM_FindMiss256MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_FindMiss256MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Return in the search dialog to "Not found." over 16 MiB, searched on the window's own thread:
+// what it costs beyond memmem of the same bytes is the search's fixed cost.
+void BM_FindMiss16MiB(benchmark::State& state) {
+    SilentHost host;
+    TForm1 editor(nullptr);
+    TForm2 dialog(nullptr);
+    dialog.Attach(editor);
+    auto image = std::make_shared<MemorySource>(int64_t{16} << 20);
+    FillRandom(image->Bytes(), image->Size());
+    ShowImage(editor, image);
+    dialog.s1->SetText(missingText);
+    double findTime = 0;
+    double memmemTime = 0;
+    for (auto _ : state) {
+        memmemTime += Seconds([&] {
+            benchmark::DoNotOptimize(memmem(image->Memory(), static_cast<size_t>(image->Size()),
+                                            missingText.data(), missingText.size()));
+        });
+        findTime += Seconds([&] {
+            char key = '\r';
+            dialog.s1KeyPress(dialog.s1, key);
+            EventLoopGap().RunUntil([&] { return dialog.Button1->Enabled(); });
+        });
+    }
+    if (host.messages != state.iterations())
+        state.SkipWithError("the search did not miss");
+    const auto n = static_cast<double>(state.iterations());
+    const double fixedMs = 1e3 * (findTime - memmemTime) / n;
+    state.counters["find_ms"] = 1e3 * findTime / n;
+    state.counters["memmem_ms"] = 1e3 * memmemTime / n;
+    state.counters["fixed_ms"] = fixedMs;
+    state.counters["vs_memmem"] = findTime / memmemTime;
+    state.SetLabel(std::string("goal: fixed cost < 5 ms, the message answered by the host: ") +
+                   (fixedMs < 5 ? "met" : "MISSED"));
+}
+BENCHMARK(BM_FindMiss16MiB)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void BM_WindowProcedureMiss4MiB(benchmark::State& state) {
     const std::unique_ptr<TMemoryStream> image = RandomStream(int64_t{4} << 20);
     constexpr int fastRounds = 50;

@@ -89,6 +89,11 @@ BENCHMARK(BM_UndoOneStep)->Unit(benchmark::kMicrosecond);
 // A million edits, spread over distinct offsets (range 0) or within one page (range 1), undone
 // and redone in the document the editor runs on, against the same bytes stored straight into a
 // buffer of the image's size.
+// An edit at a distinct offset costs at most 60 plain stores; one within a page, where the earlier
+// table took 31.6 ns (about 20 plain stores), at most 1.2 times that ratio.
+constexpr double kSpreadEditGoal = 60;
+constexpr double kPageEditGoal = 1.2 * 20;
+
 void BM_MillionEdits(benchmark::State& state) {
     constexpr int64_t kEdits = 1000000;
     constexpr int64_t kImage = 64 << 20;
@@ -125,6 +130,12 @@ void BM_MillionEdits(benchmark::State& state) {
         state.counters["edit_to_plain_store_ratio"] = Seconds(t2, t3) / plainSeconds;
         // The history and the marks together: the document does not tell them apart.
         state.counters["resident_bytes_per_step"] = static_cast<double>(after - before) / kEdits;
+        const double ratio = Seconds(t2, t3) / plainSeconds;
+        const double most = state.range(0) == 0 ? kSpreadEditGoal : kPageEditGoal;
+        char label[120];
+        std::snprintf(label, sizeof label, "goal: edit <= %.0fx a plain store: %.1fx, %s", most,
+                      ratio, ratio <= most ? "met" : "MISSED");
+        state.SetLabel(label);
     }
 }
 BENCHMARK(BM_MillionEdits)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -74,6 +74,14 @@ bool FileBlockSource::Changed() const {
     // Our own save is writing: what it changes is answered from the bytes it kept.
     if (InOwnWrite())
         return false;
+    return LooksChanged();
+}
+
+bool FileBlockSource::ChangedEvenInOwnWrite() const {
+    return changed_.load(std::memory_order_acquire) || LooksChanged();
+}
+
+bool FileBlockSource::LooksChanged() const {
     bool changed = false;
     if (writes_ >= 0) {
         char notice[sizeof(inotify_event) + 256];
@@ -162,6 +170,7 @@ size_t FileBlockSource::Read(int64_t at, std::span<uint8_t> into) const {
     // A long read (a whole load, a save's copy, a search) goes straight to the file: through the
     // blocks it would only push out the ones about the page.
     if (count >= static_cast<size_t>(4 * kBlockSize)) {
+        ReadAhead(at, static_cast<int64_t>(count));
         ReadExactly(at, into.first(count));
     } else {
         const std::lock_guard lock(mutex_);
@@ -177,6 +186,32 @@ size_t FileBlockSource::Read(int64_t at, std::span<uint8_t> into) const {
     }
     LayKept(at, into.first(count));
     return count;
+}
+
+// A long read that goes on from the last one, either way, is a pass over the file (a search, a
+// save's copy): the kernel is asked for the stretches after it as well, so that they come in
+// while this one is looked at, and a disk busy with another program's work gets long requests
+// rather than one at a time, each after the last was searched.
+void FileBlockSource::ReadAhead(int64_t at, int64_t count) const {
+    constexpr int64_t kStretches = 2;
+    const int64_t end = at + count;
+    const int64_t lastStart = lastLongStart_.exchange(at, std::memory_order_relaxed);
+    const int64_t lastEnd = lastLongEnd_.exchange(end, std::memory_order_relaxed);
+    // This stretch is read now, or was asked for with the last one.
+    int64_t from = 0;
+    int64_t to = 0;
+    if (at == lastEnd) {
+        from = end;
+        to = std::min(size_, end + kStretches * count);
+    } else if (end == lastStart) {
+        from = std::max<int64_t>(0, at - kStretches * count);
+        to = at;
+    }
+    if (from >= to)
+        return;
+    // Advice only: a kernel that cannot take it reads as it would have.
+    (void)::posix_fadvise(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from),
+                          POSIX_FADV_WILLNEED);
 }
 
 // Only the gaps between the runs kept already are taken: what an earlier save kept is the

@@ -42,6 +42,9 @@ public:
     // Looks at the open file now: whether another program has written to it, cut it or grown it
     // since it was opened. Once true, it stays true, and no read reaches the disk again.
     bool Changed() const;
+    // The same look, taken within our own write too: for a save that has not itself written to
+    // the file, any write meanwhile is another program's.
+    bool ChangedEvenInOwnWrite() const;
     const std::string& Path() const { return path_; }
 
     // The file, open for reading, for a save that copies the source's bytes file to file.
@@ -70,7 +73,9 @@ private:
     void ReadExactly(int64_t at, std::span<uint8_t> into) const;
     void ReadFromDisk(int64_t at, std::span<uint8_t> into) const;
     void RefuseIfChanged() const;
+    bool LooksChanged() const;
     const Block& Cached(int64_t index) const;
+    void ReadAhead(int64_t at, int64_t count) const;
 
     int fd_ = -1;
     // The kernel's notices of writes to the open file, or -1 when it gives none: any write, even
@@ -87,6 +92,9 @@ private:
     mutable std::mutex mutex_;
     mutable std::vector<Block> blocks_;
     mutable uint64_t clock_ = 0;
+    // Where the last long read began and ended, to tell a pass over the file.
+    mutable std::atomic<int64_t> lastLongStart_{-1};
+    mutable std::atomic<int64_t> lastLongEnd_{-1};
 
     // Lays the kept bytes over what was read into into from at on.
     void LayKept(int64_t at, std::span<uint8_t> into) const;

@@ -87,6 +87,19 @@ struct PieceTable::Inner : Node {
     Node* children[kInnerMax + 1];
 };
 
+// The place of the last change: the leaf, the path down to it, and a piece of it with where it
+// starts, so that an edit next to the last one finds its piece without a descent from the root.
+// Any change of the tree's shape forgets it.
+struct PieceTable::Finger {
+    Leaf* leaf = nullptr;
+    std::pair<Inner*, int> path[16];
+    int depth = 0;
+    int64_t leafStart = 0;
+    int64_t leafLength = 0;
+    int index = 0;
+    int64_t pieceStart = 0;
+};
+
 // What a change below a node did to it: its length changed by delta, and it split off a node
 // of splitLength bytes to go right after it.
 struct PieceTable::Outcome {
@@ -117,7 +130,8 @@ int64_t LengthOf(const PieceTable::Piece* pieces, int count) {
 
 } // namespace
 
-PieceTable::PieceTable(std::shared_ptr<const ByteSource> source) : source_(std::move(source)) {
+PieceTable::PieceTable(std::shared_ptr<const ByteSource> source)
+    : source_(std::move(source)), finger_(std::make_unique<Finger>()) {
     if (source_->Size() >= static_cast<int64_t>(Piece::kStore))
         throw std::length_error("source too large for the piece table");
     sourceMemory_ = source_->Memory();
@@ -411,6 +425,7 @@ void PieceTable::Rebalance(Inner& inner, int index) {
 // Runs op(leaf, offset within the leaf) on the leaf that holds offset (the one where a piece
 // starts at offset, when it lies between two), then mends the tree above it.
 template <class Op> void PieceTable::Modify(int64_t offset, Op&& op) {
+    finger_->leaf = nullptr;
     const Outcome outcome = Descend(root_, offset, op);
     if (outcome.split) {
         Inner* root = NewInner();
@@ -530,6 +545,148 @@ void PieceTable::MergeAt(int64_t offset) {
     });
 }
 
+// Points the finger at the piece that holds offset (the one that starts there, between two; the
+// leaf's end at the document's end), descending from the root only when the offset lies outside
+// the finger's leaf.
+PieceTable::Finger& PieceTable::Locate(int64_t offset) {
+    Finger& f = *finger_;
+    const bool inLeaf = f.leaf && offset >= f.leafStart &&
+                        (offset < f.leafStart + f.leafLength ||
+                         (offset == size_ && f.leafStart + f.leafLength == size_));
+    if (!inLeaf) {
+        f.depth = 0;
+        f.leafStart = 0;
+        Node* node = root_;
+        int64_t length = size_;
+        while (!node->leaf) {
+            auto* inner = static_cast<Inner*>(node);
+            int i = 0;
+            while (i < inner->count - 1 && offset - f.leafStart >= inner->lengths[i])
+                f.leafStart += inner->lengths[i++];
+            f.path[f.depth++] = {inner, i};
+            length = inner->lengths[i];
+            node = inner->children[i];
+        }
+        f.leaf = static_cast<Leaf*>(node);
+        f.leafLength = length;
+        f.index = 0;
+        f.pieceStart = f.leafStart;
+    }
+    const Leaf& leaf = *f.leaf;
+    while (offset < f.pieceStart)
+        f.pieceStart -= leaf.pieces[--f.index].Length();
+    while (f.index < leaf.count && offset >= f.pieceStart + leaf.pieces[f.index].Length())
+        f.pieceStart += leaf.pieces[f.index++].Length();
+    return f;
+}
+
+namespace {
+
+// What an edit of one piece of a leaf did: the leaf's length changed by delta; its first piece
+// now starts elsewhere, or its last ends elsewhere, so that it may join the next leaf's.
+struct LeafEdit {
+    int64_t delta = 0;
+    bool newFirst = false;
+    bool newLast = false;
+};
+
+// Puts added (or nothing) in place of removed bytes from within on of the piece at index i (the
+// leaf's end for i == count), which holds them, and joins the pieces about it where one goes on
+// from the other. The leaf has room for two more pieces.
+template <class Leaf>
+LeafEdit EditPiece(Leaf& leaf, int i, int64_t within, int64_t removed,
+                   const PieceTable::Piece* added) {
+    using Piece = PieceTable::Piece;
+    const bool inLeaf = i < leaf.count;
+    const Piece old = inLeaf ? leaf.pieces[i] : Piece{};
+    const int64_t rest = old.Length() - within - removed;
+    Piece parts[3];
+    int made = 0;
+    if (within > 0)
+        parts[made++] = Piece::Of(old.Where(), within);
+    if (added)
+        parts[made++] = *added;
+    if (rest > 0)
+        parts[made++] = Piece::Of(old.Where() + static_cast<uint64_t>(within + removed), rest);
+    const int replaced = inLeaf ? 1 : 0;
+    LeafEdit edit;
+    edit.newFirst = i == 0 && within == 0;
+    edit.newLast = i + replaced == leaf.count && rest == 0;
+    if (made > replaced)
+        std::copy_backward(leaf.pieces + i + replaced, leaf.pieces + leaf.count,
+                           leaf.pieces + leaf.count + made - replaced);
+    else
+        std::copy(leaf.pieces + i + replaced, leaf.pieces + leaf.count, leaf.pieces + i + made);
+    std::copy(parts, parts + made, leaf.pieces + i);
+    leaf.count += made - replaced;
+    int last = std::min(leaf.count - 1, i + made);
+    for (int j = std::max(0, i - 1); j < last;) {
+        if (!Contiguous(leaf.pieces[j], leaf.pieces[j + 1])) {
+            ++j;
+            continue;
+        }
+        leaf.pieces[j].SetLength(leaf.pieces[j].Length() + leaf.pieces[j + 1].Length());
+        std::copy(leaf.pieces + j + 2, leaf.pieces + leaf.count, leaf.pieces + j + 1);
+        --leaf.count;
+        --last;
+    }
+    edit.delta = (added ? added->Length() : 0) - removed;
+    return edit;
+}
+
+} // namespace
+
+// A change whose removed bytes lie in one piece and which puts in at most one: the leaf mended
+// where it is, through the finger where the leaf keeps within its bounds (only the lengths above
+// it change then), by one descent otherwise, and the pieces about the change joined (with the
+// next leaf's only where the change reaches the leaf's edge). Returns false, having changed
+// nothing, where the removed bytes run on past the piece.
+bool PieceTable::ReplaceInOnePiece(int64_t at, int64_t removed, const Piece* added) {
+    Finger& f = Locate(at);
+    Leaf& leaf = *f.leaf;
+    const int64_t within = at - f.pieceStart;
+    if (within + removed > (f.index < leaf.count ? leaf.pieces[f.index].Length() : 0))
+        return false;
+    const int64_t leafStart = f.leafStart;
+    LeafEdit edit;
+    int64_t leafLength = 0;
+    const int before = leaf.count;
+    if (leaf.count + 2 <= kLeafMax && (height_ == 0 || removed < f.leafLength)) {
+        // Pieces before the one edited keep where they start.
+        const int keep = std::max(0, f.index - 1);
+        const int64_t keepStart =
+            f.index > 0 ? f.pieceStart - leaf.pieces[f.index - 1].Length() : f.pieceStart;
+        edit = EditPiece(leaf, f.index, within, removed, added);
+        for (int d = 0; d < f.depth; ++d)
+            f.path[d].first->lengths[f.path[d].second] += edit.delta;
+        size_ += edit.delta;
+        f.leafLength += edit.delta;
+        f.index = keep;
+        f.pieceStart = keepStart;
+        leafLength = f.leafLength;
+        pieces_ += leaf.count - before;
+        // A leaf left with too few pieces shares its neighbour's, by a descent that changes
+        // nothing else.
+        if (height_ > 0 && leaf.count < kLeafMin)
+            Modify(leafStart, [](Leaf&, int64_t) { return int64_t{0}; });
+    } else {
+        Modify(at, [&](Leaf& target, int64_t local) {
+            const auto [i, offset] = Find(target.pieces, target.count, local);
+            const int count = target.count;
+            edit = EditPiece(target, i, offset, removed, added);
+            pieces_ += target.count - count;
+            if (edit.newLast)
+                leafLength = LengthOf(target.pieces, target.count);
+            return edit.delta;
+        });
+    }
+    if (edit.newLast)
+        MergeAt(leafStart + leafLength);
+    if (edit.newFirst)
+        MergeAt(leafStart);
+    return true;
+}
+
 // ---- the history
 
 // A record: flags, at, the inserted length and where the store holds it, the removed pieces;
@@ -574,8 +731,15 @@ void PieceTable::Apply(int64_t at, int64_t removed, std::span<const Piece> inser
         insertedLength += piece.Length();
     if (insertedLength != removed)
         shiftFloor_ = std::min(shiftFloor_, at);
-    RemoveRange(at, removed);
-    InsertPieces(at, inserted);
+    const auto nonEmpty = [](const Piece& piece) { return piece.Length() > 0; };
+    const auto first = std::find_if(inserted.begin(), inserted.end(), nonEmpty);
+    const bool onePiece =
+        std::find_if(first + (first != inserted.end()), inserted.end(), nonEmpty) == inserted.end();
+    const Piece* added = first == inserted.end() ? nullptr : &*first;
+    if (!onePiece || !ReplaceInOnePiece(at, removed, added)) {
+        RemoveRange(at, removed);
+        InsertPieces(at, inserted);
+    }
     ++version_;
     // An undo of a long delete set many nodes aside; what an ordinary edit needs stays.
     constexpr size_t kKept = 24;
@@ -612,39 +776,45 @@ DocumentChange PieceTable::ReplaceAdopting(ByteRange range, SharedBytes bytes) {
 // own.
 DocumentChange PieceTable::Put(ByteRange range, std::span<const uint8_t> bytes,
                                SharedBytes shared) {
+    // The pieces the range takes bytes of: most often the one the finger finds.
+    const Finger& f = Locate(range.start);
+    size_t count = range.size > 0 ? 1 : 0;
+    const int64_t firstStart = f.pieceStart;
+    const Piece first = f.index < f.leaf->count ? f.leaf->pieces[f.index] : Piece{};
+    const bool inOne = range.End() <= firstStart + first.Length();
+    if (!inOne) {
+        count = 0;
+        Walk(range.start, range.End(), false, [&](int64_t, const Piece&) { return ++count > 0; });
+    }
     const uint64_t where = shared ? adoptedEnd_ : store_.size();
     // Everything that can fail comes first: the record, the room for it and the bytes, and the
     // nodes the tree may need.
-    std::vector<uint8_t> record;
+    record_.clear();
     const bool joins = groupDepth_ > 0 && groupHasStep_ && done_ > 0;
-    record.push_back(joins ? kJoins : 0);
-    PutVarint(record, static_cast<uint64_t>(range.start));
-    PutVarint(record, bytes.size());
-    PutVarint(record, where);
-    size_t count = 0;
-    Walk(range.start, range.End(), false, [&](int64_t, const Piece&) { return ++count > 0; });
-    PutVarint(record, count);
-    Walk(range.start, range.End(), false, [&](int64_t start, const Piece& piece) {
+    record_.push_back(joins ? kJoins : 0);
+    PutVarint(record_, static_cast<uint64_t>(range.start));
+    PutVarint(record_, bytes.size());
+    PutVarint(record_, where);
+    PutVarint(record_, count);
+    const auto removed = [&](int64_t start, const Piece& piece) {
         const int64_t from = std::max(start, range.start);
         const int64_t to = std::min(start + piece.Length(), range.End());
-        PutVarint(record, piece.Where() + static_cast<uint64_t>(from - start));
-        PutVarint(record, static_cast<uint64_t>(to - from));
+        PutVarint(record_, piece.Where() + static_cast<uint64_t>(from - start));
+        PutVarint(record_, static_cast<uint64_t>(to - from));
         return true;
-    });
-    std::vector<uint8_t> length;
-    PutVarint(length, record.size());
-    record.insert(record.end(), length.rbegin(), length.rend());
-    Reserve(log_, done_ + record.size());
+    };
+    if (!inOne)
+        Walk(range.start, range.End(), false, removed);
+    else if (count > 0)
+        removed(firstStart, first);
+    Reserve(log_, done_ + record_.size() + VarintSize(record_.size()));
     if (shared)
         blocks_.reserve(blocks_.size() + 1);
     else
         Reserve(store_, store_.size() + bytes.size());
     EnsureSpares(3);
 
-    log_.resize(done_);
-    log_.insert(log_.end(), record.begin(), record.end());
-    done_ = log_.size();
-    groupHasStep_ = groupDepth_ > 0;
+    AppendRecord();
     const Piece added = Piece::Of(Piece::kStore | where, static_cast<int64_t>(bytes.size()));
     if (shared) {
         blocks_.push_back({where, shared});
@@ -661,6 +831,25 @@ DocumentChange PieceTable::Put(ByteRange range, std::span<const uint8_t> bytes,
     Document::adopted_ = std::move(shared);
     Notify(change, ChangeKind::Replace);
     return change;
+}
+
+// The step's record (in record_) after the steps done, the undone ones dropped; log_ has the room.
+void PieceTable::AppendRecord() {
+    uint8_t length[10];
+    size_t lengthSize = 0;
+    uint64_t value = record_.size();
+    for (; value >= 0x80; value >>= 7)
+        length[lengthSize++] = static_cast<uint8_t>(value | 0x80);
+    length[lengthSize++] = static_cast<uint8_t>(value);
+    log_.resize(done_);
+    log_.insert(log_.end(), record_.begin(), record_.end());
+    log_.insert(log_.end(), std::reverse_iterator(length + lengthSize),
+                std::reverse_iterator(length));
+    done_ = log_.size();
+    groupHasStep_ = groupDepth_ > 0;
+    // A long record (a delete of many pieces) leaves no large scratch behind.
+    if (record_.capacity() > 4096)
+        record_ = {};
 }
 
 void PieceTable::BeginGroup() {

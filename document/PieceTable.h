@@ -97,6 +97,9 @@ private:
     void RemoveRange(int64_t at, int64_t length);
     void InsertPieces(int64_t at, std::span<const Piece> pieces);
     void MergeAt(int64_t offset);
+    struct Finger;
+    Finger& Locate(int64_t offset);
+    bool ReplaceInOnePiece(int64_t at, int64_t removed, const Piece* added);
     void EnsureSpares(int64_t inserts);
     Leaf* NewLeaf();
     Inner* NewInner();
@@ -107,6 +110,7 @@ private:
     Step StepAt(size_t begin) const;
     void Apply(int64_t at, int64_t removed, std::span<const Piece> inserted);
     DocumentChange Put(ByteRange range, std::span<const uint8_t> bytes, SharedBytes shared);
+    void AppendRecord();
 
     // The bytes of count bytes of piece from offset on: in place when they lie in memory, read
     // into scratch (count bytes at least) otherwise.
@@ -133,6 +137,7 @@ private:
     int64_t inners_ = 0;
     std::vector<Leaf*> spareLeaves_;
     std::vector<Inner*> spareInners_;
+    std::unique_ptr<Finger> finger_;
 
     std::vector<uint8_t> store_;
     // Blocks of bytes the store took over as they were given, each where it starts in the
@@ -145,8 +150,9 @@ private:
     };
     std::vector<Adopted> blocks_;
     uint64_t adoptedEnd_ = kAdoptedFrom;
-    std::vector<uint8_t> log_; // the steps' records, each followed by its length backwards
-    size_t done_ = 0;          // where the steps done end in log_
+    std::vector<uint8_t> log_;    // the steps' records, each followed by its length backwards
+    std::vector<uint8_t> record_; // the record of the step being made
+    size_t done_ = 0;             // where the steps done end in log_
     int groupDepth_ = 0;
     bool groupHasStep_ = false;
 

@@ -14,7 +14,7 @@
 #include <new>
 
 void TForm1::GridGetEditText(TObject*, int ACol, int ARow, std::string&) {
-    if (IsByteCell(ACol, ARow))
+    if (state_.Layout.IsByteCell(ACol, ARow))
         state_.EditPending = true;
     state_.EditCol = ACol;
     state_.EditRow = ARow;
@@ -48,7 +48,8 @@ CellValue TForm1::PendingValue(int64_t offset) {
 }
 
 bool TForm1::WriteBack() {
-    const int64_t offset = CellOffset(state_.PageStart, state_.EditCol, state_.EditRow);
+    const int64_t offset =
+        state_.Layout.CellOffset(state_.PageStart, state_.EditCol, state_.EditRow);
     const CellValue value = PendingValue(offset);
     if (value.kind == CellValue::Kind::OutOfRange) {
         ShowMessage("0..255");
@@ -117,7 +118,8 @@ void TForm1::StoreByte(int64_t offset, uint8_t byte) {
 bool TForm1::PendingEditWouldChange() {
     if (!state_.EditPending)
         return false;
-    const int64_t offset = CellOffset(state_.PageStart, state_.EditCol, state_.EditRow);
+    const int64_t offset =
+        state_.Layout.CellOffset(state_.PageStart, state_.EditCol, state_.EditRow);
     try {
         const CellValue value = PendingValue(offset);
         if (value.kind != CellValue::Kind::Byte)

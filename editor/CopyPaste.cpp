@@ -198,7 +198,7 @@ void TForm1::Paste1Click(TObject*) {
     const int col = Grid->Col();
     const int row = Grid->Row();
     Grid->SetCell(col, row, state_.CellClipboard);
-    if (Grid->EditorOpen() || !IsByteCell(col, row))
+    if (Grid->EditorOpen() || !state_.Layout.IsByteCell(col, row))
         return;
     state_.EditCol = col;
     state_.EditRow = row;

@@ -31,33 +31,35 @@ std::string Hex(int64_t value) {
 std::vector<std::string> CursorPlaceForms(int64_t offset, uint8_t byte) {
     char value[8];
     std::snprintf(value, sizeof value, " = %02X", byte);
-    return {CursorPlaceText(offset, byte), Hex(offset) + value};
+    return {CursorPlaceText(offset, byte), Hex(offset) + value, Hex(offset)};
 }
 
 std::vector<std::string> SelectionForms(ByteRange selected) {
-    const std::string span = Hex(selected.start) + "-" + Hex(selected.End() - 1);
-    const std::string length = " (" + std::to_string(selected.size) + " bytes)";
-    return {"Selected " + span + length, span + length, span};
+    const std::string length = std::to_string(selected.size) + " bytes";
+    const std::string at = length + " at " + Hex(selected.start);
+    const std::string span = at + "-" + Hex(selected.End() - 1);
+    return {"Selected " + span, span, at, length};
 }
 
 // A selection of more than one byte is told in place of the cursor; without one, the cursor's
 // place is empty where it is on no byte: the offset and text columns, or past the image's end.
 void TForm1::ShowCursorPlace(int col, int row) {
     if (cursorWatch_) {
-        const int byteCol = std::min(col, BytesPerRow);
-        cursorWatch_(IsByteCell(byteCol, row)
-                         ? std::optional<int64_t>(CellOffset(state_.PageStart, byteCol, row))
-                         : std::nullopt);
+        const int byteCol = std::min(col, state_.Layout.BytesPerRow());
+        cursorWatch_(
+            state_.Layout.IsByteCell(byteCol, row)
+                ? std::optional<int64_t>(state_.Layout.CellOffset(state_.PageStart, byteCol, row))
+                : std::nullopt);
     }
     const ByteRange selected = selection_.Range();
     if (selected.size > 1) {
         st1->SetPanelText(CursorPanel, SelectionForms(selected));
         return;
     }
-    const int64_t offset = CellOffset(state_.PageStart, col, row);
+    const int64_t offset = state_.Layout.CellOffset(state_.PageStart, col, row);
     std::optional<uint8_t> byte;
     try {
-        if (IsByteCell(col, row) && offset < state_.FileImage().Size())
+        if (state_.Layout.IsByteCell(col, row) && offset < state_.FileImage().Size())
             byte = state_.FileImage().ByteAt(offset);
     } catch (const SourceReadError&) {
         // A byte that cannot be read has no value to tell; the page says why.

@@ -79,6 +79,7 @@ std::string SaveDocument(const Document& document, const TFilePath& path,
                 run(piece.at, piece.length, piece.sourceOffset);
             });
         };
+        contents.sourceUnchanged = [file] { return !file->ChangedEvenInOwnWrite(); };
         contents.keepOld = [file](int64_t at, const uint8_t* old, int64_t length) {
             file->KeepOldBytes(at, {old, static_cast<size_t>(length)});
         };

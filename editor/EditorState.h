@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editor/EditedFile.h"
+#include "editor/PageGeometry.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,8 @@ struct EditorState {
     std::unique_ptr<EditedFile> File;
     // Offset of the first byte on the page; written only by the page rendering.
     int64_t PageStart = 0;
+    // The page's shape: bytes per row, rows and groups, as View chose it.
+    PageLayout Layout;
     // The in-place editor was loaded for a byte cell since the last write-back.
     bool EditPending = false;
     int32_t EditCol = 0;

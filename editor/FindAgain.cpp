@@ -143,7 +143,8 @@ void TForm1::FindEnded(const FindRecord& record, std::optional<int64_t> hit, int
 }
 
 int64_t TForm1::CursorOffset() const {
-    return CellOffset(state_.PageStart, std::min(Grid->Col(), BytesPerRow), Grid->Row());
+    return state_.Layout.CellOffset(
+        state_.PageStart, std::min(Grid->Col(), state_.Layout.BytesPerRow()), Grid->Row());
 }
 
 // The hit's page comes through the slider, as every move does, and the whole hit is selected.

@@ -3,7 +3,6 @@
 #include "appinfo/AppInfo.h"
 #include "editor/CellNames.h"
 #include "editor/EditedFile.h"
-#include "editor/PageGeometry.h"
 #include "platform/Application.h"
 #include "platform/BackgroundJob.h"
 #include "platform/BackgroundLoad.h"
@@ -25,10 +24,10 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     RegisterAppInfoClass();
     LoadDescription(":/forms/Form1.json", Handlers());
     Grid->SetCellNamer([this](int col, int row) {
-        return AccessibleCellName(col, row, state_.PageStart, DisplayMode());
+        return AccessibleCellName(state_.Layout, col, row, state_.PageStart, DisplayMode());
     });
     Grid->SetCellPlacer([this](int col, int row) {
-        return AccessibleCellPlace(col, row, state_.PageStart, DisplayMode());
+        return AccessibleCellPlace(state_.Layout, col, row, state_.PageStart, DisplayMode());
     });
 }
 
@@ -95,6 +94,10 @@ THandlerTable TForm1::Handlers() {
         {"GridMouseDown", TMouseEvent(std::bind(&TForm1::GridMouseDown, this, _1, _2, _3, _4, _5))},
         {"GridMouseMove", TMouseEvent(std::bind(&TForm1::GridMouseMove, this, _1, _2, _3, _4, _5))},
         {"GridMouseUp", TMouseEvent(std::bind(&TForm1::GridMouseUp, this, _1, _2, _3, _4, _5))},
+        // Beyond the design: the page's layout.
+        {"BytesPerRowClick", notify(&TForm1::BytesPerRowClick)},
+        {"GroupBytesClick", notify(&TForm1::GroupBytesClick)},
+        {"GridResize", notify(&TForm1::GridResize)},
     };
 }
 
@@ -167,10 +170,8 @@ void TForm1::FormCreate(TObject*) {
     state_.File = std::make_unique<EditedFile>();
     WatchFile(*state_.File);
     Grid->SetColWidth(0, 130);
-    Grid->SetCell(0, 0, "Position");
-    for (int c = 1; c <= BytesPerRow; ++c)
-        Grid->SetCell(c, 0, std::to_string(c - 1));
-    Grid->SetCell(TextCol, 0, "        String");
+    LayGrid();
+    RestoreLayout();
     ShowInsertMode();
     st1->SetOnCancelProgress([this] {
         if (work_.load)

@@ -5,6 +5,7 @@
 #include "editor/ByteSelection.h"
 #include "editor/CopyFormats.h"
 #include "editor/EditorState.h"
+#include "editor/LayoutChoice.h"
 #include "editor/TextForms.h"
 #include "editor/WorkBehind.h"
 #include "find/LastSearch.h"
@@ -232,8 +233,22 @@ public:
     using ChecksumsShow = std::function<void(ByteRange range, const ChecksumSet& sums)>;
     void SetChecksumsShow(ChecksumsShow show) { checksumsShow_ = std::move(show); }
 
+    // Bytes per row and groups, beyond the design: the page's layout, kept between runs.
+    void BytesPerRowClick(TObject* Sender);
+    void GroupBytesClick(TObject* Sender);
+    void GridResize(TObject* Sender);
+    const LayoutChoice& ChosenLayout() const { return layoutChoice_; }
+
 private:
     enum class Outcome { Done, Failed, Writing };
+
+    // The page's layout (editor/LayoutCommands.cpp).
+    void RestoreLayout();
+    void ChooseLayout(const LayoutChoice& choice);
+    void ShowChoice(const LayoutChoice& choice);
+    void ShowLayout(const PageLayout& layout);
+    void LayGrid();
+    LayoutChoice layoutChoice_;
 
     THandlerTable Handlers();
     void BindComponents() override;

@@ -40,8 +40,8 @@ void TForm1::GoToOffset1Click(TObject*) {
     else if (input.offset >= size)
         ShowMessage(PastTheEnd(OffsetNamed(input.offset), size));
     else {
-        (void)MovePageTo(RowStart(state_.PageStart, input.offset));
-        if (const auto place = PlaceOfOffset(state_.PageStart, input.offset))
+        (void)MovePageTo(state_.Layout.RowStart(state_.PageStart, input.offset));
+        if (const auto place = PlaceOfOffset(state_.Layout, state_.PageStart, input.offset))
             Grid->SelectCell(place->col, place->row);
     }
 }

@@ -19,25 +19,27 @@ struct GridKey {
     uint16_t key;
     TShiftState shift;
     bool whileEditing; // also while the editor is open
-    int onRow;         // only with the cursor on this row; 0: on any row
+    int onRow;         // only with the cursor on this row; 0: on any row, LastRow: on the last
     GridMove move;
 };
 
 // Keys the grid itself would spend on moving its cursor inside the page; the keys that the
 // design leaves without effect (Down on the last row, Up on the first) move the page instead.
+constexpr int LastRow = -1;
+
 constexpr std::array<GridKey, 6> kGridKeys{{
     {VK_NEXT, 0, false, 0, GridMove::PageDown},
     {VK_PRIOR, 0, false, 0, GridMove::PageUp},
     {VK_HOME, ssCtrl, false, 0, GridMove::First},
     {VK_END, ssCtrl, false, 0, GridMove::Last},
-    {VK_DOWN, 0, true, RowsPerPage, GridMove::RowDown},
+    {VK_DOWN, 0, true, LastRow, GridMove::RowDown},
     {VK_UP, 0, true, 1, GridMove::RowUp},
 }};
 
-const GridKey* FindGridKey(uint16_t key, TShiftState shift, bool editing, int row) {
+const GridKey* FindGridKey(uint16_t key, TShiftState shift, bool editing, int row, int lastRow) {
     for (const GridKey& entry : kGridKeys)
         if (entry.key == key && entry.shift == shift && (entry.whileEditing || !editing) &&
-            (entry.onRow == 0 || entry.onRow == row))
+            (entry.onRow == 0 || entry.onRow == row || (entry.onRow == LastRow && row == lastRow)))
             return &entry;
     return nullptr;
 }
@@ -67,28 +69,30 @@ void TForm1::GridKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
         }
         return;
     }
-    const GridKey* entry = FindGridKey(Key, Shift, Grid->EditorOpen(), Grid->Row());
+    const GridKey* entry =
+        FindGridKey(Key, Shift, Grid->EditorOpen(), Grid->Row(), state_.Layout.RowsPerPage());
     if (!entry)
         return;
     Key = 0;
     switch (entry->move) {
     case GridMove::PageDown:
-        MovePageKeepingCursor(PageStepped(BytesPerPage));
+        MovePageKeepingCursor(PageStepped(state_.Layout.BytesPerPage()));
         break;
     case GridMove::PageUp:
-        MovePageKeepingCursor(PageStepped(-BytesPerPage));
+        MovePageKeepingCursor(PageStepped(-state_.Layout.BytesPerPage()));
         break;
     case GridMove::First:
         MovePageKeepingCursor(0);
         break;
     case GridMove::Last:
-        MovePageKeepingCursor(LastPageStart(state_.PageStart, state_.FileImage().Size()));
+        MovePageKeepingCursor(
+            LastPageStart(state_.Layout, state_.PageStart, state_.FileImage().Size()));
         break;
     case GridMove::RowDown: // the cursor stays on its row and column, so it moves a row on
-        (void)MovePageTo(PageStepped(BytesPerRow));
+        (void)MovePageTo(PageStepped(state_.Layout.BytesPerRow()));
         break;
     case GridMove::RowUp:
-        (void)MovePageTo(PageStepped(-BytesPerRow));
+        (void)MovePageTo(PageStepped(-state_.Layout.BytesPerRow()));
         break;
     }
 }
@@ -100,12 +104,12 @@ void TForm1::GridKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
 void TForm1::WriteAndGoOn() {
     const int col = Grid->Col();
     const int row = Grid->Row();
-    if (col < BytesPerRow) {
+    if (col < state_.Layout.BytesPerRow()) {
         (void)Grid->SelectCell(col + 1, row);
-    } else if (row < RowsPerPage) {
+    } else if (row < state_.Layout.RowsPerPage()) {
         (void)Grid->SelectCell(1, row + 1);
-    } else if (MovePageTo(PageStepped(BytesPerRow))) {
-        (void)Grid->SelectCell(1, RowsPerPage);
+    } else if (MovePageTo(PageStepped(state_.Layout.BytesPerRow()))) {
+        (void)Grid->SelectCell(1, state_.Layout.RowsPerPage());
     } else {
         (void)FinishCellEdit();
     }
@@ -117,7 +121,7 @@ void TForm1::GridMouseWheel(TObject*, TShiftState Shift, int WheelDelta, bool& H
         return;
     Handled = true;
     MovePageKeepingCursor(
-        PageStepped(-static_cast<int64_t>(WheelDelta / WHEEL_DELTA) * BytesPerRow));
+        PageStepped(-static_cast<int64_t>(WheelDelta / WHEEL_DELTA) * state_.Layout.BytesPerRow()));
 }
 
 int64_t TForm1::PageStepped(int64_t delta) const {
@@ -141,6 +145,6 @@ void TForm1::MovePageKeepingCursor(int64_t start) {
     const int64_t from = state_.PageStart;
     if (!MovePageTo(start))
         return;
-    if (const auto place = PlaceAfterMove(cursor, from, state_.PageStart))
+    if (const auto place = PlaceAfterMove(state_.Layout, cursor, from, state_.PageStart))
         Grid->SelectCell(place->col, place->row);
 }

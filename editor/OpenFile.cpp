@@ -15,6 +15,7 @@
 #include "platform/ReleaseBehind.h"
 #include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
+#include "platform/SystemReason.h"
 #include "platform/TrackBar.h"
 #include "recovery/JournalFolder.h"
 #include "recovery/JournalReader.h"
@@ -82,8 +83,8 @@ void TForm1::OpenFile(const TFilePath& path) {
         std::shared_ptr<FileBlockSource> source;
         try {
             source = std::make_shared<FileBlockSource>(path.Native());
-        } catch (const std::system_error&) {
-            throw EFOpenError(path.Display());
+        } catch (const std::system_error& error) {
+            throw EFOpenError(path.Display(), SystemReason(error.code().value()));
         }
         ShowOpened(path, stamp, std::make_unique<EditedFile>(std::move(source)));
         return;

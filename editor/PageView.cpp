@@ -9,10 +9,10 @@
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 // The page's bytes as the rendering reads them, one at a time from the image's position, with
@@ -21,7 +21,9 @@ class PageReader {
 public:
     // A page none of whose bytes could be read shows none.
     explicit PageReader(int64_t start) : start_(start) {}
-    PageReader(const ImageStream& image, int64_t start) : start_(start) {
+    PageReader(const ImageStream& image, int64_t start, int pageBytes)
+        : start_(start), bytes_(static_cast<size_t>(pageBytes)),
+          changed_(static_cast<size_t>(pageBytes)) {
         const Document& document = image.Doc();
         count_ = document.Read(start, bytes_);
         for (const ByteRange& changed :
@@ -41,8 +43,8 @@ public:
 
 private:
     int64_t start_;
-    std::array<uint8_t, BytesPerPage> bytes_{};
-    std::array<bool, BytesPerPage> changed_{};
+    std::vector<uint8_t> bytes_;
+    std::vector<bool> changed_;
     size_t count_ = 0;
     size_t next_ = 0;
 };
@@ -53,10 +55,10 @@ void TForm1::CitescDinStream() {
     const TDisplayMode mode = DisplayMode();
     state_.PageStart = image.Position();
     if (work_.load) // a page the worker has not reached yet is read first, directly
-        work_.load->EnsureRead(state_.PageStart, BytesPerPage);
+        work_.load->EnsureRead(state_.PageStart, state_.Layout.BytesPerPage());
     std::optional<PageReader> read;
     try {
-        read.emplace(image, state_.PageStart);
+        read.emplace(image, state_.PageStart, state_.Layout.BytesPerPage());
     } catch (const SourceReadError& error) {
         read.emplace(state_.PageStart);
         PageUnread(error.what());
@@ -72,7 +74,7 @@ void TForm1::CitescDinStream() {
     TCellMarks rowMarks = 0;
     TCellMarks rowSelected = 0;
     uint8_t byte = 0;
-    while (row <= RowsPerPage && page.ReadByte(byte)) {
+    while (row <= state_.Layout.RowsPerPage() && page.ReadByte(byte)) {
         const bool changed = page.Changed();
         const bool chosen = selected.Contains(page.Position() - 1);
         Grid->SetCell(col, row, ByteText(byte, mode), changed ? TStringGrid::AllMarked : 0,
@@ -80,22 +82,22 @@ void TForm1::CitescDinStream() {
         rowMarks |= TCellMarks{changed} << (col - 1);
         rowSelected |= TCellMarks{chosen} << (col - 1);
         rowText.push_back(TextColumnChar(byte));
-        if (++col <= BytesPerRow)
+        if (++col <= state_.Layout.BytesPerRow())
             continue;
-        Grid->SetCell(TextCol, row, rowText, rowMarks, rowSelected);
+        Grid->SetCell(state_.Layout.TextCol(), row, rowText, rowMarks, rowSelected);
         rowText.clear();
         rowMarks = 0;
         rowSelected = 0;
         col = 1;
-        if (++row <= RowsPerPage)
+        if (++row <= state_.Layout.RowsPerPage())
             Grid->SetCell(OffsetCol, row, OffsetText(page.Position(), mode));
     }
-    if (row <= RowsPerPage) {
-        for (int c = col; c <= BytesPerRow; ++c)
+    if (row <= state_.Layout.RowsPerPage()) {
+        for (int c = col; c <= state_.Layout.BytesPerRow(); ++c)
             Grid->SetCell(c, row, "");
-        Grid->SetCell(TextCol, row, rowText, rowMarks, rowSelected);
-        for (int r = row + 1; r <= RowsPerPage; ++r)
-            for (int c = OffsetCol; c <= TextCol; ++c)
+        Grid->SetCell(state_.Layout.TextCol(), row, rowText, rowMarks, rowSelected);
+        for (int r = row + 1; r <= state_.Layout.RowsPerPage(); ++r)
+            for (int c = OffsetCol; c <= state_.Layout.TextCol(); ++c)
                 Grid->SetCell(c, r, "");
     }
     image.SetPosition(state_.PageStart);

@@ -17,15 +17,29 @@
 
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace {
 const char* const kWriteError = "Eroare scriere. Probabil fisierul este deja deschis !";
 
-// The designed message for every failure; after it, for a file that may be damaged, what the
-// user must know: never that it is whole.
+// What the system said of a failed save, where it said anything.
+std::string ReasonOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& failed) {
+        return failed.Reason();
+    } catch (const std::system_error& failed) {
+        return failed.code().message();
+    } catch (...) {
+    }
+    return {};
+}
+
+// The designed message for every failure, the system's reason below it; after it, for a file
+// that may be damaged, what the user must know: never that it is whole.
 void ShowSaveFailure(const std::exception_ptr& error) {
-    ShowMessage(kWriteError);
+    ShowMessage(kWriteError, ReasonOf(error));
     try {
         std::rethrow_exception(error);
     } catch (const EWriteNoticed& noticed) {

@@ -16,23 +16,33 @@
 
 namespace {
 
+enum class StepUnit { Byte, Row, Page };
+
 struct SelectKey {
     uint16_t key;
     TShiftState shift;
-    int64_t step; // bytes the cursor moves; 0 with ends set
-    int end;      // -1: to the first byte, 1: to the last, 0: by step
+    int step;      // units the cursor moves; 0 with ends set
+    StepUnit unit; // of the page's layout
+    int end;       // -1: to the first byte, 1: to the last, 0: by step
 };
 
 constexpr std::array<SelectKey, 8> kSelectKeys{{
-    {VK_LEFT, ssShift, -1, 0},
-    {VK_RIGHT, ssShift, 1, 0},
-    {VK_UP, ssShift, -BytesPerRow, 0},
-    {VK_DOWN, ssShift, BytesPerRow, 0},
-    {VK_PRIOR, ssShift, -BytesPerPage, 0},
-    {VK_NEXT, ssShift, BytesPerPage, 0},
-    {VK_HOME, ssShift | ssCtrl, 0, -1},
-    {VK_END, ssShift | ssCtrl, 0, 1},
+    {VK_LEFT, ssShift, -1, StepUnit::Byte, 0},
+    {VK_RIGHT, ssShift, 1, StepUnit::Byte, 0},
+    {VK_UP, ssShift, -1, StepUnit::Row, 0},
+    {VK_DOWN, ssShift, 1, StepUnit::Row, 0},
+    {VK_PRIOR, ssShift, -1, StepUnit::Page, 0},
+    {VK_NEXT, ssShift, 1, StepUnit::Page, 0},
+    {VK_HOME, ssShift | ssCtrl, 0, StepUnit::Byte, -1},
+    {VK_END, ssShift | ssCtrl, 0, StepUnit::Byte, 1},
 }};
+
+int64_t StepBytes(const SelectKey& entry, const PageLayout& layout) {
+    const int unit = entry.unit == StepUnit::Row    ? layout.BytesPerRow()
+                     : entry.unit == StepUnit::Page ? layout.BytesPerPage()
+                                                    : 1;
+    return static_cast<int64_t>(entry.step) * unit;
+}
 
 bool IsNavigationKey(uint16_t key) {
     return key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN || key == VK_PRIOR ||
@@ -57,9 +67,11 @@ bool TForm1::SelectionKeyDown(uint16_t key, TShiftState shift) {
         if (size == 0)
             return true;
         const int64_t from = CursorOffset();
-        const int64_t to = entry.end < 0   ? 0
-                           : entry.end > 0 ? size - 1
-                                           : std::clamp<int64_t>(from + entry.step, 0, size - 1);
+        const int64_t to =
+            entry.end < 0 ? 0
+            : entry.end > 0
+                ? size - 1
+                : std::clamp<int64_t>(from + StepBytes(entry, state_.Layout), 0, size - 1);
         PutCursorOn(to);
         selection_.Extend(from, CursorOffset());
         ShowSelection();
@@ -75,10 +87,11 @@ bool TForm1::SelectionKeyDown(uint16_t key, TShiftState shift) {
 void TForm1::PutCursorOn(int64_t offset) {
     const int64_t start = state_.PageStart;
     if (offset < start)
-        (void)MovePageTo(RowStart(start, offset));
-    else if (offset >= start + BytesPerPage)
-        (void)MovePageTo(RowStart(start, offset) - (RowsPerPage - 1) * BytesPerRow);
-    if (const auto place = PlaceOfOffset(state_.PageStart, offset))
+        (void)MovePageTo(state_.Layout.RowStart(start, offset));
+    else if (offset >= start + state_.Layout.BytesPerPage())
+        (void)MovePageTo(state_.Layout.RowStart(start, offset) -
+                         (state_.Layout.RowsPerPage() - 1) * state_.Layout.BytesPerRow());
+    if (const auto place = PlaceOfOffset(state_.Layout, state_.PageStart, offset))
         Grid->SelectCell(place->col, place->row);
 }
 
@@ -104,11 +117,13 @@ void TForm1::ShowSelected(ByteRange range) {
 // A search window shown over the page is moved off the rows of the hit it found.
 void TForm1::KeepDialogsClear(ByteRange hit) {
     const int64_t first = hit.start - state_.PageStart;
-    const int64_t last = std::min<int64_t>(hit.End() - 1 - state_.PageStart, BytesPerPage - 1);
-    if (hit.Empty() || first < 0 || first >= BytesPerPage)
+    const int64_t last =
+        std::min<int64_t>(hit.End() - 1 - state_.PageStart, state_.Layout.BytesPerPage() - 1);
+    if (hit.Empty() || first < 0 || first >= state_.Layout.BytesPerPage())
         return;
-    const auto [top, bottom] = Grid->RowsOnScreen(1 + static_cast<int>(first / BytesPerRow),
-                                                  1 + static_cast<int>(last / BytesPerRow));
+    const auto [top, bottom] =
+        Grid->RowsOnScreen(1 + static_cast<int>(first / state_.Layout.BytesPerRow()),
+                           1 + static_cast<int>(last / state_.Layout.BytesPerRow()));
     for (TForm* dialog : {searchDialog_, findBytesDialog_})
         if (dialog && dialog->Showing())
             dialog->KeepClearOf(top, bottom);
@@ -129,11 +144,12 @@ void TForm1::ShowSelection() {
 std::optional<int64_t> TForm1::OffsetAt(int X, int Y) const {
     int col = 0;
     int row = 0;
-    if (!Grid->MouseToCell(X, Y, col, row) || row < 1 || row > RowsPerPage || col < 1)
+    if (!Grid->MouseToCell(X, Y, col, row) || row < 1 || row > state_.Layout.RowsPerPage() ||
+        col < 1)
         return std::nullopt;
-    if (col == TextCol)
-        col = 1 + std::min(Grid->CharAt(col, row, X), BytesPerRow - 1);
-    return CellOffset(state_.PageStart, col, row);
+    if (col == state_.Layout.TextCol())
+        col = 1 + std::min(Grid->CharAt(col, row, X), state_.Layout.BytesPerRow() - 1);
+    return state_.Layout.CellOffset(state_.PageStart, col, row);
 }
 
 void TForm1::GridMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -161,9 +177,11 @@ void TForm1::GridMouseMove(TObject*, TMouseButton, TShiftState, int X, int Y) {
     int64_t reach = 0;
     if (Y < 0 || Y >= Grid->ClientHeight()) {
         const bool down = Y >= 0;
-        (void)MovePageTo(PageStepped(down ? BytesPerRow : -BytesPerRow));
-        const int row = down ? RowsPerPage : 1;
-        reach = CellOffset(state_.PageStart, std::min(Grid->Col(), BytesPerRow), row);
+        (void)MovePageTo(
+            PageStepped(down ? state_.Layout.BytesPerRow() : -state_.Layout.BytesPerRow()));
+        const int row = down ? state_.Layout.RowsPerPage() : 1;
+        reach = state_.Layout.CellOffset(state_.PageStart,
+                                         std::min(Grid->Col(), state_.Layout.BytesPerRow()), row);
     } else if (const std::optional<int64_t> offset = OffsetAt(X, Y)) {
         reach = *offset;
     } else {

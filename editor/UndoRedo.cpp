@@ -51,14 +51,14 @@ void TForm1::ShowStep(const DocumentChange& step, bool typedGrowth) {
     }
     UpdateUndoItems();
     const int64_t pageStart = state_.PageStart;
-    if (offset < pageStart || offset >= pageStart + BytesPerPage)
-        tr1->SetPosition(RowStart(pageStart, offset));
+    if (offset < pageStart || offset >= pageStart + state_.Layout.BytesPerPage())
+        tr1->SetPosition(state_.Layout.RowStart(pageStart, offset));
     if (state_.PageStart == pageStart)
         CitescDinStream();
     const int64_t place = offset - state_.PageStart;
-    if (place >= 0 && place < BytesPerPage)
-        Grid->SelectCell(1 + static_cast<int>(place % BytesPerRow),
-                         1 + static_cast<int>(place / BytesPerRow));
+    if (place >= 0 && place < state_.Layout.BytesPerPage())
+        Grid->SelectCell(1 + static_cast<int>(place % state_.Layout.BytesPerRow()),
+                         1 + static_cast<int>(place / state_.Layout.BytesPerRow()));
 }
 
 void TForm1::UpdateUndoItems() {

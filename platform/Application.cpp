@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/Exceptions.h"
 #include "platform/Font.h"
 #include "platform/Form.h"
 #include "platform/ModalHost.h"
@@ -64,7 +65,8 @@ void TApplication::DestroyForms() {
 }
 
 void TApplication::HandleException(const std::exception& error) {
-    ShowMessage(error.what());
+    const auto* told = dynamic_cast<const Exception*>(&error);
+    ShowMessage(error.what(), told ? told->Reason() : std::string());
 }
 
 void TApplication::HandleUnknown() {

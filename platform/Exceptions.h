@@ -3,11 +3,19 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+// Reason(): what the system said of the failure ("Permission denied"), shown below the message;
+// empty when there is nothing to add.
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    explicit Exception(const std::string& message, std::string reason = {})
+        : std::runtime_error(message), reason_(std::move(reason)) {}
     std::string Message() const { return what(); }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 class EStreamError : public Exception {
@@ -15,7 +23,8 @@ class EStreamError : public Exception {
 };
 class EFOpenError : public EStreamError {
 public:
-    explicit EFOpenError(const std::string& path) : EStreamError("Cannot open file " + path) {}
+    explicit EFOpenError(const std::string& path, std::string reason = {})
+        : EStreamError("Cannot open file " + path, std::move(reason)) {}
 };
 // A file cut while it was read: what was read is no moment's contents.
 class EFChangedError : public EStreamError {
@@ -25,7 +34,8 @@ public:
 };
 class EFCreateError : public EStreamError {
 public:
-    explicit EFCreateError(const std::string& path) : EStreamError("Cannot create file " + path) {}
+    explicit EFCreateError(const std::string& path, std::string reason = {})
+        : EStreamError("Cannot create file " + path, std::move(reason)) {}
 };
 class EReadError : public EStreamError {
 public:
@@ -33,7 +43,8 @@ public:
 };
 class EWriteError : public EStreamError {
 public:
-    EWriteError() : EStreamError("Stream write error") {}
+    explicit EWriteError(std::string reason = {})
+        : EStreamError("Stream write error", std::move(reason)) {}
 };
 // A failed save with something more to tell than the write-error message: Notice() says it.
 class EWriteNoticed : public EWriteError {
@@ -53,6 +64,12 @@ public:
 // A save that could only be made by holding the whole contents in memory, which they are too
 // large for; nothing was written.
 class ETooLargeToLayOut : public EWriteNoticed {
+public:
+    using EWriteNoticed::EWriteNoticed;
+};
+// A save that found, once it had written every byte, that another program had written to the file
+// its unchanged bytes were copied from: nothing was replaced.
+class ESourceWrittenMeanwhile : public EWriteNoticed {
 public:
     using EWriteNoticed::EWriteNoticed;
 };

@@ -32,6 +32,9 @@ QPoint CentredTopLeft(const QRect& area, const QSize& size) {
     return {std::max(centred.x(), area.left()), std::max(centred.y(), area.top())};
 }
 
+// The room a window's frame takes, before the desktop has framed it: a title bar and borders.
+constexpr QSize kFrameAllowance(40, 80);
+
 // A window icon from an image file, or from every image in a folder of sizes (an icon theme's
 // hicolor tree), so that each place the desktop shows it gets a picture drawn for its size.
 QIcon IconFrom(const QString& path) {
@@ -209,8 +212,21 @@ void TForm::ApplyConstraints(const TPropValue& limits) {
         return v && v->AsInt() > 0 ? static_cast<int>(v->AsInt()) - frame : fallback;
     };
     setMinimumSize(limit("MinWidth", kFrameWidth, 0), limit("MinHeight", kFrameHeight, 0));
-    setMaximumSize(limit("MaxWidth", kFrameWidth, QWIDGETSIZE_MAX),
-                   limit("MaxHeight", kFrameHeight, QWIDGETSIZE_MAX));
+    designedMaximum_ = QSize(limit("MaxWidth", kFrameWidth, QWIDGETSIZE_MAX),
+                             limit("MaxHeight", kFrameHeight, QWIDGETSIZE_MAX));
+    setMaximumSize(designedMaximum_);
+}
+
+void TForm::LiftMaximumSize(bool lifted) {
+    if (lifted) {
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        return;
+    }
+    if (designedMaximum_.isEmpty())
+        return; // no limit was set
+    if (isMaximized())
+        showNormal();
+    setMaximumSize(designedMaximum_);
 }
 
 void TForm::ApplyBorder() {
@@ -387,10 +403,22 @@ void TForm::showEvent(QShowEvent* event) {
     if (centred_ && !placed_) {
         placed_ = true;
         if (QScreen* screen = this->screen()) {
+            FitInto(screen->availableGeometry().size());
             move(CentredTopLeft(screen->availableGeometry(), frameGeometry().size()));
         }
     }
     UpdateShape();
+}
+
+// A window larger than the screen's free room (a small screen, a large scale) would put its title
+// bar or its edges out of reach: it starts as large as the room allows, as the file dialog does,
+// never below its designed minimum; what it then lacks, the grid scrolls for.
+void TForm::FitInto(const QSize& room) {
+    const QSize framed = frameGeometry().size() - size();
+    const QSize frame = framed.isEmpty() ? kFrameAllowance : framed;
+    const QSize fitted = size().boundedTo(room - frame).expandedTo(minimumSize());
+    if (fitted != size())
+        resize(fitted);
 }
 
 void TForm::resizeEvent(QResizeEvent* event) {

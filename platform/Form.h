@@ -46,6 +46,10 @@ public:
     // The outer size, frame and caption bar included.
     void SetWidth(int width);
     void SetHeight(int height);
+    // Lifts the largest size that the Constraints property set, so that the window may be made
+    // as large as the screen and maximised; false puts the limit back, and a window larger than
+    // it, maximised or not, shrinks to it.
+    void LiftMaximumSize(bool lifted);
     // Without biMinimize and biMaximize only the close box remains.
     void SetBorderIcons(TBorderIcons icons);
     // bsSingle and bsDialog fix the window's size.
@@ -117,11 +121,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void FitInto(const QSize& room);
     void PublishFormProperties();
     void SetOuterSize(int width, int height);
     // Resizes the window, also when its border fixes the size.
     void Resize(int width, int height);
     void ApplyConstraints(const TPropValue& limits);
+    QSize designedMaximum_;
     void ApplyBorder();
     void UpdateShape();
 

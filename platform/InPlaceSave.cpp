@@ -21,8 +21,6 @@
 
 using namespace SaveFiles;
 
-using namespace SaveFiles;
-
 namespace {
 
 // The files are compared in blocks of this size; a changed block is a stretch, or part of one.
@@ -100,8 +98,8 @@ namespace {
 // contents kept and the user told where.
 [[noreturn]] void PutBackAndThrow(int out, int in, const TFileIdentity& identity,
                                   const std::string& shown, TScratchFile& journal,
-                                  TScratchFile& pointer, const TJournal& written) {
-    const bool restored = RollBack(journal.file.Get(), written, out);
+                                  TScratchFile& record, const TJournal& written) {
+    const bool restored = RollBack(journal.file.Get(), written, out, TFileTimes::Of(identity.info));
     (void)RestoreModeAndPrivileges(identity, out);
     if (restored) {
         (void)MarkJournal(journal.file.Get(), written, kSaved);
@@ -110,8 +108,8 @@ namespace {
     journal.kept = true;
     const std::string kept =
         KeepOldContents(journal.folder.Get(), journal.name, journal.file.Get(), written, in);
-    // A journal that stays is rolled back at the next start, which its pointer leads to.
-    pointer.kept = kept.empty();
+    // A journal that stays is rolled back at the next start, which its record leads to.
+    record.kept = kept.empty();
     throw EWriteDamaged(
         shown + " may be damaged: the save failed, and its old contents could not be put back. " +
         (kept.empty() ? "The old bytes of the parts it changed are kept in " + journal.Shown() +
@@ -170,13 +168,13 @@ TPrivilegesLost RewriteInPlace(int folder, const std::string& name, const std::s
     std::vector<TStretch> stretches;
     if (!ChangedStretches(file.in.Get(), file.info.st_size, bytes, count, stretches))
         throw EWriteError();
-    // The pointer goes after the journal: a pointer to no journal is only passed by, while a
-    // journal beside its file that nothing points to would wait for that file's next open.
-    TScratchFile pointer;
+    // The record goes after the journal: a record of no journal is only passed by, while a
+    // journal without its record is never used.
+    TScratchFile record;
     TScratchFile journal;
     TJournal written;
     MakeJournal(folder, name, shown, file.in.Get(), file.info, stretches,
-                NewPageHashes(stretches, bytes, count), count, journal, pointer, written);
+                NewPageHashes(stretches, bytes, count), count, journal, record, written);
     if (keepOld) {
         if (written.Kept() > kMostChangedInPlace)
             throw ETooLargeToLayOut(
@@ -193,7 +191,7 @@ TPrivilegesLost RewriteInPlace(int folder, const std::string& name, const std::s
             return lost;
         }
     }
-    PutBackAndThrow(file.out.Get(), file.in.Get(), identity, shown, journal, pointer, written);
+    PutBackAndThrow(file.out.Get(), file.in.Get(), identity, shown, journal, record, written);
 }
 
 std::optional<FileIdentity> RewriteRangesInPlace(int folder, const std::string& name,
@@ -255,11 +253,11 @@ std::optional<FileIdentity> RewriteRangesInPlace(int folder, const std::string& 
         at += length;
         return true;
     });
-    TScratchFile pointer;
+    TScratchFile record;
     TScratchFile journal;
     TJournal written;
     MakeJournal(folder, name, shown, file.in.Get(), file.info, stretches, pages, contents.count,
-                journal, pointer, written);
+                journal, record, written);
     if (!Step("journal-synced", journal.file.Get()) ||
         (keepOld && !HandOldBytes(journal.file.Get(), stretches, contents.count, keepOld)))
         throw EWriteError();
@@ -286,5 +284,5 @@ std::optional<FileIdentity> RewriteRangesInPlace(int folder, const std::string& 
             return FileIdentity::Of(after);
         }
     }
-    PutBackAndThrow(file.out.Get(), file.in.Get(), identity, shown, journal, pointer, written);
+    PutBackAndThrow(file.out.Get(), file.in.Get(), identity, shown, journal, record, written);
 }

@@ -1,6 +1,9 @@
 #include "platform/LoadableFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/SystemReason.h"
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <string>
@@ -18,11 +21,15 @@ TLoadableFile::TLoadableFile(const TFilePath& path) : path_(path) {
     // Opening a FIFO waits for a writer, and opening some devices acts on them, so what is not a
     // regular file is refused before it is opened; the check after opening closes the race.
     struct stat info {};
-    if (::stat(path.Native().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw EFOpenError(path.Display());
+    if (::stat(path.Native().c_str(), &info) != 0)
+        throw EFOpenError(path.Display(), SystemReason(errno));
+    if (!S_ISREG(info.st_mode))
+        throw EFOpenError(path.Display(), NotAFileReason(info.st_mode));
     file_.Reset(::open(path.Native().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file_.Valid() || ::fstat(file_.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw EFOpenError(path.Display());
+    if (!file_.Valid() || ::fstat(file_.Get(), &info) != 0)
+        throw EFOpenError(path.Display(), SystemReason(errno));
+    if (!S_ISREG(info.st_mode))
+        throw EFOpenError(path.Display(), NotAFileReason(info.st_mode));
     size_ = info.st_size;
     modifiedNs_ = ModifiedNs(info);
     // Watched through the descriptor, so that the watch is on the very file opened.

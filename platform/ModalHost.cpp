@@ -19,3 +19,10 @@ void SetModalHost(TModalHost* host) {
 void ShowMessage(const std::string& text) {
     ModalHost().ShowMessage(Application->Title(), text);
 }
+
+void ShowMessage(const std::string& text, const std::string& reason) {
+    if (reason.empty())
+        ShowMessage(text);
+    else
+        ModalHost().ShowMessageWithReason(Application->Title(), text, reason);
+}

@@ -16,6 +16,13 @@ public:
     virtual ~TModalHost() = default;
     // The simple message box: caption, text, one OK button.
     virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
+    // The same box with the system's reason below its text, in smaller words: the text still
+    // reads first. A host that has no place for it shows the text alone.
+    virtual void ShowMessageWithReason(const std::string& caption, const std::string& text,
+                                       const std::string& reason) {
+        (void)reason;
+        ShowMessage(caption, text);
+    }
     // A question with the buttons Yes, No and Cancel; mrCancel when dismissed.
     virtual TModalResult AskYesNoCancel(const std::string& caption, const std::string& text) = 0;
     // A question with the buttons Yes and No, the given one (mrYes or mrNo) the default; mrNo
@@ -43,3 +50,5 @@ void SetModalHost(TModalHost* host);
 
 // The application's simple message box, captioned with the application title.
 void ShowMessage(const std::string& text);
+// The same, with the system's reason below the text; the box alone for an empty reason.
+void ShowMessage(const std::string& text, const std::string& reason);

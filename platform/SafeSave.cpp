@@ -6,6 +6,8 @@
 #include "platform/InPlaceSave.h"
 #include "platform/ReleaseBehind.h"
 #include "platform/SaveFiles.h"
+#include "platform/SaveJournal.h"
+#include "platform/SystemReason.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -207,6 +209,17 @@ private:
     std::unique_ptr<uint8_t, decltype(&std::free)> laid_{nullptr, &std::free};
 };
 
+// The bytes copied from the contents' file are that file's as the contents read it only while no
+// other program has written to it: else nothing is replaced.
+void RequireSourceUnchanged(const TSaveSource& contents, const std::string& shown) {
+    if (contents.sourceUnchanged && !contents.sourceUnchanged())
+        throw ESourceWrittenMeanwhile(
+            shown + " was not saved: another program wrote to the file that its unchanged bytes "
+                    "are read from while they were being copied, so the copy could hold that "
+                    "program's bytes in place of the ones you opened. Nothing was replaced, and "
+                    "your changes are kept.");
+}
+
 enum class TRenameResult { Done, NotTheSameFile, NameTaken };
 
 // The ordinary way: a new file in the same folder, given the old one's identity, renamed over
@@ -221,13 +234,14 @@ TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
     if (!temporary.Create(target.folder.Get(), target.name, ".tmp", exists ? 0600 : 0666)) {
         if (exists && (errno == EACCES || errno == EPERM || errno == EROFS))
             return TRenameResult::NotTheSameFile;
-        throw EFCreateError(shown);
+        throw EFCreateError(shown, SystemReason(errno));
     }
     const int fd = temporary.file.Get();
     if (exists && !CarryOwnerAndAttributes(PathThrough(target.file.Get()).c_str(), identity, fd))
         return TRenameResult::NotTheSameFile;
+    errno = 0;
     if (!WriteContents(fd, contents, progress))
-        throw EWriteError();
+        throw EWriteError(errno != 0 ? SystemReason(errno) : std::string());
     if (exists) {
         lost = RestoreModeAndPrivileges(identity, fd);
         if (lost.otherModeBits)
@@ -235,6 +249,7 @@ TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
     }
     if (!Sync(fd) || !temporary.file.Close())
         throw EWriteError();
+    RequireSourceUnchanged(contents, shown);
     // A name that was free must still be, or the save would replace a file it never looked at.
     int renamed = ::renameat2(target.folder.Get(), temporary.name.c_str(), target.folder.Get(),
                               target.name.c_str(), exists ? 0 : RENAME_NOREPLACE);
@@ -251,6 +266,9 @@ TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
         throw EWriteError();
     }
     temporary.kept = true;
+    // A power cut must not take the rename back once the save has said it is done; a file
+    // system that syncs no folder has nothing to do.
+    (void)SyncFolder(target.folder.Get());
     return TRenameResult::Done;
 }
 
@@ -316,16 +334,16 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
     for (int attempt = 0;; ++attempt) {
         TTarget target;
         if (!Locate(path.Native(), target))
-            throw EFCreateError(path.Display());
+            throw EFCreateError(path.Display(), SystemReason(errno));
         const std::string shown = target.Shown(path);
         RemoveLeftovers(target.folder.Get(), ".tmp");
         const bool exists = target.Exists();
         if (exists && !S_ISREG(target.info.st_mode))
-            throw EFCreateError(shown);
+            throw EFCreateError(shown, NotAFileReason(target.info.st_mode));
         // A file the user may not write is not replaced, though the folder would allow it.
         if (exists && ::faccessat(target.folder.Get(), target.name.c_str(), W_OK,
                                   AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-            throw EFCreateError(shown);
+            throw EFCreateError(shown, SystemReason(errno));
         TFileIdentity identity;
         if (exists && !TakeIdentity(PathThrough(target.file.Get()).c_str(), target.info, identity))
             throw EFCreateError(shown);
@@ -352,6 +370,7 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
         }
         if (result == TRenameResult::NotTheSameFile) {
             const TLaidOut laid(contents, shown);
+            RequireSourceUnchanged(contents, shown);
             lost = RewriteInPlace(target.folder.Get(), target.name, shown, identity, laid.Bytes(),
                                   contents.count, progress, keepOld);
         }

@@ -61,6 +61,11 @@ struct TSaveSource {
                        const std::function<void(int64_t at, int64_t length, int64_t from)>& run)>
         runs;
     std::function<void(int64_t at, const uint8_t* old, int64_t length)> keepOld;
+    // Whether the file that sourceFd reads is still the one the contents read bytes from, with
+    // no other program's write since: asked once every byte is written, before the new file
+    // replaces anything (a save that finds otherwise raises ESourceWrittenMeanwhile). Unset: the
+    // contents read no file, or need no asking.
+    std::function<bool()> sourceUnchanged;
     // Told the identity of the file as the save left it, once the save has succeeded.
     std::function<void(const FileIdentity& saved)> saved;
 };
@@ -86,11 +91,15 @@ void SetSaveStepObserver(TSaveStepObserver observer);
 TFilePath FileWrittenBy(const TFilePath& path);
 
 // Rolls back the in-place saves that ended part-way (the program killed or crashed) whose
-// journals stand in the folder of file or in the cache folder (or are pointed to from there);
-// each entry tells the user what was
-// done: the old contents put back, or where they are kept when they could not be.
+// journals stand in the folder of file or in the state folder, or are named by a record there.
+// A journal is acted on only when its record in the user's own state folder names its identity
+// and its checksum: one with no record, another user's, one with a second name or one whose bytes
+// differ from the record's is never used, and is told of, with its place. Each entry tells the
+// user what was done: the old contents put back, where they are kept when they could not be, or
+// which journal was found and not used.
 std::vector<std::string> RecoverInterruptedSaves(const TFilePath& file);
-// The same at the start, for every journal the cache folder holds or points to.
+// The same at the start, for every journal the state folder holds or names (and the cache folder
+// of earlier versions).
 std::vector<std::string> RecoverInterruptedSaves();
 
 // Removes, from the folder of file, the temporary files that saves of ended processes left

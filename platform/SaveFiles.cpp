@@ -79,9 +79,26 @@ bool IsSaveFileName(const char* name, const char* suffix) {
     return true;
 }
 
-// A new file beside others of the folder, named after name with a random part, and locked for
-// as long as it is open, so that the sweep of ended saves' files passes it by; -1 with errno set
-// when none can be made. The mode is taken through the umask and the folder's default ACL.
+// A new file of exactly name in folder, locked for as long as it is open, so that the sweep of
+// ended saves' files passes it by; -1 with errno set when none can be made (EEXIST when the name
+// is taken). The mode is taken through the umask and the folder's default ACL.
+int CreateLocked(int folder, const std::string& name, mode_t mode) {
+    TFileDescriptor fd(
+        ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd.Valid())
+        return -1;
+    // A file system without locks has no sweep to fear from another Orlimo either.
+    const bool locked = ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    if (locked && StillNamed(folder, name, fd.Get()))
+        return fd.Release();
+    // A sweep took the file between its making and its lock.
+    if (StillNamed(folder, name, fd.Get()))
+        (void)::unlinkat(folder, name.c_str(), 0);
+    errno = EEXIST;
+    return -1;
+}
+
+// A new file beside others of the folder, named after name with a random part, as CreateLocked.
 int CreateUnique(int folder, const std::string& name, const char* suffix, mode_t mode,
                  std::string& created) {
     // Room for the additions within the longest name a folder takes.
@@ -94,20 +111,9 @@ int CreateUnique(int folder, const std::string& name, const char* suffix, mode_t
         std::snprintf(part, sizeof part, "%02x%02x%02x%02x", random[0], random[1], random[2],
                       random[3]);
         created = stem + part + suffix;
-        TFileDescriptor fd(::openat(folder, created.c_str(),
-                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (!fd.Valid()) {
-            if (errno != EEXIST)
-                return -1;
-            continue;
-        }
-        // A file system without locks has no sweep to fear from another Orlimo either.
-        const bool locked = ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-        if (locked && StillNamed(folder, created, fd.Get()))
-            return fd.Release();
-        // A sweep took the file between its making and its lock.
-        if (StillNamed(folder, created, fd.Get()))
-            (void)::unlinkat(folder, created.c_str(), 0);
+        const int fd = CreateLocked(folder, created, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
     errno = EEXIST;
     return -1;
@@ -116,6 +122,12 @@ int CreateUnique(int folder, const std::string& name, const char* suffix, mode_t
 // Removes the files of one kind that ended saves left in folder: names a save makes, regular
 // files owned by the user, that no running save holds locked.
 void RemoveLeftovers(int folder, const char* suffix) {
+    // Where another user may write, any file of ours may have been renamed or linked to such a
+    // name: nothing there is taken for our leftover.
+    struct stat place {};
+    if (::fstat(folder, &place) != 0 || place.st_uid != ::geteuid() ||
+        (place.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return;
     TFileDescriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* entries = listing.Valid() ? ::fdopendir(listing.Get()) : nullptr;
     if (!entries)
@@ -139,11 +151,17 @@ void RemoveLeftovers(int folder, const char* suffix) {
 }
 
 TScratchFile::~TScratchFile() {
+    Drop();
+}
+
+void TScratchFile::Drop() {
     file.Close();
     if (!name.empty() && !kept)
         (void)::unlinkat(folder.Get(), name.c_str(), 0);
     // Only now, with the name gone, may a sweep see the file unlocked.
     lock.Close();
+    name.clear();
+    kept = false;
 }
 
 bool TScratchFile::Create(int inFolder, const std::string& after, const char* suffix, mode_t mode) {
@@ -154,6 +172,16 @@ bool TScratchFile::Create(int inFolder, const std::string& after, const char* su
         return false;
     }
     // The lock lives with the open file, which this copy keeps open after file is closed.
+    lock.Reset(::fcntl(file.Get(), F_DUPFD_CLOEXEC, 0));
+    return true;
+}
+
+bool TScratchFile::CreateNamed(int inFolder, const std::string& exactName, mode_t mode) {
+    folder.Reset(::fcntl(inFolder, F_DUPFD_CLOEXEC, 0));
+    file.Reset(folder.Valid() ? CreateLocked(folder.Get(), exactName, mode) : -1);
+    if (!file.Valid())
+        return false;
+    name = exactName;
     lock.Reset(::fcntl(file.Get(), F_DUPFD_CLOEXEC, 0));
     return true;
 }
@@ -197,20 +225,28 @@ bool CopyContents(int from, int64_t fromOffset, int to, int64_t toOffset, int64_
     return true;
 }
 
-// Where a copy of the old contents can go when the file's own folder takes no new file.
+// Where journals that could not stand beside their files went, and the pointers to those that
+// could, before the state folder took them; only read now, and never made.
 std::string CacheFolder() {
     const char* cache = std::getenv("XDG_CACHE_HOME");
-    std::string folder;
     if (cache && cache[0] == '/')
-        folder = cache;
-    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        folder = std::string(home) + "/.cache";
-    else
-        return {};
-    (void)::mkdir(folder.c_str(), 0700);
-    folder += "/orlimo";
-    (void)::mkdir(folder.c_str(), 0700);
-    return folder;
+        return std::string(cache) + "/orlimo";
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return std::string(home) + "/.cache/orlimo";
+    return {};
+}
+
+// The folder at path, opened, when it is the user's own and shut to everyone else: what stands in
+// it is taken for the user's own work.
+TFileDescriptor OpenPrivateFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 &&
+        (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)) {
+        ::close(fd);
+        return TFileDescriptor(-1);
+    }
+    return TFileDescriptor(fd);
 }
 
 int64_t ReadAt(int fd, uint8_t* into, int64_t count, int64_t offset) {
@@ -229,8 +265,7 @@ int64_t ReadAt(int fd, uint8_t* into, int64_t count, int64_t offset) {
 
 TFileDescriptor OpenCacheFolder() {
     const std::string cache = CacheFolder();
-    return TFileDescriptor(
-        cache.empty() ? -1 : ::open(cache.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return cache.empty() ? TFileDescriptor(-1) : OpenPrivateFolder(cache);
 }
 
 TFileDescriptor OpenStateFolder() {
@@ -249,14 +284,7 @@ TFileDescriptor OpenStateFolder() {
     (void)::mkdir(home.c_str(), 0700);
     const std::string folder = home + "/orlimo";
     (void)::mkdir(folder.c_str(), 0700);
-    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 &&
-        (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)) {
-        ::close(fd);
-        return TFileDescriptor(-1);
-    }
-    return TFileDescriptor(fd);
+    return OpenPrivateFolder(folder);
 }
 
 namespace {

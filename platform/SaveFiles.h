@@ -1,7 +1,9 @@
 // The files a save makes beside the one it saves (".NAME.XXXXXXXX" and a suffix: ".tmp" for a
-// new file that replaces the old one, ".bak" for an in-place save's journal, ".ptr" for a pointer
-// to one, ".old" for old contents kept), and the calls on folders and files that the save and the
-// recovery of an interrupted one share. Every name is taken relative to an open folder.
+// new file that replaces the old one, ".bak" for an in-place save's journal, ".old" for old
+// contents kept; in the state folder, ".rec" for a journal's record, and in the cache folder of
+// earlier versions ".ptr" for a pointer to a journal), and the calls on folders and files that the
+// save and the recovery of an interrupted one share. Every name is taken relative to an open
+// folder.
 #pragma once
 
 #include "platform/FileDescriptor.h"
@@ -27,7 +29,8 @@ bool StillNamed(int folder, const std::string& name, int fd);
 // Whether name is one that a save gives its files, with suffix.
 bool IsSaveFileName(const char* name, const char* suffix);
 // Removes the files of one kind that ended saves left in folder: names a save makes, regular
-// files owned by the user, that no running save holds locked.
+// files owned by the user, that no running save holds locked; only in a folder of the user's own
+// that no one else may write.
 void RemoveLeftovers(int folder, const char* suffix);
 
 // A file made for the save, locked while it lives, that goes away with the scope unless kept.
@@ -42,6 +45,10 @@ public:
     // errno set when none can be made. The mode is taken through the umask and the folder's
     // default ACL.
     bool Create(int inFolder, const std::string& after, const char* suffix, mode_t mode);
+    // Makes the file exactName in inFolder; false with errno set (EEXIST: the name is taken).
+    bool CreateNamed(int inFolder, const std::string& exactName, mode_t mode);
+    // Closes the file and removes it unless kept, so that the scratch file may be made again.
+    void Drop();
     // Its path, as messages show it.
     std::string Shown() const;
 
@@ -56,12 +63,14 @@ public:
 bool CopyContents(int from, int64_t fromOffset, int to, int64_t toOffset, int64_t count);
 // Reads up to count bytes at offset; the count read, fewer only at the end or on an error.
 int64_t ReadAt(int fd, uint8_t* into, int64_t count, int64_t offset);
-// Where the journals that cannot stand beside their files go ($XDG_CACHE_HOME/orlimo, made when
-// missing), opened; invalid when the user has none.
+// Where journals that could not stand beside their files went before the state folder took them,
+// and the pointers to those that could ($XDG_CACHE_HOME/orlimo), opened; invalid when there is
+// none, or it is a link, another user's, or open to others.
 TFileDescriptor OpenCacheFolder();
-// Where the journals that cannot stand beside their files go now ($XDG_STATE_HOME/orlimo, or
-// ~/.local/state/orlimo, made 0700 when missing), opened; invalid when it cannot be made or is a
-// link, another user's, or open to others: a journal holds the file's bytes.
+// Where the journals that cannot stand beside their files go, and the records of every journal
+// ($XDG_STATE_HOME/orlimo, or ~/.local/state/orlimo, made 0700 when missing), opened; invalid when
+// it cannot be made or is a link, another user's, or open to others: a journal holds the file's
+// bytes, and a record is the proof that a journal is the user's own.
 TFileDescriptor OpenStateFolder();
 // fsync, told to the save's step observer first.
 bool Sync(int fd);

@@ -2,10 +2,12 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileDescriptor.h"
+#include "platform/SaveRecord.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +51,8 @@ public:
     explicit TTrailerReader(const std::string& text, size_t at) : text_(text), at_(at) {}
     bool Field(const char* name, unsigned long long& value, int base = 10) {
         const size_t length = std::strlen(name);
-        if (text_.compare(at_, length, name) != 0 || text_[at_ + length] != ' ')
+        if (at_ > text_.size() || text_.compare(at_, length, name) != 0 ||
+            at_ + length >= text_.size() || text_[at_ + length] != ' ')
             return false;
         at_ += length + 1;
         return Number(value, base) && Take('\n');
@@ -57,8 +60,8 @@ public:
     bool Pair(unsigned long long& a, unsigned long long& b) {
         return Number(a, 10) && Take(' ') && Number(b, 10) && Take('\n');
     }
-    bool Bytes(size_t count, std::string& into) {
-        if (at_ + count > text_.size())
+    bool Bytes(unsigned long long count, std::string& into) {
+        if (at_ > text_.size() || count > text_.size() - at_)
             return false;
         into = text_.substr(at_, count);
         at_ += count;
@@ -150,17 +153,28 @@ bool ReadJournal(int fd, int64_t fileSize, TJournal& journal) {
     if (!reader.Field("device", device) || !reader.Field("inode", inode) ||
         !reader.Field("size", size) || !reader.Field("newsize", newSize) ||
         !reader.Field("mode", mode, 8) || !reader.Field("stretches", count) ||
-        count > kMostStretches + 1)
+        count > kMostStretches + 1 || size > static_cast<uint64_t>(INT64_MAX) ||
+        newSize > static_cast<uint64_t>(INT64_MAX))
         return false;
     journal.stretches.clear();
+    unsigned long long kept = 0;
     for (unsigned long long i = 0; i < count; ++i) {
         unsigned long long offset = 0;
         unsigned long long stretch = 0;
-        if (!reader.Pair(offset, stretch) || offset + stretch > size)
+        // In order and apart, as a save writes them: the roll-back's reading relies on it.
+        const unsigned long long after =
+            journal.stretches.empty()
+                ? 0
+                : static_cast<unsigned long long>(journal.stretches.back().offset +
+                                                  journal.stretches.back().length);
+        if (!reader.Pair(offset, stretch) || stretch > size || offset > size - stretch ||
+            offset < after || stretch > static_cast<uint64_t>(start) - kept)
             return false;
+        kept += stretch;
         journal.stretches.push_back({static_cast<int64_t>(offset), static_cast<int64_t>(stretch)});
     }
-    if (!reader.Field("pages", pages) || pages * sizeof(uint64_t) > static_cast<uint64_t>(start) ||
+    if (!reader.Field("pages", pages) ||
+        pages > (static_cast<uint64_t>(start) - kept) / sizeof(uint64_t) ||
         !reader.Field("path", pathLength) || !reader.Bytes(pathLength, journal.path) ||
         !reader.AtEnd())
         return false;
@@ -190,23 +204,72 @@ bool SyncFolder(int folder) {
     return listing.Valid() && (Sync(listing.Get()) || errno == EINVAL || errno == EROFS);
 }
 
-// The old bytes of the stretches and the trailer, on the disk before the file is touched; and,
-// for a journal beside the file, the pointer that the next start finds it by (where the cache
-// takes one).
+namespace {
+
+constexpr int64_t kBillion = 1'000'000'000;
+
+int64_t Nanoseconds(const timespec& time) {
+    return static_cast<int64_t>(time.tv_sec) * kBillion + time.tv_nsec;
+}
+
+[[noreturn]] void RefuseWithoutStateFolder(const std::string& shown) {
+    throw EWriteNoticed(shown + " was not saved: it must be written in place, and Orlimo's own "
+                                "folder for the records that let it undo a save cut short "
+                                "($XDG_STATE_HOME/orlimo) could not be used. Nothing was written.");
+}
+
+// The record in the state folder, and the journal beside the file (or, where the folder takes no
+// new file, in the state folder) named after it.
+void MakeRecordAndJournal(int folder, int state, const std::string& name, const std::string& shown,
+                          TSaveRecord& note, TScratchFile& journal, TScratchFile& record) {
+    const std::string folderPath = PathOf(folder);
+    for (int attempt = 0;; ++attempt) {
+        if (!record.Create(state, name, ".rec", 0600))
+            RefuseWithoutStateFolder(shown);
+        const std::string journalName = JournalName(record.name);
+        note.journal = JoinPath(folderPath, journalName);
+        if (!WriteRecord(record.file.Get(), note, false))
+            throw EWriteError();
+        bool made = journal.CreateNamed(folder, journalName, 0600);
+        if (!made && errno != EEXIST) {
+            note.journal = JoinPath(PathOf(state), journalName);
+            made = WriteRecord(record.file.Get(), note, false) &&
+                   journal.CreateNamed(state, journalName, 0600);
+        }
+        if (made)
+            return;
+        if (errno != EEXIST || attempt == 10)
+            throw EFCreateError(shown);
+        record.Drop();
+    }
+}
+
+} // namespace
+
+// The record first, then the old bytes of the stretches and the trailer, and the record made ready
+// with their checksum: all on the disk before the file is touched.
 void MakeJournal(int folder, const std::string& name, const std::string& shown, int old,
                  const struct stat& info, const std::vector<TStretch>& stretches,
                  const std::vector<uint64_t>& pages, int64_t count, TScratchFile& journal,
-                 TScratchFile& pointer, TJournal& written) {
-    const TFileDescriptor cache = OpenCacheFolder();
-    const bool beside = journal.Create(folder, name, ".bak", 0600);
-    // Else the state folder; the cache folder, where such journals went before, only for a user
-    // who has no state folder to write.
-    if (!beside) {
-        const TFileDescriptor state = OpenStateFolder();
-        if ((!state.Valid() || !journal.Create(state.Get(), name, ".bak", 0600)) &&
-            (!cache.Valid() || !journal.Create(cache.Get(), name, ".bak", 0600)))
-            throw EFCreateError(shown);
-    }
+                 TScratchFile& record, TJournal& written) {
+    const TFileDescriptor state = OpenStateFolder();
+    if (!state.Valid())
+        RefuseWithoutStateFolder(shown);
+    TSaveRecord note;
+    note.target = JoinPath(PathOf(folder), name);
+    note.targetDevice = info.st_dev;
+    note.targetInode = info.st_ino;
+    note.accessedNs = Nanoseconds(info.st_atim);
+    note.modifiedNs = Nanoseconds(info.st_mtim);
+    MakeRecordAndJournal(folder, state.Get(), name, shown, note, journal, record);
+    struct stat made {};
+    if (::fstat(journal.file.Get(), &made) != 0)
+        throw EWriteError();
+    note.phase = TRecordPhase::Made;
+    note.journalDevice = made.st_dev;
+    note.journalInode = made.st_ino;
+    if (!WriteRecord(record.file.Get(), note, false))
+        throw EWriteError();
     int64_t at = 0;
     for (const TStretch& stretch : stretches) {
         if (!CopyContents(old, stretch.offset, journal.file.Get(), at, stretch.length))
@@ -217,19 +280,19 @@ void MakeJournal(int folder, const std::string& name, const std::string& shown, 
                     static_cast<int64_t>(pages.size() * sizeof(uint64_t)), at, {}))
         throw EWriteError();
     at += static_cast<int64_t>(pages.size() * sizeof(uint64_t));
-    const std::string trailer =
-        JournalTrailer(JoinPath(PathOf(folder), name), info, count, stretches, pages.size());
+    const std::string trailer = JournalTrailer(note.target, info, count, stretches, pages.size());
+    const int64_t size = at + static_cast<int64_t>(trailer.size());
     if (!WriteFully(journal.file.Get(), reinterpret_cast<const uint8_t*>(trailer.data()),
                     static_cast<int64_t>(trailer.size()), at, {}) ||
         !Sync(journal.file.Get()) || !SyncFolder(journal.folder.Get()) ||
-        !ReadJournal(journal.file.Get(), at + static_cast<int64_t>(trailer.size()), written))
+        !ReadJournal(journal.file.Get(), size, written))
         throw EWriteError();
-    if (!beside || !cache.Valid() || !pointer.Create(cache.Get(), name, ".ptr", 0600))
-        return;
-    const std::string path = JoinPath(PathOf(journal.folder.Get()), journal.name);
-    if (!WriteFully(pointer.file.Get(), reinterpret_cast<const uint8_t*>(path.data()),
-                    static_cast<int64_t>(path.size()), 0, {}) ||
-        !Sync(pointer.file.Get()))
+    note.phase = TRecordPhase::Ready;
+    note.journalSize = size;
+    note.stateAt = written.stateAt;
+    note.checksum = JournalChecksum(journal.file.Get(), size, written.stateAt);
+    if (note.checksum.empty() || !WriteRecord(record.file.Get(), note, true) ||
+        !SyncFolder(state.Get()))
         throw EWriteError();
 }
 
@@ -264,8 +327,8 @@ bool AsTheSaveLeftIt(int journalFd, const TJournal& journal, int fd) {
            page == journal.pages.size();
 }
 
-// Puts the journal's old bytes back into the file open as fd.
-bool RollBack(int journalFd, const TJournal& journal, int fd) {
+// Puts the journal's old bytes back into the file open as fd, and its times as they were.
+bool RollBack(int journalFd, const TJournal& journal, int fd, const TFileTimes& times) {
     if (::ftruncate(fd, journal.size) != 0)
         return false;
     int64_t at = 0;
@@ -274,7 +337,14 @@ bool RollBack(int journalFd, const TJournal& journal, int fd) {
             return false;
         at += stretch.length;
     }
+    const timespec stamps[2] = {{times.accessedNs / kBillion, times.accessedNs % kBillion},
+                                {times.modifiedNs / kBillion, times.modifiedNs % kBillion}};
+    (void)::futimens(fd, stamps);
     return Sync(fd);
+}
+
+TFileTimes TFileTimes::Of(const struct stat& info) {
+    return {Nanoseconds(info.st_atim), Nanoseconds(info.st_mtim)};
 }
 
 // When a file cannot be rolled back, its old contents are kept as a plain copy under a name of
@@ -289,6 +359,7 @@ std::string KeepOldContents(int folder, const std::string& name, int journalFd,
         if (::ftruncate(journalFd, journal.size) != 0 || ::fsync(journalFd) != 0 ||
             ::renameat2(folder, name.c_str(), folder, kept.c_str(), RENAME_NOREPLACE) != 0)
             return {};
+        (void)SyncFolder(folder);
         return JoinPath(PathOf(folder), kept);
     }
     if (file < 0)

@@ -17,10 +17,10 @@ namespace SaveFiles {
 // the stretches and the state of the save, so that a save that ended part-way (the program killed
 // or crashed) is rolled back at the next start or at the next open of the file. Only what differs
 // is copied aside and written, so that a save of a few edits costs a read of the file, not two
-// writes of it. A journal beside the file is pointed to from the cache folder
-// (".NAME.XXXXXXXX.ptr", holding the journal's path), so that the next start finds it. The
-// trailer ends in its own length and a mark, so that it is found from the end; a journal without
-// one is unfinished, and its save had not yet touched the file.
+// writes of it. The trailer ends in its own length and a mark, so that it is found from the end.
+// A journal stands beside its file, where others may plant or rename files: it is acted on only
+// when its record in the user's own state folder (SaveRecord.h) names it and its checksum; the
+// record is also what the next start finds it by.
 enum : char { kSaving = 'S', kSaved = 'D' };
 
 // More stretches than this are taken as one, from the first to the end of the last.
@@ -94,21 +94,31 @@ bool MarkJournal(int fd, const TJournal& journal, char state);
 // file's bytes it left written. A file system that syncs no folder has nothing to do.
 bool SyncFolder(int folder);
 
-// The old bytes of the stretches and the trailer, on the disk before the file is touched; and,
-// for a journal beside the file, the pointer that the next start finds it by (where the cache
-// takes one).
+// The journal's record in the state folder (see SaveRecord.h), the old bytes of the stretches
+// and the trailer, and the record made ready with the journal's checksum: all on the disk before
+// the file is touched. The record lives as long as record; the journal as long as journal, which
+// must end first. Raises EWriteNoticed when the state folder cannot be used: without a record,
+// a journal is never acted on, so the file is not written in place.
 void MakeJournal(int folder, const std::string& name, const std::string& shown, int old,
                  const struct stat& info, const std::vector<TStretch>& stretches,
                  const std::vector<uint64_t>& pages, int64_t count, TScratchFile& journal,
-                 TScratchFile& pointer, TJournal& written);
+                 TScratchFile& record, TJournal& written);
 
 // Whether each page of the stretches in the file open as fd holds its old bytes or its new ones
 // (past the new size: its old bytes or nothing), as the save left it when it ended; false when
 // another program has written to the file since, whose work a roll-back would undo.
 bool AsTheSaveLeftIt(int journalFd, const TJournal& journal, int fd);
 
-// Puts the journal's old bytes back into the file open as fd.
-bool RollBack(int journalFd, const TJournal& journal, int fd);
+// A file's access and modification times, in nanoseconds.
+struct TFileTimes {
+    int64_t accessedNs = 0;
+    int64_t modifiedNs = 0;
+    static TFileTimes Of(const struct stat& info);
+};
+
+// Puts the journal's old bytes and length back into the file open as fd, and its times: nothing
+// else (its mode, owner and attributes are the file's own, whatever the journal says).
+bool RollBack(int journalFd, const TJournal& journal, int fd, const TFileTimes& times);
 
 // When a file cannot be rolled back, its old contents are kept as a plain copy under a name of
 // their own (".NAME.XXXXXXXX.old", which no sweep removes) beside the journal: the journal itself,

@@ -5,6 +5,7 @@
 #include "platform/qt/TextFit.h"
 
 #include <QAccessible>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -14,11 +15,21 @@
 
 namespace {
 constexpr int kPanelGap = 2;
-constexpr int kSmallestFitPixels = 8;
 // Narrower than this the bar tells nothing; it then covers the end of the last panels.
 constexpr int kMinProgressWidth = 160;
 constexpr int kProgressRange = 1000;
+// The usual small size of the desktops that name one, for those that do not.
+constexpr int kUsualSmallPoints = 8;
 } // namespace
+
+// A desktop without a small font of its own answers with one no smaller than its general one.
+int TStatusBar::SmallestTextPixels() const {
+    QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (QFontInfo(small).pixelSize() >= QFontInfo(general).pixelSize())
+        small.setPointSize(kUsualSmallPoints);
+    return std::min(QFontInfo(small).pixelSize(), QFontInfo(font()).pixelSize());
+}
 
 TStatusBar::TStatusBar(TComponent* owner)
     : QFrame(), TControl(owner, *this), fit_(std::make_unique<TextFit>()) {
@@ -115,6 +126,9 @@ void TStatusBar::SetPanels(const TPropValue& panels) {
         widths_.push_back(width ? static_cast<int>(width->AsInt()) : 50);
         const TPropValue* fit = panel.Field("ShrinkToFit");
         shrinkToFit_.push_back(fit && fit->AsBool());
+        // A narrow panel's word needs every pixel it has: its text starts at the frame.
+        if (shrinkToFit_.back())
+            label->setIndent(0);
         hints_.emplace_back();
         told_.emplace_back();
         panels_.push_back(label);
@@ -134,7 +148,6 @@ void TStatusBar::SetPanelText(int index, const std::string& text) {
         return;
     texts_[i] = shown;
     if (shrinkToFit_[i]) {
-        panels_[i]->setText(shown);
         FitText(i);
     } else {
         ElideText(i);
@@ -152,7 +165,7 @@ void TStatusBar::SetPanelText(int index, const std::vector<std::string>& forms) 
     QLabel& label = *panels_[i];
     const int room = widths_[i] - 2 * label.frameWidth() - label.indent() - 1;
     // A shorter form in the bar's own size reads better than a longer one in a smaller size; only
-    // the shortest is made smaller, if need be.
+    // the shortest is made smaller, if need be, and shortened where even that is too wide.
     const int designed = QFontInfo(font()).pixelSize();
     size_t chosen = 0;
     while (chosen + 1 < forms.size() &&
@@ -164,17 +177,23 @@ void TStatusBar::SetPanelText(int index, const std::vector<std::string>& forms) 
     label.setAccessibleName(whole);
 }
 
+// Smaller down to the desktop's small size, and no further: what is still too wide is shortened
+// at its end, whole in the tooltip and for screen readers.
 void TStatusBar::FitText(size_t index) {
     QLabel& label = *panels_[index];
-    Tell(index, label.text());
-    label.setAccessibleName(QString());
+    const QString& whole = texts_[index];
     const int room = widths_[index] - 2 * label.frameWidth() - label.indent() - 1;
-    const int pixels = fit_->PixelSize(font(), label.text(), room, kSmallestFitPixels);
-    if (label.font().pixelSize() == pixels)
-        return;
-    QFont fitted = font();
-    fitted.setPixelSize(pixels);
-    label.setFont(fitted);
+    const int smallest = SmallestTextPixels();
+    const int pixels = fit_->PixelSize(font(), whole, room, smallest);
+    if (label.font().pixelSize() != pixels) {
+        QFont fitted = font();
+        fitted.setPixelSize(pixels);
+        label.setFont(fitted);
+    }
+    const bool fits = fit_->Fits(font(), whole, room, smallest);
+    label.setText(fits ? whole : label.fontMetrics().elidedText(whole, Qt::ElideRight, room));
+    Tell(index, whole);
+    label.setAccessibleName(fits ? QString() : whole);
 }
 
 void TStatusBar::ElideText(size_t index) {

@@ -539,6 +539,20 @@ int TStringGrid::ClientHeight() const {
     return height();
 }
 
+int TStringGrid::CellsWidth() const {
+    return contentsRect().width();
+}
+
+int TStringGrid::CellsHeight() const {
+    return contentsRect().height();
+}
+
+void TStringGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (onResize_)
+        onResize_(this);
+}
+
 std::pair<int, int> TStringGrid::RowsOnScreen(int first, int last) const {
     const QRect top = visualRect(model_->IndexOf(FixedCols(), first));
     const QRect bottom = visualRect(model_->IndexOf(FixedCols(), last));
@@ -594,6 +608,8 @@ bool TStringGrid::eventFilter(QObject* object, QEvent* event) {
 void TStringGrid::BindEvent(const std::string& event, const THandler& handler) {
     if (event == "OnExit")
         onExit_ = HandlerAs<TNotifyEvent>(handler, event);
+    else if (event == "OnResize")
+        onResize_ = HandlerAs<TNotifyEvent>(handler, event);
     else if (event == "OnGetEditText")
         onGetEditText_ = HandlerAs<TGetEditEvent>(handler, event);
     else if (event == "OnSelectCell")

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-using TCellMarks = uint32_t;
+using TCellMarks = uint64_t;
 
 class GridDelegate;
 class GridModel;
@@ -37,7 +37,8 @@ class QLineEdit;
 // the key or the turn from the grid.
 // OnMouseDown follows a press on the cells once the grid has made the pressed cell current (or
 // refused to), OnMouseMove each move while a button is held, OnMouseUp the release; X and Y are
-// in the grid's own coordinates, for MouseToCell.
+// in the grid's own coordinates, for MouseToCell. OnResize follows every change of the grid's
+// size.
 class TStringGrid : public QTableView, public TControl {
 public:
     explicit TStringGrid(TComponent* owner);
@@ -53,7 +54,7 @@ public:
     // col and row must lie inside the grid.
     const std::string& Cell(int col, int row) const;
     // Writes the text with its marks: the marked characters are drawn in MarkColor. Bit i of
-    // marks stands for character i (up to 32), AllMarked for the whole text; 0 marks nothing.
+    // marks stands for character i (up to 64), AllMarked for the whole text; 0 marks nothing.
     void SetCell(int col, int row, const std::string& text, TCellMarks marks = 0,
                  TCellMarks selected = 0);
     TCellMarks CellMarks(int col, int row) const;
@@ -76,6 +77,10 @@ public:
     int CharAt(int col, int row, int X) const;
     // The grid's height in its own coordinates, for a drag past its edges.
     int ClientHeight() const;
+    // The room inside the grid's frame that its cells, fixed ones and grid lines included, may
+    // take without a scroll bar.
+    int CellsWidth() const;
+    int CellsHeight() const;
     // The screen's lines that rows first to last (of the cells' rows) take, top to bottom (not
     // included).
     std::pair<int, int> RowsOnScreen(int first, int last) const;
@@ -121,6 +126,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
@@ -165,6 +171,7 @@ private:
     std::string loadedText_;
     QMetaObject::Connection focusConnection_;
     TNotifyEvent onExit_;
+    TNotifyEvent onResize_;
     TGetEditEvent onGetEditText_;
     TSelectCellEvent onSelectCell_;
     TCellNamer cellNamer_;

@@ -1,9 +1,11 @@
 #include "platform/qt/FileChooser.h"
 
+#include "platform/qt/DesktopPlaces.h"
 #include "platform/qt/DialogPath.h"
 #include "platform/qt/QtFilePath.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
@@ -13,12 +15,14 @@
 #include <QGridLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -32,6 +36,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -75,27 +80,38 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() || !listing_ ? 0 : static_cast<int>(listing_->byCodeUnits.size());
+        return parent.isValid() || !listing_ ? 0 : static_cast<int>(rows_.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if ((role != Qt::DisplayRole && role != Qt::EditRole) || !listing_ || index.row() < 0 ||
-            size_t(index.row()) >= listing_->byCodeUnits.size())
+            size_t(index.row()) >= rows_.size())
             return {};
-        const FolderEntry& entry = listing_->entries[listing_->byCodeUnits[size_t(index.row())]];
+        const FolderEntry& entry = listing_->entries[rows_[size_t(index.row())]];
         return entry.folder ? typed_ + entry.name + u'/' : typed_ + entry.name;
     }
     const std::shared_ptr<const Listing>& Held() const { return listing_; }
     const QString& Typed() const { return typed_; }
-    void Reset(const QString& typed, std::shared_ptr<const Listing> listing) {
+    bool ShowsHidden() const { return hidden_; }
+    void Reset(const QString& typed, std::shared_ptr<const Listing> listing, bool hidden) {
         beginResetModel();
         typed_ = typed;
         listing_ = std::move(listing);
+        hidden_ = hidden;
+        rows_.clear();
+        if (listing_) {
+            rows_.reserve(listing_->byCodeUnits.size());
+            for (const size_t row : listing_->byCodeUnits)
+                if (hidden || !listing_->entries[row].Hidden())
+                    rows_.push_back(row);
+        }
         endResetModel();
     }
 
 private:
     QString typed_;
     std::shared_ptr<const Listing> listing_;
+    std::vector<size_t> rows_; // of the listing's entries, in the order of byCodeUnits
+    bool hidden_ = false;
 };
 
 int FolderModel::rowCount(const QModelIndex& parent) const {
@@ -269,16 +285,15 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     up_->setToolTip(tr("Parent Directory"));
     up_->setAutoRaise(true);
 
+    auto* newFolder = new QToolButton(this);
+    newFolder->setObjectName("newFolderButton");
+    newFolder->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder, nullptr, this));
+    newFolder->setToolTip(tr("New Folder"));
+    newFolder->setAutoRaise(true);
+
     places_ = new QListWidget(this);
     places_->setObjectName("sidebar");
-    const auto addPlace = [this](QStyle::StandardPixmap icon, const QString& text,
-                                 const QString& path) {
-        auto* item = new QListWidgetItem(style()->standardIcon(icon, nullptr, this), text, places_);
-        item->setData(Qt::UserRole, QFile::encodeName(path));
-        item->setToolTip(path);
-    };
-    addPlace(QStyle::SP_DirHomeIcon, tr("Home"), QDir::homePath());
-    addPlace(QStyle::SP_DriveHDIcon, tr("File System"), QStringLiteral("/"));
+    ShowPlaces();
 
     view_ = new QTreeView(this);
     view_->setObjectName("treeView");
@@ -349,6 +364,7 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     auto* top = new QHBoxLayout;
     top->addWidget(lookIn_, 1);
     top->addWidget(up_);
+    top->addWidget(newFolder);
     grid->addWidget(lookInLabel, 0, 0);
     grid->addLayout(top, 0, 1, 1, 2);
     grid->addWidget(split, 1, 0, 1, 3);
@@ -370,6 +386,23 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     connect(lookIn_, &QComboBox::activated, this,
             [this](int index) { GoTo(lookIn_->itemData(index).toByteArray()); });
     connect(up_, &QToolButton::clicked, this, [this] { GoTo(Parent(folder_)); });
+    connect(newFolder, &QToolButton::clicked, this, &FileChooser::NewFolder);
+    // Keys of the desktops' own dialogs, and in the list's menu.
+    hiddenShown_ = new QAction(tr("Show &Hidden Files"), this);
+    hiddenShown_->setObjectName("showHiddenAction");
+    hiddenShown_->setCheckable(true);
+    hiddenShown_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    hiddenShown_->setShortcutContext(Qt::WindowShortcut);
+    connect(hiddenShown_, &QAction::toggled, this, &FileChooser::ShowHidden);
+    auto* makeFolder = new QAction(tr("&New Folder"), this);
+    makeFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    makeFolder->setShortcutContext(Qt::WindowShortcut);
+    connect(makeFolder, &QAction::triggered, this, &FileChooser::NewFolder);
+    addAction(hiddenShown_);
+    addAction(makeFolder);
+    view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    view_->addAction(makeFolder);
+    view_->addAction(hiddenShown_);
     const auto toPlace = [this](QListWidgetItem* item) {
         GoTo(item->data(Qt::UserRole).toByteArray());
     };
@@ -440,7 +473,7 @@ void FileChooser::GoTo(const QByteArray& folder) {
     if (to != folder_) {
         folder_ = to;
         const std::shared_ptr<const Listing> known = Known(folder_);
-        model_.Reset(known ? known->entries : std::vector<FolderEntry>());
+        model_.Reset(known ? Shown(known->entries) : std::vector<FolderEntry>());
         folderListed_ = known != nullptr;
         ShowUnreadable(0); // it spoke of the folder left; this one's listing says anew
         ShowFolderPath();
@@ -492,7 +525,23 @@ TFilePath FileChooser::Chosen(const TFilePath& offered) const {
     return FilePathFromDialog(path, offered);
 }
 
+void FileChooser::ShowPlaces() {
+    places_->clear();
+    for (const DesktopPlace& place : DesktopPlaces()) {
+        const QStyle::StandardPixmap icon =
+            place.kind == DesktopPlace::Home     ? QStyle::SP_DirHomeIcon
+            : place.kind == DesktopPlace::Root   ? QStyle::SP_DriveHDIcon
+            : place.kind == DesktopPlace::Volume ? QStyle::SP_DriveFDIcon
+                                                 : QStyle::SP_DirIcon;
+        auto* item =
+            new QListWidgetItem(style()->standardIcon(icon, nullptr, this), place.label, places_);
+        item->setData(Qt::UserRole, place.folder);
+        item->setToolTip(QFile::decodeName(place.folder));
+    }
+}
+
 void FileChooser::Showing() {
+    ShowPlaces(); // a volume mounted, a bookmark made since
     FitOnScreen();
     name_->setFocus();
     name_->selectAll();
@@ -547,8 +596,9 @@ void FileChooser::Listed(const Listing& listing) {
             GoTo(Parent(folder_)); // the nearest folder that is there
             return;
         }
-        if (!folderListed_ || !SameEntries(model_.Listed(), listing.entries))
-            ShowEntries(listing.entries);
+        if (std::vector<FolderEntry> shown = Shown(listing.entries);
+            !folderListed_ || !SameEntries(model_.Listed(), shown))
+            ShowEntries(shown);
         folderListed_ = true;
         ShowUnreadable(listing.errorNumber);
     }
@@ -599,6 +649,51 @@ void FileChooser::ShowEntries(const std::vector<FolderEntry>& entries) {
     view_->verticalScrollBar()->setValue(scrolled);
 }
 
+std::vector<FolderEntry> FileChooser::Shown(const std::vector<FolderEntry>& entries) const {
+    if (showHidden_)
+        return entries;
+    std::vector<FolderEntry> shown;
+    shown.reserve(entries.size());
+    for (const FolderEntry& entry : entries)
+        if (!entry.Hidden())
+            shown.push_back(entry);
+    return shown;
+}
+
+void FileChooser::ShowHidden(bool show) {
+    if (show == showHidden_)
+        return;
+    showHidden_ = show;
+    hiddenShown_->setChecked(show);
+    if (const std::shared_ptr<const Listing> known = Known(folder_))
+        ShowEntries(Shown(known->entries));
+    FillCompletions(Known(completionFolder_));
+}
+
+void FileChooser::NewFolder() {
+    bool given = false;
+    const QString name =
+        QInputDialog::getText(this, tr("New Folder"), tr("Name of the new folder:"),
+                              QLineEdit::Normal, tr("New Folder"), &given)
+            .trimmed();
+    if (!given || name.isEmpty())
+        return;
+    const auto refuse = [this, &name](const QString& why) {
+        QMessageBox::warning(this, tr("New Folder"),
+                             tr("The folder \"%1\" cannot be made: %2.").arg(name, why));
+    };
+    if (name.contains(u'/') || name == u"." || name == u"..") {
+        refuse(tr("a folder's name cannot be \".\" or \"..\" nor hold \"/\""));
+        return;
+    }
+    const QByteArray made = Join(folder_, QFile::encodeName(name));
+    if (::mkdir(made.constData(), 0777) != 0) {
+        refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    GoTo(made);
+}
+
 // A folder that is there but cannot be read would otherwise look merely empty.
 void FileChooser::ShowUnreadable(int errorNumber) {
     if (errorNumber == 0) {
@@ -613,7 +708,7 @@ void FileChooser::ShowUnreadable(int errorNumber) {
 
 void FileChooser::Partial(const QByteArray& folder, const std::vector<FolderEntry>& more) {
     if (folder == folder_ && !folderListed_)
-        model_.Append(more);
+        model_.Append(Shown(more));
 }
 
 void FileChooser::NameEdited(const QString& text) {
@@ -636,9 +731,10 @@ void FileChooser::NameEdited(const QString& text) {
 void FileChooser::FillCompletions(std::shared_ptr<const Listing> listing) {
     const std::shared_ptr<const Listing>& held = completions_->Held();
     if (held && listing && completions_->Typed() == completionTyped_ &&
-        held->folder == listing->folder && SameEntries(held->entries, listing->entries))
+        completions_->ShowsHidden() == showHidden_ && held->folder == listing->folder &&
+        SameEntries(held->entries, listing->entries))
         return;
-    completions_->Reset(completionTyped_, std::move(listing));
+    completions_->Reset(completionTyped_, std::move(listing), showHidden_);
 }
 
 // Return, and a click on a button of the dialog, do what they do with the list closed, unless

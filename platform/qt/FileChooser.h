@@ -22,6 +22,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
+class QAction;
 class QTreeView;
 
 enum class FileDialogKind { Open, Save };
@@ -76,6 +77,14 @@ public:
     // The path the name box names, from the folder shown; offered, when the user kept it.
     TFilePath Chosen(const TFilePath& offered) const;
     const FolderModel& Entries() const { return model_; }
+    // Names beginning with a dot, left out unless asked for (Ctrl+H), as the desktops do.
+    void ShowHidden(bool show);
+    bool ShowsHidden() const { return showHidden_; }
+    // Asks for a name and makes a folder of it in the folder shown, then goes there; says why
+    // when it cannot be made.
+    void NewFolder();
+    // Reads the desktop's places anew: its user folders, bookmarks and mounted volumes.
+    void ShowPlaces();
 
     // Shown, it lists its folder anew, and again every little while, so that what changes in it
     // shows; hidden, it asks for nothing, and the completions close.
@@ -93,6 +102,7 @@ private:
     void Keep(const Listing& listing);
     void Listed(const Listing& listing);
     void ShowEntries(const std::vector<FolderEntry>& entries);
+    std::vector<FolderEntry> Shown(const std::vector<FolderEntry>& entries) const;
     void ShowUnreadable(int errorNumber);
     void Partial(const QByteArray& folder, const std::vector<FolderEntry>& more);
     void NameEdited(const QString& text);
@@ -119,9 +129,11 @@ private:
     QString completionTyped_;           // the name box's text up to its last slash
     bool completionAwaited_ = false;    // typed into a folder whose listing was not at hand yet
     bool movedIntoCompletions_ = false; // by the keys, since the list last showed
+    bool showHidden_ = false;
 
     QComboBox* lookIn_;
     QToolButton* up_;
+    QAction* hiddenShown_;
     QListWidget* places_;
     QTreeView* view_;
     QLabel* unreadable_ = nullptr; // over the list, why the folder shown could not be read

@@ -43,7 +43,7 @@ public:
             const dirent* found = ::readdir(dir);
             if (!found)
                 break;
-            if (found->d_name[0] == '.')
+            if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0)
                 continue;
             FolderEntry entry;
             entry.native = found->d_name;

@@ -18,6 +18,7 @@ struct FolderEntry {
     bool folder = false;
     qint64 size = -1;     // -1 when unknown
     qint64 modified = -1; // seconds since the epoch; -1 when unknown
+    bool Hidden() const { return native.startsWith('.'); }
 };
 
 // Reads what a folder holds. Called on a lister's thread, never on the window's.
@@ -32,7 +33,7 @@ public:
 };
 
 // The local file system: readdir, and fstatat for each entry. Names beginning with a dot are
-// left out, as every desktop file dialog does.
+// listed too; the dialog shows them when asked to.
 std::shared_ptr<FolderSource> LocalFolders();
 // The source that listings begun from now on read; null gives back the local file system.
 void UseFolderSource(std::shared_ptr<FolderSource> source);

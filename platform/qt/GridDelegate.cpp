@@ -50,13 +50,13 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     // A text marked in part shows its marked characters in the mark colour; the current cell
     // keeps the highlight's one colour.
     const bool current = cell.state & QStyle::State_Selected;
-    const uint32_t marks = current ? 0 : index.data(GridModel::MarksRole).toUInt();
+    const uint64_t marks = current ? 0 : index.data(GridModel::MarksRole).toULongLong();
     const QString text = index.data(Qt::DisplayRole).toString();
     Marks drawn;
     drawn.bits = marks;
     drawn.color = grid_.MarkColor();
     // A selected byte takes the selection's colours; the current cell keeps the highlight's.
-    if (const uint32_t selected = current ? 0 : index.data(GridModel::SelectedRole).toUInt()) {
+    if (const uint64_t selected = current ? 0 : index.data(GridModel::SelectedRole).toULongLong()) {
         drawn.selectedInk = cell.palette.color(QPalette::Active, QPalette::HighlightedText);
         drawn.selectedGround = ReadableGround(
             cell.palette.color(QPalette::Active, QPalette::Highlight), drawn.selectedInk);
@@ -96,8 +96,8 @@ void GridDelegate::DrawText(QPainter& painter, const QStyleOptionViewItem& cell,
         cell.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
     QList<QTextLayout::FormatRange> formats;
     for (size_t i = 0; i < glyphs.dimmed.size(); ++i) {
-        const bool chosen = i < 32 && (marks.selected >> i) & 1;
-        const bool marked = !chosen && i < 32 && (marks.bits >> i) & 1;
+        const bool chosen = i < 64 && (marks.selected >> i) & 1;
+        const bool marked = !chosen && i < 64 && (marks.bits >> i) & 1;
         if (!marked && !chosen && !glyphs.dimmed[i])
             continue;
         const QColor colour = chosen ? marks.selectedInk : marked ? marks.color : ink;

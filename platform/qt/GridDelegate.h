@@ -31,9 +31,9 @@ private:
     bool FocusLeaves(QObject* editor, QEvent* event);
     // Bit i of bits stands for character i of the text, drawn in color.
     struct Marks {
-        uint32_t bits = 0;
+        uint64_t bits = 0;
         QColor color;
-        uint32_t selected = 0; // drawn on the selection's ground in its text colour
+        uint64_t selected = 0; // drawn on the selection's ground in its text colour
         QColor selectedInk;
         QColor selectedGround;
     };

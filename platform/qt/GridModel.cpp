@@ -9,8 +9,8 @@ GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 void GridModel::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
     beginResetModel();
     std::vector<std::string> cells(static_cast<size_t>(cols) * rows);
-    std::vector<uint32_t> marks(cells.size());
-    std::vector<uint32_t> selected(cells.size());
+    std::vector<uint64_t> marks(cells.size());
+    std::vector<uint64_t> selected(cells.size());
     for (int r = 0; r < std::min(rows, rows_); ++r)
         for (int c = 0; c < std::min(cols, cols_); ++c) {
             cells[static_cast<size_t>(r) * cols + c] = std::move(cells_[Slot(c, r)]);
@@ -27,11 +27,11 @@ void GridModel::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
     endResetModel();
 }
 
-void GridModel::SetCell(int col, int row, const std::string& text, uint32_t marks,
-                        uint32_t selected) {
+void GridModel::SetCell(int col, int row, const std::string& text, uint64_t marks,
+                        uint64_t selected) {
     std::string& cell = cells_[Slot(col, row)];
-    uint32_t& cellMarks = marks_[Slot(col, row)];
-    uint32_t& cellSelected = selected_[Slot(col, row)];
+    uint64_t& cellMarks = marks_[Slot(col, row)];
+    uint64_t& cellSelected = selected_[Slot(col, row)];
     if (cell == text && cellMarks == marks && cellSelected == selected)
         return;
     cell = text;
@@ -84,13 +84,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return AnsiToQString(Cell(index.column() + fixedCols_, index.row() + fixedRows_));
     if (role == Qt::TextAlignmentRole)
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    const uint32_t marks = Marks(index.column() + fixedCols_, index.row() + fixedRows_);
+    const uint64_t marks = Marks(index.column() + fixedCols_, index.row() + fixedRows_);
     if (role == Qt::ForegroundRole && marks == AllMarked && markColor)
         return markColor();
     if (role == MarksRole && marks != AllMarked && marks != 0)
-        return marks;
+        return QVariant::fromValue<qulonglong>(marks);
     if (role == SelectedRole)
-        return Selected(index.column() + fixedCols_, index.row() + fixedRows_);
+        return QVariant::fromValue<qulonglong>(
+            Selected(index.column() + fixedCols_, index.row() + fixedRows_));
     // A mark is told to a screen reader too, for those who cannot tell it by its colour.
     if (role == Qt::AccessibleDescriptionRole && marks == AllMarked)
         return QStringLiteral("changed");

@@ -23,13 +23,13 @@ public:
     void SetEditable(bool editable) { editable_ = editable; }
 
     const std::string& Cell(int col, int row) const { return cells_[Slot(col, row)]; }
-    uint32_t Marks(int col, int row) const { return marks_[Slot(col, row)]; }
-    uint32_t Selected(int col, int row) const { return selected_[Slot(col, row)]; }
+    uint64_t Marks(int col, int row) const { return marks_[Slot(col, row)]; }
+    uint64_t Selected(int col, int row) const { return selected_[Slot(col, row)]; }
     // Stores the text and its marks (bit i marks character i, AllMarked the whole text); the view
     // learns of changed cells once control returns to the event loop, so a whole page can be
     // written cheaply.
-    void SetCell(int col, int row, const std::string& text, uint32_t marks, uint32_t selected = 0);
-    static constexpr uint32_t AllMarked = ~uint32_t{0};
+    void SetCell(int col, int row, const std::string& text, uint64_t marks, uint64_t selected = 0);
+    static constexpr uint64_t AllMarked = ~uint64_t{0};
     // The marks of a cell whose text is marked only in part, for its delegate.
     static constexpr int MarksRole = Qt::UserRole + 1;
     // The selected characters of a cell (the same bits as the marks), for its delegate.
@@ -53,8 +53,8 @@ private:
     void ScheduleFlush();
 
     std::vector<std::string> cells_;
-    std::vector<uint32_t> marks_;
-    std::vector<uint32_t> selected_;
+    std::vector<uint64_t> marks_;
+    std::vector<uint64_t> selected_;
     int cols_ = 0;
     int rows_ = 0;
     int fixedCols_ = 0;

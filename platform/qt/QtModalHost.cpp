@@ -2,6 +2,8 @@
 
 #include "platform/Form.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/DesktopFileChooser.h"
+#include "platform/qt/FileDialogChoice.h"
 #include "platform/qt/KeptFileDialogs.h"
 #include "platform/qt/QtFilePath.h"
 
@@ -70,6 +72,11 @@ bool Within(const QWidget* widget, const QWidget& dialog) {
 }
 
 std::optional<TFilePath> Choose(FileDialogKind kind, const TFilePath& initial) {
+    if (ChosenFileDialog() == FileDialogChoice::Desktop) {
+        const DesktopAnswer answer = ChooseOnDesktop(kind, initial, ActiveParent());
+        if (answer.answered)
+            return answer.chosen;
+    }
     FileChooser& dialog = KeptFileDialog(kind);
     // Over the window it is asked from; a dialog built ahead may not have known it. Never under
     // a window of its own, which would make it its own ancestor.
@@ -92,6 +99,17 @@ void QtModalHost::ShowMessage(const std::string& caption, const std::string& tex
     QMessageBox box(QMessageBox::NoIcon, AnsiToQString(caption), QString(), QMessageBox::Ok,
                     ActiveParent());
     SetBoxText(box, AnsiToQString(text));
+    box.exec();
+}
+
+void QtModalHost::ShowMessageWithReason(const std::string& caption, const std::string& text,
+                                        const std::string& reason) {
+    QMessageBox box(QMessageBox::NoIcon, AnsiToQString(caption), QString(), QMessageBox::Ok,
+                    ActiveParent());
+    SetBoxText(box, AnsiToQString(text));
+    box.setInformativeText(AnsiToQString(reason));
+    if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+        label->setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -129,6 +147,8 @@ std::optional<TFilePath> QtModalHost::ChooseSaveFile(const TFilePath& initial) {
 }
 
 void QtModalHost::PrepareFileDialog(bool save) {
+    if (ChosenFileDialog() == FileDialogChoice::Desktop)
+        ProbeDesktopChooser();
     ::PrepareFileDialog(save ? FileDialogKind::Save : FileDialogKind::Open);
 }
 

@@ -7,6 +7,8 @@
 class QtModalHost : public TModalHost {
 public:
     void ShowMessage(const std::string& caption, const std::string& text) override;
+    void ShowMessageWithReason(const std::string& caption, const std::string& text,
+                               const std::string& reason) override;
     TModalResult AskYesNoCancel(const std::string& caption, const std::string& text) override;
     TModalResult AskYesNo(const std::string& caption, const std::string& text,
                           TModalResult defaultAnswer) override;

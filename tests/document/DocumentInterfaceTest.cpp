@@ -259,6 +259,81 @@ TEST_P(DocumentInterfaceTest, SeededRandomEditsAgreeWithAPlainRecord) {
     }
 }
 
+// Typing runs: each edit beside the last one, over bytes put in a moment before, or somewhere
+// else now and then, on a document long enough that its pieces fill several leaves, with undo,
+// redo and saves in between.
+TEST_P(DocumentInterfaceTest, EditsBesideTheLastOneAgreeWithAPlainRecord) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto pick = [&](int64_t bound) {
+            return std::uniform_int_distribution<int64_t>(0, bound)(random);
+        };
+        DocumentOracle oracle(RandomBytes(random, 300));
+        auto document = Make(oracle.Now());
+        int64_t last = pick(299);
+        for (int round = 0; round < 400; ++round) {
+            const int64_t size = oracle.Size();
+            const int64_t kind = pick(11);
+            std::optional<DocumentChange> change;
+            if (kind <= 7) {
+                ByteRange range;
+                Bytes bytes;
+                switch (kind) {
+                case 0: // the next bytes on
+                case 1:
+                case 2:
+                    range = {std::min(last + 1, size), 0};
+                    range.size = std::min<int64_t>(pick(2) + 1, size - range.start);
+                    bytes = RandomBytes(random, static_cast<size_t>(range.size));
+                    break;
+                case 3: // back over what was just put in
+                case 4:
+                    range = {std::clamp<int64_t>(last - pick(3), 0, size), 0};
+                    range.size = std::min<int64_t>(pick(2) + 1, size - range.start);
+                    bytes = RandomBytes(random, static_cast<size_t>(range.size));
+                    break;
+                case 5: // an insert beside it
+                    range = {std::min(last + pick(1), size), 0};
+                    bytes = RandomBytes(random, static_cast<size_t>(pick(1) + 1));
+                    break;
+                case 6: // a delete beside it
+                    range = {std::min(last + pick(1), size), 0};
+                    range.size = std::min<int64_t>(pick(1) + 1, size - range.start);
+                    break;
+                default: // elsewhere
+                    range = {pick(size), 0};
+                    range.size = std::min<int64_t>(1, size - range.start);
+                    bytes = RandomBytes(random, static_cast<size_t>(range.size));
+                }
+                change = document->Replace(range, bytes);
+                oracle.Replace(range, bytes);
+                last = range.start + static_cast<int64_t>(bytes.size()) - 1;
+            } else if (kind == 8 && oracle.CanUndo()) {
+                change = document->Undo();
+                oracle.Undo();
+            } else if (kind == 9 && oracle.CanRedo()) {
+                change = document->Redo();
+                oracle.Redo();
+            } else if (kind == 10 && pick(3) == 0) {
+                document->MarkSaved();
+                oracle.MarkSaved();
+            }
+            if (change)
+                ExpectNotice(*change);
+            ExpectAgrees(*document, oracle, random);
+            if (HasFatalFailure() || HasFailure())
+                return;
+        }
+        while (oracle.CanUndo()) {
+            document->Undo();
+            oracle.Undo();
+        }
+        notices_.clear();
+        ExpectAgrees(*document, oracle, random);
+    }
+}
+
 TEST_P(DocumentInterfaceTest, UndoAndRedoOfOneStepGiveItsExactChange) {
     auto document = Make(ToBytes("0123456789"));
     const Bytes two = ToBytes("xy");

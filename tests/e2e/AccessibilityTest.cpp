@@ -356,5 +356,5 @@ TEST_F(Telling, TheSelectionIsTheTablesSelectedCellsAndIsTold) {
             said = notice.description;
     }
     EXPECT_TRUE(toldWithin);
-    EXPECT_EQ(said, "Selected 1-3 (3 bytes)");
+    EXPECT_EQ(said, "Selected 3 bytes at 1-3");
 }

@@ -9,7 +9,9 @@
 #include "platform/TrackBar.h"
 
 #include <QAccessible>
+#include <QFontInfo>
 #include <QLabel>
+#include <QTest>
 #include <ostream>
 
 namespace {
@@ -81,8 +83,8 @@ TEST_F(CursorPlace, FollowsThePageAndTheByte) {
               "16 (22) = AB"); // the CD taken back: the cursor is on its byte
 }
 
-// The panel lies right of the designed three, inside the bar; its text fits, shortened or in a
-// smaller font if need be, and is read whole by a screen reader.
+// The panel lies right of the designed three, inside the bar; its text fits, in a shorter form
+// and never below the desktop's small font size, and is read whole by a screen reader.
 TEST_F(CursorPlace, ThePanelFitsItsTextRightOfTheDesignedThree) {
     OpenBytes(Counting(1000));
     form->tr1->SetPosition(500);
@@ -93,11 +95,36 @@ TEST_F(CursorPlace, ThePanelFitsItsTextRightOfTheDesignedThree) {
     EXPECT_LE(panel->geometry().right(), form->st1->contentsRect().right());
     const int room = panel->contentsRect().width() - panel->indent();
     EXPECT_LE(QFontMetrics(panel->font()).horizontalAdvance(panel->text()), room);
-    EXPECT_GE(panel->font().pixelSize(), 8);
-    EXPECT_EQ(panel->text(), "1F4 = F4");
+    EXPECT_GE(QFontInfo(panel->font()).pixelSize(), form->st1->SmallestTextPixels());
+    EXPECT_EQ(panel->text(), "1F4");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name),
               "1F4 (500) = F4");
     EXPECT_EQ(panel->toolTip(), "1F4 (500) = F4");
+}
+
+// An offset of eight digits is wider than the panel in every form: the shortest is shortened at
+// its end rather than drawn too small to read, and the whole text stays in reach.
+TEST_F(CursorPlace, ALongOffsetIsShortenedNeverDrawnTooSmall) {
+    form->st1->SetPanelText(3, CursorPlaceForms(0x12345678, 0x41));
+    QLabel* panel = PlacePanel(*form->st1);
+    EXPECT_GE(QFontInfo(panel->font()).pixelSize(), form->st1->SmallestTextPixels());
+    const int room = panel->contentsRect().width() - panel->indent();
+    EXPECT_LE(QFontMetrics(panel->font()).horizontalAdvance(panel->text()), room);
+    EXPECT_TRUE(panel->text().startsWith("1")) << panel->text().toStdString();
+    EXPECT_TRUE(panel->text().endsWith(QChar(0x2026))) << panel->text().toStdString();
+    EXPECT_EQ(panel->toolTip(), "12345678 (305419896) = 41");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name),
+              "12345678 (305419896) = 41");
+}
+
+// The typing mode's panel, narrower still, shows its word whole at the desktop's small size.
+TEST_F(CursorPlace, TheModePanelShowsItsWordWhole) {
+    OpenBytes("ab");
+    const QLabel* mode = form->st1->findChildren<QLabel*>().at(4);
+    EXPECT_EQ(mode->text(), "OVR");
+    QTest::keyClick(form->Grid, Qt::Key_Insert);
+    EXPECT_EQ(mode->text(), "INS");
+    EXPECT_GE(QFontInfo(mode->font()).pixelSize(), form->st1->SmallestTextPixels());
 }
 
 TEST(CursorPlaceText, WritesLargeOffsetsWhole) {

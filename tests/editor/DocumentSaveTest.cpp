@@ -4,14 +4,20 @@
 #include "editor/DocumentSave.h"
 #include "document/FileBlockSource.h"
 #include "document/PieceTable.h"
+#include "platform/Exceptions.h"
 #include "tests/support/DocumentBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -93,6 +99,42 @@ TEST_F(OwnFileSave, AGrownDocumentIsCopiedToANewFileAndStillReadsTheOldOne) {
     Save();
     EXPECT_EQ(dir.Read("file"), next);
     EXPECT_EQ(Opened(path).inode, inode);
+}
+
+// Another program writes into the file while the new file is being made from its runs, and puts
+// its times back: the runs copied may carry its bytes, so nothing replaces the file.
+TEST_F(OwnFileSave, AWriteByAnotherProgramDuringTheCopyReplacesNothing) {
+    document->Replace({10, 0}, Bytes("inserted"));
+    const auto writeAndHide = [this](int64_t) {
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        const std::string theirs(4096, 'T');
+        ASSERT_EQ(::pwrite(fd, theirs.data(), theirs.size(), 200'000), 4096);
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ::futimens(fd, times);
+        ::close(fd);
+    };
+    bool wrote = false;
+    try {
+        SaveDocument(
+            *document, TFilePath::FromNative(path),
+            [&](int64_t done) {
+                if (!std::exchange(wrote, true))
+                    writeAndHide(done);
+            },
+            opened);
+        ADD_FAILURE() << "saved";
+    } catch (const ESourceWrittenMeanwhile& refused) {
+        EXPECT_NE(refused.Notice().find("another program wrote to the file"), std::string::npos);
+        EXPECT_NE(refused.Notice().find("Nothing was replaced"), std::string::npos);
+    }
+    ASSERT_TRUE(wrote);
+    EXPECT_EQ(Opened(path).inode, opened.inode) << "not replaced";
+    std::string theirs = original;
+    theirs.replace(200'000, 4096, std::string(4096, 'T'));
+    EXPECT_EQ(dir.Read("file"), theirs);
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"file"}) << "the new file went";
 }
 
 } // namespace

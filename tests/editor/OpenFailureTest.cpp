@@ -23,6 +23,7 @@ struct Failure {
     const char* name;
     std::string (*target)(const TempDir& dir);
     std::string (*message)(const std::string& path);
+    const char* reason; // the system's, below the designed message
 };
 
 void PrintTo(const Failure& c, std::ostream* os) {
@@ -98,6 +99,7 @@ TEST_P(OpenFailure, ShowsItsMessageAndKeepsEverything) {
 
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], GetParam().message(path));
+    EXPECT_EQ(host.reasons[0], GetParam().reason);
     EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
     EXPECT_EQ(ImageBytes(), Counting(40));
     EXPECT_EQ(form->State().FileImage().Position(), 3);
@@ -110,15 +112,16 @@ TEST_P(OpenFailure, ShowsItsMessageAndKeepsEverything) {
     EXPECT_TRUE(form->Sve1->Enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, OpenFailure,
-                         testing::Values(Failure{"Missing", Missing, CannotOpen},
-                                         Failure{"Folder", Folder, CannotOpen},
-                                         Failure{"Fifo", Fifo, CannotOpen},
-                                         Failure{"Socket", Socket, CannotOpen},
-                                         Failure{"EndlessDevice", EndlessDevice, CannotOpen},
-                                         Failure{"Unreadable", Unreadable, ReadError},
-                                         Failure{"TooLarge", TooLarge, OutOfMemory}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Causes, OpenFailure,
+    testing::Values(Failure{"Missing", Missing, CannotOpen, "No such file or directory"},
+                    Failure{"Folder", Folder, CannotOpen, "Is a folder"},
+                    Failure{"Fifo", Fifo, CannotOpen, "Is a FIFO (a named pipe), not a file"},
+                    Failure{"Socket", Socket, CannotOpen, "Is a socket, not a file"},
+                    Failure{"EndlessDevice", EndlessDevice, CannotOpen, "Is a device, not a file"},
+                    Failure{"Unreadable", Unreadable, ReadError, ""},
+                    Failure{"TooLarge", TooLarge, OutOfMemory, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 using FirstOpenFailure = EditorFixture;
 

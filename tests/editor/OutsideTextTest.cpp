@@ -26,6 +26,7 @@ struct ShownBox {
     int width = 0;
     QString toolTip;
     QString spoken; // the text's name to a screen reader
+    QString informative;
 };
 
 // Answers the box that the next modal loop shows, after noting how it shows its text.
@@ -36,6 +37,7 @@ void AnswerNextBox(ShownBox& shown) {
         shown.format = box->textFormat();
         shown.text = box->text();
         shown.width = box->frameGeometry().width();
+        shown.informative = box->informativeText();
         auto* label = box->findChild<QLabel*>("qt_msgbox_label");
         ASSERT_NE(label, nullptr);
         shown.toolTip = label->toolTip();
@@ -112,6 +114,16 @@ TEST_F(OutsideText, AControlCharacterInANameShowsAsAnEscapeInQuestions) {
     Open(MakeFile("other.bin", "xyz"));
     EXPECT_EQ(host.questions,
               std::vector<std::string>{"Save changes to " + dir.Path() + "/a\\nb\\x1B.bin?"});
+}
+
+// The designed text reads first; the system's reason is the box's informative text below it.
+TEST(OutsideTextBoxes, AMessageWithAReasonKeepsTheDesignedTextFirst) {
+    QtModalHost host;
+    ShownBox message;
+    AnswerNextBox(message);
+    host.ShowMessageWithReason("Orlimo", "Cannot open file /tmp/x.bin", "Permission denied");
+    EXPECT_EQ(message.text, "Cannot open file /tmp/x.bin");
+    EXPECT_EQ(message.informative, "Permission denied");
 }
 
 TEST(OutsideTextBoxes, ALongPathIsShortenedInTheMiddleOfTheBox) {

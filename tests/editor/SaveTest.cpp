@@ -1,5 +1,6 @@
 // Save and Save As: what lands on disk, the write-error message, and what a failure keeps.
 #include "tests/support/EditingFixture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/KilledSave.h"
 
 #include "platform/Menu.h"
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 const std::string kWriteError = "Eroare scriere. Probabil fisierul este deja deschis !";
@@ -86,12 +89,18 @@ TEST_F(Saving, FailedSaveAsChangesNothing) {
     TypeInto(1, 1, "7A");
     Select(2, 1);
     ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0); // never replaced, never waited on
-    for (const std::string& target :
-         {dir.File("no/such/folder/x.bin"), dir.Path(), dir.File("pipe")}) {
+    // The designed text first, and below it why, which the designed text cannot know.
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.File("no/such/folder/x.bin"), "No such file or directory"},
+        {dir.Path(), "Is a folder"},
+        {dir.File("pipe"), "Is a FIFO (a named pipe), not a file"}};
+    for (const auto& [target, reason] : cases) {
         host.messages.clear();
+        host.reasons.clear();
         host.saveReplies.push_back(target);
         form->SaveAs1->Click();
         EXPECT_EQ(host.messages, std::vector<std::string>{kWriteError});
+        EXPECT_EQ(host.reasons, std::vector<std::string>{reason});
         EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
         EXPECT_EQ(Panel(0), "File : " + dir.File("data.bin"));
         EXPECT_EQ(ImageBytes(), "zbc");
@@ -170,6 +179,21 @@ TEST_F(Saving, OpeningAFileWhoseSaveEndedPartWayPutsItBackAndSaysSo) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"Orlimo ended while it was saving " + path +
                                                       ". Its old contents have been put back."});
     EXPECT_EQ(ImageBytes(), "old");
+}
+
+// A journal beside the file that Orlimo has no record of writing (planted, or another program's)
+// is told of when the file is opened, and never used.
+TEST_F(Saving, OpeningAFileBesideAJournalOfNoRecordSaysItIsNotUsed) {
+    const std::string path = MakeFile("other.bin", "old");
+    const std::string journal = dir.File(".other.bin.0badf00d.bak");
+    WriteFileBytes(journal, ForgedJournal(path, "planted"));
+    Open(path);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"A journal of an interrupted save was found at " + journal +
+                                       " and not used, since Orlimo has no record of writing it. "
+                                       "It was left as it is, and no file was changed from it."});
+    EXPECT_EQ(ImageBytes(), "old");
+    EXPECT_EQ(dir.Read("other.bin"), "old");
 }
 
 // An edit of the same length is written in place over the file as it was opened, and so is the

@@ -10,7 +10,9 @@
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -125,17 +127,23 @@ TEST_F(Selecting, IsDrawnInTheCellsAndTheTextColumnAndToldInTheStatusBar) {
     EXPECT_EQ(form->Grid->CellSelected(19, 2), 0u);
     EXPECT_EQ(form->Grid->CellSelected(20, 1), (1u << 17) | (1u << 18));
     EXPECT_EQ(form->Grid->CellSelected(20, 2), (1u << 18) - 1);
-    EXPECT_EQ(Panel(3), "11-24"); // the whole text is wider than the panel
+    EXPECT_EQ(Panel(3), "20 bytes"); // the whole text is wider than the panel
     EXPECT_EQ(form->st1->findChildren<QLabel*>().at(3)->toolTip().toStdString(),
-              "Selected 11-24 (20 bytes)");
+              "Selected 20 bytes at 11-24");
 }
 
 TEST_F(Selecting, AStatusTextTooLongForThePanelIsShortenedNotCut) {
     OpenBytes(Counting(3'000'000));
     form->SelectAll1->Click();
-    EXPECT_EQ(Panel(3), "0-2DC6BF");
-    EXPECT_EQ(form->st1->findChildren<QLabel*>().at(3)->toolTip().toStdString(),
-              "Selected 0-2DC6BF (3000000 bytes)");
+    // Its shortest form, at the desktop's small size, is still too wide: it is shortened at its
+    // end, never drawn smaller, and read whole.
+    EXPECT_EQ(Panel(3), "3000000 bytes");
+    QLabel* panel = form->st1->findChildren<QLabel*>().at(3);
+    EXPECT_TRUE(panel->text().endsWith(QChar(0x2026))) << panel->text().toStdString();
+    EXPECT_GE(QFontInfo(panel->font()).pixelSize(), form->st1->SmallestTextPixels());
+    EXPECT_EQ(panel->toolTip().toStdString(), "Selected 3000000 bytes at 0-2DC6BF");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name),
+              "Selected 3000000 bytes at 0-2DC6BF");
 }
 
 TEST_F(Selecting, ShiftClickSelectsFromTheCursorAndAPlainClickClears) {

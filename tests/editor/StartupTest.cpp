@@ -95,15 +95,16 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
                                                                 : item->text(QAccessible::Name));
         }
     }
-    EXPECT_EQ(captions.join("|").toStdString(), "File:|Open|Save|Save As|-|Exit|"
-                                                "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
-                                                "Select All|Checksums of Selection|-|"
-                                                "Insert Mode|Insert Bytes...|"
-                                                "Delete|-|Search|"
-                                                "Find Bytes...|Find Next|Find Previous|-|"
-                                                "Go to Offset...|"
-                                                "View:|Hex|Dec|Char|-|Inspector|"
-                                                "Help:|Help Orlimo|-|About");
+    EXPECT_EQ(captions.join("|").toStdString(),
+              "File:|Open|Save|Save As|-|Exit|"
+              "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
+              "Select All|Checksums of Selection|-|"
+              "Insert Mode|Insert Bytes...|"
+              "Delete|-|Search|"
+              "Find Bytes...|Find Next|Find Previous|-|"
+              "Go to Offset...|"
+              "View:|Hex|Dec|Char|-|Bytes per Row|Group Bytes|-|Inspector|"
+              "Help:|Help Orlimo|-|About");
 }
 
 // Each menu and each item has a letter of its own, which Alt with it (or, in an open menu, the
@@ -206,13 +207,4 @@ TEST_F(Startup, WindowIconHoldsEveryInstalledSize) {
     const QList<QSize> sizes = form->windowIcon().availableSizes();
     for (const int side : {16, 24, 32, 48, 64, 128, 256})
         EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
-}
-
-// The offscreen screen is narrower than the window: centring alone would put its left edge, and
-// at a large scale factor its title bar, out of reach.
-TEST_F(Startup, AWindowWiderThanTheScreenStartsInsideIt) {
-    const QRect area = form->screen()->availableGeometry();
-    ASSERT_GT(form->frameGeometry().width(), area.width());
-    EXPECT_EQ(form->frameGeometry().left(), area.left());
-    EXPECT_GE(form->frameGeometry().top(), area.top());
 }

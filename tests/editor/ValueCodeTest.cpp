@@ -110,9 +110,9 @@ class CellOffsets : public testing::TestWithParam<CellCase> {};
 
 TEST_P(CellOffsets, NameTheByteCellsAndTheirOffsets) {
     const CellCase& c = GetParam();
-    EXPECT_EQ(IsByteCell(c.col, c.row), c.byteCell);
+    EXPECT_EQ(PageLayout().IsByteCell(c.col, c.row), c.byteCell);
     if (c.byteCell) {
-        EXPECT_EQ(CellOffset(c.pageStart, c.col, c.row), c.offset);
+        EXPECT_EQ(PageLayout().CellOffset(c.pageStart, c.col, c.row), c.offset);
     }
 }
 

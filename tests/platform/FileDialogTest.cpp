@@ -3,6 +3,7 @@
 // back as the file system holds it; a typed name goes to a folder or is the answer; and each
 // dialog is built once, ahead of its first use, and kept with its folder.
 #include "platform/FileDialog.h"
+#include "platform/qt/DesktopPlaces.h"
 #include "platform/qt/FileChooser.h"
 #include "platform/qt/NameOnlyIconProvider.h"
 #include "platform/qt/QtModalHost.h"
@@ -13,18 +14,24 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -704,6 +711,171 @@ TEST(FileDialogCompletions, ArrowsIntoTheListThenReturnTakeACompletion) {
     EXPECT_TRUE(openAfterTaking);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->Native(), dir.File("alpha.bin"));
+}
+
+// Answers the next input box with text, then closes the message box that may follow, telling
+// its text.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(QString text) : text_(std::move(text)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+                input->setTextValue(text_);
+                input->accept();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                message = box->text();
+                box->accept();
+            }
+        });
+        timer_.start(50);
+    }
+    QString message;
+
+private:
+    QString text_;
+    QTimer timer_;
+};
+
+// New Folder makes the folder named in the folder shown and goes there; where it cannot be made
+// (for root too: /proc takes no folder), it says why and the dialog stays where it was.
+TEST(FileDialogFolders, NewFolderMakesItOrSaysWhyNot) {
+    TempDir dir;
+    QtModalHost host;
+    Watchdog watchdog("making a folder");
+    struct Made {
+        QByteArray in;
+        QString name;
+        QString shown, message;
+    };
+    std::vector<Made> cases{{QFile::encodeName(QString::fromStdString(dir.Path())), "made", {}, {}},
+                            {"/proc", "made", {}, {}},
+                            {QFile::encodeName(QString::fromStdString(dir.Path())), "a/b", {}, {}}};
+    for (Made& c : cases) {
+        BoxAnswerer answerer(c.name);
+        WhileShown({[&](FileChooser& d) { d.GoTo(c.in); },
+                    [&](FileChooser& d) {
+                        QTest::mouseClick(d.findChild<QToolButton*>("newFolderButton"),
+                                          Qt::LeftButton);
+                        c.shown = d.FolderText();
+                    }},
+                   [](FileChooser& d) { d.reject(); });
+        EXPECT_FALSE(host.ChooseSaveFile(TFilePath()));
+        c.message = answerer.message;
+    }
+    EXPECT_EQ(cases[0].shown, QString::fromStdString(dir.File("made")));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(dir.File("made"))).isDir());
+    EXPECT_EQ(cases[0].message, "");
+    EXPECT_EQ(cases[1].shown, "/proc");
+    EXPECT_TRUE(cases[1].message.startsWith("The folder \"made\" cannot be made: "))
+        << cases[1].message.toStdString();
+    EXPECT_EQ(cases[2].shown, QString::fromStdString(dir.Path()));
+    EXPECT_FALSE(cases[2].message.isEmpty());
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(dir.File("a"))).exists());
+}
+
+// Names beginning with a dot are left out of the list and the completions until Ctrl+H shows
+// them; Ctrl+H again leaves them out.
+TEST(FileDialogFolders, CtrlHShowsAndHidesHiddenFiles) {
+    TempDir dir;
+    dir.Write(".secret", "1");
+    dir.Write("plain", "2");
+    QtModalHost host;
+    Watchdog watchdog("showing hidden files");
+    std::vector<bool> listed;
+    std::vector<int> completions;
+    const auto look = [&](FileChooser& d) {
+        listed.push_back(Lists(d, ".secret"));
+        QCompleter* completer = d.findChild<QLineEdit*>("fileNameEdit")->completer();
+        completer->setCompletionPrefix(QString::fromStdString(dir.Path()) + "/.");
+        completions.push_back(completer->completionCount());
+    };
+    WhileShown(
+        {[&](FileChooser& d) {
+             auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
+             edit->setFocus();
+             edit->clear();
+             TypeKeys(d, QString::fromStdString(dir.Path()) + "/");
+         },
+         look,
+         [&](FileChooser& d) { QTest::keyClick(d.windowHandle(), Qt::Key_H, Qt::ControlModifier); },
+         look,
+         [&](FileChooser& d) { QTest::keyClick(d.windowHandle(), Qt::Key_H, Qt::ControlModifier); },
+         look},
+        [](FileChooser& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath::FromNative(dir.File("x"))));
+    EXPECT_EQ(listed, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(completions, (std::vector<int>{0, 1, 0}));
+}
+
+// The side list holds home, the user's folders that are there, the shared bookmarks (file URLs
+// only, with their labels), the removable volumes mounted, and the root; a click on one goes
+// there.
+TEST(FileDialogFolders, PlacesHoldTheDesktopsFolders) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("config").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir.File("config/gtk-3.0").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir.File("Docs").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir.File("marked place").c_str(), 0700), 0);
+    dir.Write("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + dir.File("Docs") +
+                                           "\"\nXDG_MUSIC_DIR=\"" + dir.File("NoMusic") + "\"\n");
+    const std::string marked = QUrl::fromLocalFile(QString::fromStdString(dir.File("marked place")))
+                                   .toEncoded()
+                                   .toStdString();
+    dir.Write("config/gtk-3.0/bookmarks",
+              marked + " Work\nsftp://host/folder Remote\n" + marked + "\n");
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.File("config")));
+    QtModalHost host;
+    Watchdog watchdog("listing the places");
+    QStringList labels, folders;
+    QString shown;
+    WhileShown({[&](FileChooser& d) {
+                    auto* places = d.findChild<QListWidget*>("sidebar");
+                    for (int row = 0; row < places->count(); ++row) {
+                        labels.append(places->item(row)->text());
+                        folders.append(
+                            QFile::decodeName(places->item(row)->data(Qt::UserRole).toByteArray()));
+                    }
+                    const QList<QListWidgetItem*> work =
+                        places->findItems("Work", Qt::MatchExactly);
+                    if (!work.isEmpty())
+                        QTest::mouseClick(places->viewport(), Qt::LeftButton, {},
+                                          places->visualItemRect(work.front()).center());
+                },
+                [&](FileChooser& d) { shown = d.FolderText(); }},
+               [](FileChooser& d) { d.reject(); });
+    EXPECT_FALSE(host.ChooseOpenFile(TFilePath()));
+    qputenv("XDG_CONFIG_HOME", previous);
+    const QString home = QDir::homePath();
+    const QString place = QString::fromStdString(dir.File("marked place"));
+    ASSERT_GE(labels.size(), 5);
+    EXPECT_EQ(labels.front(), "Home");
+    EXPECT_EQ(folders.front(), home);
+    EXPECT_EQ(labels.back(), "File System");
+    EXPECT_EQ(folders.back(), "/");
+    EXPECT_TRUE(folders.contains(QString::fromStdString(dir.File("Docs"))));
+    EXPECT_FALSE(folders.contains(QString::fromStdString(dir.File("NoMusic"))));
+    EXPECT_EQ(labels.mid(labels.indexOf("Work"), 2), (QStringList{"Work", "marked place"}));
+    EXPECT_EQ(folders.count(place), 2);
+    EXPECT_FALSE(labels.contains("Remote"));
+    EXPECT_EQ(shown, place);
+}
+
+// Removable volumes are the mount points under /media and /run/media, their escapes read.
+TEST(FileDialogFolders, VolumesAreTheRemovableMounts) {
+    const QByteArray mounts = "/dev/sda1 / ext4 rw 0 0\n"
+                              "/dev/sdb1 /media/user/USB\\040STICK vfat rw 0 0\n"
+                              "/dev/sdc1 /run/media/user/CARD exfat rw 0 0\n"
+                              "proc /proc proc rw 0 0\n";
+    std::vector<QString> labels;
+    std::vector<QByteArray> folders;
+    for (const DesktopPlace& place : ReadVolumes(mounts)) {
+        labels.push_back(place.label);
+        folders.push_back(place.folder);
+    }
+    EXPECT_EQ(labels, (std::vector<QString>{"USB STICK", "CARD"}));
+    EXPECT_EQ(folders, (std::vector<QByteArray>{"/media/user/USB STICK", "/run/media/user/CARD"}));
 }
 
 // A file system that answers nothing until released: the window must go on answering, show

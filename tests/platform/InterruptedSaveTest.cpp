@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -75,33 +76,46 @@ protected:
     void SetUp() override {
         fs::create_directory(folder);
         fs::create_directory(cache);
+        fs::create_directory(state);
         ::chmod(dir.Path().c_str(), 0755);
-        ::chmod(cache.c_str(), 0777);
-        const char* previous = std::getenv("XDG_CACHE_HOME");
-        previousCache = previous ? std::optional<std::string>(previous) : std::nullopt;
+        ::chmod(state.c_str(), 0700);
+        for (const char* name : {"XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+            const char* previous = std::getenv(name);
+            previousFolders.emplace_back(name, previous ? std::optional<std::string>(previous)
+                                                        : std::nullopt);
+        }
         ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
         Write(target, kOld);
     }
     void TearDown() override {
-        if (previousCache)
-            ::setenv("XDG_CACHE_HOME", previousCache->c_str(), 1);
-        else
-            ::unsetenv("XDG_CACHE_HOME");
+        for (const auto& [name, previous] : previousFolders) {
+            if (previous)
+                ::setenv(name, previous->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
     }
 
-    // Nothing of the save stays in the folder or in the cache.
+    // The saver's own state folder, for a save as the second user.
+    void GiveStateFolderTo(uid_t user) { ASSERT_EQ(::chown(state.c_str(), user, user), 0); }
+
+    // Nothing of the save stays in the folder, in the state folder or in the cache.
     void ExpectNothingLeft(const std::vector<std::string>& files) {
         EXPECT_EQ(FolderNames(folder), files);
-        if (fs::exists(cache / "orlimo")) {
-            EXPECT_EQ(FolderNames(cache / "orlimo"), std::vector<std::string>{});
+        for (const fs::path& own : {cache / "orlimo", state / "orlimo"}) {
+            if (fs::exists(own)) {
+                EXPECT_EQ(FolderNames(own), std::vector<std::string>{}) << own;
+            }
         }
     }
 
     TempDir dir;
     fs::path folder = fs::path(dir.Path()) / "place";
     fs::path cache = fs::path(dir.Path()) / "cache";
+    fs::path state = fs::path(dir.Path()) / "state";
     fs::path target = folder / "old.bin";
-    std::optional<std::string> previousCache;
+    std::vector<std::pair<const char*, std::optional<std::string>>> previousFolders;
 };
 
 const std::string kPutBack = "Orlimo ended while it was saving ";
@@ -130,14 +144,16 @@ TEST_F(InterruptedSave, InPlaceIsRolledBackAtTheNextStart) {
     ExpectNothingLeft({"old.bin", "other-name.bin"});
 }
 
-// A folder the saver cannot write: the journal goes to the cache, and the start finds it there.
-TEST_F(InterruptedSave, InPlaceWithItsJournalInTheCacheIsRolledBackAtTheNextStart) {
+// A folder the saver cannot write: the journal goes to the state folder, and the start finds it
+// there.
+TEST_F(InterruptedSave, InPlaceWithItsJournalInTheStateFolderIsRolledBackAtTheNextStart) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs the administrator, to act as a second user";
     ::chown(target.c_str(), kSaver, kSaver);
+    GiveStateFolderTo(kSaver);
     ASSERT_TRUE(SaveKilledPartWay(target, kSaver));
     ASSERT_NE(Read(target), kOld);
-    EXPECT_FALSE(FolderNames(cache / "orlimo").empty()) << "the journal";
+    EXPECT_EQ(FolderNames(state / "orlimo").size(), 2u) << "the journal and its record";
 
     EXPECT_TRUE(RecoverInterruptedSaves().empty()) << "another user's journal is not touched";
     EXPECT_EQ(InChild(kSaver, [] { return static_cast<int>(RecoverInterruptedSaves().size()); }),
@@ -316,9 +332,11 @@ protected:
             EXPECT_LE(told, 1) << "killed at " << calls[i] << " #" << nth;
             EXPECT_TRUE(told == 0 || now == old) << "told of a roll-back that did not happen";
             EXPECT_EQ(FolderNames(folder), names) << "killed at " << calls[i] << " #" << nth;
-            if (fs::exists(cache / "orlimo")) {
-                EXPECT_EQ(FolderNames(cache / "orlimo"), std::vector<std::string>{})
-                    << "killed at " << calls[i] << " #" << nth;
+            for (const fs::path& own : {cache / "orlimo", state / "orlimo"}) {
+                if (fs::exists(own)) {
+                    EXPECT_EQ(FolderNames(own), std::vector<std::string>{})
+                        << own << " killed at " << calls[i] << " #" << nth;
+                }
             }
             if (!whole || HasFailure())
                 return;
@@ -384,6 +402,7 @@ TEST_F(EachKillPoint, RangesInPlaceAreWholeAfterTheNextOpen) {
 TEST_F(EachKillPoint, InPlaceAsAnotherUserIsWholeAfterTheNextOpen) {
     if (!HaveStrace() || ::geteuid() != 0)
         GTEST_SKIP() << "needs strace and the administrator";
+    GiveStateFolderTo(kSaver);
     KillAtEachCall(
         [&] {
             Write(target, old);

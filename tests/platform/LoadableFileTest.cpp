@@ -11,10 +11,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <grp.h>
 #include <ostream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +26,7 @@ namespace {
 struct NotAFile {
     const char* name;
     std::function<std::string(const TempDir&)> make;
+    const char* reason; // what the message box tells below the designed text
 };
 
 void PrintTo(const NotAFile& c, std::ostream* os) {
@@ -56,6 +59,9 @@ std::string Socket(const TempDir& dir) {
     return dir.File("socket");
 }
 
+constexpr const char* kFifo = "Is a FIFO (a named pipe), not a file";
+constexpr const char* kDevice = "Is a device, not a file";
+
 class NotARegularFile : public testing::TestWithParam<NotAFile> {};
 
 TEST_P(NotARegularFile, IsRefusedAtOnceAndLeavesTheStream) {
@@ -68,6 +74,7 @@ TEST_P(NotARegularFile, IsRefusedAtOnceAndLeavesTheStream) {
         FAIL() << "no error";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), "Cannot open file " + path);
+        EXPECT_EQ(error.Reason(), GetParam().reason);
     }
     EXPECT_EQ(stream.Size(), 4);
     for (const int end : heldEnds)
@@ -77,12 +84,63 @@ TEST_P(NotARegularFile, IsRefusedAtOnceAndLeavesTheStream) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, NotARegularFile,
-    testing::Values(NotAFile{"FifoWithoutAWriter", Fifo},
-                    NotAFile{"FifoWithAWriter", FifoWithAWriter}, NotAFile{"Socket", Socket},
-                    NotAFile{"EndlessDevice", [](const TempDir&) { return "/dev/zero"; }},
-                    NotAFile{"EmptyDevice", [](const TempDir&) { return "/dev/null"; }},
-                    NotAFile{"Terminal", [](const TempDir&) { return "/dev/tty"; }}),
+    testing::Values(NotAFile{"FifoWithoutAWriter", Fifo, kFifo},
+                    NotAFile{"FifoWithAWriter", FifoWithAWriter, kFifo},
+                    NotAFile{"Socket", Socket, "Is a socket, not a file"},
+                    NotAFile{"EndlessDevice", [](const TempDir&) { return "/dev/zero"; }, kDevice},
+                    NotAFile{"EmptyDevice", [](const TempDir&) { return "/dev/null"; }, kDevice},
+                    NotAFile{"Terminal", [](const TempDir&) { return "/dev/tty"; }, kDevice},
+                    NotAFile{"Folder", [](const TempDir& dir) { return dir.Path(); },
+                             "Is a folder"},
+                    NotAFile{"Missing", [](const TempDir& dir) { return dir.File("missing"); },
+                             "No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the system said of a file that another user may not read, as that user opens it: root
+// reads every file, so the open is made as a second user in a child process of its own.
+TEST(UnreadableFile, TellsThatPermissionIsDenied) {
+    TempDir dir;
+    dir.Write("private.bin", "secret");
+    const std::string path = dir.File("private.bin");
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    const auto reason = [&] {
+        try {
+            TLoadableFile file(TFilePath::FromNative(path));
+        } catch (const EFOpenError& error) {
+            return error.Reason();
+        }
+        return std::string("opened");
+    };
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+        EXPECT_EQ(reason(), "Permission denied");
+        return;
+    }
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t kOtherUser = 41002;
+        ::close(told[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+            ::_exit(1);
+        const std::string text = reason();
+        ::_exit(::write(told[1], text.data(), text.size()) == static_cast<ssize_t>(text.size())
+                    ? 0
+                    : 1);
+    }
+    ::close(told[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(told[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(text, "Permission denied");
+}
 
 // A file that changes between the opening and the read -----------------------------------------
 

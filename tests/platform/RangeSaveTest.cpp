@@ -62,7 +62,9 @@ struct Seam {
     int fileSyncs = 0;
     int otherSyncs = 0;
     int folderSyncs = 0;
+    int folderSyncsAfterRename = 0; // once the name holds another file than the one saved over
     ino_t file = 0;
+    std::string target;
 } seam;
 
 bool Observe(const char* step, int fd) {
@@ -72,6 +74,10 @@ bool Observe(const char* step, int fd) {
         ++(info.st_ino == seam.file ? seam.fileSyncs
            : S_ISDIR(info.st_mode)  ? seam.folderSyncs
                                     : seam.otherSyncs);
+        struct stat named {};
+        if (S_ISDIR(info.st_mode) && ::stat(seam.target.c_str(), &named) == 0 &&
+            named.st_ino != seam.file)
+            ++seam.folderSyncsAfterRename;
     }
     if (seam.step != step || ++seam.seen != seam.occurrence)
         return true;
@@ -91,6 +97,7 @@ protected:
         Write(target, kOld);
         seam = Seam{};
         seam.file = static_cast<ino_t>(Opened(target).inode);
+        seam.target = target.string();
         SetSaveStepObserver(Observe);
     }
     void TearDown() override {
@@ -139,8 +146,8 @@ TEST_F(RangeSave, WritesOnlyTheRangesInTheSameFileWithFewSyncs) {
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, after) << "the next save knows the file as this one left it";
     EXPECT_EQ(seam.fileSyncs, 1);
-    EXPECT_LE(seam.otherSyncs, 2) << "the journal, and its pointer";
-    EXPECT_EQ(seam.folderSyncs, 1) << "the journal's name";
+    EXPECT_LE(seam.otherSyncs, 2) << "the journal, and its record";
+    EXPECT_EQ(seam.folderSyncs, 2) << "the journal's name, and its record's";
     fs::remove(folder / "second-name.bin");
     ExpectNothingLeft();
 }
@@ -244,12 +251,127 @@ void PrintTo(const StepCase& c, std::ostream* out) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, RangeSaveSteps,
     testing::Values(StepCase{"sync", 1, false}, // the journal's
-                    StepCase{"sync", 2, false}, // its pointer's
+                    StepCase{"sync", 2, false}, // its folder's
                     StepCase{"journal-synced", 1, false}, StepCase{"range-written", 2, false},
-                    StepCase{"sync", 3, false}, // the file's
+                    StepCase{"sync", 3, false}, // its record's
                     StepCase{"file-synced", 1, false}, StepCase{"journal-synced", 1, true},
                     StepCase{"range-written", 1, true}, StepCase{"range-written", 2, true},
                     StepCase{"sync", 3, true}, StepCase{"file-synced", 1, true}));
+
+// The save in a child, killed after its first range is written: the file half-saved.
+void KillAfterTheFirstRange(const TFilePath& path, const TSaveSource& contents) {
+    seam.step = "range-written";
+    seam.occurrence = 2;
+    seam.kill = true;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            SaveFileSafely(path, contents);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save did not reach the step";
+}
+
+// The only journal in folder.
+fs::path JournalIn(const fs::path& folder) {
+    for (const std::string& name : FolderNames(folder))
+        if (name.ends_with(".bak"))
+            return folder / name;
+    return {};
+}
+
+// A journal damaged after its save was killed part-way: none of its bytes reach the file, nothing
+// is deleted, and the user hears that the file may be half-saved, and where the journal is.
+TEST_F(RangeSave, ADamagedJournalWritesNothingAndDeletesNothing) {
+    const struct {
+        const char* name;
+        void (*damage)(const fs::path& journal);
+    } cases[] = {
+        {"a flipped old byte",
+         [](const fs::path& j) {
+             std::string bytes = Read(j);
+             bytes[3] ^= 0x20;
+             WriteFileBytes(j, bytes);
+         }},
+        {"cut short", [](const fs::path& j) { fs::resize_file(j, fs::file_size(j) - 20); }},
+        {"a bad trailer",
+         [](const fs::path& j) {
+             std::string bytes = Read(j);
+             const size_t at = bytes.rfind("newsize ");
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 8] = bytes[at + 8] == '9' ? '8' : '9';
+             WriteFileBytes(j, bytes);
+         }},
+    };
+    const TFilePath path = TFilePath::FromNative(target.string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(target, kOld);
+        seam = Seam{};
+        seam.file = static_cast<ino_t>(Opened(target).inode);
+        seam.target = target.string();
+        KillAfterTheFirstRange(path, Contents());
+        const fs::path journal = JournalIn(folder);
+        ASSERT_FALSE(journal.empty());
+        c.damage(journal);
+        const std::string halfSaved = Read(target);
+        const std::string damaged = Read(journal);
+        ASSERT_NE(halfSaved, kOld) << "the save had begun writing";
+
+        const std::vector<std::string> told = RecoverInterruptedSaves(path);
+        const std::string shown = fs::canonical(target).string();
+        EXPECT_EQ(told,
+                  std::vector<std::string>{"Orlimo ended while it was saving " + shown +
+                                           ", and the journal that holds its old bytes, " +
+                                           fs::canonical(journal).string() +
+                                           ", is damaged, so they were not "
+                                           "put back: " +
+                                           shown +
+                                           " may be half-saved. The journal was left "
+                                           "where it is, and nothing was written into the file."});
+        EXPECT_TRUE(Read(target) == halfSaved);
+        EXPECT_TRUE(Read(journal) == damaged);
+        EXPECT_EQ(FolderNames(state / "orlimo").size(), 1u) << "its record stays";
+        fs::remove(journal);
+        EXPECT_TRUE(RecoverInterruptedSaves().empty()) << "the record of a journal gone goes";
+        EXPECT_EQ(FolderNames(state / "orlimo"), std::vector<std::string>{});
+    }
+}
+
+// The roll-back gives the file its times from before the save, so that nothing takes it for
+// another program's change; and bytes and length are all it gives back.
+TEST_F(RangeSave, ARollBackLeavesTheTimesAndTheModeAsTheyWere) {
+    const timespec times[2] = {{1'000'000'000, 123}, {1'100'000'000, 456}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+    const TFilePath path = TFilePath::FromNative(target.string());
+    KillAfterTheFirstRange(path, Contents());
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+
+    ASSERT_EQ(RecoverInterruptedSaves(path).size(), 1u);
+    struct stat info {}; // before a read of the file can move its access time
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_TRUE(Read(target) == kOld);
+    EXPECT_EQ(info.st_atim.tv_sec, times[0].tv_sec);
+    EXPECT_EQ(info.st_atim.tv_nsec, times[0].tv_nsec);
+    EXPECT_EQ(info.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(info.st_mtim.tv_nsec, times[1].tv_nsec);
+    EXPECT_EQ(info.st_mode & 07777, 0604u) << "no mode from the journal";
+    ExpectNothingLeft();
+}
+
+// A save through a new file syncs the folder once the rename is made, so that a power cut cannot
+// take back a save that was said to be done.
+TEST_F(RangeSave, ARenameIsSyncedInItsFolder) {
+    TSaveSource contents = Contents();
+    contents.changed.reset();
+    SaveFileSafely(TFilePath::FromNative(target.string()), contents);
+    EXPECT_NE(Opened(target).inode, seam.file) << "renamed";
+    EXPECT_GE(seam.folderSyncsAfterRename, 1);
+}
 
 // The new file is given its whole size before a byte is written, so a full disk is found before
 // anything else happens; the original stays as it was.
@@ -350,7 +472,7 @@ TEST_F(RangeSave, AJournalInTheStateFolderIsRolledBackAtTheNextOpen) {
                          return 0;
                      }),
               -SIGKILL);
-    EXPECT_EQ(FolderNames(state / "orlimo").size(), 1u) << "the journal stands in the state folder";
+    EXPECT_EQ(FolderNames(state / "orlimo").size(), 2u) << "the journal and its record";
     EXPECT_EQ(AsUser(kSaver,
                      [&] {
                          const std::vector<std::string> told = RecoverInterruptedSaves(path);

@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -148,11 +149,16 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 
 class Place {
 public:
-    Place() : folder(fs::path(dir.Path()) / "place"), cache(fs::path(dir.Path()) / "cache") {
+    Place()
+        : folder(fs::path(dir.Path()) / "place"), cache(fs::path(dir.Path()) / "cache"),
+          state(fs::path(dir.Path()) / "state") {
         fs::create_directory(folder);
         fs::create_directory(cache);
+        fs::create_directory(state);
         ::chmod(dir.Path().c_str(), 0755);
         ::chmod(cache.c_str(), 0777);
+        // Whoever saves makes its own state folder in it, shut to everyone else.
+        ::chmod(state.c_str(), 0777);
     }
     ~Place() {
         if (mounted)
@@ -170,6 +176,7 @@ public:
     TempDir dir;
     fs::path folder;
     fs::path cache;
+    fs::path state;
     bool mounted = false;
 };
 
@@ -282,10 +289,10 @@ std::optional<fs::path> SparseOnAFullDisk(Place& p, std::string& skip) {
     return target;
 }
 
-// The one copy kept in the cache holds the whole old file.
+// The one copy kept in the state folder holds the whole old file.
 void ExpectTheWholeOldFileKept(const Place& p, const fs::path&) {
     std::vector<std::string> kept;
-    for (const auto& entry : fs::directory_iterator(p.cache / "orlimo"))
+    for (const auto& entry : fs::directory_iterator(p.state / "orlimo"))
         kept.push_back(Read(entry.path()));
     std::string old = kOld;
     old.resize(2 << 20);
@@ -347,7 +354,7 @@ const SaveCase kCases[] = {
      Outcome::Saved,
      [](const Place& p, const fs::path& target) {
          KeptIdentity(target, kSaver, kSaver, 0644);
-         EXPECT_TRUE(fs::is_empty(p.cache / "orlimo")); // the copy aside went there, and away
+         EXPECT_TRUE(fs::is_empty(p.state / "orlimo")); // the copy aside went there, and away
      },
      SaveAsSaver},
     {"GroupWritableFileOfAnotherOwnerKeepsItsOwner",
@@ -494,19 +501,25 @@ const SaveCase kCases[] = {
 class SafeSave : public testing::TestWithParam<SaveCase> {
 protected:
     void SetUp() override {
-        const char* cache = std::getenv("XDG_CACHE_HOME");
-        previousCache = cache ? std::optional<std::string>(cache) : std::nullopt;
+        for (const char* name : {"XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+            const char* previous = std::getenv(name);
+            previousFolders.emplace_back(name, previous ? std::optional<std::string>(previous)
+                                                        : std::nullopt);
+        }
         ::setenv("XDG_CACHE_HOME", place.cache.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", place.state.c_str(), 1);
     }
     void TearDown() override {
-        if (previousCache)
-            ::setenv("XDG_CACHE_HOME", previousCache->c_str(), 1);
-        else
-            ::unsetenv("XDG_CACHE_HOME");
+        for (const auto& [name, previous] : previousFolders) {
+            if (previous)
+                ::setenv(name, previous->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
     }
 
     Place place;
-    std::optional<std::string> previousCache;
+    std::vector<std::pair<const char*, std::optional<std::string>>> previousFolders;
 };
 
 TEST_P(SafeSave, KeepsTheFileWhatItWas) {
@@ -536,8 +549,9 @@ TEST_P(SafeSave, KeepsTheFileWhatItWas) {
     }
     if (c.expected != Outcome::Damaged) {
         EXPECT_EQ(Snapshot(place.folder), expected);
-        for (const auto& entry : fs::recursive_directory_iterator(place.cache))
-            EXPECT_TRUE(entry.is_directory()) << "left in the cache: " << entry.path();
+        for (const fs::path& own : {place.cache, place.state})
+            for (const auto& entry : fs::recursive_directory_iterator(own))
+                EXPECT_TRUE(entry.is_directory()) << "left behind: " << entry.path();
     }
     if (c.check)
         c.check(place, *target);

@@ -20,7 +20,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -128,6 +130,23 @@ TEST_F(Scale, MainWindowKeepsItsLayoutAndWholeTexts) {
     };
     ExpectWhole(image, cell(1, 1), "41", form->Grid->font());
     ExpectWhole(image, cell(20, 1), "ABCDEFGHIJKLMNOPQRS", form->Grid->font());
+}
+
+// The window starts whole inside the screen's free room, at its designed size where that fits and
+// as large as the room allows where not (a small screen, a large scale).
+TEST_F(Scale, MainWindowStartsInsideTheScreensFreeRoom) {
+    QApplication::processEvents();
+    const QRect room = form->screen()->availableGeometry();
+    const QRect frame = form->frameGeometry();
+    EXPECT_TRUE(room.contains(frame)) << "room " << room.width() << "x" << room.height()
+                                      << ", window " << frame.width() << "x" << frame.height();
+    const QSize designed(993, 538);
+    if (room.width() >= designed.width() + 40 && room.height() >= designed.height() + 80) {
+        EXPECT_EQ(form->Grid->geometry(), QRect(0, 0, 985, 411));
+    } else {
+        EXPECT_GE(frame.width(), std::min(room.width() - 40, designed.width()));
+        EXPECT_GE(form->width(), 544);
+    }
 }
 
 TEST_F(Scale, SearchWindowKeepsItsLayoutAndWholeTexts) {

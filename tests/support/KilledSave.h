@@ -8,6 +8,10 @@
 // write; true when it was killed there.
 bool SaveKilledPartWay(const std::string& path, const std::string& bytes);
 
+// A journal as a forger writes one beside the file at victim: bytes as the "old" ones of a stretch
+// past the file's end (its identity from a stat), and a mode with set-id bits. No record names it.
+std::string ForgedJournal(const std::string& victim, const std::string& bytes);
+
 // Sets XDG_CACHE_HOME to folder for the scope, so that no journal of a test reaches the user's.
 class CacheFolderForTest {
 public:

@@ -5,8 +5,14 @@
 #include <stdexcept>
 
 void ScriptedHost::ShowMessage(const std::string& caption, const std::string& text) {
+    ShowMessageWithReason(caption, text, {});
+}
+
+void ScriptedHost::ShowMessageWithReason(const std::string& caption, const std::string& text,
+                                         const std::string& reason) {
     lastCaption = caption;
     messages.push_back(text);
+    reasons.push_back(reason);
     if (onMessage)
         onMessage(text);
 }

@@ -15,6 +15,7 @@ public:
     ~ScriptedHost() override { SetModalHost(nullptr); }
 
     std::vector<std::string> messages; // texts of the message boxes, in order
+    std::vector<std::string> reasons;  // the system's reason shown with each, or empty
     // Native paths the user chooses; nothing: the dialog is cancelled.
     std::deque<std::optional<std::string>> openReplies;
     std::deque<std::optional<std::string>> saveReplies;
@@ -30,6 +31,8 @@ public:
     std::function<void(const std::string&)> onMessage;
 
     void ShowMessage(const std::string& caption, const std::string& text) override;
+    void ShowMessageWithReason(const std::string& caption, const std::string& text,
+                               const std::string& reason) override;
     TModalResult AskYesNoCancel(const std::string& caption, const std::string& text) override;
     TModalResult AskYesNo(const std::string& caption, const std::string& text,
                           TModalResult defaultAnswer) override;

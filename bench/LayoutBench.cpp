@@ -1,0 +1,95 @@
+// A page of Fit to Window at 1920 x 1080, drawn and painted, against the designed page; and the
+// longest time a resize of that window holds it.
+#include "BenchImage.h"
+
+#include "editor/Form1.h"
+#include "platform/Menu.h"
+#include "platform/StringGrid.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Choose(TForm1& form, const char* item) {
+    dynamic_cast<TMenuItem*>(form.FindComponent(item))->Click();
+}
+
+// Draws the page at start and paints the grid, as a page move does.
+double DrawnPage(TForm1& form, int64_t start) {
+    const auto t0 = Clock::now();
+    form.State().FileImage().SetPosition(start);
+    form.CitescDinStream();
+    QCoreApplication::processEvents();
+    form.Grid->viewport()->repaint();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void BM_FitToWindowPage(benchmark::State& state) {
+    TForm1 designed(nullptr);
+    TForm1 fitted(nullptr);
+    const std::vector<uint8_t> bytes = PatternBytes(1 << 22);
+    for (TForm1* form : {&designed, &fitted}) {
+        ShowImage(*form, bytes);
+        form->show();
+    }
+    Choose(fitted, "FitToWindow1");
+    fitted.resize(1920, 1080);
+    QCoreApplication::processEvents();
+    double fitSeconds = 0;
+    double designedSeconds = 0;
+    int64_t page = 0;
+    for (auto _ : state) {
+        const int64_t start = (page++ * 4099) % (static_cast<int64_t>(bytes.size()) - 4096);
+        fitSeconds += DrawnPage(fitted, start);
+        designedSeconds += DrawnPage(designed, start);
+    }
+    const auto pages = static_cast<double>(state.iterations());
+    const PageLayout& layout = fitted.State().Layout;
+    state.counters["bytes_per_row"] = layout.BytesPerRow();
+    state.counters["rows"] = layout.RowsPerPage();
+    state.counters["fit_page_ms"] = 1e3 * fitSeconds / pages;
+    state.counters["designed_page_ms"] = 1e3 * designedSeconds / pages;
+    state.counters["fit_to_designed_ratio"] = fitSeconds / designedSeconds;
+    state.SetLabel("goal: fit_page_ms < 1");
+    Choose(fitted, "Row19"); // the next run starts designed
+}
+BENCHMARK(BM_FitToWindowPage)->Unit(benchmark::kMillisecond);
+
+// Each resize lays the page out anew and paints it; the longest one counts.
+void BM_FitToWindowResize(benchmark::State& state) {
+    TForm1 form(nullptr);
+    const std::vector<uint8_t> bytes = PatternBytes(1 << 22);
+    ShowImage(form, bytes);
+    form.show();
+    Choose(form, "Group4");
+    Choose(form, "FitToWindow1");
+    double longest = 0;
+    double total = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const int width = 1000 + (step * 97) % 920;
+        const int height = 500 + (step * 53) % 580;
+        ++step;
+        const auto t0 = Clock::now();
+        form.resize(width, height);
+        QCoreApplication::processEvents();
+        form.repaint();
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        longest = std::max(longest, seconds);
+        total += seconds;
+    }
+    state.counters["longest_resize_ms"] = 1e3 * longest;
+    state.counters["mean_resize_ms"] = 1e3 * total / static_cast<double>(state.iterations());
+    state.SetLabel("goal: longest_resize_ms < 16");
+    Choose(form, "Group1");
+    Choose(form, "Row19");
+}
+BENCHMARK(BM_FitToWindowResize)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace

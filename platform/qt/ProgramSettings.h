@@ -1,0 +1,8 @@
+// The program's settings file, $XDG_CONFIG_HOME/orlimo/orlimo.conf (~/.config when unset).
+#pragma once
+
+#include <memory>
+
+class QSettings;
+
+std::unique_ptr<QSettings> ProgramSettings();
