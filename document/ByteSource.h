@@ -14,6 +14,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class FileBlockSource;
+
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
@@ -24,4 +26,7 @@ public:
     // The source's bytes where they already lie in memory, so readers can look at them in place;
     // nullptr for a source read on demand.
     virtual const uint8_t* Memory() const { return nullptr; }
+    // The file the bytes are read from on demand, for a save that writes over it; none for
+    // bytes that are not read from a file.
+    virtual const FileBlockSource* File() const { return nullptr; }
 };

@@ -14,6 +14,8 @@
 #include <span>
 #include <vector>
 
+class ByteSource;
+
 // What a change did: at offset at, removed bytes were taken out and inserted bytes put in their
 // place. For an undo, that is the step's own change turned round.
 struct DocumentChange {
@@ -145,6 +147,8 @@ public:
     // value), so that a save over that file need write only them; nothing when the length
     // differs from that file's or the document cannot tell.
     virtual std::optional<std::vector<ByteRange>> UnsavedRanges() const { return std::nullopt; }
+    // Where the unchanged bytes come from; none for a document that holds all its bytes itself.
+    virtual std::shared_ptr<const ByteSource> Source() const { return nullptr; }
 
     // The one listener told of every change, undo and redo, after it is made, with its kind;
     // nullptr for none. A listener of the change alone may be given as well.

@@ -31,6 +31,7 @@ public:
     // cannot be opened or is not a regular file (a folder, a device, a pipe).
     explicit FileBlockSource(const std::string& path);
     ~FileBlockSource() override;
+    const FileBlockSource* File() const override { return this; }
     FileBlockSource(const FileBlockSource&) = delete;
     FileBlockSource& operator=(const FileBlockSource&) = delete;
 

@@ -45,8 +45,7 @@ public:
                const BlockVisitor& visit) const override;
     void VisitRuns(ByteRange range, const RunVisitor& visit) const override;
     std::optional<std::vector<ByteRange>> UnsavedRanges() const override;
-    // Where the unchanged bytes come from.
-    const std::shared_ptr<const ByteSource>& Source() const { return source_; }
+    std::shared_ptr<const ByteSource> Source() const override { return source_; }
 
     // The heap the table holds beyond its source: the tree, the history, the store and the
     // pieces kept from the save, by what each has reserved.

@@ -2,7 +2,6 @@
 
 #include "document/Document.h"
 #include "document/FileBlockSource.h"
-#include "document/PieceTable.h"
 #include "platform/Exceptions.h"
 
 #include <memory>
@@ -11,8 +10,9 @@ namespace {
 
 // The file the document reads its unchanged bytes from, when it reads them from a file.
 std::shared_ptr<const FileBlockSource> FileSourceOf(const Document& document) {
-    const auto* table = dynamic_cast<const PieceTable*>(&document);
-    return table ? std::dynamic_pointer_cast<const FileBlockSource>(table->Source()) : nullptr;
+    std::shared_ptr<const ByteSource> source = document.Source();
+    const FileBlockSource* file = source ? source->File() : nullptr;
+    return file ? std::shared_ptr<const FileBlockSource>(std::move(source), file) : nullptr;
 }
 
 // Our own write over the file the source reads, bracketed for the source's checks.
@@ -45,8 +45,8 @@ std::string SaveDocument(const Document& document, const TFilePath& path,
     contents.count = document.Size();
     // A visit gives bytes read from a file in a buffer of its own, gone when it ends: only bytes
     // that lie in memory are handed over in place.
-    const auto* table = dynamic_cast<const PieceTable*>(&document);
-    if (!table || table->Source()->Memory()) {
+    const std::shared_ptr<const ByteSource> source = document.Source();
+    if (!source || source->Memory()) {
         int blocks = 0;
         document.Visit({0, contents.count}, 0, contents.count, false,
                        [&](const DocumentBlock& block) {

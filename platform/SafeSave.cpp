@@ -1,3 +1,20 @@
+// The save's design, which SafeSave, InPlaceSave, SaveJournal, SaveFiles and SaveRecovery carry
+// out together:
+//  1. Find where the path lands: the kernel walks the folders; a link at the end is followed hop
+//     by hop from the folder it stands in, never one another user planted in a shared sticky
+//     folder.
+//  2. Take the file's identity (owner, group, mode, ACLs, attributes, capabilities), for what the
+//     save writes to carry.
+//  3. Where the contents know this very file at their length and only a few ranges changed, write
+//     just those ranges in place, the old bytes of each journaled before it is written.
+//  4. Else write a new file beside the old one, from memory or run by run (the source's own runs
+//     copied file to file), give it the identity, sync it and rename it over the name.
+//  5. Where a new file could not be the same file (another name links it, the folder is closed to
+//     the user, an owner or attribute cannot be given), rewrite the whole file in place behind
+//     the journal instead.
+//  6. A failure at any step leaves the old file as it was: a new file is removed, a journaled
+//     rewrite rolled back, and one that the program's end cut short is rolled back at the next
+//     start.
 #include "platform/SafeSave.h"
 
 #include "platform/Exceptions.h"
