@@ -90,10 +90,10 @@ public:
     // large paste read behind the window). The change notice may keep them too (AdoptedBytes).
     // This one copies them, as Replace does.
     virtual DocumentChange ReplaceAdopting(ByteRange range, SharedBytes bytes) {
-        struct Told {
+        struct AdoptedReset {
             SharedBytes& adopted;
-            ~Told() { adopted.reset(); }
-        } told{adopted_};
+            ~AdoptedReset() { adopted.reset(); }
+        } resetAtEnd{adopted_};
         adopted_ = bytes;
         return Replace(range,
                        bytes ? std::span<const uint8_t>(*bytes) : std::span<const uint8_t>());

@@ -824,10 +824,10 @@ DocumentChange PieceTable::Put(ByteRange range, std::span<const uint8_t> bytes,
     }
     Apply(range.start, range.size, std::span(&added, 1));
     const DocumentChange change{range.start, range.size, static_cast<int64_t>(bytes.size())};
-    struct Told {
+    struct AdoptedReset {
         SharedBytes& adopted;
-        ~Told() { adopted.reset(); }
-    } told{Document::adopted_};
+        ~AdoptedReset() { adopted.reset(); }
+    } resetAtEnd{Document::adopted_};
     Document::adopted_ = std::move(shared);
     Notify(change, ChangeKind::Replace);
     return change;
@@ -901,10 +901,10 @@ DocumentChange PieceTable::Redo() {
     } while (done_ < log_.size() && (log_[done_] & kJoins) != 0);
     // A step that put in an adopted block puts it in again: the notice may keep it as it was
     // handed over, without reading it out.
-    struct Told {
+    struct AdoptedReset {
         SharedBytes& adopted;
-        ~Told() { adopted.reset(); }
-    } told{Document::adopted_};
+        ~AdoptedReset() { adopted.reset(); }
+    } resetAtEnd{Document::adopted_};
     if (steps == 1 && storeAt >= kAdoptedFrom) {
         const auto block = std::lower_bound(
             blocks_.begin(), blocks_.end(), storeAt,

@@ -9,19 +9,19 @@
 
 namespace {
 
-struct Told {
+struct TLentDescription {
     QPointer<QWidget> widget;
     QString kept; // the widget's own description, given back once the focus moves
     QMetaObject::Connection restore;
 };
 
-Told& Current() {
-    static Told told;
+TLentDescription& Current() {
+    static TLentDescription told;
     return told;
 }
 
 void GiveBack() {
-    Told& told = Current();
+    TLentDescription& told = Current();
     QObject::disconnect(told.restore);
     if (told.widget)
         told.widget->setAccessibleDescription(told.kept);
@@ -35,7 +35,7 @@ void Announce(const std::string& text) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus)
         return;
-    Told& told = Current();
+    TLentDescription& told = Current();
     told.widget = focus;
     told.kept = focus->accessibleDescription();
     focus->setAccessibleDescription(AnsiToQString(text));

@@ -120,7 +120,7 @@ namespace {
 // Hands keepOld the old bytes of each stretch (below size), read from the journal, which holds
 // them in order: the contents may read them from the file about to be written.
 bool HandOldBytes(int journalFd, const std::vector<TStretch>& stretches, int64_t size,
-                  const TKeepOld& keepOld) {
+                  const TOldBytesKeeper& keepOld) {
     std::vector<uint8_t> old;
     int64_t at = 0;
     for (const TStretch& stretch : stretches) {
@@ -162,7 +162,7 @@ void OpenBoth(int folder, const std::string& name, const std::string& shown,
 // that fails, a copy of the old contents is kept, and the user is told where.
 TPrivilegesLost RewriteInPlace(int folder, const std::string& name, const std::string& shown,
                                const TFileIdentity& identity, const uint8_t* bytes, int64_t count,
-                               const TSaveProgress& progress, const TKeepOld& keepOld) {
+                               const TSaveProgress& progress, const TOldBytesKeeper& keepOld) {
     TOpenedPair file;
     OpenBoth(folder, name, shown, identity, file);
     std::vector<TStretch> stretches;
@@ -194,12 +194,11 @@ TPrivilegesLost RewriteInPlace(int folder, const std::string& name, const std::s
     PutBackAndThrow(file.out.Get(), file.in.Get(), identity, shown, journal, record, written);
 }
 
-std::optional<FileIdentity> RewriteRangesInPlace(int folder, const std::string& name,
-                                                 const std::string& shown,
-                                                 const TFileIdentity& identity,
-                                                 const TSaveSource& contents,
-                                                 const TSaveProgress& progress,
-                                                 const TKeepOld& keepOld, TPrivilegesLost& lost) {
+std::optional<FileIdentity>
+RewriteRangesInPlace(int folder, const std::string& name, const std::string& shown,
+                     const TFileIdentity& identity, const TSaveSource& contents,
+                     const TSaveProgress& progress, const TOldBytesKeeper& keepOld,
+                     TPrivilegesLost& lost) {
     TOpenedPair file;
     OpenBoth(folder, name, shown, identity, file);
     // The name may have been given another file's contents since the caller looked.

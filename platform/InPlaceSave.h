@@ -12,7 +12,7 @@
 #include <string>
 
 // Given the old bytes of a stretch of the file about to be written over.
-using TKeepOld = std::function<void(int64_t at, const uint8_t* old, int64_t length)>;
+using TOldBytesKeeper = std::function<void(int64_t at, const uint8_t* old, int64_t length)>;
 
 // Rewrites the file name in folder (whose identity is taken, and shown is its name in messages)
 // in place. Raises EFCreateError when it cannot be opened or its journal cannot be made,
@@ -20,7 +20,7 @@ using TKeepOld = std::function<void(int64_t at, const uint8_t* old, int64_t leng
 // Returns what of the identity the write lost.
 TPrivilegesLost RewriteInPlace(int folder, const std::string& name, const std::string& shown,
                                const TFileIdentity& identity, const uint8_t* bytes, int64_t count,
-                               const TSaveProgress& progress, const TKeepOld& keepOld = {});
+                               const TSaveProgress& progress, const TOldBytesKeeper& keepOld = {});
 
 // Writes only contents.changed over the file name in folder, the journal of their old bytes made
 // first, when the file still is contents.opened at contents' length: nothing when it is not (the
@@ -29,4 +29,5 @@ TPrivilegesLost RewriteInPlace(int folder, const std::string& name, const std::s
 std::optional<FileIdentity>
 RewriteRangesInPlace(int folder, const std::string& name, const std::string& shown,
                      const TFileIdentity& identity, const TSaveSource& contents,
-                     const TSaveProgress& progress, const TKeepOld& keepOld, TPrivilegesLost& lost);
+                     const TSaveProgress& progress, const TOldBytesKeeper& keepOld,
+                     TPrivilegesLost& lost);

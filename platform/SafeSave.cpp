@@ -201,9 +201,10 @@ int64_t MostLaidOut() {
 }
 
 // The in-place path's one run of the new contents: where they lie, or laid out here.
-class TLaidOut {
+class TContentsInOneRun {
 public:
-    TLaidOut(const TSaveSource& contents, const std::string& shown) : bytes_(contents.whole) {
+    TContentsInOneRun(const TSaveSource& contents, const std::string& shown)
+        : bytes_(contents.whole) {
         if (bytes_)
             return;
         if (contents.count > MostLaidOut())
@@ -290,7 +291,7 @@ TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
 }
 
 // What the user hears of a save that lost part of the file's identity.
-std::string Told(const TPrivilegesLost& lost, const std::string& shown) {
+std::string LostPrivilegesNotice(const TPrivilegesLost& lost, const std::string& shown) {
     std::vector<std::string> parts;
     if (lost.setUserId)
         parts.emplace_back("set-user-ID bit");
@@ -319,7 +320,7 @@ bool TakesRanges(const TSaveSource& contents, const struct stat& info) {
 }
 
 // The contents' keeper of old bytes, when they read from the very file the save writes over.
-TKeepOld KeepOldFor(const TSaveSource& contents, const TTarget& target) {
+TOldBytesKeeper KeepOldFor(const TSaveSource& contents, const TTarget& target) {
     struct stat source {};
     if (!contents.keepOld || contents.sourceFd < 0 || ::fstat(contents.sourceFd, &source) != 0 ||
         !SameFile(source, target.info))
@@ -365,14 +366,14 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
         if (exists && !TakeIdentity(PathThrough(target.file.Get()).c_str(), target.info, identity))
             throw EFCreateError(shown);
         TPrivilegesLost lost;
-        const TKeepOld keepOld = exists ? KeepOldFor(contents, target) : TKeepOld{};
+        const TOldBytesKeeper keepOld = exists ? KeepOldFor(contents, target) : TOldBytesKeeper{};
         if (exists && TakesRanges(contents, target.info)) {
             if (const std::optional<FileIdentity> saved =
                     RewriteRangesInPlace(target.folder.Get(), target.name, shown, identity,
                                          contents, progress, keepOld, lost)) {
                 if (contents.saved)
                     contents.saved(*saved);
-                return Told(lost, shown);
+                return LostPrivilegesNotice(lost, shown);
             }
         }
         const bool hasOtherNames = exists && target.info.st_nlink > 1;
@@ -386,7 +387,7 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
             throw EFCreateError(shown);
         }
         if (result == TRenameResult::NotTheSameFile) {
-            const TLaidOut laid(contents, shown);
+            const TContentsInOneRun laid(contents, shown);
             RequireSourceUnchanged(contents, shown);
             lost = RewriteInPlace(target.folder.Get(), target.name, shown, identity, laid.Bytes(),
                                   contents.count, progress, keepOld);
@@ -398,7 +399,7 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
         if (result == TRenameResult::Done && exists)
             ReleaseBehind(std::make_shared<TFileDescriptor>(target.file.Release()), nullptr,
                           target.info.st_size);
-        return Told(lost, shown);
+        return LostPrivilegesNotice(lost, shown);
     }
 }
 
