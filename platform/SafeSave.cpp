@@ -290,10 +290,11 @@ std::string Told(const TPrivilegesLost& lost, const std::string& shown) {
 }
 
 // Whether only the changed ranges need writing: the file is the one the contents know, at their
-// length, and the ranges are few enough bytes to be held while they are written.
+// length, the ranges are few enough bytes to be held while they are written, and the state folder
+// can keep the record of their journal (else the file is written anew instead).
 bool TakesRanges(const TSaveSource& contents, const struct stat& info) {
     if (!contents.changed || !contents.opened.Known() || info.st_size != contents.count ||
-        !(TOpenedFile::Of(info) == contents.opened))
+        !(TOpenedFile::Of(info) == contents.opened) || !OpenStateFolder().Valid())
         return false;
     int64_t total = 0;
     for (const TSaveRange& range : *contents.changed)
