@@ -46,7 +46,7 @@ uint64_t GetVarint(const uint8_t*& at) {
 
 // Grows a buffer by a quarter rather than double: the store and the history are most of what
 // a long session holds, and the copy a quarter costs is still paid once per byte on average.
-void Reserve(std::vector<uint8_t>& buffer, size_t need) {
+void Reserve(GrowingBytes& buffer, size_t need) {
     if (need > buffer.capacity())
         buffer.reserve(std::max(need, buffer.capacity() + buffer.capacity() / 4 + 4096));
 }
@@ -820,7 +820,7 @@ DocumentChange PieceTable::Put(ByteRange range, std::span<const uint8_t> bytes,
         blocks_.push_back({where, shared});
         adoptedEnd_ = where + bytes.size() + 1;
     } else {
-        store_.insert(store_.end(), bytes.begin(), bytes.end());
+        store_.Append(bytes.data(), bytes.size());
     }
     Apply(range.start, range.size, std::span(&added, 1));
     const DocumentChange change{range.start, range.size, static_cast<int64_t>(bytes.size())};
@@ -841,10 +841,10 @@ void PieceTable::AppendRecord() {
     for (; value >= 0x80; value >>= 7)
         length[lengthSize++] = static_cast<uint8_t>(value | 0x80);
     length[lengthSize++] = static_cast<uint8_t>(value);
-    log_.resize(done_);
-    log_.insert(log_.end(), record_.begin(), record_.end());
-    log_.insert(log_.end(), std::reverse_iterator(length + lengthSize),
-                std::reverse_iterator(length));
+    std::reverse(length, length + lengthSize);
+    log_.Truncate(done_);
+    log_.Append(record_.data(), record_.size());
+    log_.Append(length, lengthSize);
     done_ = log_.size();
     groupHasStep_ = groupDepth_ > 0;
     // A long record (a delete of many pieces) leaves no large scratch behind.
