@@ -11,5 +11,6 @@
 // front, separated (or not) by blanks, tabs, commas and line breaks: "7F 45 4C 46",
 // "0x7F, 0x45", "7f454c46". Nothing when text holds anything else, or no pair at all.
 std::optional<std::vector<uint8_t>> ReadHexPairs(std::string_view text);
-// The hex pairs' bytes, or the text's own bytes when it is no such text.
+// The hex pairs' bytes, also those of a C declaration's braces as Copy As writes one, or the text's
+// own bytes when it is no such text.
 std::vector<uint8_t> PastedBytes(std::string_view text);

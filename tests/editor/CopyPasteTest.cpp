@@ -152,6 +152,18 @@ TEST_F(Clipboard, CopyAsCArrayGivesADeclarationOfTheSelection) {
                                "};\n");
 }
 
+// What Copy As C Array wrote pastes back as its bytes; braces in other text are text.
+TEST_F(Clipboard, PasteBytesTakesACArrayDeclarationsValues) {
+    OpenBytes("abcdef");
+    form->ShowSelected({3, 2});
+    form->CopyAsCArray1->Click();
+    form->ShowSelected({0, 2});
+    form->State().CellClipboard.clear();
+    form->PasteBytes1->Click();
+    EXPECT_EQ(ImageBytes(), "decdef");
+    EXPECT_EQ(PastedBytes("{ 41 }"), std::vector<uint8_t>({'{', ' ', '4', '1', ' ', '}'}));
+}
+
 TEST_F(Clipboard, CopyAsRawBytesOffersThemAsAnOctetStream) {
     OpenBytes(std::string("\0\x01\xFF", 3));
     form->SelectAll1->Click();
