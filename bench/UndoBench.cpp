@@ -56,6 +56,7 @@ void BM_UndoOneStep(benchmark::State& state) {
             editor.EditCol = editor.EditRow = 1;
             form.Grid->SetCell(1, 1, "42");
             editor.EditPending = true;
+            editor.EditTyped = true;
             form.ScriuInStream();
         }
         form.tr1->SetPosition((page + 500000) % 1000000);

@@ -23,6 +23,8 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     WatchFile(*state_.File);
     RegisterAppInfoClass();
     LoadDescription(":/forms/Form1.json", Handlers());
+    // Delete is the grid's key: on a button or in the spin edit it stays theirs.
+    Delete1->KeepKeysTo(*Grid);
     Grid->SetCellNamer([this](int col, int row) {
         return AccessibleCellName(state_.Layout, col, row, state_.PageStart, DisplayMode());
     });

@@ -31,6 +31,7 @@ struct FoundJournal;
 struct BytePattern;
 struct NeedleSearch;
 struct CellValue;
+struct PastedText;
 struct ChecksumSet;
 class TFileWatch;
 struct TFileStamp;
@@ -254,6 +255,11 @@ private:
     void BindComponents() override;
     void SetGridFontSize(int points);
     void LeaveCell();
+    void LeaveClosingCell();
+    // Draws the page again where it is.
+    void Redraw();
+    // Whether the pending cell holds what the user typed or pasted, not what a drawing put there.
+    bool CellTyped() const;
     // Writes the pending cell back; false when its value was refused ("0..255").
     bool WriteBack();
     void StoreByte(int64_t offset, uint8_t byte);
@@ -361,7 +367,6 @@ private:
     void KeepDialogsClear(ByteRange hit);
     void AnnounceSelection();
     // Inserting and deleting.
-    bool EditKeyDown(uint16_t key, TShiftState shift);
     void ShowInsertMode();
     // Puts bytes in place of range as one step that may change the length; with selectPut the
     // bytes put in are selected and the cursor goes to them, else the cursor follows its byte.
@@ -375,7 +380,10 @@ private:
     std::string insertCountText_ = "1";
     bool insertMode_ = false;
     std::optional<int64_t> OffsetAt(int X, int Y) const;
-    void CopyAs(CopyFormat format);
+    // With bytesBeside the raw bytes go onto the clipboard beside the formatted text.
+    void CopyAs(CopyFormat format, bool bytesBeside = false);
+    bool ClipboardKeyDown(uint16_t key, TShiftState shift);
+    void PasteText(PastedText pasted);
     // bytes, handed over: a large paste goes into the document and its journal without a copy.
     void PasteBytes(std::shared_ptr<const std::vector<uint8_t>> bytes);
     // Writes bytes from at on as one step, growing the image past its end as needed.

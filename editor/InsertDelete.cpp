@@ -48,15 +48,6 @@ void TForm1::ShowInsertMode() {
     st1->SetPanelText(ModePanel, InsertMode() ? "INS" : "OVR");
 }
 
-// Delete and Insert come as the menu's keys; Backspace deletes only a selection of more than one
-// byte, and otherwise opens the cell's editor as it always did.
-bool TForm1::EditKeyDown(uint16_t key, TShiftState shift) {
-    if (key != VK_BACK || shift != 0 || Grid->EditorOpen() || selection_.Range().size <= 1)
-        return false;
-    Delete1Click(Delete1);
-    return true;
-}
-
 void TForm1::Delete1Click(TObject*) {
     if (Waits([this] { Delete1Click(nullptr); }))
         return;

@@ -32,9 +32,9 @@ class QLineEdit;
 // 5. When the focus leaves the grid for another control of the same window, OnExit runs, and the
 //    editor closes afterwards. Menus and modal windows do not count.
 // OnKeyDown sees the navigation keys (Page Up and Down, Home, End, the arrows, Escape, Insert,
-// Delete and Backspace) and Enter before the grid acts on them, also those that the open editor
-// passes on; OnMouseWheel sees each whole notch of the wheel turned over the grid. A handler takes
-// the key or the turn from the grid.
+// Delete and Backspace), Enter and Ctrl with a letter (by the capital's code, 'C') before the grid
+// acts on them, also those that the open editor passes on; OnMouseWheel sees each whole notch of
+// the wheel turned over the grid. A handler takes the key or the turn from the grid.
 // OnMouseDown follows a press on the cells once the grid has made the pressed cell current (or
 // refused to), OnMouseMove each move while a button is held, OnMouseUp the release; X and Y are
 // in the grid's own coordinates, for MouseToCell. OnResize follows every change of the grid's
@@ -91,6 +91,11 @@ public:
     // Moves the current cell as the keyboard would; false when OnSelectCell refused.
     bool SelectCell(int col, int row);
     bool EditorOpen() const { return editor_ != nullptr; }
+    // Whether the current cell holds text the user typed into its editor: set by each change the
+    // user makes there, cleared when the editor is loaded (rule 2), when the program writes the
+    // cell, when Escape takes the edit back, and when the current cell moves. It outlasts the
+    // editor's closing.
+    bool CellEdited() const { return cellEdited_; }
     // Closes the editor without raising any event; the cell keeps what it shows. The focus stays
     // with the grid.
     void HideEditor();
@@ -166,6 +171,7 @@ private:
     bool closingEditor_ = false;
     bool exitRaised_ = false;
     bool copyingEdit_ = false;
+    bool cellEdited_ = false;
     int wheelRest_ = 0; // the part of a notch turned so far
     QColor fixedColor_;
     std::string loadedText_;
