@@ -66,10 +66,10 @@ bool TForm1::SelectionKeyDown(uint16_t key, TShiftState shift) {
         // The cursor moves as the plain key moves it, over the cells past the end too (an empty
         // image has only those); what exists of the bytes it passes is selected.
         const int64_t from = CursorOffset();
-        const int64_t to =
-            entry.end < 0   ? 0
-            : entry.end > 0 ? std::max<int64_t>(state_.FileImage().Size() - 1, 0)
-                            : std::max<int64_t>(from + StepBytes(entry, state_.Layout), 0);
+        const int64_t to = entry.end < 0 ? 0
+                           : entry.end > 0
+                               ? std::max<int64_t>(state_.FileImage().Size() - 1, 0)
+                               : std::max<int64_t>(from + StepBytes(entry, state_.Layout), 0);
         PutCursorOn(to);
         selection_.Extend(from, CursorOffset());
         ShowSelection();

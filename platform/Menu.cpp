@@ -4,6 +4,7 @@
 #include "platform/Control.h"
 #include "platform/Exceptions.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/ControlWidget.h"
 #include "platform/qt/MenuBarStyle.h"
 
 #include <QAction>
@@ -108,7 +109,7 @@ void TMenuItem::Click() {
 
 void TMenuItem::KeepKeysTo(TControl& control) {
     action_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    control.Widget().addAction(action_);
+    ControlWidget(control).addAction(action_);
 }
 
 QMenu& TMenuItem::Submenu() {
