@@ -5,8 +5,11 @@
 #include "document/PieceTable.h"
 #include "platform/FileWatch.h"
 #include "platform/ReleaseBehind.h"
+#include "platform/UiThread.h"
 #include "recovery/JournalFolder.h"
 #include "recovery/RecoveryJournal.h"
+
+#include <utility>
 
 namespace {
 int64_t NextSerial() {
@@ -52,8 +55,7 @@ bool EditedFile::StartJournal() {
         return !journal->Failed();
     const auto refuse = [this](const std::string& problem) {
         journalRefused_ = true;
-        if (onJournalProblem)
-            onJournalProblem(problem);
+        TellProblem(problem);
         return false;
     };
     const std::string folder = JournalFolder();
@@ -65,12 +67,32 @@ bool EditedFile::StartJournal() {
                                       ? FileIdentity{}
                                       : IdentityOf(FileName.Native()).value_or(FileIdentity{});
     try {
-        journal = std::make_unique<RecoveryJournal>(
+        journal = std::make_shared<RecoveryJournal>(
             NewJournalPath(folder), HeaderForThisProcess(FileName.Native(), identity));
     } catch (const JournalError& error) {
         return refuse(error.what());
     }
+    journal->SetOnFailure([self = std::weak_ptr<EditedFile*>(self_), failed = journal.get()] {
+        RunOnUiThread([self, failed] {
+            if (const std::shared_ptr<EditedFile*> file = self.lock())
+                (*file)->JournalFailed(failed);
+        });
+    });
+    if (std::exchange(problemTold_, false) && onJournalKeptAgain)
+        onJournalKeptAgain();
     return true;
+}
+
+void EditedFile::JournalFailed(const RecoveryJournal* failed) {
+    if (journal.get() == failed && !journalRefused_)
+        StopJournal();
+}
+
+void EditedFile::TellProblem(const std::string& problem) {
+    if (std::exchange(problemTold_, true))
+        return;
+    if (onJournalProblem)
+        onJournalProblem(problem);
 }
 
 // The change is made whatever becomes of its record: a journal that misses a step stops, keeping
@@ -100,8 +122,8 @@ void EditedFile::JournalGroup(GroupEdge edge) {
 
 void EditedFile::StopJournal() {
     journalRefused_ = true;
-    if (onJournalProblem)
-        onJournalProblem("writing " + journal->Path() + " failed");
+    const std::string problem = journal->Problem();
+    TellProblem(problem.empty() ? "writing " + journal->Path() + " failed" : problem);
 }
 
 void EditedFile::DropJournal() {

@@ -9,19 +9,41 @@
 
 #include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
+#include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
 
 #include <QTest>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
+}
+
+const char* killedAt = nullptr;
+
+bool KillAtItsStep(const char* step, int) {
+    if (std::strcmp(step, killedAt) == 0)
+        ::raise(SIGKILL);
+    return true;
+}
+
+// The exit status of child, or -signal when a signal ended it.
+int Ended(pid_t child) {
+    int status = 0;
+    if (child <= 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 class Recovery : public EditingFixture {
@@ -344,4 +366,145 @@ TEST_F(Recovery, AStateFolderOthersMayEnterKeepsNoJournalAndSaysSoOnce) {
     struct stat info {};
     EXPECT_EQ(stat((state + "/orlimo").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u) << "the folder is left as it was";
+}
+
+struct KilledSaveCase {
+    const char* name;
+    const char* step; // where the save is killed
+    bool offered;     // whether the next Open offers the changes
+};
+
+void PrintTo(const KilledSaveCase& killed, std::ostream* out) {
+    *out << killed.name;
+}
+
+class RecoveryAfterAKilledSave : public Recovery,
+                                 public testing::WithParamInterface<KilledSaveCase> {};
+
+// A process inserts a byte and saves, the save changing the file's length, and is killed: before
+// the new file has the name, its changes are unsaved; after, they are the file's.
+TEST_P(RecoveryAfterAKilledSave, OffersOnlyChangesTheFileDoesNotHold) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Open(path);
+        form->InsertMode1->Click();
+        Write(1, 1, "41");
+        killedAt = GetParam().step;
+        SetSaveStepObserver(KillAtItsStep);
+        form->Sve1->Click();
+        ::_exit(0);
+    }
+    ASSERT_EQ(Ended(child), -SIGKILL) << "the save was not killed at its step";
+    const std::string onDisk = dir.Read("data.bin");
+    EXPECT_EQ(onDisk, GetParam().offered ? "abcdef" : "Aabcdef");
+    host.questionReplies = {TModalResult::mrYes};
+    Open(path);
+    EXPECT_EQ(host.questions.size(), GetParam().offered ? 1u : 0u);
+    EXPECT_EQ(ImageBytes(), "Aabcdef") << "the insert made once";
+    EXPECT_EQ(form->Modified(), GetParam().offered);
+    if (!GetParam().offered) {
+        EXPECT_TRUE(Journals().empty()) << "the journal of the saved changes is gone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, RecoveryAfterAKilledSave,
+                         testing::Values(KilledSaveCase{"BeforeTheRename", "sync", true},
+                                         KilledSaveCase{"AfterTheRename", "renamed", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A large paste is one step: a journal cut inside its records gives none of it, and says so.
+TEST_F(Recovery, ALargeChangeCutShortIsNotRecoveredInPartAndSaidSo) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    const std::string large(3 << 20, 'p');
+    LeaveJournal(
+        path, "abcdef",
+        [&](Document& document) {
+            document.Replace({1, 1}, Bytes("X"));
+            document.Replace({0, 0}, Bytes(large));
+        },
+        100);
+    host.questionReplies = {TModalResult::mrYes};
+    Open(path);
+    EXPECT_EQ(ImageBytes(), "aXcdef");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Recovered 1 step of the unsaved changes; the last change, of "
+                                "3 MiB, could not be recovered: the record of it was cut short.");
+}
+
+// A disk full after the first change: the journal cannot grow for a large insert written behind
+// the window, and the window says so at once, once, and marks the mode panel.
+TEST_F(Recovery, AJournalThatCannotGrowSaysSoAtOnceAndMarksTheStatusBar) {
+    mkdir(state.c_str(), 0700);
+    if (::mount("orlimo-test", state.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{state};
+    BackgroundLimits().copyInOneGo = 8;
+    struct Restored {
+        ~Restored() { BackgroundLimits() = {}; }
+    } restored;
+    const std::string path = MakeFile("data.bin", "abcdef");
+    Open(path);
+    Write(1, 1, "7A");
+    ASSERT_EQ(Journals().size(), 1u);
+    {
+        std::ofstream filler(state + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size()))
+            filler.flush();
+    }
+    EXPECT_EQ(form->st1->PanelToolTip(4).find("not kept"), std::string::npos);
+    Select(3, 1);
+    host.inputReplies = {std::string("50000"), std::string("5A")}; // 327680 bytes
+    form->InsertBytes1->Click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->Busy() && !host.messages.empty(); }, 10000));
+    QTest::qWait(50);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("Unsaved changes to " + path +
+                                    " cannot be kept for recovery after a crash: writing "),
+              std::string::npos)
+        << host.messages[0];
+    EXPECT_NE(host.messages[0].find("No space left on device"), std::string::npos);
+    EXPECT_NE(form->st1->PanelToolTip(4).find("OVR not kept"), std::string::npos);
+    Write(2, 1, "7A");
+    EXPECT_EQ(host.messages.size(), 1u) << "said once";
+    std::remove((state + "/filler").c_str());
+    form->Sve1->Click();
+    Write(2, 1, "7B");
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1], "Unsaved changes to " + path + " are kept for recovery again.");
+    EXPECT_EQ(form->st1->PanelToolTip(4).find("not kept"), std::string::npos);
+}
+
+// Under a small limit on file sizes (ulimit -f 10) the journal grows a page at a time: the first
+// changes are kept without a word, and only one it cannot hold is told, once.
+TEST_F(Recovery, AJournalUnderAFileSizeLimitGrowsWithinIt) {
+    const std::string path = MakeFile("data.bin", std::string(64, 'a'));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN); // as the program's start-up leaves it
+        rlimit small{};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 10 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        Open(path);
+        Write(1, 1, "7A");
+        Write(2, 1, "7B");
+        const bool quiet = host.messages.empty() && Journals().size() == 1 &&
+                           ReadJournalFile(Journals()[0].path).steps.size() == 2;
+        Select(3, 1);
+        host.inputReplies = {std::string("3000"), std::string("5A")}; // 12 KiB
+        form->InsertBytes1->Click();
+        QTest::qWait(50);
+        const bool told = host.messages.size() == 1 &&
+                          host.messages[0].find("File too large") != std::string::npos;
+        ::_exit(quiet ? (told ? 0 : 2) : 1);
+    }
+    const int status = Ended(child);
+    EXPECT_NE(status, 1) << "the first changes were not kept, or were told";
+    EXPECT_NE(status, 2) << "a change past the limit was not told";
+    EXPECT_EQ(status, 0);
 }
