@@ -20,6 +20,7 @@
 #include "recovery/SavedFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <system_error>
@@ -154,10 +155,26 @@ std::optional<FoundJournal> TForm1::ChooseRecovery(const TFilePath& path) {
     return std::nullopt;
 }
 
+namespace {
+// A journal whose header is damaged names no file its changes could be made on: the user hears
+// of it, and it is set aside under a name no later start looks at again, never deleted.
+void TellOfUnreadableJournals(const std::string& folder) {
+    for (const std::string& path : UnreadableJournals(folder)) {
+        const std::string aside = path + ".damaged";
+        const bool setAside = rename(path.c_str(), aside.c_str()) == 0;
+        ShowMessage("Unsaved changes kept in " + path +
+                    " cannot be recovered: the start of the record is damaged, so the file they "
+                    "were made to is not known. " +
+                    (setAside ? "It is kept as " + aside + "." : "It is kept as it is."));
+    }
+}
+} // namespace
+
 void TForm1::OfferRecoveryAtStart() {
     const std::string folder = JournalFolder();
     if (folder.empty())
         return;
+    TellOfUnreadableJournals(folder);
     for (const FoundJournal& journal : EndedJournals(AllJournals(folder))) {
         if (AskAboutJournal(journal)) {
             if (journal.header.path.empty())

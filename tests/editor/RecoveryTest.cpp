@@ -508,3 +508,27 @@ TEST_F(Recovery, AJournalUnderAFileSizeLimitGrowsWithinIt) {
     EXPECT_NE(status, 2) << "a change past the limit was not told";
     EXPECT_EQ(status, 0);
 }
+
+// A journal whose header is damaged cannot say which file its changes belong to: the start tells
+// of it, with its place, and sets it aside once, deleting nothing.
+TEST_F(Recovery, AJournalWithADamagedHeaderIsToldOfAtStartAndSetAside) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    // Named for a process that no longer runs (above the system's largest process id).
+    const std::string left = JournalFolder() + "/4194305-1.journal";
+    rename(LeaveJournal(path, "abcdef", Overwrite).c_str(), left.c_str());
+    {
+        std::fstream journal(left, std::ios::in | std::ios::out | std::ios::binary);
+        journal.seekp(30);
+        journal.put('\x7f');
+    }
+    form->OfferRecoveryAtStart();
+    EXPECT_TRUE(host.questions.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Unsaved changes kept in " + left +
+                                    " cannot be recovered: the start of the record is damaged, "
+                                    "so the file they were made to is not known. It is kept as " +
+                                    left + ".damaged.");
+    EXPECT_EQ(access((left + ".damaged").c_str(), F_OK), 0);
+    form->OfferRecoveryAtStart();
+    EXPECT_EQ(host.messages.size(), 1u) << "told once";
+}
