@@ -9,6 +9,7 @@
 #include "platform/FilePath.h"
 #include "recovery/JournalFormat.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,8 +92,14 @@ private:
     void TellProblem(const std::string& problem);
     // A failure the journal's worker met, heard on the UI thread.
     void JournalFailed(const RecoveryJournal* failed);
+    bool Resume();
     bool journalRefused_ = false;
     bool problemTold_ = false;
+    bool resuming_ = false;
+    // The size of the file the journal names, which a journal begun again replaces whole.
+    int64_t journalBase_ = 0;
+    int groupDepth_ = 0; // the document's groups open, told as their edges
+    std::chrono::steady_clock::time_point lastResume_{};
     // Gone with the file, so that a failure heard after it goes reaches nothing.
     std::shared_ptr<EditedFile*> self_ = std::make_shared<EditedFile*>(this);
 };

@@ -471,12 +471,21 @@ TEST_F(Recovery, AJournalThatCannotGrowSaysSoAtOnceAndMarksTheStatusBar) {
     EXPECT_NE(form->st1->PanelToolTip(4).find("OVR not kept"), std::string::npos);
     Write(2, 1, "7A");
     EXPECT_EQ(host.messages.size(), 1u) << "said once";
+    // Room again: a change made a moment later begins a journal holding the whole document.
     std::remove((state + "/filler").c_str());
-    form->Sve1->Click();
+    QTest::qWait(1100);
     Write(2, 1, "7B");
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1], "Unsaved changes to " + path + " are kept for recovery again.");
     EXPECT_EQ(form->st1->PanelToolTip(4).find("not kept"), std::string::npos);
+    form->State().File->FlushJournal();
+    const std::vector<FoundJournal> journals = Journals();
+    ASSERT_EQ(journals.size(), 1u) << "the journal that missed a change went";
+    ContiguousDocument recovered(Bytes(dir.Read("data.bin")));
+    EXPECT_EQ(ReplayJournal(recovered, ReadJournalFile(journals[0].path).steps).refused, 0);
+    std::vector<uint8_t> replayed(static_cast<size_t>(recovered.Size()));
+    recovered.Read(0, replayed);
+    EXPECT_EQ(std::string(replayed.begin(), replayed.end()), ImageBytes());
 }
 
 // Under a small limit on file sizes (ulimit -f 10) the journal grows a page at a time: the first
