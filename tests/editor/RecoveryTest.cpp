@@ -370,7 +370,9 @@ TEST_F(Recovery, AStateFolderOthersMayEnterKeepsNoJournalAndSaysSoOnce) {
 
 struct KilledSaveCase {
     const char* name;
+    bool insert;      // the change inserts a byte (else it overwrites one)
     const char* step; // where the save is killed
+    const char* left; // the file as the kill left it
     bool offered;     // whether the next Open offers the changes
 };
 
@@ -381,14 +383,17 @@ void PrintTo(const KilledSaveCase& killed, std::ostream* out) {
 class RecoveryAfterAKilledSave : public Recovery,
                                  public testing::WithParamInterface<KilledSaveCase> {};
 
-// A process inserts a byte and saves, the save changing the file's length, and is killed: before
-// the new file has the name, its changes are unsaved; after, they are the file's.
+// A process changes a byte and saves, and is killed: the changes are offered again unless the
+// file holds them. A save that changes the length is killed before the new file has the name, or
+// after; one in place is killed before its end, and the next Open puts the old bytes back first.
 TEST_P(RecoveryAfterAKilledSave, OffersOnlyChangesTheFileDoesNotHold) {
     const std::string path = MakeFile("data.bin", "abcdef");
+    const std::string changed = GetParam().insert ? "Aabcdef" : "Abcdef";
     const pid_t child = ::fork();
     if (child == 0) {
         Open(path);
-        form->InsertMode1->Click();
+        if (GetParam().insert)
+            form->InsertMode1->Click();
         Write(1, 1, "41");
         killedAt = GetParam().step;
         SetSaveStepObserver(KillAtItsStep);
@@ -396,22 +401,23 @@ TEST_P(RecoveryAfterAKilledSave, OffersOnlyChangesTheFileDoesNotHold) {
         ::_exit(0);
     }
     ASSERT_EQ(Ended(child), -SIGKILL) << "the save was not killed at its step";
-    const std::string onDisk = dir.Read("data.bin");
-    EXPECT_EQ(onDisk, GetParam().offered ? "abcdef" : "Aabcdef");
+    EXPECT_EQ(dir.Read("data.bin"), GetParam().left);
     host.questionReplies = {TModalResult::mrYes};
     Open(path);
     EXPECT_EQ(host.questions.size(), GetParam().offered ? 1u : 0u);
-    EXPECT_EQ(ImageBytes(), "Aabcdef") << "the insert made once";
+    EXPECT_EQ(ImageBytes(), changed) << "the change made once";
     EXPECT_EQ(form->Modified(), GetParam().offered);
     if (!GetParam().offered) {
         EXPECT_TRUE(Journals().empty()) << "the journal of the saved changes is gone";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kills, RecoveryAfterAKilledSave,
-                         testing::Values(KilledSaveCase{"BeforeTheRename", "sync", true},
-                                         KilledSaveCase{"AfterTheRename", "renamed", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kills, RecoveryAfterAKilledSave,
+    testing::Values(KilledSaveCase{"BeforeTheRename", true, "sync", "abcdef", true},
+                    KilledSaveCase{"AfterTheRename", true, "renamed", "Aabcdef", false},
+                    KilledSaveCase{"InPlaceBeforeItsEnd", false, "file-synced", "Abcdef", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A large paste is one step: a journal cut inside its records gives none of it, and says so.
 TEST_F(Recovery, ALargeChangeCutShortIsNotRecoveredInPartAndSaidSo) {
