@@ -135,6 +135,7 @@ void TForm1::ShowFileAt(int64_t start) {
     CitescDinStream();
     st1->SetPanelText(0, "File : " + state_.FileName().Display());
     ShowHowHeld();
+    ShowInsertMode();
 }
 
 void TForm1::ShowHowHeld() {
@@ -149,10 +150,17 @@ void TForm1::ShowHowHeld() {
 
 void TForm1::WatchFile(EditedFile& file) {
     file.watch->SetOnNotify([this](TObject* sender) { FileWatchNotify(sender); });
-    file.onJournalProblem = [&file](const std::string& problem) {
-        ShowMessage("Unsaved changes to " +
-                    (file.FileName.Empty() ? "the new document" : file.FileName.Display()) +
+    const auto named = [&file] {
+        return file.FileName.Empty() ? std::string("the new document") : file.FileName.Display();
+    };
+    file.onJournalProblem = [this, named](const std::string& problem) {
+        ShowInsertMode();
+        ShowMessage("Unsaved changes to " + named() +
                     " cannot be kept for recovery after a crash: " + problem + ".");
+    };
+    file.onJournalKeptAgain = [this, named] {
+        ShowInsertMode();
+        ShowMessage("Unsaved changes to " + named() + " are kept for recovery again.");
     };
 }
 
@@ -248,6 +256,7 @@ void TForm1::ShowDocument() {
     for (size_t i = 0; i < kept.panels.size(); ++i)
         st1->SetPanelText(static_cast<int>(i), kept.panels[i]);
     ShowHowHeld();
+    ShowInsertMode();
     Sve1->SetEnabled(kept.saveEnabled);
     SaveAs1->SetEnabled(kept.saveAsEnabled);
 }

@@ -222,6 +222,18 @@ void RequireSourceUnchanged(const TSaveSource& contents, const std::string& show
 
 enum class TRenameResult { Done, NotTheSameFile, NameTaken };
 
+// The file fd holds is about to become the contents' file, at their length.
+void TellCommitting(const TSaveSource& contents, int fd) {
+    if (!contents.committing)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throw EWriteError();
+    TOpenedFile file = TOpenedFile::Of(info);
+    file.size = contents.count;
+    contents.committing(file);
+}
+
 // The ordinary way: a new file in the same folder, given the old one's identity, renamed over
 // it, so that a failure at any point leaves the old file untouched.
 TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
@@ -247,7 +259,10 @@ TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
         if (lost.otherModeBits)
             return TRenameResult::NotTheSameFile;
     }
-    if (!Sync(fd) || !temporary.file.Close())
+    if (!Sync(fd))
+        throw EWriteError();
+    TellCommitting(contents, fd);
+    if (!temporary.file.Close())
         throw EWriteError();
     RequireSourceUnchanged(contents, shown);
     // A name that was free must still be, or the save would replace a file it never looked at.
@@ -269,6 +284,7 @@ TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
     // A power cut must not take the rename back once the save has said it is done; a file
     // system that syncs no folder has nothing to do.
     (void)SyncFolder(target.folder.Get());
+    (void)Step("renamed");
     return TRenameResult::Done;
 }
 
@@ -359,6 +375,7 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
         TPrivilegesLost lost;
         const TKeepOld keepOld = exists ? KeepOldFor(contents, target) : TKeepOld{};
         if (exists && TakesRanges(contents, target.info)) {
+            TellCommitting(contents, target.file.Get());
             if (const std::optional<TOpenedFile> saved =
                     RewriteRangesInPlace(target.folder.Get(), target.name, shown, identity,
                                          contents, progress, keepOld, lost)) {
@@ -380,6 +397,7 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
         if (result == TRenameResult::NotTheSameFile) {
             const TLaidOut laid(contents, shown);
             RequireSourceUnchanged(contents, shown);
+            TellCommitting(contents, target.file.Get());
             lost = RewriteInPlace(target.folder.Get(), target.name, shown, identity, laid.Bytes(),
                                   contents.count, progress, keepOld);
         }
