@@ -41,10 +41,10 @@ QByteArray FolderOf(const QByteArray& path) {
 }
 
 QVariantMap Options(FileDialogKind kind, const TFilePath& initial, const QString& token) {
-    QVariantMap options{{QStringLiteral("handle_token"), token},
-                        {QStringLiteral("modal"), true}};
+    QVariantMap options{{QStringLiteral("handle_token"), token}, {QStringLiteral("modal"), true}};
     const QByteArray path = QByteArray::fromStdString(initial.Native());
-    const QByteArray folder = path.isEmpty() ? QFile::encodeName(QDir::currentPath()) : FolderOf(path);
+    const QByteArray folder =
+        path.isEmpty() ? QFile::encodeName(QDir::currentPath()) : FolderOf(path);
     options.insert(QStringLiteral("current_folder"), PortalBytes(folder));
     if (kind == FileDialogKind::Save && !path.isEmpty()) {
         const QByteArray name = path.mid(path.lastIndexOf('/') + 1);

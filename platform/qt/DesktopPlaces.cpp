@@ -61,12 +61,14 @@ std::vector<DesktopPlace> ReadBookmarks(const QByteArray& text) {
     for (const QByteArray& line : text.split('\n')) {
         const qsizetype blank = line.indexOf(' ');
         const QByteArray url = blank < 0 ? line : line.left(blank);
-        const QString label = blank < 0 ? QString() : QString::fromUtf8(line.mid(blank + 1)).trimmed();
+        const QString label =
+            blank < 0 ? QString() : QString::fromUtf8(line.mid(blank + 1)).trimmed();
         const std::optional<TFilePath> path = FilePathFromFileUrl(QUrl::fromEncoded(url.trimmed()));
         if (!path)
             continue;
         const QByteArray folder = QByteArray::fromStdString(path->Native());
-        places.push_back({DesktopPlace::Bookmark, label.isEmpty() ? LastPart(folder) : label, folder});
+        places.push_back(
+            {DesktopPlace::Bookmark, label.isEmpty() ? LastPart(folder) : label, folder});
     }
     return places;
 }
@@ -87,10 +89,9 @@ std::vector<DesktopPlace> ReadVolumes(const QByteArray& mounts) {
 std::vector<DesktopPlace> DesktopPlaces() {
     const QByteArray home = QFile::encodeName(QDir::homePath());
     std::vector<DesktopPlace> places{{DesktopPlace::Home, QObject::tr("Home"), home}};
-    for (const auto location :
-         {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
-          QStandardPaths::DownloadLocation, QStandardPaths::MusicLocation,
-          QStandardPaths::PicturesLocation, QStandardPaths::MoviesLocation}) {
+    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+                                QStandardPaths::DownloadLocation, QStandardPaths::MusicLocation,
+                                QStandardPaths::PicturesLocation, QStandardPaths::MoviesLocation}) {
         const QByteArray folder = QFile::encodeName(QStandardPaths::writableLocation(location));
         if (!folder.isEmpty() && folder != home && IsFolder(folder))
             places.push_back({DesktopPlace::UserFolder, LastPart(folder), folder});

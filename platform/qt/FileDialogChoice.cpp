@@ -11,7 +11,7 @@ namespace {
 
 FileDialogChoice Read(const QString& text) {
     return text.trimmed().compare(u"own", Qt::CaseInsensitive) == 0 ? FileDialogChoice::Own
-                                                                     : FileDialogChoice::Desktop;
+                                                                    : FileDialogChoice::Desktop;
 }
 
 } // namespace

@@ -28,10 +28,10 @@ public:
     QVariantMap options;
 
 public slots:
-    QDBusObjectPath OpenFile(const QString& parent, const QString& title, const QVariantMap& options,
-                             const QDBusMessage& message);
-    QDBusObjectPath SaveFile(const QString& parent, const QString& title, const QVariantMap& options,
-                             const QDBusMessage& message);
+    QDBusObjectPath OpenFile(const QString& parent, const QString& title,
+                             const QVariantMap& options, const QDBusMessage& message);
+    QDBusObjectPath SaveFile(const QString& parent, const QString& title,
+                             const QVariantMap& options, const QDBusMessage& message);
 
 private:
     QDBusObjectPath Take(const char* name, const QString& shownTitle, const QVariantMap& given,
