@@ -13,6 +13,7 @@
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/Panel.h"
+#include "platform/RecentFilesMenu.h"
 #include "platform/SpinEdit.h"
 #include "platform/Splitter.h"
 #include "platform/StatusBar.h"
@@ -105,6 +106,7 @@ void TForm1::BindComponents() {
     BindField(Edit1, "Edit1");
     BindField(View1, "View1");
     BindField(Open1, "Open1");
+    BindField(OpenRecent1, "OpenRecent1");
     BindField(Sve1, "Sve1");
     BindField(N1, "N1");
     BindField(Exit1, "Exit1");
@@ -172,6 +174,7 @@ void TForm1::FormCreate(TObject*) {
         Grid->SetCell(c, 0, std::to_string(c - 1));
     Grid->SetCell(TextCol, 0, "        String");
     ShowInsertMode();
+    AttachRecentFiles(*OpenRecent1, [this](const TFilePath& path) { OpenRecentFile(path); });
     st1->SetOnCancelProgress([this] {
         if (work_.load)
             work_.load->Cancel();

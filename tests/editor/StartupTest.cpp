@@ -95,7 +95,7 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
                                                                 : item->text(QAccessible::Name));
         }
     }
-    EXPECT_EQ(captions.join("|").toStdString(), "File:|Open|Save|Save As|-|Exit|"
+    EXPECT_EQ(captions.join("|").toStdString(), "File:|Open|Open Recent|Save|Save As|-|Exit|"
                                                 "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
                                                 "Select All|Checksums of Selection|-|"
                                                 "Insert Mode|Insert Bytes...|"
