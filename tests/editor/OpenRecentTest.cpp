@@ -69,7 +69,8 @@ TEST_F(OpenRecent, ListsTheFilesOpenedAndSavedNewestFirst) {
 
     Choose("&Clear List");
     EXPECT_TRUE(RecentFiles().empty());
-    EXPECT_EQ(Shown(), (QStringList{"No Recent Files", "-", "Remove &Missing Files", "&Clear List"}));
+    EXPECT_EQ(Shown(),
+              (QStringList{"No Recent Files", "-", "Remove &Missing Files", "&Clear List"}));
 }
 
 TEST_F(OpenRecent, KeepsTheLastTen) {
