@@ -12,6 +12,7 @@
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/Panel.h"
+#include "platform/RecentFilesMenu.h"
 #include "platform/SpinEdit.h"
 #include "platform/Splitter.h"
 #include "platform/StatusBar.h"
@@ -110,6 +111,7 @@ void TForm1::BindComponents() {
     BindField(Edit1, "Edit1");
     BindField(View1, "View1");
     BindField(Open1, "Open1");
+    BindField(OpenRecent1, "OpenRecent1");
     BindField(Sve1, "Sve1");
     BindField(N1, "N1");
     BindField(Exit1, "Exit1");
@@ -175,6 +177,7 @@ void TForm1::FormCreate(TObject*) {
     LayGrid();
     RestoreLayout();
     ShowInsertMode();
+    AttachRecentFiles(*OpenRecent1, [this](const TFilePath& path) { OpenRecentFile(path); });
     st1->SetOnCancelProgress([this] {
         if (work_.load)
             work_.load->Cancel();

@@ -59,6 +59,7 @@ public:
     TMenuItem* Edit1;
     TMenuItem* View1;
     TMenuItem* Open1;
+    TMenuItem* OpenRecent1;
     TMenuItem* Sve1;
     TMenuItem* N1;
     TMenuItem* Exit1;
@@ -205,6 +206,9 @@ public:
     // shown as the event loop shows Open's. While work runs behind the window, the open waits for
     // it, and its error is shown then.
     void OpenPath(const TFilePath& path);
+    // File > Open Recent's choice: opened as File > Open opens it; one that cannot be opened any
+    // more says why and offers to drop it from the list.
+    void OpenRecentFile(const TFilePath& path);
     // Whether the image is being read, written or searched behind the window; the commands that
     // need it whole and unchanging wait until it is done.
     bool Busy() const { return work_.Busy(); }

@@ -10,6 +10,7 @@
 #include "platform/BackgroundLimits.h"
 #include "platform/FileDialog.h"
 #include "platform/ModalHost.h"
+#include "platform/RecentFiles.h"
 #include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
 
@@ -134,6 +135,7 @@ TOpenedFile TForm1::OpenedFileAt(const TFilePath& path) const {
 // already be another program's write.
 void TForm1::SaveWritten(const TFilePath& path, const TOpenedFile& saved) {
     state_.File->FileName = path;
+    RememberRecentFile(path);
     state_.FileImage().Doc().MarkSaved();
     state_.File->DropJournal();
     WatchSavedFile();

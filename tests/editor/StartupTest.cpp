@@ -96,7 +96,7 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
         }
     }
     EXPECT_EQ(captions.join("|").toStdString(),
-              "File:|Open|Save|Save As|-|Exit|"
+              "File:|Open|Open Recent|Save|Save As|-|Exit|"
               "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
               "Select All|Checksums of Selection|-|"
               "Insert Mode|Insert Bytes...|"
