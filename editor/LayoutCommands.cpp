@@ -58,8 +58,8 @@ void TForm1::GridResize(TObject*) {
 
 // The choice of an earlier run, or the designed layout when none was kept or it is unknown.
 void TForm1::RestoreLayout() {
-    const std::optional<LayoutChoice> kept = LayoutChoice::From(
-        ReadSetting(kBytesPerRowKey, "19"), ReadSetting(kGroupBytesKey, "1"));
+    const std::optional<LayoutChoice> kept =
+        LayoutChoice::From(ReadSetting(kBytesPerRowKey, "19"), ReadSetting(kGroupBytesKey, "1"));
     ShowChoice(kept.value_or(LayoutChoice{}));
 }
 
@@ -71,8 +71,8 @@ void TForm1::ChooseLayout(const LayoutChoice& choice) {
 
 void TForm1::ShowChoice(const LayoutChoice& choice) {
     layoutChoice_ = choice;
-    for (const char* name : {ItemOfValue(kRowItems, choice.bytesPerRow),
-                             ItemOfValue(kGroupItems, choice.groupBytes)})
+    for (const char* name :
+         {ItemOfValue(kRowItems, choice.bytesPerRow), ItemOfValue(kGroupItems, choice.groupBytes)})
         if (auto* item = dynamic_cast<TMenuItem*>(FindComponent(name)))
             item->SetChecked(true);
     LiftMaximumSize(!choice.Designed());
@@ -86,8 +86,8 @@ void TForm1::ShowLayout(const PageLayout& layout) {
     if (layout == state_.Layout && Grid->ColCount() == layout.GridCols() &&
         Grid->RowCount() == layout.GridRows())
         return;
-    const bool onBytes = state_.Layout.IsByteCell(std::min(Grid->Col(), state_.Layout.BytesPerRow()),
-                                                  Grid->Row());
+    const bool onBytes =
+        state_.Layout.IsByteCell(std::min(Grid->Col(), state_.Layout.BytesPerRow()), Grid->Row());
     const int64_t cursor = CursorOffset();
     const bool drawn = !Grid->Cell(OffsetCol, 1).empty(); // not before the first page is
     WriteBackBeforeMove();

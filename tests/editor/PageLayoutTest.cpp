@@ -141,16 +141,12 @@ TEST_P(EachLayout, ShowsThePageAsAPlainRenderingDoes) {
     EXPECT_EQ(form->Grid->CellSelected(form->Grid->ColCount() - 1, rows), TCellMarks{0b11});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EachLayout,
-                         testing::Values(LayoutCase{"Row19", "Group1", 19, 1},
-                                         LayoutCase{"Row8", "Group1", 8, 1},
-                                         LayoutCase{"Row16", "Group2", 16, 2},
-                                         LayoutCase{"Row19", "Group4", 19, 4},
-                                         LayoutCase{"Row32", "Group4", 32, 4},
-                                         LayoutCase{"Row64", "Group8", 64, 8}),
-                         [](const auto& info) {
-                             return std::string(info.param.rowItem) + info.param.groupItem;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, EachLayout,
+    testing::Values(LayoutCase{"Row19", "Group1", 19, 1}, LayoutCase{"Row8", "Group1", 8, 1},
+                    LayoutCase{"Row16", "Group2", 16, 2}, LayoutCase{"Row19", "Group4", 19, 4},
+                    LayoutCase{"Row32", "Group4", 32, 4}, LayoutCase{"Row64", "Group8", 64, 8}),
+    [](const auto& info) { return std::string(info.param.rowItem) + info.param.groupItem; });
 
 TEST_F(PageLayoutFixture, GroupsOpenAGapAfterEachButTheRowsLast) {
     Choose("Row16");
@@ -223,8 +219,8 @@ TEST_F(PageLayoutFixture, FitToWindowFollowsEveryResize) {
         EXPECT_LE((layout.RowsPerPage() + 1) * 25, form->Grid->CellsHeight()) << size.height();
         EXPECT_GT((layout.RowsPerPage() + 2) * 25, form->Grid->CellsHeight()) << size.height();
         EXPECT_EQ(form->Grid->RowCount(), layout.RowsPerPage() + 1);
-        EXPECT_EQ(GridPage(*form->Grid), XxdPage(RandomBytes(100000, 3), 0, layout.BytesPerRow(),
-                                                 layout.RowsPerPage()));
+        EXPECT_EQ(GridPage(*form->Grid),
+                  XxdPage(RandomBytes(100000, 3), 0, layout.BytesPerRow(), layout.RowsPerPage()));
     }
 }
 
@@ -259,8 +255,7 @@ TEST_F(PageLayoutFixture, TheCaptionSaysWhichLayoutIsInUse) {
     Choose("FitToWindow1");
     const PageLayout& layout = Layout();
     EXPECT_EQ(form->Caption(), "Orlimo - fit to window, " + std::to_string(layout.BytesPerRow()) +
-                                   " x " + std::to_string(layout.RowsPerPage()) +
-                                   ", groups of 4");
+                                   " x " + std::to_string(layout.RowsPerPage()) + ", groups of 4");
     Choose("Row19");
     Choose("Group1");
     EXPECT_EQ(form->Caption(), "Orlimo");
