@@ -16,6 +16,7 @@
 #include "platform/Splitter.h"
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
+#include "platform/TextEncoding.h"
 #include "platform/TrackBar.h"
 
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
@@ -98,6 +99,7 @@ THandlerTable TForm1::Handlers() {
         {"BytesPerRowClick", notify(&TForm1::BytesPerRowClick)},
         {"GroupBytesClick", notify(&TForm1::GroupBytesClick)},
         {"GridResize", notify(&TForm1::GridResize)},
+        {"TextEncodingClick", notify(&TForm1::TextEncodingClick)},
     };
 }
 
@@ -172,6 +174,7 @@ void TForm1::FormCreate(TObject*) {
     Grid->SetColWidth(0, 130);
     LayGrid();
     RestoreLayout();
+    RestoreEncoding();
     ShowInsertMode();
     st1->SetOnCancelProgress([this] {
         if (work_.load)
