@@ -17,6 +17,7 @@
 #include "platform/Splitter.h"
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
+#include "platform/TextEncoding.h"
 #include "platform/TrackBar.h"
 
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
@@ -101,6 +102,7 @@ THandlerTable TForm1::Handlers() {
         {"BytesPerRowClick", notify(&TForm1::BytesPerRowClick)},
         {"GroupBytesClick", notify(&TForm1::GroupBytesClick)},
         {"GridResize", notify(&TForm1::GridResize)},
+        {"TextEncodingClick", notify(&TForm1::TextEncodingClick)},
     };
 }
 
@@ -176,6 +178,7 @@ void TForm1::FormCreate(TObject*) {
     Grid->SetColWidth(0, 130);
     LayGrid();
     RestoreLayout();
+    RestoreEncoding();
     ShowInsertMode();
     AttachRecentFiles(*OpenRecent1, [this](const TFilePath& path) { OpenRecentFile(path); });
     st1->SetOnCancelProgress([this] {

@@ -25,6 +25,7 @@
 class TAppInfo;
 class TBackgroundJob;
 class TRandomAccessFile;
+class TTextEncoding;
 struct EditedFile;
 struct DocumentChange;
 struct FoundJournal;
@@ -243,6 +244,8 @@ public:
     void GroupBytesClick(TObject* Sender);
     void GridResize(TObject* Sender);
     const LayoutChoice& ChosenLayout() const { return layoutChoice_; }
+    // The String column's encoding, beyond the design, kept between runs.
+    void TextEncodingClick(TObject* Sender);
 
 private:
     enum class Outcome { Done, Failed, Writing };
@@ -254,6 +257,12 @@ private:
     void ShowLayout(const PageLayout& layout);
     void LayGrid();
     LayoutChoice layoutChoice_;
+    // The String column's encoding (editor/EncodingCommands.cpp); none for the designed one.
+    void RestoreEncoding();
+    bool ShowEncoding(const std::string& caption);
+    void ShowEncodedText(std::span<const uint8_t> bytes);
+    std::unique_ptr<TTextEncoding> encoding_;
+    std::string encodingCaption_;
 
     THandlerTable Handlers();
     void BindComponents() override;

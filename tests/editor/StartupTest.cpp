@@ -103,7 +103,7 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
               "Delete|-|Search|"
               "Find Bytes...|Find Next|Find Previous|-|"
               "Go to Offset...|"
-              "View:|Hex|Dec|Char|-|Bytes per Row|Group Bytes|-|Inspector|"
+              "View:|Hex|Dec|Char|-|Bytes per Row|Group Bytes|Text Encoding|-|Inspector|"
               "Help:|Help Orlimo|-|About");
 }
 
