@@ -3,6 +3,7 @@
 // stretch the event loop goes without running during each, all in the same run.
 #include "BenchFiles.h"
 #include "EventLoopGap.h"
+#include "GoalLabel.h"
 #include "SilentHost.h"
 
 #include "document/MemorySource.h"
@@ -112,7 +113,7 @@ void BM_SaveHugeImageBehindTheWindow(benchmark::State& state) {
     state.counters["save_to_write"] = save / write;
     state.counters["write_ms"] = 1000 * write / static_cast<double>(state.iterations());
     state.counters["longest_gap_ms"] = gap;
-    state.SetLabel("goal: ratio <= 1.1, gap < 50 ms");
+    state.SetLabel(GoalLabel("save <= 1.1x the write", save / write, 1.1, "gap < 50 ms"));
 }
 BENCHMARK(BM_SaveHugeImageBehindTheWindow)->Unit(benchmark::kMillisecond)->Iterations(6);
 

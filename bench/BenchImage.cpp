@@ -32,6 +32,7 @@ double TimedWriteBack(TForm1& form, int n) {
     editor.EditCol = col;
     editor.EditRow = row;
     editor.EditPending = true;
+    editor.EditTyped = true;
     const auto started = std::chrono::steady_clock::now();
     form.ScriuInStream();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

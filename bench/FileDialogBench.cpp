@@ -4,12 +4,19 @@
 // from the later ones, with the processor time spent in the longest stretch, and against the
 // longest stretch of the same window left idle as long, in the same run. The program starts in
 // the large folder, so the first dialog shows it. Once on the local file system, and once on
-// one whose every call takes a fifth of a second to answer.
+// one whose every call takes a fifth of a second to answer. Then the desktop's dialog through its
+// portal (here a stand-in on a bus of the bench's own, answering with the typed path once the
+// time the typing takes has passed): the longest stretch from the request until its answer,
+// the window shown, against the same window left idle.
 #include "EventLoopGap.h"
 
 #include "editor/Form1.h"
+#include "platform/qt/DesktopFileChooser.h"
 #include "platform/qt/FileChooser.h"
 #include "platform/qt/FolderLister.h"
+#include "platform/qt/QtModalHost.h"
+#include "tests/support/FakePortal.h"
+#include "tests/support/PrivateSessionBus.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +24,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 
@@ -165,6 +173,7 @@ private:
 };
 
 void OpenDialogInALargeFolder(benchmark::State& state, bool slow) {
+    setenv("ORLIMO_FILE_DIALOG", "own", 1);
     const LargeFolder& folder = Folder();
     if (slow)
         UseFolderSource(std::make_shared<SlowFolders>());
@@ -222,5 +231,57 @@ void BM_OpenDialogOnASlowFileSystem(benchmark::State& state) {
     OpenDialogInALargeFolder(state, true);
 }
 BENCHMARK(BM_OpenDialogOnASlowFileSystem)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OpenDesktopDialogInALargeFolder(benchmark::State& state) {
+    const LargeFolder& folder = Folder();
+    if (PrivateSessionBus().empty()) {
+        state.SkipWithError("no dbus-daemon for a bus of the bench's own");
+        return;
+    }
+    setenv("ORLIMO_FILE_DIALOG", "desktop", 1);
+    ForgetDesktopChooser();
+    const QString startedIn = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(folder.path));
+    const QByteArray uri = QUrl::fromLocalFile(QString::fromStdString(folder.typed)).toEncoded();
+    FakePortal portal(Answer::File, uri, kTypedLength * kKeyIntervalMs + kSettleMs);
+    double firstOpen = 0, open = 0, shownMs = 0;
+    Idle idle;
+    bool ok = portal.Register();
+    {
+        TForm1 editor(nullptr);
+        editor.Show();
+        IdleGap(kStartIdleMs);
+        bool first = true;
+        for (auto _ : state) {
+            QElapsedTimer clock;
+            EventLoopGap loop;
+            bool done = false;
+            QTimer::singleShot(0, [&] {
+                clock.start();
+                const auto chosen = QtModalHost().ChooseOpenFile(TFilePath());
+                ok = ok && chosen && chosen->Native() == folder.typed;
+                done = true;
+            });
+            loop.RunUntil([&] { return done; });
+            (first ? firstOpen : open) = std::max(first ? firstOpen : open, loop.TakeLongest());
+            first = false;
+            shownMs += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            const Idle after = IdleGap(kTypedLength * kKeyIntervalMs + kSettleMs);
+            idle = {std::max(idle.gap, after.gap), std::max(idle.work, after.work)};
+        }
+    }
+    QDir::setCurrent(startedIn);
+    setenv("ORLIMO_FILE_DIALOG", "own", 1);
+    ok = ok && portal.calls == static_cast<int>(state.iterations());
+    if (!ok)
+        state.SkipWithError("the stand-in portal was not asked, or its answer was lost");
+    state.counters["first_open_gap_ms"] = firstOpen;
+    state.counters["open_gap_ms"] = open;
+    state.counters["idle_gap_ms"] = idle.gap;
+    state.counters["open_to_idle"] = std::max(firstOpen, open) / idle.gap;
+    state.counters["open_to_answer_ms"] = shownMs / static_cast<double>(state.iterations());
+    state.SetLabel("goal: every gap < 50 ms");
+}
+BENCHMARK(BM_OpenDesktopDialogInALargeFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

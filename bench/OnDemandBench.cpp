@@ -6,6 +6,7 @@
 // ORLIMO_BENCH_DIVIDE=N divides every size by N for a quick run.
 #include "BenchFiles.h"
 #include "EventLoopGap.h"
+#include "GoalLabel.h"
 #include "SilentHost.h"
 
 #include "editor/Form1.h"
@@ -219,13 +220,14 @@ void SearchAgainstRead(benchmark::State& state, const std::string& path, int64_t
     state.counters["read_s"] = readSeconds / static_cast<double>(state.iterations());
     state.counters["search_s"] = searchSeconds / static_cast<double>(state.iterations());
     state.counters["search_to_read_ratio"] = searchSeconds / readSeconds;
+    state.SetLabel(GoalLabel("search <= 1.2x a read of the file", searchSeconds / readSeconds, 1.2,
+                             cold ? "written, read from the disk" : "sparse, from the page cache"));
 }
 
 // From the page cache: the processor, not the disk, is the limit, for the search and the read.
 void BM_SearchMissOnDemand16GiB(benchmark::State& state) {
     const SparseFile file(Divided(int64_t{16} << 30));
     SearchAgainstRead(state, file.path, file.size, false);
-    state.SetLabel("goal: ratio <= 1.2; sparse, from the page cache");
 }
 BENCHMARK(BM_SearchMissOnDemand16GiB)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -233,7 +235,6 @@ BENCHMARK(BM_SearchMissOnDemand16GiB)->Unit(benchmark::kMillisecond)->Iterations
 void BM_SearchMissOnDemandFromDisk16GiB(benchmark::State& state) {
     const WrittenFile file(Divided(int64_t{16} << 30));
     SearchAgainstRead(state, file.path, file.size, true);
-    state.SetLabel("goal: ratio <= 1.2; written, read from the disk");
 }
 BENCHMARK(BM_SearchMissOnDemandFromDisk16GiB)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -3,6 +3,8 @@
 // file after an insert near its start, written anew (against cp of the same file, with and
 // without a sync of the copy). ORLIMO_BENCH_SAVE_SCALE (a fraction, 1 by default) scales both
 // files for a quick run.
+#include "GoalLabel.h"
+
 #include "document/FileBlockSource.h"
 #include "document/PieceTable.h"
 #include "editor/DocumentSave.h"
@@ -165,7 +167,7 @@ void BM_SaveAfterAnInsertVsCp(benchmark::State& state) {
     state.counters["cp_fsync_ms"] = 1000 * cpSyncSeconds / saves;
     state.counters["save_to_cp_ratio"] = saveSeconds / cpSeconds;
     state.counters["save_to_cp_fsync_ratio"] = saveSeconds / cpSyncSeconds;
-    state.SetLabel("goal: save <= 1.1x cp");
+    state.SetLabel(GoalLabel("save <= 1.1x cp", saveSeconds / cpSeconds, 1.1));
 }
 BENCHMARK(BM_SaveAfterAnInsertVsCp)->Unit(benchmark::kMillisecond)->Iterations(4);
 

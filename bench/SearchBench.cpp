@@ -11,6 +11,7 @@
 
 #include "BenchImage.h"
 #include "EventLoopGap.h"
+#include "GoalLabel.h"
 #include "SilentHost.h"
 
 #include <benchmark/benchmark.h>
@@ -115,8 +116,7 @@ void BM_FindMiss16MiB(benchmark::State& state) {
     state.counters["memmem_ms"] = 1e3 * memmemTime / n;
     state.counters["fixed_ms"] = fixedMs;
     state.counters["vs_memmem"] = findTime / memmemTime;
-    state.SetLabel(std::string("goal: fixed cost < 5 ms, the message answered by the host: ") +
-                   (fixedMs < 5 ? "met" : "MISSED"));
+    state.SetLabel(GoalLabel("fixed cost < 5 ms", fixedMs, 5, "the message answered by the host"));
 }
 BENCHMARK(BM_FindMiss16MiB)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -1,6 +1,7 @@
 // Undo and Redo: one step taken back with its page moved and redrawn, against the drawing alone;
 // and a million single-byte edits undone and redone, with the memory their history takes.
 #include "BenchFiles.h"
+#include "GoalLabel.h"
 
 #include "document/MemorySource.h"
 #include "document/PieceTable.h"
@@ -55,6 +56,7 @@ void BM_UndoOneStep(benchmark::State& state) {
             editor.EditCol = editor.EditRow = 1;
             form.Grid->SetCell(1, 1, "42");
             editor.EditPending = true;
+            editor.EditTyped = true;
             form.ScriuInStream();
         }
         form.tr1->SetPosition((page + 500000) % 1000000);
@@ -132,10 +134,8 @@ void BM_MillionEdits(benchmark::State& state) {
         state.counters["resident_bytes_per_step"] = static_cast<double>(after - before) / kEdits;
         const double ratio = Seconds(t2, t3) / plainSeconds;
         const double most = state.range(0) == 0 ? kSpreadEditGoal : kPageEditGoal;
-        char label[120];
-        std::snprintf(label, sizeof label, "goal: edit <= %.0fx a plain store: %.1fx, %s", most,
-                      ratio, ratio <= most ? "met" : "MISSED");
-        state.SetLabel(label);
+        state.SetLabel(GoalLabel(
+            "edit <= " + std::to_string(static_cast<int>(most)) + "x a plain store", ratio, most));
     }
 }
 BENCHMARK(BM_MillionEdits)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -19,12 +19,13 @@ constexpr int kInnerMin = kInnerMax / 2;
 constexpr int64_t kCopyBlock = int64_t{2} << 20;
 constexpr uint8_t kJoins = 1; // the step belongs to the group of the one before it
 
-void PutVarint(std::vector<uint8_t>& out, uint64_t value) {
+// Writes value at out, 1 to 10 bytes, and moves out past them.
+void PutVarint(uint8_t*& out, uint64_t value) {
     while (value >= 0x80) {
-        out.push_back(static_cast<uint8_t>(value | 0x80));
+        *out++ = static_cast<uint8_t>(value | 0x80);
         value >>= 7;
     }
-    out.push_back(static_cast<uint8_t>(value));
+    *out++ = static_cast<uint8_t>(value);
 }
 
 size_t VarintSize(uint64_t value) {
@@ -46,7 +47,7 @@ uint64_t GetVarint(const uint8_t*& at) {
 
 // Grows a buffer by a quarter rather than double: the store and the history are most of what
 // a long session holds, and the copy a quarter costs is still paid once per byte on average.
-void Reserve(std::vector<uint8_t>& buffer, size_t need) {
+void Reserve(GrowingBytes& buffer, size_t need) {
     if (need > buffer.capacity())
         buffer.reserve(std::max(need, buffer.capacity() + buffer.capacity() / 4 + 4096));
 }
@@ -215,6 +216,9 @@ void PieceTable::Free(Node* node) {
 void PieceTable::EnsureSpares(int64_t inserts) {
     const int64_t leaves = 4 + 2 * inserts / kLeafMax;
     const int64_t inners = (height_ + 2) * (3 + 2 * leaves / kInnerMax);
+    if (static_cast<int64_t>(spareLeaves_.size()) >= leaves &&
+        static_cast<int64_t>(spareInners_.size()) >= inners)
+        return;
     const auto fill = [](auto& spares, int64_t want, auto make) {
         if (static_cast<int64_t>(spares.capacity()) < want)
             spares.reserve(static_cast<size_t>(want));
@@ -573,6 +577,14 @@ PieceTable::Finger& PieceTable::Locate(int64_t offset) {
         f.pieceStart = f.leafStart;
     }
     const Leaf& leaf = *f.leaf;
+    // From the finger's piece, or from the end of the leaf nearer the offset when that is closer.
+    const int64_t leafEnd = f.leafStart + f.leafLength;
+    const int64_t away = offset < f.pieceStart ? f.pieceStart - offset : offset - f.pieceStart;
+    if (std::min(offset - f.leafStart, leafEnd - offset) < away) {
+        const bool fromEnd = leafEnd - offset < offset - f.leafStart;
+        f.index = fromEnd ? leaf.count : 0;
+        f.pieceStart = fromEnd ? leafEnd : f.leafStart;
+    }
     while (offset < f.pieceStart)
         f.pieceStart -= leaf.pieces[--f.index].Length();
     while (f.index < leaf.count && offset >= f.pieceStart + leaf.pieces[f.index].Length())
@@ -789,24 +801,27 @@ DocumentChange PieceTable::Put(ByteRange range, std::span<const uint8_t> bytes,
     const uint64_t where = shared ? adoptedEnd_ : store_.size();
     // Everything that can fail comes first: the record, the room for it and the bytes, and the
     // nodes the tree may need.
-    record_.clear();
+    constexpr size_t kVarintMost = 10;
+    record_.resize(1 + (4 + 2 * count) * kVarintMost);
+    uint8_t* out = record_.data();
     const bool joins = groupDepth_ > 0 && groupHasStep_ && done_ > 0;
-    record_.push_back(joins ? kJoins : 0);
-    PutVarint(record_, static_cast<uint64_t>(range.start));
-    PutVarint(record_, bytes.size());
-    PutVarint(record_, where);
-    PutVarint(record_, count);
+    *out++ = joins ? kJoins : 0;
+    PutVarint(out, static_cast<uint64_t>(range.start));
+    PutVarint(out, bytes.size());
+    PutVarint(out, where);
+    PutVarint(out, count);
     const auto removed = [&](int64_t start, const Piece& piece) {
         const int64_t from = std::max(start, range.start);
         const int64_t to = std::min(start + piece.Length(), range.End());
-        PutVarint(record_, piece.Where() + static_cast<uint64_t>(from - start));
-        PutVarint(record_, static_cast<uint64_t>(to - from));
+        PutVarint(out, piece.Where() + static_cast<uint64_t>(from - start));
+        PutVarint(out, static_cast<uint64_t>(to - from));
         return true;
     };
     if (!inOne)
         Walk(range.start, range.End(), false, removed);
     else if (count > 0)
         removed(firstStart, first);
+    record_.resize(static_cast<size_t>(out - record_.data()));
     Reserve(log_, done_ + record_.size() + VarintSize(record_.size()));
     if (shared)
         blocks_.reserve(blocks_.size() + 1);
@@ -820,7 +835,7 @@ DocumentChange PieceTable::Put(ByteRange range, std::span<const uint8_t> bytes,
         blocks_.push_back({where, shared});
         adoptedEnd_ = where + bytes.size() + 1;
     } else {
-        store_.insert(store_.end(), bytes.begin(), bytes.end());
+        store_.Append(bytes.data(), bytes.size());
     }
     Apply(range.start, range.size, std::span(&added, 1));
     const DocumentChange change{range.start, range.size, static_cast<int64_t>(bytes.size())};
@@ -841,10 +856,10 @@ void PieceTable::AppendRecord() {
     for (; value >= 0x80; value >>= 7)
         length[lengthSize++] = static_cast<uint8_t>(value | 0x80);
     length[lengthSize++] = static_cast<uint8_t>(value);
-    log_.resize(done_);
-    log_.insert(log_.end(), record_.begin(), record_.end());
-    log_.insert(log_.end(), std::reverse_iterator(length + lengthSize),
-                std::reverse_iterator(length));
+    std::reverse(length, length + lengthSize);
+    log_.Truncate(done_);
+    log_.Append(record_.data(), record_.size());
+    log_.Append(length, lengthSize);
     done_ = log_.size();
     groupHasStep_ = groupDepth_ > 0;
     // A long record (a delete of many pieces) leaves no large scratch behind.

@@ -12,6 +12,7 @@
 
 #include "document/ByteSource.h"
 #include "document/Document.h"
+#include "document/GrowingBytes.h"
 
 #include <cstdint>
 #include <limits>
@@ -138,7 +139,7 @@ private:
     std::vector<Inner*> spareInners_;
     std::unique_ptr<Finger> finger_;
 
-    std::vector<uint8_t> store_;
+    GrowingBytes store_;
     // Blocks of bytes the store took over as they were given, each where it starts in the
     // store's offsets: above every offset of store_ and one apart, so that no piece runs on from
     // one block into another.
@@ -149,7 +150,7 @@ private:
     };
     std::vector<Adopted> blocks_;
     uint64_t adoptedEnd_ = kAdoptedFrom;
-    std::vector<uint8_t> log_;    // the steps' records, each followed by its length backwards
+    GrowingBytes log_;            // the steps' records, each followed by its length backwards
     std::vector<uint8_t> record_; // the record of the step being made
     size_t done_ = 0;             // where the steps done end in log_
     int groupDepth_ = 0;

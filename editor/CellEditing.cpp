@@ -13,11 +13,13 @@
 #include <memory>
 #include <new>
 
+// What the editor is loaded with is the cell as drawn (or as pasted, which Paste then says).
 void TForm1::GridGetEditText(TObject*, int ACol, int ARow, std::string&) {
     if (state_.Layout.IsByteCell(ACol, ARow))
         state_.EditPending = true;
     state_.EditCol = ACol;
     state_.EditRow = ARow;
+    state_.EditTyped = false;
 }
 
 void TForm1::GridSelectCell(TObject*, int ACol, int ARow, bool&) {
@@ -27,18 +29,40 @@ void TForm1::GridSelectCell(TObject*, int ACol, int ARow, bool&) {
 }
 
 void TForm1::GridExit(TObject*) {
-    LeaveCell();
+    LeaveClosingCell();
 }
 
-// An error in the write-back leaves the edit pending, and the grid on its cell.
+// An error in the write-back leaves the edit pending, and the grid on its cell. A refused value
+// does not stay in view once the editor closes: the cell shows the document's byte again.
 void TForm1::LeaveCell() {
-    if (state_.EditPending)
-        ScriuInStream();
+    if (state_.EditPending && !WriteBack())
+        Redraw();
     state_.EditPending = false;
+}
+
+// The cell's editor closes after this, so a text that cannot be written is dropped with its error:
+// the cell shows the document's byte, and no later move repeats the error.
+void TForm1::LeaveClosingCell() {
+    try {
+        LeaveCell();
+    } catch (...) {
+        Redraw();
+        state_.EditPending = false;
+        throw;
+    }
+}
+
+void TForm1::Redraw() {
+    state_.FileImage().SetPosition(state_.PageStart);
+    CitescDinStream();
 }
 
 void TForm1::ScriuInStream() {
     (void)WriteBack();
+}
+
+bool TForm1::CellTyped() const {
+    return state_.EditTyped || Grid->CellEdited();
 }
 
 CellValue TForm1::PendingValue(int64_t offset) {
@@ -47,7 +71,11 @@ CellValue TForm1::PendingValue(int64_t offset) {
                          [this](const std::string& hex) { return About->ConvertBase(hex, 1); });
 }
 
+// An editor left with the text it was loaded with writes nothing, in either mode: in insert mode
+// only what the user typed goes in.
 bool TForm1::WriteBack() {
+    if (!CellTyped())
+        return true;
     const int64_t offset =
         state_.Layout.CellOffset(state_.PageStart, state_.EditCol, state_.EditRow);
     const CellValue value = PendingValue(offset);
@@ -116,7 +144,7 @@ void TForm1::StoreByte(int64_t offset, uint8_t byte) {
 }
 
 bool TForm1::PendingEditWouldChange() {
-    if (!state_.EditPending)
+    if (!state_.EditPending || !CellTyped())
         return false;
     const int64_t offset =
         state_.Layout.CellOffset(state_.PageStart, state_.EditCol, state_.EditRow);
@@ -124,7 +152,7 @@ bool TForm1::PendingEditWouldChange() {
         const CellValue value = PendingValue(offset);
         if (value.kind != CellValue::Kind::Byte)
             return value.kind == CellValue::Kind::OutOfRange; // typed, but not yet accepted
-        return offset >= state_.FileImage().Size() ||
+        return InsertMode() || offset >= state_.FileImage().Size() ||
                state_.FileImage().ByteAt(offset) != value.byte;
     } catch (const EConvertError&) {
         return true;

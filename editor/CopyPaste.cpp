@@ -10,11 +10,13 @@
 #include "platform/BackgroundLimits.h"
 #include "platform/Clipboard.h"
 #include "platform/Exceptions.h"
+#include "platform/Keys.h"
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 void TForm1::CopyAsHex1Click(TObject*) {
     CopyAs(CopyFormat::Hex);
@@ -37,24 +39,37 @@ void TForm1::CopyAsRaw1Click(TObject*) {
 }
 
 namespace {
-std::string Formatted(const Document& document, ByteRange range, CopyFormat format) {
+// What goes onto the clipboard: the bytes in their form, and their raw form beside it when asked.
+struct Copied {
+    std::optional<TClipboardText> text;
+    std::string raw;
+};
+
+Copied MakeCopy(const Document& document, ByteRange range, CopyFormat format, bool bytesBeside) {
     std::vector<uint8_t> bytes(static_cast<size_t>(range.size));
     (void)document.Read(range.start, bytes);
-    return FormatBytes(bytes, format);
+    Copied copied;
+    if (format == CopyFormat::Raw || bytesBeside)
+        copied.raw = FormatBytes(bytes, CopyFormat::Raw);
+    if (format != CopyFormat::Raw)
+        copied.text.emplace(FormatBytes(bytes, format));
+    return copied;
 }
 
-void Offer(std::string copied, CopyFormat format) {
-    if (format == CopyFormat::Raw)
-        SetClipboardBytes(copied);
+void Offer(const Copied& copied) {
+    if (!copied.text)
+        SetClipboardBytes(copied.raw);
+    else if (copied.raw.empty())
+        SetClipboardText(*copied.text);
     else
-        SetClipboardText(copied);
+        SetClipboardTextAndBytes(*copied.text, copied.raw);
 }
 } // namespace
 
 // The selection, or with none the byte under the cursor; past the end there is nothing to copy.
 // A large one is formatted behind the window.
-void TForm1::CopyAs(CopyFormat format) {
-    if (Waits([this, format] { CopyAs(format); }))
+void TForm1::CopyAs(CopyFormat format, bool bytesBeside) {
+    if (Waits([this, format, bytesBeside] { CopyAs(format, bytesBeside); }))
         return;
     ByteRange range = selection_.Range();
     if (range.Empty())
@@ -65,32 +80,38 @@ void TForm1::CopyAs(CopyFormat format) {
     }
     const std::shared_ptr<Document> document = state_.FileImage().Shared();
     if (range.size <= BackgroundLimits().copyInOneGo) {
-        Offer(Formatted(*document, range, format), format);
+        Offer(MakeCopy(*document, range, format, bytesBeside));
         return;
     }
-    auto text = std::make_shared<std::optional<TClipboardText>>();
-    auto raw = std::make_shared<std::string>();
+    auto copied = std::make_shared<std::optional<Copied>>();
     ShowProgress("Copying %p%", 0, 1);
     work_.copy = std::make_unique<TBackgroundJob>(
-        [document, range, format, text, raw](TBackgroundJob::TWorker&) {
-            std::string copied = Formatted(*document, range, format);
-            if (format == CopyFormat::Raw)
-                *raw = std::move(copied);
-            else
-                text->emplace(copied);
+        [document, range, format, bytesBeside, copied](TBackgroundJob::TWorker&) {
+            copied->emplace(MakeCopy(*document, range, format, bytesBeside));
         },
         [](int64_t) {},
-        [this, text, raw](const std::exception_ptr& error) {
+        [this, copied](const std::exception_ptr& error) {
             work_.copy.reset();
             HideProgress();
-            if (*text)
-                SetClipboardText(**text);
-            else if (!error)
-                SetClipboardBytes(*raw);
+            if (*copied && !error)
+                Offer(**copied);
             RunWaiting();
             if (error)
                 std::rethrow_exception(error);
         });
+}
+
+// Ctrl+C and Ctrl+V in the grid, keys the designed Copy and Paste leave unused: the desktop's
+// clipboard, as Copy As Hex (the raw bytes offered beside) and Paste Bytes. An open cell editor
+// keeps them for its text.
+bool TForm1::ClipboardKeyDown(uint16_t key, TShiftState shift) {
+    if (shift != ssCtrl || Grid->EditorOpen() || (key != 'C' && key != 'V'))
+        return false;
+    if (key == 'C')
+        CopyAs(CopyFormat::Hex, true);
+    else
+        PasteBytes1Click(nullptr);
+    return true;
 }
 
 // Bytes on the clipboard go in as they are, a text of hex pairs as the bytes it spells, any other
@@ -107,27 +128,44 @@ void TForm1::PasteBytes1Click(TObject*) {
         return;
     }
     if (!content.text || content.text->Size() <= BackgroundLimits().copyInOneGo) {
-        PasteBytes(std::make_shared<const Bytes>(content.text ? PastedBytes(content.text->Ansi())
-                                                              : Bytes()));
+        PasteText(content.text ? ReadPastedText(content.text->Ansi()) : PastedText{});
         return;
     }
-    auto bytes = std::make_shared<std::shared_ptr<const Bytes>>();
+    auto read = std::make_shared<std::optional<PastedText>>();
     ShowProgress("Reading the clipboard %p%", 0, 1);
     work_.copy = std::make_unique<TBackgroundJob>(
-        [text = *content.text, bytes](TBackgroundJob::TWorker&) {
-            *bytes = std::make_shared<const Bytes>(PastedBytes(text.Ansi()));
+        [text = *content.text, read](TBackgroundJob::TWorker&) {
+            read->emplace(ReadPastedText(text.Ansi()));
         },
         [](int64_t) {},
-        [this, bytes](const std::exception_ptr& error) {
+        [this, read](const std::exception_ptr& error) {
             work_.copy.reset();
             HideProgress();
-            if (!error)
-                PasteBytes(*bytes);
-            ReleaseUntaken(*bytes);
+            std::exception_ptr failed = error;
+            if (!failed && *read) {
+                try {
+                    PasteText(std::move(**read));
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            }
             RunWaiting();
-            if (error)
-                std::rethrow_exception(error);
+            if (failed)
+                std::rethrow_exception(failed);
         });
+}
+
+// A text meant as hex pairs that has a typo is not pasted as its characters unasked.
+void TForm1::PasteText(PastedText pasted) {
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(pasted.bytes));
+    if (!pasted.typo ||
+        ModalHost().AskYesNo(Application->Title(),
+                             "'" + pasted.typo->pair + "' at " + std::to_string(pasted.typo->at) +
+                                 " is not a hex byte. Paste the " + std::to_string(bytes->size()) +
+                                 " characters as text instead?",
+                             TModalResult::mrNo) == TModalResult::mrYes)
+        PasteBytes(bytes);
+    ReleaseUntaken(bytes);
 }
 
 // In insert mode the bytes go in at the cursor, or in place of the selection whatever its
@@ -194,14 +232,18 @@ void TForm1::Copy1Click(TObject*) {
 
 // Into an open editor the text goes as typed; onto a byte cell without one it is written back at
 // once, as leaving the cell would write it, so that the cell never shows a byte the image lacks.
+// With nothing copied nothing changes; a text that is no byte writes nothing and stays nowhere.
 void TForm1::Paste1Click(TObject*) {
+    if (state_.CellClipboard.empty())
+        return;
     const int col = Grid->Col();
     const int row = Grid->Row();
     Grid->SetCell(col, row, state_.CellClipboard);
+    state_.EditTyped = true;
     if (Grid->EditorOpen() || !state_.Layout.IsByteCell(col, row))
         return;
     state_.EditCol = col;
     state_.EditRow = row;
     state_.EditPending = true;
-    LeaveCell();
+    LeaveClosingCell();
 }

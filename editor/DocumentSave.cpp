@@ -3,6 +3,8 @@
 #include "document/Document.h"
 #include "document/FileBlockSource.h"
 #include "platform/Exceptions.h"
+#include "recovery/RecoveryJournal.h"
+#include "recovery/SavedFile.h"
 
 #include <memory>
 
@@ -33,6 +35,25 @@ private:
     std::shared_ptr<const FileBlockSource> file_;
 };
 
+// The file that will hold the document's bytes, with a fingerprint of them read from the
+// document, over every stretch written in place when the save writes only those.
+SavedFile SavedAs(const Document& document, const TFilePath& path, const FileIdentity& file,
+                  const std::optional<std::vector<TSaveRange>>& changed) {
+    std::vector<ByteWindow> stretches;
+    if (changed)
+        for (const TSaveRange& range : *changed)
+            stretches.push_back({range.at, range.length});
+    SavedFile saved{path.Native(), file.device, file.inode,
+                    file.size,     0,           FingerprintWindows(file.size, stretches)};
+    const std::optional<uint64_t> fingerprint =
+        Fingerprint(saved.windows, [&document](int64_t at, std::span<uint8_t> into) {
+            return document.Read(at, into) == into.size();
+        });
+    if (!fingerprint)
+        throw EWriteError();
+    saved.fingerprint = *fingerprint;
+    return saved;
+}
 } // namespace
 
 // A document that is still one run of bytes in memory (a file as loaded) is handed over in place;
@@ -40,7 +61,7 @@ private:
 // to file where they come from a file.
 std::string SaveDocument(const Document& document, const TFilePath& path,
                          const TSaveProgress& progress, const FileIdentity& opened,
-                         FileIdentity* saved) {
+                         FileIdentity* saved, RecoveryJournal* journal) {
     TSaveSource contents;
     contents.count = document.Size();
     // A visit gives bytes read from a file in a buffer of its own, gone when it ends: only bytes
@@ -92,6 +113,10 @@ std::string SaveDocument(const Document& document, const TFilePath& path,
         if (saved)
             *saved = now;
     };
+    if (journal && !journal->Failed())
+        contents.committing = [&](const FileIdentity& now) {
+            journal->RecordSaved(SavedAs(document, path, now, contents.changed));
+        };
     const TOwnWrite own(file);
     return SaveFileSafely(path, contents, progress);
 }

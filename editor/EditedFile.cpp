@@ -5,8 +5,12 @@
 #include "document/PieceTable.h"
 #include "platform/FileWatch.h"
 #include "platform/ReleaseBehind.h"
+#include "platform/UiThread.h"
 #include "recovery/JournalFolder.h"
 #include "recovery/RecoveryJournal.h"
+
+#include <chrono>
+#include <utility>
 
 namespace {
 int64_t NextSerial() {
@@ -52,8 +56,7 @@ bool EditedFile::StartJournal() {
         return !journal->Failed();
     const auto refuse = [this](const std::string& problem) {
         journalRefused_ = true;
-        if (onJournalProblem)
-            onJournalProblem(problem);
+        TellProblem(problem);
         return false;
     };
     const std::string folder = JournalFolder();
@@ -65,17 +68,74 @@ bool EditedFile::StartJournal() {
                                       ? FileIdentity{}
                                       : IdentityOf(FileName.Native()).value_or(FileIdentity{});
     try {
-        journal = std::make_unique<RecoveryJournal>(
+        journal = std::make_shared<RecoveryJournal>(
             NewJournalPath(folder), HeaderForThisProcess(FileName.Native(), identity));
     } catch (const JournalError& error) {
         return refuse(error.what());
     }
+    journalBase_ = identity.size;
+    journal->SetOnFailure([self = std::weak_ptr<EditedFile*>(self_), failed = journal.get()] {
+        RunOnUiThread([self, failed] {
+            if (const std::shared_ptr<EditedFile*> file = self.lock())
+                (*file)->JournalFailed(failed);
+        });
+    });
+    if (!resuming_ && std::exchange(problemTold_, false) && onJournalKeptAgain)
+        onJournalKeptAgain();
     return true;
+}
+
+// A journal that missed a change cannot go on; a new one can, beginning with the whole document
+// as it now is, made as a replace of the file's bytes that is no step to take back (an undo
+// made as a replace), so that the steps taken back later are made as the replaces they are too.
+// It is tried now and then, outside a group, for a document small enough to be written again.
+bool EditedFile::Resume() {
+    constexpr int64_t kMostResumed = int64_t{16} << 20;
+    const auto now = std::chrono::steady_clock::now();
+    if (groupDepth_ != 0 || FileImage.Doc().Size() > kMostResumed ||
+        now - lastResume_ < std::chrono::seconds(1))
+        return false;
+    lastResume_ = now;
+    std::shared_ptr<RecoveryJournal> failed = std::move(journal);
+    journalRefused_ = false;
+    resuming_ = true;
+    const bool started = StartJournal();
+    resuming_ = false;
+    if (started) {
+        const Document& document = FileImage.Doc();
+        journal->Record(document, {0, journalBase_, document.Size()}, ChangeKind::Undo);
+        if (!journal->Failed()) {
+            if (failed)
+                failed->Remove();
+            if (std::exchange(problemTold_, false) && onJournalKeptAgain)
+                onJournalKeptAgain();
+            return true;
+        }
+        journal->Remove();
+    }
+    journal = std::move(failed);
+    journalRefused_ = true;
+    return false;
+}
+
+void EditedFile::JournalFailed(const RecoveryJournal* failed) {
+    if (journal.get() == failed && !journalRefused_)
+        StopJournal();
+}
+
+void EditedFile::TellProblem(const std::string& problem) {
+    if (std::exchange(problemTold_, true))
+        return;
+    if (onJournalProblem)
+        onJournalProblem(problem);
 }
 
 // The change is made whatever becomes of its record: a journal that misses a step stops, keeping
 // the steps before it, and says so.
 void EditedFile::Journal(const DocumentChange& change, ChangeKind kind) {
+    // A journal begun again holds this change already.
+    if (journalRefused_ && problemTold_ && Resume())
+        return;
     if (!StartJournal())
         return;
     try {
@@ -89,6 +149,7 @@ void EditedFile::Journal(const DocumentChange& change, ChangeKind kind) {
 }
 
 void EditedFile::JournalGroup(GroupEdge edge) {
+    groupDepth_ += edge == GroupEdge::Begin ? 1 : -1;
     if (!StartJournal())
         return;
     try {
@@ -100,8 +161,8 @@ void EditedFile::JournalGroup(GroupEdge edge) {
 
 void EditedFile::StopJournal() {
     journalRefused_ = true;
-    if (onJournalProblem)
-        onJournalProblem("writing " + journal->Path() + " failed");
+    const std::string problem = journal->Problem();
+    TellProblem(problem.empty() ? "writing " + journal->Path() + " failed" : problem);
 }
 
 void EditedFile::DropJournal() {

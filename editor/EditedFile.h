@@ -9,6 +9,7 @@
 #include "platform/FilePath.h"
 #include "recovery/JournalFormat.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,11 +61,16 @@ struct EditedFile {
 
     // The recovery journal of the changes made since the file was opened or saved: started at
     // its first change (of a document of no file too), never for one left unchanged.
-    std::unique_ptr<RecoveryJournal> journal;
+    // Shared with a save behind the window, which records in it that the changes are saved.
+    std::shared_ptr<RecoveryJournal> journal;
     // The file as it stood when it was read or written, which the journal names.
     std::optional<FileIdentity> diskIdentity;
-    // Told once, when the changes to this file cannot be kept for recovery.
+    // Told once, when the changes to this file cannot be kept for recovery, at once, on the UI
+    // thread; and once more when they are kept again.
     std::function<void(const std::string& problem)> onJournalProblem;
+    std::function<void()> onJournalKeptAgain;
+    // Whether a problem was told and the changes have not been kept since.
+    bool JournalNotKept() const { return problemTold_; }
     // The changes need no recovery any more (saved, or dropped by the user's choice): the
     // journal goes, and the next change begins a new one.
     void DropJournal();
@@ -83,7 +89,19 @@ private:
     void JournalGroup(GroupEdge edge);
     bool StartJournal();
     void StopJournal();
+    void TellProblem(const std::string& problem);
+    // A failure the journal's worker met, heard on the UI thread.
+    void JournalFailed(const RecoveryJournal* failed);
+    bool Resume();
     bool journalRefused_ = false;
+    bool problemTold_ = false;
+    bool resuming_ = false;
+    // The size of the file the journal names, which a journal begun again replaces whole.
+    int64_t journalBase_ = 0;
+    int groupDepth_ = 0; // the document's groups open, told as their edges
+    std::chrono::steady_clock::time_point lastResume_{};
+    // Gone with the file, so that a failure heard after it goes reaches nothing.
+    std::shared_ptr<EditedFile*> self_ = std::make_shared<EditedFile*>(this);
 };
 
 // Lets file go without stalling the window: a large image is freed behind it.

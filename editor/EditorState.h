@@ -21,6 +21,9 @@ struct EditorState {
     bool EditPending = false;
     int32_t EditCol = 0;
     int32_t EditRow = 0;
+    // The pending cell's text was pasted by Edit > Paste since its editor was loaded, and counts
+    // as typed: only what the user put there is written back.
+    bool EditTyped = false;
     std::string CellClipboard;
 
     // The whole current file; between two user actions its position equals PageStart.

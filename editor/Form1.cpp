@@ -12,10 +12,12 @@
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/Panel.h"
+#include "platform/RecentFilesMenu.h"
 #include "platform/SpinEdit.h"
 #include "platform/Splitter.h"
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
+#include "platform/TextEncoding.h"
 #include "platform/TrackBar.h"
 
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
@@ -23,6 +25,8 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     WatchFile(*state_.File);
     RegisterAppInfoClass();
     LoadDescription(":/forms/Form1.json", Handlers());
+    // Delete is the grid's key: on a button or in the spin edit it stays theirs.
+    Delete1->KeepKeysTo(*Grid);
     Grid->SetCellNamer([this](int col, int row) {
         return AccessibleCellName(state_.Layout, col, row, state_.PageStart, DisplayMode());
     });
@@ -98,6 +102,7 @@ THandlerTable TForm1::Handlers() {
         {"BytesPerRowClick", notify(&TForm1::BytesPerRowClick)},
         {"GroupBytesClick", notify(&TForm1::GroupBytesClick)},
         {"GridResize", notify(&TForm1::GridResize)},
+        {"TextEncodingClick", notify(&TForm1::TextEncodingClick)},
     };
 }
 
@@ -108,6 +113,7 @@ void TForm1::BindComponents() {
     BindField(Edit1, "Edit1");
     BindField(View1, "View1");
     BindField(Open1, "Open1");
+    BindField(OpenRecent1, "OpenRecent1");
     BindField(Sve1, "Sve1");
     BindField(N1, "N1");
     BindField(Exit1, "Exit1");
@@ -172,7 +178,9 @@ void TForm1::FormCreate(TObject*) {
     Grid->SetColWidth(0, 130);
     LayGrid();
     RestoreLayout();
+    RestoreEncoding();
     ShowInsertMode();
+    AttachRecentFiles(*OpenRecent1, [this](const TFilePath& path) { OpenRecentFile(path); });
     st1->SetOnCancelProgress([this] {
         if (work_.load)
             work_.load->Cancel();

@@ -25,12 +25,14 @@
 class TAppInfo;
 class TBackgroundJob;
 class TRandomAccessFile;
+class TTextEncoding;
 struct EditedFile;
 struct DocumentChange;
 struct FoundJournal;
 struct BytePattern;
 struct NeedleSearch;
 struct CellValue;
+struct PastedText;
 struct ChecksumSet;
 class TFileWatch;
 struct FileIdentity;
@@ -58,6 +60,7 @@ public:
     TMenuItem* Edit1;
     TMenuItem* View1;
     TMenuItem* Open1;
+    TMenuItem* OpenRecent1;
     TMenuItem* Sve1;
     TMenuItem* N1;
     TMenuItem* Exit1;
@@ -204,6 +207,9 @@ public:
     // shown as the event loop shows Open's. While work runs behind the window, the open waits for
     // it, and its error is shown then.
     void OpenPath(const TFilePath& path);
+    // File > Open Recent's choice: opened as File > Open opens it; one that cannot be opened any
+    // more says why and offers to drop it from the list.
+    void OpenRecentFile(const TFilePath& path);
     // Whether the image is being read, written or searched behind the window; the commands that
     // need it whole and unchanging wait until it is done.
     bool Busy() const { return work_.Busy(); }
@@ -238,6 +244,8 @@ public:
     void GroupBytesClick(TObject* Sender);
     void GridResize(TObject* Sender);
     const LayoutChoice& ChosenLayout() const { return layoutChoice_; }
+    // The String column's encoding, beyond the design, kept between runs.
+    void TextEncodingClick(TObject* Sender);
 
 private:
     enum class Outcome { Done, Failed, Writing };
@@ -249,11 +257,22 @@ private:
     void ShowLayout(const PageLayout& layout);
     void LayGrid();
     LayoutChoice layoutChoice_;
+    // The String column's encoding (editor/EncodingCommands.cpp); none for the designed one.
+    void RestoreEncoding();
+    bool ShowEncoding(const std::string& caption);
+    void ShowEncodedText(std::span<const uint8_t> bytes);
+    std::unique_ptr<TTextEncoding> encoding_;
+    std::string encodingCaption_;
 
     THandlerTable Handlers();
     void BindComponents() override;
     void SetGridFontSize(int points);
     void LeaveCell();
+    void LeaveClosingCell();
+    // Draws the page again where it is.
+    void Redraw();
+    // Whether the pending cell holds what the user typed or pasted, not what a drawing put there.
+    bool CellTyped() const;
     // Writes the pending cell back; false when its value was refused ("0..255").
     bool WriteBack();
     void StoreByte(int64_t offset, uint8_t byte);
@@ -361,7 +380,6 @@ private:
     void KeepDialogsClear(ByteRange hit);
     void AnnounceSelection();
     // Inserting and deleting.
-    bool EditKeyDown(uint16_t key, TShiftState shift);
     void ShowInsertMode();
     // Puts bytes in place of range as one step that may change the length; with selectPut the
     // bytes put in are selected and the cursor goes to them, else the cursor follows its byte.
@@ -375,7 +393,10 @@ private:
     std::string insertCountText_ = "1";
     bool insertMode_ = false;
     std::optional<int64_t> OffsetAt(int X, int Y) const;
-    void CopyAs(CopyFormat format);
+    // With bytesBeside the raw bytes go onto the clipboard beside the formatted text.
+    void CopyAs(CopyFormat format, bool bytesBeside = false);
+    bool ClipboardKeyDown(uint16_t key, TShiftState shift);
+    void PasteText(PastedText pasted);
     // bytes, handed over: a large paste goes into the document and its journal without a copy.
     void PasteBytes(std::shared_ptr<const std::vector<uint8_t>> bytes);
     // Writes bytes from at on as one step, growing the image past its end as needed.

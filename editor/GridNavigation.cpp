@@ -58,7 +58,7 @@ void TForm1::WriteBackBeforeMove() {
 }
 
 void TForm1::GridKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
-    if (SelectionKeyDown(Key, Shift) || EditKeyDown(Key, Shift)) {
+    if (SelectionKeyDown(Key, Shift) || ClipboardKeyDown(Key, Shift)) {
         Key = 0;
         return;
     }

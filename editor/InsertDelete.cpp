@@ -4,6 +4,7 @@
 #include "editor/Form1.h"
 
 #include "document/Document.h"
+#include "editor/EditedFile.h"
 #include "editor/OffsetInput.h"
 #include "editor/PageGeometry.h"
 #include "platform/BackgroundJob.h"
@@ -44,17 +45,16 @@ void TForm1::InsertMode1Click(TObject*) {
     ShowInsertMode();
 }
 
+// Beside the mode, a mark while the changes shown cannot be kept for recovery.
 void TForm1::ShowInsertMode() {
-    st1->SetPanelText(ModePanel, InsertMode() ? "INS" : "OVR");
-}
-
-// Delete and Insert come as the menu's keys; Backspace deletes only a selection of more than one
-// byte, and otherwise opens the cell's editor as it always did.
-bool TForm1::EditKeyDown(uint16_t key, TShiftState shift) {
-    if (key != VK_BACK || shift != 0 || Grid->EditorOpen() || selection_.Range().size <= 1)
-        return false;
-    Delete1Click(Delete1);
-    return true;
+    const std::string mode = InsertMode() ? "INS" : "OVR";
+    if (!state_.File || !state_.File->JournalNotKept()) {
+        st1->SetPanelText(ModePanel, mode);
+        st1->SetPanelHint(ModePanel, "");
+        return;
+    }
+    st1->SetPanelText(ModePanel, std::vector<std::string>{mode + " not kept", mode + "!"});
+    st1->SetPanelHint(ModePanel, "Unsaved changes are not kept for recovery after a crash");
 }
 
 void TForm1::Delete1Click(TObject*) {

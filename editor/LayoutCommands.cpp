@@ -77,7 +77,7 @@ void TForm1::ShowChoice(const LayoutChoice& choice) {
             item->SetChecked(true);
     LiftMaximumSize(!choice.Designed());
     ShowLayout(LayoutOf(choice, Grid->CellsWidth(), Grid->CellsHeight()));
-    SetCaption(ViewCaption(Application->Title(), choice, state_.Layout, {}));
+    SetCaption(ViewCaption(Application->Title(), choice, state_.Layout, encodingCaption_));
 }
 
 // What the editor held is written back first, as before a page move; the cell cursor stays on
@@ -95,7 +95,7 @@ void TForm1::ShowLayout(const PageLayout& layout) {
     state_.EditPending = false;
     state_.Layout = layout;
     LayGrid();
-    SetCaption(ViewCaption(Application->Title(), layoutChoice_, layout, {}));
+    SetCaption(ViewCaption(Application->Title(), layoutChoice_, layout, encodingCaption_));
     if (const auto place = PlaceOfOffset(layout, state_.PageStart, cursor); place && onBytes)
         (void)Grid->SelectCell(place->col, place->row);
     if (!drawn)

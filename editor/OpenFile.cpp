@@ -3,6 +3,7 @@
 #include "document/FileBlockSource.h"
 #include "document/MemorySource.h"
 #include "editor/EditedFile.h"
+#include "platform/Application.h"
 #include "platform/BackgroundLimits.h"
 #include "platform/BackgroundLoad.h"
 #include "platform/Exceptions.h"
@@ -12,6 +13,7 @@
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/OpenLimit.h"
+#include "platform/RecentFiles.h"
 #include "platform/ReleaseBehind.h"
 #include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
@@ -38,6 +40,21 @@ void TForm1::FormDropFiles(TObject*, const std::vector<TFilePath>& Files) {
     const auto again = [this, path = Files.front()] { FormDropFiles(nullptr, {path}); };
     if (!Waits(again) && MayGoOn(again))
         OpenPath(Files.front());
+}
+
+void TForm1::OpenRecentFile(const TFilePath& path) {
+    const auto again = [this, path] { OpenRecentFile(path); };
+    if (Waits(again) || !MayGoOn(again))
+        return;
+    if (const std::string why = WhyNotOpenable(path); !why.empty()) {
+        if (ModalHost().AskYesNo(Application->Title(),
+                                 "Cannot open file " + path.Display() + ": " + why +
+                                     ".\n\nRemove it from the recent files?",
+                                 TModalResult::mrYes) == TModalResult::mrYes)
+            ForgetRecentFile(path);
+        return;
+    }
+    OpenPath(path);
 }
 
 // Whether a command may drop the image's changes and go on; when the question's Yes saves
@@ -126,6 +143,7 @@ void TForm1::ShowOpened(const TFilePath& path, const FileIdentity& stamp,
     ShowFileAt(0);
     Sve1->SetEnabled(true);
     SaveAs1->SetEnabled(true);
+    RememberRecentFile(path);
 }
 
 // The file just opened or saved is the one shown: its page drawn from start, its name in panel 0.
@@ -134,6 +152,7 @@ void TForm1::ShowFileAt(int64_t start) {
     CitescDinStream();
     st1->SetPanelText(0, "File : " + state_.FileName().Display());
     ShowHowHeld();
+    ShowInsertMode();
 }
 
 void TForm1::ShowHowHeld() {
@@ -148,10 +167,17 @@ void TForm1::ShowHowHeld() {
 
 void TForm1::WatchFile(EditedFile& file) {
     file.watch->SetOnNotify([this](TObject* sender) { FileWatchNotify(sender); });
-    file.onJournalProblem = [&file](const std::string& problem) {
-        ShowMessage("Unsaved changes to " +
-                    (file.FileName.Empty() ? "the new document" : file.FileName.Display()) +
+    const auto named = [&file] {
+        return file.FileName.Empty() ? std::string("the new document") : file.FileName.Display();
+    };
+    file.onJournalProblem = [this, named](const std::string& problem) {
+        ShowInsertMode();
+        ShowMessage("Unsaved changes to " + named() +
                     " cannot be kept for recovery after a crash: " + problem + ".");
+    };
+    file.onJournalKeptAgain = [this, named] {
+        ShowInsertMode();
+        ShowMessage("Unsaved changes to " + named() + " are kept for recovery again.");
     };
 }
 
@@ -247,6 +273,7 @@ void TForm1::ShowDocument() {
     for (size_t i = 0; i < kept.panels.size(); ++i)
         st1->SetPanelText(static_cast<int>(i), kept.panels[i]);
     ShowHowHeld();
+    ShowInsertMode();
     Sve1->SetEnabled(kept.saveEnabled);
     SaveAs1->SetEnabled(kept.saveAsEnabled);
 }

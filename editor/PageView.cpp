@@ -10,6 +10,7 @@
 #include "platform/StringGrid.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,7 @@ public:
     // Of the byte read last.
     bool Changed() const { return changed_[next_ - 1]; }
     int64_t Position() const { return start_ + static_cast<int64_t>(next_); }
+    std::span<const uint8_t> Bytes() const { return {bytes_.data(), count_}; }
 
 private:
     int64_t start_;
@@ -100,6 +102,7 @@ void TForm1::CitescDinStream() {
             for (int c = OffsetCol; c <= state_.Layout.TextCol(); ++c)
                 Grid->SetCell(c, r, "");
     }
+    ShowEncodedText(page.Bytes());
     image.SetPosition(state_.PageStart);
     ShowCursorPlace(Grid->Col(), Grid->Row());
 }

@@ -17,8 +17,10 @@
 #include "recovery/JournalFolder.h"
 #include "recovery/JournalReader.h"
 #include "recovery/RecoveryJournal.h"
+#include "recovery/SavedFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <system_error>
@@ -48,12 +50,57 @@ Fit FitOf(const FoundJournal& journal) {
     return now && now->size == journal.header.file.size ? Fit::SameLength : Fit::Elsewhere;
 }
 
+// A journal whose steps were saved, its writer ended before it could take the journal away,
+// goes without a question; one with steps after those is about the file they were saved as.
+bool Settled(FoundJournal& journal) {
+    SavedFile saved;
+    const JournalContents contents = ReadJournalFile(journal.path);
+    const size_t done = SavedSteps(contents.steps, &saved);
+    if (done == 0)
+        return false;
+    if (done == contents.steps.size() && contents.unreadSteps == 0) {
+        unlink(journal.path.c_str());
+        return true;
+    }
+    journal.header.path = saved.path;
+    journal.header.file = IdentityOf(saved.path).value_or(FileIdentity{});
+    return false;
+}
+
 std::vector<FoundJournal> EndedJournals(const std::vector<FoundJournal>& journals) {
     std::vector<FoundJournal> ended;
-    for (const FoundJournal& journal : journals)
-        if (!WriterRuns(journal.header))
-            ended.push_back(journal);
+    for (FoundJournal journal : journals)
+        if (!WriterRuns(journal.header) && !Settled(journal))
+            ended.push_back(std::move(journal));
     return ended;
+}
+
+// The steps still to make: those after the ones saved.
+std::vector<JournalStep> UnsavedSteps(const JournalContents& contents) {
+    const size_t done = SavedSteps(contents.steps);
+    return {contents.steps.begin() + static_cast<std::ptrdiff_t>(done), contents.steps.end()};
+}
+
+std::string SizeInWords(int64_t bytes) {
+    constexpr int64_t kKiB = 1024;
+    constexpr int64_t kMiB = kKiB * 1024;
+    if (bytes >= kMiB)
+        return std::to_string((bytes + kMiB / 2) / kMiB) + " MiB";
+    if (bytes >= kKiB)
+        return std::to_string((bytes + kKiB / 2) / kKiB) + " KiB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+// What could not be recovered, in words; empty when everything was.
+std::string Unrecovered(const JournalContents& contents, const ReplayOutcome& outcome) {
+    if (contents.cutChangeSize >= 0 && outcome.refused == 0)
+        return "the last change, of " + SizeInWords(contents.cutChangeSize) +
+               ", could not be recovered: the record of it was cut short";
+    const int64_t lost = contents.unreadSteps + outcome.refused;
+    if (lost == 0)
+        return {};
+    return Steps(lost) + " could not be read or no longer fit the file (the record of them was "
+                         "cut short or damaged)";
 }
 
 // The file as it now is, read from disk as needed, whatever its size; none when it is gone.
@@ -108,10 +155,26 @@ std::optional<FoundJournal> TForm1::ChooseRecovery(const TFilePath& path) {
     return std::nullopt;
 }
 
+namespace {
+// A journal whose header is damaged names no file its changes could be made on: the user hears
+// of it, and it is set aside under a name no later start looks at again, never deleted.
+void TellOfUnreadableJournals(const std::string& folder) {
+    for (const std::string& path : UnreadableJournals(folder)) {
+        const std::string aside = path + ".damaged";
+        const bool setAside = rename(path.c_str(), aside.c_str()) == 0;
+        ShowMessage("Unsaved changes kept in " + path +
+                    " cannot be recovered: the start of the record is damaged, so the file they "
+                    "were made to is not known. " +
+                    (setAside ? "It is kept as " + aside + "." : "It is kept as it is."));
+    }
+}
+} // namespace
+
 void TForm1::OfferRecoveryAtStart() {
     const std::string folder = JournalFolder();
     if (folder.empty())
         return;
+    TellOfUnreadableJournals(folder);
     for (const FoundJournal& journal : EndedJournals(AllJournals(folder))) {
         if (AskAboutJournal(journal)) {
             if (journal.header.path.empty())
@@ -208,7 +271,7 @@ void TForm1::Recover(const std::string& journalPath) {
                     " is damaged. It is kept as it is.");
         return;
     }
-    const ReplayOutcome outcome = ReplayJournal(state_.FileImage().Doc(), contents.steps);
+    const ReplayOutcome outcome = ReplayJournal(state_.FileImage().Doc(), UnsavedSteps(contents));
     state_.File->FlushJournal();
     const RecoveryJournal* own = state_.File->journal.get();
     if (outcome.applied == 0 || (own && !own->Failed()))
@@ -219,12 +282,10 @@ void TForm1::Recover(const std::string& journalPath) {
     st1->SetPanelText(1, "Length : " + std::to_string(size));
     state_.FileImage().SetPosition(state_.PageStart);
     CitescDinStream();
-    const int64_t lost = contents.unreadSteps + outcome.refused;
-    if (lost > 0)
+    const std::string unrecovered = Unrecovered(contents, outcome);
+    if (!unrecovered.empty())
         ShowMessage("Recovered " + Steps(outcome.applied) + " of the unsaved changes; " +
-                    Steps(lost) +
-                    " could not be read or no longer fit the file (the record of them was cut "
-                    "short or damaged).");
+                    unrecovered + ".");
 }
 
 // The file no longer has the length the changes were made to: they are made on its bytes as
@@ -234,7 +295,7 @@ std::optional<TFilePath> TForm1::SaveRecoveredElsewhere(const FoundJournal& jour
                                                         const TFilePath& path) {
     const JournalContents contents = ReadJournalFile(journal.path);
     const std::unique_ptr<Document> document = FileDocument(path);
-    const ReplayOutcome outcome = ReplayJournal(*document, contents.steps);
+    const ReplayOutcome outcome = ReplayJournal(*document, UnsavedSteps(contents));
     const std::optional<TFilePath> target = ModalHost().ChooseSaveFile(path);
     if (!target)
         return std::nullopt;

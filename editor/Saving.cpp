@@ -10,6 +10,7 @@
 #include "platform/BackgroundLimits.h"
 #include "platform/FileDialog.h"
 #include "platform/ModalHost.h"
+#include "platform/RecentFiles.h"
 #include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
 
@@ -111,7 +112,8 @@ TForm1::Outcome TForm1::SaveImage(const TFilePath& path) {
     std::string notice;
     FileIdentity saved;
     try {
-        notice = SaveDocument(state_.FileImage().Doc(), path, {}, OpenedFileAt(path), &saved);
+        notice = SaveDocument(state_.FileImage().Doc(), path, {}, OpenedFileAt(path), &saved,
+                              state_.File->journal.get());
     } catch (const std::exception&) {
         ShowSaveFailure(std::current_exception());
         return Outcome::Failed;
@@ -132,6 +134,7 @@ FileIdentity TForm1::OpenedFileAt(const TFilePath& path) const {
 // already be another program's write.
 void TForm1::SaveWritten(const TFilePath& path, const FileIdentity& saved) {
     state_.File->FileName = path;
+    RememberRecentFile(path);
     state_.FileImage().Doc().MarkSaved();
     state_.File->DropJournal();
     WatchSavedFile();
@@ -147,11 +150,11 @@ void TForm1::StartSave(const TFilePath& path) {
     auto notice = std::make_shared<std::string>();
     auto saved = std::make_shared<FileIdentity>();
     work_.save = std::make_unique<TBackgroundJob>(
-        [document, path, notice, saved,
-         opened = OpenedFileAt(path)](TBackgroundJob::TWorker& worker) {
+        [document, path, notice, saved, opened = OpenedFileAt(path),
+         journal = state_.File->journal](TBackgroundJob::TWorker& worker) {
             *notice = SaveDocument(
                 *document, path, [&worker](int64_t done) { worker.Progress(done); }, opened,
-                saved.get());
+                saved.get(), journal.get());
         },
         [this, total](int64_t done) { ShowProgress("Writing %p%", done, total); },
         [this, path, notice, saved](const std::exception_ptr& error) {

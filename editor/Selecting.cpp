@@ -63,15 +63,13 @@ bool TForm1::SelectionKeyDown(uint16_t key, TShiftState shift) {
     for (const SelectKey& entry : kSelectKeys) {
         if (entry.key != key || entry.shift != shift)
             continue;
-        const int64_t size = state_.FileImage().Size();
-        if (size == 0)
-            return true;
+        // The cursor moves as the plain key moves it, over the cells past the end too (an empty
+        // image has only those); what exists of the bytes it passes is selected.
         const int64_t from = CursorOffset();
-        const int64_t to =
-            entry.end < 0 ? 0
-            : entry.end > 0
-                ? size - 1
-                : std::clamp<int64_t>(from + StepBytes(entry, state_.Layout), 0, size - 1);
+        const int64_t to = entry.end < 0 ? 0
+                           : entry.end > 0
+                               ? std::max<int64_t>(state_.FileImage().Size() - 1, 0)
+                               : std::max<int64_t>(from + StepBytes(entry, state_.Layout), 0);
         PutCursorOn(to);
         selection_.Extend(from, CursorOffset());
         ShowSelection();
@@ -190,6 +188,7 @@ void TForm1::GridMouseMove(TObject*, TMouseButton, TShiftState, int X, int Y) {
     reach = std::min(reach, state_.FileImage().Size() - 1);
     if (reach < 0 || (reach == *dragAnchor_ && !selection_.Any()))
         return;
+    PutCursorOn(reach); // what is typed next goes where the drag ended
     selection_.Extend(*dragAnchor_, reach);
     ShowSelection();
 }

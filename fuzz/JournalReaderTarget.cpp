@@ -1,12 +1,14 @@
 // The journal reader on any bytes, as a journal cut short, damaged or forged arrives: what it
-// reads is exactly the whole records at the front of the input, and its steps made on a document
-// never fail worse than a refusal.
+// reads is exactly the whole steps at the front of the input (a large change only whole), the rest
+// being bytes not read and the zeros of room set aside, and its steps made on a document never
+// fail worse than a refusal.
 
 #include "document/ContiguousDocument.h"
 #include "fuzz/FuzzCheck.h"
 #include "recovery/JournalReader.h"
 #include "recovery/JournalRecords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -21,16 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<uint8_t> again = journal::EncodePreamble(contents.header);
     for (const JournalStep& step : contents.steps) {
-        const bool own =
-            step.kind == journal::RecordKind::UndoOwn || step.kind == journal::RecordKind::RedoOwn;
-        const std::vector<uint8_t> record =
-            own ? journal::EncodeOwnStep(step.kind, step.at, step.removed, step.insertedSize)
-                : journal::EncodeStep(step.kind, step.at, step.removed, step.inserted);
+        const std::vector<uint8_t> record = journal::EncodeRecord(step);
         again.insert(again.end(), record.begin(), record.end());
     }
-    Require(again.size() == size - static_cast<size_t>(contents.unreadBytes) &&
-                std::memcmp(again.data(), data, again.size()) == 0,
-            "what is read is the whole records at the front of the input, written again");
+    Require(contents.reservedBytes >= 0 &&
+                static_cast<size_t>(contents.reservedBytes + contents.unreadBytes) <= size,
+            "the room set aside lies within the input");
+    const size_t read = size - static_cast<size_t>(contents.unreadBytes + contents.reservedBytes);
+    Require(again.size() == read && std::memcmp(again.data(), data, again.size()) == 0,
+            "what is read is the whole steps at the front of the input, written again");
+    Require(std::all_of(data + read + contents.unreadBytes, data + size,
+                        [](uint8_t byte) { return byte == 0; }),
+            "the room set aside is zeros");
     Require((contents.unreadSteps > 0) == (contents.unreadBytes > 0),
             "bytes not read count as at least one step not read");
 

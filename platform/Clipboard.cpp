@@ -75,6 +75,17 @@ void SetClipboardBytes(const std::string& bytes) {
     });
 }
 
+void SetClipboardTextAndBytes(const TClipboardText& text, const std::string& bytes) {
+    KeepUntilBehind(text);
+    const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    Offer([&text, &raw] {
+        auto* data = new QMimeData;
+        data->setText(text.Unicode()->text);
+        data->setData(kBytesType, raw);
+        return data;
+    });
+}
+
 TClipboardContent ReadClipboard() {
     TClipboardContent content;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);

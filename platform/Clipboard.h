@@ -31,6 +31,8 @@ void SetClipboardText(const TClipboardText& text);
 void SetClipboardText(const std::string& text);
 // Puts bytes on them as application/octet-stream.
 void SetClipboardBytes(const std::string& bytes);
+// Puts text on them with bytes beside it, for the programs that take either.
+void SetClipboardTextAndBytes(const TClipboardText& text, const std::string& bytes);
 
 // What the clipboard offers: its bytes when it holds application/octet-stream, else its text;
 // neither when it holds nothing of the two.

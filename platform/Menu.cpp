@@ -1,8 +1,10 @@
 #include "platform/Menu.h"
 
 #include "platform/Application.h"
+#include "platform/Control.h"
 #include "platform/Exceptions.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/ControlWidget.h"
 #include "platform/qt/MenuBarStyle.h"
 
 #include <QAction>
@@ -103,6 +105,11 @@ void TMenuItem::SetChecked(bool checked) {
 void TMenuItem::Click() {
     if (onClick_)
         Application->Dispatch([this] { onClick_(this); });
+}
+
+void TMenuItem::KeepKeysTo(TControl& control) {
+    action_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ControlWidget(control).addAction(action_);
 }
 
 QMenu& TMenuItem::Submenu() {

@@ -9,6 +9,7 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QMenuBar;
+class TControl;
 
 class TMainMenu : public TComponent {
 public:
@@ -36,6 +37,9 @@ public:
     void SetChecked(bool checked);
     // Raises the click event as choosing the item does.
     void Click();
+    // The item's keys act only while control, or a control inside it, has the focus; elsewhere
+    // the focused control has them. Chosen from the menu, the item acts wherever the focus is.
+    void KeepKeysTo(TControl& control);
     QAction& Action() const { return *action_; }
 
     void SetParentComponent(TComponent* parent) override;

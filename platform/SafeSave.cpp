@@ -240,6 +240,18 @@ void RequireSourceUnchanged(const TSaveSource& contents, const std::string& show
 
 enum class TRenameResult { Done, NotTheSameFile, NameTaken };
 
+// The file fd holds is about to become the contents' file, at their length.
+void TellCommitting(const TSaveSource& contents, int fd) {
+    if (!contents.committing)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throw EWriteError();
+    FileIdentity file = FileIdentity::Of(info);
+    file.size = contents.count;
+    contents.committing(file);
+}
+
 // The ordinary way: a new file in the same folder, given the old one's identity, renamed over
 // it, so that a failure at any point leaves the old file untouched.
 TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
@@ -265,7 +277,10 @@ TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
         if (lost.otherModeBits)
             return TRenameResult::NotTheSameFile;
     }
-    if (!Sync(fd) || !temporary.file.Close())
+    if (!Sync(fd))
+        throw EWriteError();
+    TellCommitting(contents, fd);
+    if (!temporary.file.Close())
         throw EWriteError();
     RequireSourceUnchanged(contents, shown);
     // A name that was free must still be, or the save would replace a file it never looked at.
@@ -287,6 +302,7 @@ TRenameResult ReplaceByRename(const TTarget& target, const std::string& shown,
     // A power cut must not take the rename back once the save has said it is done; a file
     // system that syncs no folder has nothing to do.
     (void)SyncFolder(target.folder.Get());
+    (void)Step("renamed");
     return TRenameResult::Done;
 }
 
@@ -308,10 +324,11 @@ std::string LostPrivilegesNotice(const TPrivilegesLost& lost, const std::string&
 }
 
 // Whether only the changed ranges need writing: the file is the one the contents know, at their
-// length, and the ranges are few enough bytes to be held while they are written.
+// length, the ranges are few enough bytes to be held while they are written, and the state folder
+// can keep the record of their journal (else the file is written anew instead).
 bool TakesRanges(const TSaveSource& contents, const struct stat& info) {
     if (!contents.changed || !contents.opened.Known() || info.st_size != contents.count ||
-        !(FileIdentity::Of(info) == contents.opened))
+        !(FileIdentity::Of(info) == contents.opened) || !OpenStateFolder().Valid())
         return false;
     int64_t total = 0;
     for (const TSaveRange& range : *contents.changed)
@@ -368,6 +385,7 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
         TPrivilegesLost lost;
         const TOldBytesKeeper keepOld = exists ? KeepOldFor(contents, target) : TOldBytesKeeper{};
         if (exists && TakesRanges(contents, target.info)) {
+            TellCommitting(contents, target.file.Get());
             if (const std::optional<FileIdentity> saved =
                     RewriteRangesInPlace(target.folder.Get(), target.name, shown, identity,
                                          contents, progress, keepOld, lost)) {
@@ -389,6 +407,7 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
         if (result == TRenameResult::NotTheSameFile) {
             const TContentsInOneRun laid(contents, shown);
             RequireSourceUnchanged(contents, shown);
+            TellCommitting(contents, target.file.Get());
             lost = RewriteInPlace(target.folder.Get(), target.name, shown, identity, laid.Bytes(),
                                   contents.count, progress, keepOld);
         }

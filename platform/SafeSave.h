@@ -68,6 +68,10 @@ struct TSaveSource {
     std::function<bool()> sourceUnchanged;
     // Told the identity of the file as the save left it, once the save has succeeded.
     std::function<void(const FileIdentity& saved)> saved;
+    // Told, just before the new bytes become the file's (its rename, or the first write in
+    // place), which file will hold them: its device and inode, and their count. What it raises
+    // stops the save, as a failed write does.
+    std::function<void(const FileIdentity& file)> committing;
 };
 // The same save of such contents. The rename path streams them; the in-place path, which compares
 // them with the old file where they lie, lays them out in one run first (only up to a quarter of
@@ -81,7 +85,8 @@ constexpr int64_t kMostChangedInPlace = int64_t{64} << 20;
 
 // Lets a test stop a save at a named step, or fail it there: "sync" before every fsync (with the
 // fd), "allocated" once the new file has its size, "journal-synced" once the journal is on the
-// disk, "range-written" after each range written in place, "file-synced" after the file's fsync.
+// disk, "range-written" after each range written in place, "file-synced" after the file's fsync,
+// "renamed" once the new file has its name (its result ignored).
 // Returning false fails the step as if its system call had failed. nullptr for none.
 using TSaveStepObserver = bool (*)(const char* step, int fd);
 void SetSaveStepObserver(TSaveStepObserver observer);

@@ -66,10 +66,14 @@ TMouseButton ButtonOf(Qt::MouseButton button) {
     return button == Qt::MiddleButton ? TMouseButton::mbMiddle : TMouseButton::mbLeft;
 }
 
-uint16_t VirtualKey(int key) {
+// A letter with Ctrl is named by its capital, as the library names it; without Ctrl it is typing.
+uint16_t VirtualKey(const QKeyEvent& event) {
+    const int key = event.key();
     for (const auto& [qtKey, virtualKey] : kNavigationKeys)
         if (qtKey == key)
             return virtualKey;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z && (event.modifiers() & Qt::ControlModifier))
+        return static_cast<uint16_t>('A' + (key - Qt::Key_A));
     return 0;
 }
 
@@ -123,6 +127,7 @@ TStringGrid::TStringGrid(TComponent* owner)
 
 void TStringGrid::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
     model_->Reshape(cols, rows, fixedCols, fixedRows);
+    cellEdited_ = false;
     col_ = FixedCols();
     row_ = FixedRows();
     selectionModel()->setCurrentIndex(model_->IndexOf(col_, row_), QItemSelectionModel::NoUpdate);
@@ -242,6 +247,21 @@ void TStringGrid::SetCell(int col, int row, const std::string& text, TCellMarks 
     if (model_->Selected(col, row) != selected)
         selectionChanged_ = true;
     model_->SetCell(col, row, text, marks, selected);
+    if (copyingEdit_ || col != col_ || row != row_)
+        return;
+    cellEdited_ = false;
+    if (editor_)
+        ReloadEditor();
+}
+
+static_assert(TStringGrid::ContinuationMark == GridModel::ContinuationMark);
+
+void TStringGrid::SetCellChars(int col, int row, const std::u32string& chars, TCellMarks marks,
+                               TCellMarks selected) {
+    const QString text = QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
+    if (model_->Selected(col, row) != selected)
+        selectionChanged_ = true;
+    model_->SetCell(col, row, QStringToAnsi(text), marks, selected, text);
     if (editor_ && !copyingEdit_ && col == col_ && row == row_)
         ReloadEditor();
 }
@@ -332,6 +352,7 @@ bool TStringGrid::AllowMoveTo(const QModelIndex& index) {
     }
     col_ = col;
     row_ = row;
+    cellEdited_ = false;
     return true;
 }
 
@@ -345,6 +366,7 @@ void TStringGrid::LoadEditor(QLineEdit& editor, const QModelIndex& index) {
     });
     editor.setText(AnsiToQString(value));
     loadedText_ = value;
+    cellEdited_ = false;
     if (cellNamer_)
         editor.setAccessibleName(AnsiToQString(cellNamer_(col, row)));
 }
@@ -384,6 +406,7 @@ void TStringGrid::TellCurrentCellChange() {
 void TStringGrid::RevertEdit() {
     model_->SetCell(col_, row_, loadedText_, model_->Marks(col_, row_),
                     model_->Selected(col_, row_));
+    cellEdited_ = false;
 }
 
 void TStringGrid::EditorOpened(QLineEdit* editor) {
@@ -391,6 +414,7 @@ void TStringGrid::EditorOpened(QLineEdit* editor) {
 }
 
 void TStringGrid::TakeEditorText(const QString& text) {
+    cellEdited_ = true;
     copyingEdit_ = true;
     model_->SetCell(col_, row_, QStringToAnsi(text), model_->Marks(col_, row_),
                     model_->Selected(col_, row_));
@@ -447,7 +471,7 @@ void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
 }
 
 bool TStringGrid::KeyTaken(const QKeyEvent& event) {
-    uint16_t key = VirtualKey(event.key());
+    uint16_t key = VirtualKey(event);
     if (!onKeyDown_ || key == 0)
         return false;
     // A handler that failed has done with the key too.

@@ -32,9 +32,9 @@ class QLineEdit;
 // 5. When the focus leaves the grid for another control of the same window, OnExit runs, and the
 //    editor closes afterwards. Menus and modal windows do not count.
 // OnKeyDown sees the navigation keys (Page Up and Down, Home, End, the arrows, Escape, Insert,
-// Delete and Backspace) and Enter before the grid acts on them, also those that the open editor
-// passes on; OnMouseWheel sees each whole notch of the wheel turned over the grid. A handler takes
-// the key or the turn from the grid.
+// Delete and Backspace), Enter and Ctrl with a letter (by the capital's code, 'C') before the grid
+// acts on them, also those that the open editor passes on; OnMouseWheel sees each whole notch of
+// the wheel turned over the grid. A handler takes the key or the turn from the grid.
 // OnMouseDown follows a press on the cells once the grid has made the pressed cell current (or
 // refused to), OnMouseMove each move while a button is held, OnMouseUp the release; X and Y are
 // in the grid's own coordinates, for MouseToCell. OnResize follows every change of the grid's
@@ -57,6 +57,12 @@ public:
     // marks stands for character i (up to 64), AllMarked for the whole text; 0 marks nothing.
     void SetCell(int col, int row, const std::string& text, TCellMarks marks = 0,
                  TCellMarks selected = 0);
+    // Writes characters that the code page may lack (a row read in another encoding), with marks
+    // as SetCell's; Cell() then holds them in the code page, "?" for each it lacks. A
+    // ContinuationMark is drawn as a dim mark and told to a screen reader as "continues".
+    void SetCellChars(int col, int row, const std::u32string& chars, TCellMarks marks = 0,
+                      TCellMarks selected = 0);
+    static constexpr char32_t ContinuationMark = 0xE000;
     TCellMarks CellMarks(int col, int row) const;
     // The characters drawn as selected (the same bits as the marks), in the system's selection
     // colours made readable.
@@ -91,6 +97,11 @@ public:
     // Moves the current cell as the keyboard would; false when OnSelectCell refused.
     bool SelectCell(int col, int row);
     bool EditorOpen() const { return editor_ != nullptr; }
+    // Whether the current cell holds text the user typed into its editor: set by each change the
+    // user makes there, cleared when the editor is loaded (rule 2), when the program writes the
+    // cell, when Escape takes the edit back, and when the current cell moves. It outlasts the
+    // editor's closing.
+    bool CellEdited() const { return cellEdited_; }
     // Closes the editor without raising any event; the cell keeps what it shows. The focus stays
     // with the grid.
     void HideEditor();
@@ -166,6 +177,7 @@ private:
     bool closingEditor_ = false;
     bool exitRaised_ = false;
     bool copyingEdit_ = false;
+    bool cellEdited_ = false;
     int wheelRest_ = 0; // the part of a notch turned so far
     QColor fixedColor_;
     std::string loadedText_;

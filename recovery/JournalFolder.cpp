@@ -130,6 +130,34 @@ std::vector<FoundJournal> AllJournals(const std::string& folder) {
     return found;
 }
 
+// A journal is named for the process that writes it: one that runs may be writing its header.
+bool WriterMayRun(const std::string& name) {
+    const int pid = std::atoi(name.c_str());
+    return pid > 0 && ProcessStart(pid).has_value();
+}
+
+std::vector<std::string> UnreadableJournals(const std::string& folder) {
+    std::vector<std::string> found;
+    DIR* listing = opendir(folder.c_str());
+    if (!listing)
+        return found;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= std::string(kSuffix).size() || !name.ends_with(kSuffix))
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat info {};
+        JournalHeader header;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
+            ReadJournalHeader(path, header) || WriterMayRun(name))
+            continue;
+        found.push_back(path);
+    }
+    closedir(listing);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 std::vector<FoundJournal> JournalsFor(const std::string& folder, const std::string& filePath) {
     std::vector<FoundJournal> found = AllJournals(folder);
     std::erase_if(found, [&](const FoundJournal& j) { return j.header.path != filePath; });

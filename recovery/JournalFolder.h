@@ -34,5 +34,8 @@ struct FoundJournal {
 std::vector<FoundJournal> JournalsFor(const std::string& folder, const std::string& filePath);
 // Every journal in folder, the most recently changed first.
 std::vector<FoundJournal> AllJournals(const std::string& folder);
+// The journals in folder whose header cannot be read (damaged, or cut short), so that the file
+// they belong to is not known; none that a running process may still be writing.
+std::vector<std::string> UnreadableJournals(const std::string& folder);
 // A name for a new journal of this process in folder, which no other journal has.
 std::string NewJournalPath(const std::string& folder);

@@ -3,14 +3,18 @@
 // the payload, whose first byte tells its kind. The first record names the file the journal
 // belongs to; every later one is a step made to its document. An undo or a redo of a step the
 // journal itself holds may leave out the bytes it puts back (UndoOwn, RedoOwn: the change's
-// numbers alone), as a replay makes it as the undo or redo it is. Zeros may follow the last record:
-// room the writer set aside and had not filled. Numbers are little-endian.
+// numbers alone), as a replay makes it as the undo or redo it is. A change too large for one record
+// is framed by a StepBegin (its inserted size) and a StepEnd (that size again and the CRC-32 of all
+// its inserted bytes): it is valid only whole. A Saved record tells that the steps before it are
+// saved as a file the record names. Zeros may follow the last record: room the writer set aside
+// and had not filled. Numbers are little-endian.
 #pragma once
 
 #include "document/FileIdentity.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace journal {
 inline constexpr char kMagic[8] = {'O', 'R', 'L', 'I', 'M', 'O', 'J', '\n'};
@@ -29,7 +33,10 @@ enum class RecordKind : uint8_t {
     GroupBegin,
     GroupEnd,
     UndoOwn,
-    RedoOwn
+    RedoOwn,
+    StepBegin,
+    StepEnd,
+    Saved
 };
 } // namespace journal
 
@@ -44,4 +51,38 @@ struct JournalHeader {
     int64_t createdNs = 0; // wall clock
 
     friend bool operator==(const JournalHeader&, const JournalHeader&) = default;
+};
+
+// A stretch of a saved file whose bytes a fingerprint covers.
+struct ByteWindow {
+    int64_t at = 0;
+    int64_t length = 0;
+
+    friend bool operator==(const ByteWindow&, const ByteWindow&) = default;
+};
+
+// A file that the steps before a Saved record were saved as: which file it is (a new one after a
+// rename, the same one rewritten in place), its size, and a fingerprint of its bytes in windows,
+// so that a file still holding the old bytes, or half-written ones, is not taken for it.
+struct SavedFile {
+    std::string path; // native bytes
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    uint64_t fingerprint = 0;
+    std::vector<ByteWindow> windows;
+
+    friend bool operator==(const SavedFile&, const SavedFile&) = default;
+};
+
+struct JournalStep {
+    journal::RecordKind kind = journal::RecordKind::Replace;
+    int64_t at = 0;
+    int64_t removed = 0;
+    std::vector<uint8_t> inserted;
+    // For UndoOwn and RedoOwn, which leave the bytes out: how many the step put back; for
+    // StepBegin and StepEnd, the framed change's inserted size.
+    int64_t insertedSize = 0;
+    uint32_t checksum = 0; // StepEnd: the CRC-32 of the framed change's inserted bytes
+    SavedFile saved;       // Saved
 };

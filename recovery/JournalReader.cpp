@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +81,33 @@ bool ParseHeader(std::span<const uint8_t> payload, JournalHeader& header) {
     return true;
 }
 
+bool ParseSaved(Cursor& cursor, SavedFile& saved) {
+    if (!cursor.Has(8 * 4 + 4))
+        return false;
+    saved.device = cursor.Number(8);
+    saved.inode = cursor.Number(8);
+    saved.size = static_cast<int64_t>(cursor.Number(8));
+    saved.fingerprint = cursor.Number(8);
+    const uint64_t windows = cursor.Number(4);
+    if (saved.size < 0 || cursor.Left() / 16 < windows)
+        return false;
+    saved.windows.resize(windows);
+    for (ByteWindow& window : saved.windows) {
+        window.at = static_cast<int64_t>(cursor.Number(8));
+        window.length = static_cast<int64_t>(cursor.Number(8));
+        if (window.at < 0 || window.length < 0 || window.length > saved.size - window.at)
+            return false;
+    }
+    if (!cursor.Has(4))
+        return false;
+    const uint64_t pathSize = cursor.Number(4);
+    if (cursor.Left() != pathSize)
+        return false;
+    const auto path = cursor.Take(pathSize);
+    saved.path.assign(path.begin(), path.end());
+    return true;
+}
+
 bool ParseStep(std::span<const uint8_t> payload, JournalStep& step) {
     Cursor cursor(payload);
     const auto kind = static_cast<RecordKind>(cursor.Number(1));
@@ -109,6 +137,16 @@ bool ParseStep(std::span<const uint8_t> payload, JournalStep& step) {
         step.removed = static_cast<int64_t>(cursor.Number(8));
         step.insertedSize = static_cast<int64_t>(cursor.Number(8));
         return step.at >= 0 && step.removed >= 0 && step.insertedSize >= 0;
+    case RecordKind::StepBegin:
+    case RecordKind::StepEnd:
+        if (cursor.Left() != (kind == RecordKind::StepEnd ? 12u : 8u))
+            return false;
+        step.insertedSize = static_cast<int64_t>(cursor.Number(8));
+        if (kind == RecordKind::StepEnd)
+            step.checksum = static_cast<uint32_t>(cursor.Number(4));
+        return step.insertedSize >= 0;
+    case RecordKind::Saved:
+        return ParseSaved(cursor, step.saved);
     default:
         return false;
     }
@@ -170,6 +208,31 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t limit) {
 }
 } // namespace
 
+namespace {
+// A change framed by a StepBegin, as its records are read: valid only once a StepEnd with its
+// size and the checksum of all its bytes closes it.
+struct OpenChange {
+    size_t stepIndex = 0;
+    size_t recordAt = 0;
+    int64_t size = 0;
+    int64_t read = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+
+    bool Takes(const JournalStep& step) {
+        if (step.kind != RecordKind::Replace && step.kind != RecordKind::Undo &&
+            step.kind != RecordKind::Redo)
+            return false;
+        read += static_cast<int64_t>(step.inserted.size());
+        if (!step.inserted.empty())
+            crc = crc32_z(crc, step.inserted.data(), step.inserted.size());
+        return read <= size;
+    }
+    bool EndedBy(const JournalStep& step) const {
+        return step.insertedSize == size && read == size && step.checksum == crc;
+    }
+};
+} // namespace
+
 JournalContents ReadJournal(std::span<const uint8_t> bytes) {
     JournalContents contents;
     size_t at = 0;
@@ -179,12 +242,24 @@ JournalContents ReadJournal(std::span<const uint8_t> bytes) {
         return contents;
     }
     contents.headerRead = true;
+    std::optional<OpenChange> change;
     while (at < bytes.size()) {
         std::span<const uint8_t> payload;
         size_t length = 0;
         JournalStep step;
         if (!NextRecord(bytes.subspan(at), payload, length) || !ParseStep(payload, step))
             break;
+        if (step.kind == RecordKind::StepBegin) {
+            if (change)
+                break;
+            change = OpenChange{contents.steps.size(), at, step.insertedSize};
+        } else if (step.kind == RecordKind::StepEnd) {
+            if (!change || !change->EndedBy(step))
+                break;
+            change.reset();
+        } else if (change && !change->Takes(step)) {
+            break;
+        }
         contents.steps.push_back(std::move(step));
         at += length;
     }
@@ -193,10 +268,20 @@ JournalContents ReadJournal(std::span<const uint8_t> bytes) {
     // zero checksum, so they are no damage.
     const auto rest = bytes.subspan(at);
     if (rest.size() >= journal::kRecordPrefix &&
-        std::all_of(rest.begin(), rest.end(), [](uint8_t byte) { return byte == 0; }))
-        return contents;
-    contents.unreadBytes = static_cast<int64_t>(rest.size());
-    contents.unreadSteps = FramedRecords(rest);
+        std::all_of(rest.begin(), rest.end(), [](uint8_t byte) { return byte == 0; })) {
+        contents.reservedBytes = static_cast<int64_t>(rest.size());
+    } else {
+        contents.unreadBytes = static_cast<int64_t>(rest.size());
+        contents.unreadSteps = FramedRecords(rest);
+    }
+    // A change not whole is none of the document's states: none of it is given, and whatever
+    // follows its beginning is taken for the rest of it.
+    if (change) {
+        contents.steps.resize(change->stepIndex);
+        contents.unreadBytes += static_cast<int64_t>(at - change->recordAt);
+        contents.unreadSteps = 1;
+        contents.cutChangeSize = change->size;
+    }
     return contents;
 }
 
@@ -236,12 +321,16 @@ ReplayOutcome ReplayJournal(Document& document, const std::vector<JournalStep>& 
         const JournalStep& step = steps[index];
         try {
             switch (step.kind) {
+            case RecordKind::Saved:
+                break;
             case RecordKind::GroupBegin:
+            case RecordKind::StepBegin:
                 if (groupDepth++ == 0)
                     groupCounted = false;
                 document.BeginGroup();
                 break;
             case RecordKind::GroupEnd:
+            case RecordKind::StepEnd:
                 if (groupDepth == 0)
                     return refuse(index);
                 --groupDepth;

@@ -11,24 +11,19 @@
 
 class Document;
 
-struct JournalStep {
-    journal::RecordKind kind = journal::RecordKind::Replace;
-    int64_t at = 0;
-    int64_t removed = 0;
-    std::vector<uint8_t> inserted;
-    // For UndoOwn and RedoOwn, which leave the bytes out: how many the step put back.
-    int64_t insertedSize = 0;
-};
-
 struct JournalContents {
     // Whether the magic, the version and the header record were read; nothing else is then.
     bool headerRead = false;
     JournalHeader header;
     std::vector<JournalStep> steps;
-    // What lies past the last whole record: its bytes, and how many records they seem to hold
-    // (at least one when any byte does).
+    // What lies past the last whole step: its bytes, and how many steps they seem to hold (at
+    // least one when any byte does). A large change whose records were cut short counts as one.
     int64_t unreadBytes = 0;
     int64_t unreadSteps = 0;
+    // The zeros after the last record: room the writer set aside.
+    int64_t reservedBytes = 0;
+    // The inserted size of the last change, when its records were cut short (-1 when none was).
+    int64_t cutChangeSize = -1;
 };
 
 JournalContents ReadJournal(std::span<const uint8_t> bytes);

@@ -103,4 +103,46 @@ std::vector<uint8_t> EncodeOwnStep(RecordKind kind, int64_t at, int64_t removed,
     SealRecord(out);
     return out;
 }
+std::vector<uint8_t> EncodeStepEdge(RecordKind kind, int64_t size, uint32_t checksum) {
+    std::vector<uint8_t> out(kRecordPrefix);
+    out.push_back(static_cast<uint8_t>(kind));
+    Put(out, static_cast<uint64_t>(size), 8);
+    if (kind == RecordKind::StepEnd)
+        Put(out, checksum, 4);
+    SealRecord(out);
+    return out;
+}
+
+std::vector<uint8_t> EncodeSaved(const SavedFile& saved) {
+    std::vector<uint8_t> out(kRecordPrefix);
+    out.push_back(static_cast<uint8_t>(RecordKind::Saved));
+    Put(out, saved.device, 8);
+    Put(out, saved.inode, 8);
+    Put(out, static_cast<uint64_t>(saved.size), 8);
+    Put(out, saved.fingerprint, 8);
+    Put(out, saved.windows.size(), 4);
+    for (const ByteWindow& window : saved.windows) {
+        Put(out, static_cast<uint64_t>(window.at), 8);
+        Put(out, static_cast<uint64_t>(window.length), 8);
+    }
+    Put(out, saved.path.size(), 4);
+    out.insert(out.end(), saved.path.begin(), saved.path.end());
+    SealRecord(out);
+    return out;
+}
+
+std::vector<uint8_t> EncodeRecord(const JournalStep& step) {
+    switch (step.kind) {
+    case RecordKind::UndoOwn:
+    case RecordKind::RedoOwn:
+        return EncodeOwnStep(step.kind, step.at, step.removed, step.insertedSize);
+    case RecordKind::StepBegin:
+    case RecordKind::StepEnd:
+        return EncodeStepEdge(step.kind, step.insertedSize, step.checksum);
+    case RecordKind::Saved:
+        return EncodeSaved(step.saved);
+    default:
+        return EncodeStep(step.kind, step.at, step.removed, step.inserted);
+    }
+}
 } // namespace journal

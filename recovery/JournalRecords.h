@@ -17,6 +17,11 @@ std::vector<uint8_t> EncodeStep(RecordKind kind, int64_t at = 0, int64_t removed
                                 std::span<const uint8_t> inserted = {});
 // An UndoOwn or RedoOwn: the change made, and how many bytes it put back, without them.
 std::vector<uint8_t> EncodeOwnStep(RecordKind kind, int64_t at, int64_t removed, int64_t inserted);
+// A StepBegin (size and checksum left out) or a StepEnd framing a change of size inserted bytes.
+std::vector<uint8_t> EncodeStepEdge(RecordKind kind, int64_t size, uint32_t checksum = 0);
+std::vector<uint8_t> EncodeSaved(const SavedFile& saved);
+// Any step's record, as the writer writes it.
+std::vector<uint8_t> EncodeRecord(const JournalStep& step);
 // The bytes of a Replace, Undo or Redo record in front of its inserted bytes.
 inline constexpr size_t kStepHead = kRecordPrefix + 1 + 16;
 // Fills the first kStepHead bytes of record, whose inserted bytes follow them, and seals it.

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 // A change with more inserted bytes than this is written by the worker.
@@ -16,6 +17,10 @@ constexpr size_t kQueuedBytes = size_t{256} << 10;
 // growing is rare and a large change sets aside little more than it needs.
 constexpr size_t kFirstRoom = size_t{64} << 10;
 constexpr size_t kMostRoom = size_t{16} << 20;
+
+size_t RoundUp(size_t size, size_t step) {
+    return (size + step - 1) / step * step;
+}
 
 std::string Folder(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -74,19 +79,29 @@ RecoveryJournal::~RecoveryJournal() {
     close(fd_);
 }
 
+// A limit on the size of files (ulimit -f) or a disk nearly full may refuse the room wanted yet
+// allow what is needed: then the journal grows a page at a time.
 bool RecoveryJournal::Reserve(size_t needed) {
     if (needed <= mapped_)
         return true;
     const size_t room = std::clamp(mapped_, kFirstRoom, kMostRoom);
-    const size_t size = (needed + room + kFirstRoom - 1) / kFirstRoom * kFirstRoom;
-    // Blocks set aside, not a file merely made longer: a copy into a page that has none would
-    // end the program when the disk is full.
-    const int error =
-        posix_fallocate(fd_, static_cast<off_t>(mapped_), static_cast<off_t>(size - mapped_));
-    if (error != 0) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    for (const size_t size :
+         {RoundUp(needed + room, kFirstRoom), RoundUp(needed, std::min(page, kFirstRoom))}) {
+        // Blocks set aside, not a file merely made longer: a copy into a page that has none
+        // would end the program when the disk is full.
+        const int error =
+            posix_fallocate(fd_, static_cast<off_t>(mapped_), static_cast<off_t>(size - mapped_));
+        if (error == 0)
+            return Map(size);
         errno = error;
-        return false;
+        if (error != EFBIG && error != ENOSPC && error != EDQUOT)
+            return false;
     }
+    return false;
+}
+
+bool RecoveryJournal::Map(size_t size) {
     void* map = map_ ? mremap(map_, mapped_, size, MREMAP_MAYMOVE)
                      : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
     if (map == MAP_FAILED)
@@ -151,20 +166,55 @@ void RecoveryJournal::WriteQueued(std::unique_lock<std::mutex>& lock) {
     while (!queue_.empty()) {
         Queued& queued = queue_.front();
         lock.unlock();
-        if (queued.shared)
+        if (queued.kind == journal::RecordKind::StepEnd) {
+            queued.record = journal::EncodeStepEdge(journal::RecordKind::StepEnd, queued.removed,
+                                                    static_cast<uint32_t>(changeCrc_));
+            changeCrc_ = crc32(0L, Z_NULL, 0);
+        } else if (queued.shared) {
             journal::SealStepHead(std::span(queued.record).first<journal::kStepHead>(), queued.kind,
                                   queued.at, queued.removed, queued.inserted);
-        else if (!queued.sealed)
+        } else if (!queued.sealed) {
             journal::SealStep(queued.record, queued.kind, queued.at, queued.removed);
+        }
+        if (queued.framed) {
+            const std::span<const uint8_t> bytes =
+                queued.shared ? queued.inserted
+                              : std::span<const uint8_t>(queued.record).subspan(journal::kStepHead);
+            changeCrc_ = crc32_z(changeCrc_, bytes.data(), bytes.size());
+        }
         const bool written = !failed_ && Put(queued.record, queued.inserted);
+        const int error = errno;
         lock.lock();
         queue_.pop_front();
         if (written)
             ++written_;
         else
-            failed_ = true;
+            Fail(error, lock);
     }
     wake_.notify_all();
+}
+
+// The first failure is told, once, on the thread that met it; a failure of nothing but the
+// failure before it is none.
+void RecoveryJournal::Fail(int error, std::unique_lock<std::mutex>& lock) {
+    if (failed_.exchange(true))
+        return;
+    problem_ = "writing " + path_ + " failed: " + std::strerror(error);
+    const std::function<void()> told = onFailure_;
+    lock.unlock();
+    if (told)
+        told();
+    lock.lock();
+}
+
+void RecoveryJournal::SetOnFailure(std::function<void()> told) {
+    std::lock_guard lock(mutex_);
+    onFailure_ = std::move(told);
+}
+
+std::string RecoveryJournal::Problem() const {
+    std::lock_guard lock(mutex_);
+    return problem_;
 }
 
 void RecoveryJournal::Append(std::span<const uint8_t> record) {
@@ -180,7 +230,9 @@ void RecoveryJournal::Append(std::span<const uint8_t> record) {
     }
     if (!Put(record)) {
         // A record that does not fit is not begun: what precedes it stays whole and readable.
-        failed_ = true;
+        const int error = errno;
+        std::unique_lock lock(mutex_);
+        Fail(error, lock);
         return;
     }
     bool wake = false;
@@ -235,10 +287,11 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
     // its bytes come back whole, as one undoable step. Each keeps the change's kind, so that the
     // replay tells an undo made as replaces from a step it may take back.
     const bool split = count > journal::kLargestStepBytes;
-    if (split && groupDepth_ == 0)
-        Append(journal::EncodeStep(journal::RecordKind::GroupBegin));
+    if (split)
+        Append(journal::EncodeStepEdge(journal::RecordKind::StepBegin, change.inserted));
     int64_t removed = change.removed;
     size_t done = 0;
+    static_assert(journal::kLargestStepBytes >= kQueuedBytes, "a change split is queued");
     if (count > kQueuedBytes) {
         // Only the copy is made here, and none of bytes the document was handed; the worker
         // seals and writes them.
@@ -250,6 +303,7 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
             const int64_t at = change.at + static_cast<int64_t>(done);
             Queued queued{std::vector<uint8_t>(journal::kStepHead + (sharing ? 0 : part)), false,
                           stepKind, at, removed};
+            queued.framed = split;
             if (sharing) {
                 queued.shared = shared;
                 queued.inserted = std::span(*shared).subspan(done, part);
@@ -260,14 +314,17 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
             removed = 0;
             done += part;
         } while (done < count);
+        // The end's checksum covers every byte of the change: the worker, which reads them all
+        // as it writes them, seals it.
+        if (split)
+            parts.push_back(
+                Queued{{}, false, journal::RecordKind::StepEnd, 0, change.inserted, {}, {}, false});
         {
             std::lock_guard lock(mutex_);
             for (Queued& queued : parts)
                 queue_.push_back(std::move(queued));
         }
         wake_.notify_all();
-        if (split && groupDepth_ == 0)
-            Append(journal::EncodeStep(journal::RecordKind::GroupEnd));
         return;
     }
     do {
@@ -284,8 +341,6 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
     } while (done < count);
     if (record_.capacity() > 64 * 1024)
         std::vector<uint8_t>().swap(record_);
-    if (split && groupDepth_ == 0)
-        Append(journal::EncodeStep(journal::RecordKind::GroupEnd));
 }
 
 void RecoveryJournal::RecordGroup(GroupEdge edge) {
@@ -294,6 +349,11 @@ void RecoveryJournal::RecordGroup(GroupEdge edge) {
     groupDepth_ += edge == GroupEdge::Begin ? 1 : -1;
     Append(journal::EncodeStep(edge == GroupEdge::Begin ? journal::RecordKind::GroupBegin
                                                         : journal::RecordKind::GroupEnd));
+}
+
+void RecoveryJournal::RecordSaved(const SavedFile& saved) {
+    Append(journal::EncodeSaved(saved));
+    Flush();
 }
 
 void RecoveryJournal::Flush() {

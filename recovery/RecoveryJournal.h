@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <stdexcept>
@@ -39,6 +40,10 @@ public:
     // Records a change document has just made, reading its inserted bytes from document.
     void Record(const Document& document, const DocumentChange& change, ChangeKind kind);
     void RecordGroup(GroupEdge edge);
+    // Records that the steps so far are saved as saved, and makes it durable before returning:
+    // a save calls it before its new bytes replace the old, from the thread it runs on, while
+    // nothing changes the document.
+    void RecordSaved(const SavedFile& saved);
     // Returns once everything written is on disk.
     void Flush();
     // Closes the journal and takes its file away: the changes it holds need no recovery.
@@ -47,6 +52,11 @@ public:
     const std::string& Path() const { return path_; }
     // A write failed (the disk is full, say): nothing more is written, and what was is kept.
     bool Failed() const { return failed_.load(); }
+    // What failed, in words; empty while nothing has.
+    std::string Problem() const;
+    // told runs once, at the first failure, on the thread that met it: the window's, or the
+    // worker's while a large change is written.
+    void SetOnFailure(std::function<void()> told);
     // How many records (the header's among them) were written, and how many of them are known
     // to be on disk.
     uint64_t WrittenRecords() const;
@@ -58,7 +68,9 @@ private:
     // hold it.
     bool Put(std::span<const uint8_t> record, std::span<const uint8_t> tail = {});
     bool Reserve(size_t size);
+    bool Map(size_t size);
     void SyncLoop();
+    void Fail(int error, std::unique_lock<std::mutex>& lock);
     void StopWorker();
 
     std::string path_;
@@ -71,6 +83,8 @@ private:
     size_t mapped_ = 0;
     size_t end_ = 0;
     std::atomic<bool> failed_{false};
+    std::string problem_;
+    std::function<void()> onFailure_;
     // Records a large change made: its bytes copied, or shared when the document was handed
     // them, and sealed and written by the worker, so that the window does not wait for them.
     // While any wait, later records join them, in order.
@@ -83,7 +97,11 @@ private:
         // The inserted bytes when record holds only what goes in front of them.
         Document::SharedBytes shared{};
         std::span<const uint8_t> inserted{};
+        // A part of a change framed by a StepBegin and a StepEnd (whose removed holds the
+        // change's size, and whose checksum the worker fills in).
+        bool framed = false;
     };
+    unsigned long changeCrc_ = 0; // of the framed change's parts written so far
     std::deque<Queued> queue_;
     void WriteQueued(std::unique_lock<std::mutex>& lock);
     int groupDepth_ = 0;

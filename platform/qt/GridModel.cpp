@@ -9,15 +9,18 @@ GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 void GridModel::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
     beginResetModel();
     std::vector<std::string> cells(static_cast<size_t>(cols) * rows);
+    std::vector<QString> shown(cells.size());
     std::vector<uint64_t> marks(cells.size());
     std::vector<uint64_t> selected(cells.size());
     for (int r = 0; r < std::min(rows, rows_); ++r)
         for (int c = 0; c < std::min(cols, cols_); ++c) {
             cells[static_cast<size_t>(r) * cols + c] = std::move(cells_[Slot(c, r)]);
+            shown[static_cast<size_t>(r) * cols + c] = std::move(shown_[Slot(c, r)]);
             marks[static_cast<size_t>(r) * cols + c] = marks_[Slot(c, r)];
             selected[static_cast<size_t>(r) * cols + c] = selected_[Slot(c, r)];
         }
     cells_ = std::move(cells);
+    shown_ = std::move(shown);
     marks_ = std::move(marks);
     selected_ = std::move(selected);
     cols_ = cols;
@@ -28,8 +31,13 @@ void GridModel::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
 }
 
 void GridModel::SetCell(int col, int row, const std::string& text, uint64_t marks,
-                        uint64_t selected) {
+                        uint64_t selected, const QString& shown) {
     std::string& cell = cells_[Slot(col, row)];
+    QString& cellShown = shown_[Slot(col, row)];
+    if (cellShown != shown || cellShown.isNull() != shown.isNull()) {
+        cellShown = shown;
+        ScheduleFlush();
+    }
     uint64_t& cellMarks = marks_[Slot(col, row)];
     uint64_t& cellSelected = selected_[Slot(col, row)];
     if (cell == text && cellMarks == marks && cellSelected == selected)
@@ -80,8 +88,15 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
-        return AnsiToQString(Cell(index.column() + fixedCols_, index.row() + fixedRows_));
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole) {
+        const QString& shown = shown_[Slot(index.column() + fixedCols_, index.row() + fixedRows_)];
+        if (shown.isNull())
+            return AnsiToQString(Cell(index.column() + fixedCols_, index.row() + fixedRows_));
+        if (role != Qt::AccessibleTextRole)
+            return shown;
+        QString told = shown;
+        return told.replace(QChar(ContinuationMark), QStringLiteral(" continues "));
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     const uint64_t marks = Marks(index.column() + fixedCols_, index.row() + fixedRows_);

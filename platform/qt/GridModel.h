@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 
 #include <QColor>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -28,8 +29,12 @@ public:
     // Stores the text and its marks (bit i marks character i, AllMarked the whole text); the view
     // learns of changed cells once control returns to the event loop, so a whole page can be
     // written cheaply.
-    void SetCell(int col, int row, const std::string& text, uint64_t marks, uint64_t selected = 0);
+    // shown, when not null, is what the cell shows in place of its code page text.
+    void SetCell(int col, int row, const std::string& text, uint64_t marks, uint64_t selected = 0,
+                 const QString& shown = {});
     static constexpr uint64_t AllMarked = ~uint64_t{0};
+    // Drawn as a dim mark where a character begun before goes on (TStringGrid's).
+    static constexpr char16_t ContinuationMark = 0xE000;
     // The marks of a cell whose text is marked only in part, for its delegate.
     static constexpr int MarksRole = Qt::UserRole + 1;
     // The selected characters of a cell (the same bits as the marks), for its delegate.
@@ -53,6 +58,7 @@ private:
     void ScheduleFlush();
 
     std::vector<std::string> cells_;
+    std::vector<QString> shown_;
     std::vector<uint64_t> marks_;
     std::vector<uint64_t> selected_;
     int cols_ = 0;

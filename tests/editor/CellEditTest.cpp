@@ -42,7 +42,8 @@ TEST_P(WriteBack, ReadsTheCellByMode) {
     EXPECT_EQ(form->State().FileImage().Size(), 30);
     if (*c.message) {
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
-        EXPECT_EQ(Cell(2, 1), c.text); // not drawn again: the refused text stays in view
+        // The editor closed: the cell shows the document's byte, not the refused text.
+        EXPECT_EQ(Cell(2, 1), c.mode == TDisplayMode::Dec ? "17" : "11");
     } else
         EXPECT_TRUE(host.messages.empty()) << host.messages.front();
     EXPECT_EQ(form->Grid->Col(), 5); // the move goes ahead, refused value or not
@@ -247,13 +248,54 @@ TEST_F(CellEditing, CopyThenPasteWithoutAnEditorWritesTheByte) {
     EXPECT_EQ(ImageBytes(), Counting(30));
 }
 
-TEST_F(CellEditing, APastedTextThatIsNoByteIsRefusedAndWritesNothing) {
+// A pasted text that is no byte writes nothing and leaves nothing pending, so that no later move
+// tells its error again; the cell shows the document's byte.
+TEST_F(CellEditing, APastedTextThatIsNoByteWritesNothingAndLeavesNothingPending) {
+    for (const char* text : {"1FF", "zz"}) {
+        host.messages.clear();
+        OpenBytes(Counting(30));
+        form->State().CellClipboard = text;
+        Select(5, 1);
+        form->Paste1->Click();
+        EXPECT_EQ(host.messages.size(), 1u) << text;
+        EXPECT_EQ(ImageBytes(), Counting(30));
+        EXPECT_EQ(Cell(5, 1), "04");
+        EXPECT_FALSE(form->State().EditPending);
+        Select(7, 2);
+        form->b2->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(host.messages.size(), 1u) << text;
+        form->Grid->setFocus();
+    }
+}
+
+TEST_F(CellEditing, PasteWithNothingCopiedChangesNothing) {
     OpenBytes(Counting(30));
-    form->State().CellClipboard = "1FF";
     Select(5, 1);
     form->Paste1->Click();
-    EXPECT_EQ(host.messages, std::vector<std::string>{"0..255"});
     EXPECT_EQ(ImageBytes(), Counting(30));
+    EXPECT_EQ(Cell(5, 1), "04");
+    EXPECT_FALSE(form->Undo1->Enabled());
+    QTest::keyClick(form->Grid, Qt::Key_F2);
+    form->Paste1->Click();
+    EXPECT_EQ(form->Grid->EditorText(), "04");
+    Select(1, 2);
+    EXPECT_EQ(ImageBytes(), Counting(30));
+    EXPECT_FALSE(form->Modified());
+}
+
+// A typo left by moving the focus away is told once; the closed cell shows the byte again.
+TEST_F(CellEditing, ATypoLeftByTheFocusShowsTheByteAndIsToldOnce) {
+    OpenBytes(std::string(30, static_cast<char>(kBefore)));
+    TypeInto(2, 1, "zz");
+    form->b2->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"'zz' is not a valid integer value"});
+    EXPECT_FALSE(form->Grid->EditorOpen());
+    EXPECT_EQ(Cell(2, 1), "11");
+    EXPECT_FALSE(form->State().EditPending);
+    form->Grid->setFocus();
+    Select(5, 3);
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(ImageBytes(), std::string(30, static_cast<char>(kBefore)));
 }
 
 TEST_F(CellEditing, PasteIntoAnOpenEditorIsWrittenOnLeaving) {

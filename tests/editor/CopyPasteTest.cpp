@@ -10,8 +10,8 @@
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
 
@@ -86,12 +86,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, HexPairs,
                                          PairsCase{"CArray", "0x7F, 0x45,0x4c , 0X46", kElf},
                                          PairsCase{"Joined", "7f454C46", kElf},
                                          PairsCase{"LineBreaks", "7F 45\r\n4C\t46\n", kElf},
+                                         PairsCase{"Colons", "7f:45:4c:46", kElf},
                                          PairsCase{"OddDigit", "7F 4", std::nullopt},
                                          PairsCase{"Words", "hello", std::nullopt},
                                          PairsCase{"Wildcard", "7F ??", std::nullopt},
                                          PairsCase{"PrefixAlone", "0x", std::nullopt},
                                          PairsCase{"OnlyBlanks", " \n", std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+struct TypoCase {
+    const char* name;
+    const char* text;
+    std::optional<HexTypo> typo;
+};
+
+void PrintTo(const TypoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PastedTexts : public testing::TestWithParam<TypoCase> {};
+} // namespace
+
+// A text made of hex pairs and separators that fails to read as hex says where; any other text
+// that is no hex is its own bytes, unasked.
+TEST_P(PastedTexts, TellWhereAHexTextHasATypo) {
+    const TypoCase& c = GetParam();
+    const PastedText pasted = ReadPastedText(c.text);
+    ASSERT_EQ(pasted.typo.has_value(), c.typo.has_value());
+    if (c.typo) {
+        EXPECT_EQ(pasted.typo->pair, c.typo->pair);
+        EXPECT_EQ(pasted.typo->at, c.typo->at);
+    }
+    if (pasted.typo || !ReadHexPairs(c.text)) {
+        const std::string text = c.text;
+        EXPECT_EQ(pasted.bytes, std::vector<uint8_t>(text.begin(), text.end()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PastedTexts,
+    testing::Values(TypoCase{"APairOfLetters", "DE AD ZZ EF", HexTypo{"ZZ", 7}},
+                    TypoCase{"AnOddDigit", "DEA", HexTypo{"A", 3}},
+                    TypoCase{"AnOddDigitAtTheEnd", "7F 4", HexTypo{"4", 4}},
+                    TypoCase{"APrefixedPair", "0x7F, 0xZZ", HexTypo{"0xZZ", 7}},
+                    TypoCase{"ALetterAlone", "DE AD Z EF", HexTypo{"Z", 7}},
+                    TypoCase{"Colons", "de:ad:be:ef", std::nullopt},
+                    TypoCase{"Words", "hello world", std::nullopt},
+                    TypoCase{"ShortWordsOfNoHex", "a b", std::nullopt},
+                    TypoCase{"AWildcard", "7F ??", std::nullopt},
+                    TypoCase{"Empty", "", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -150,6 +195,18 @@ TEST_F(Clipboard, CopyAsCArrayGivesADeclarationOfTheSelection) {
                                "0x26, 0x27,\n"
                                "    0x28\n"
                                "};\n");
+}
+
+// What Copy As C Array wrote pastes back as its bytes; braces in other text are text.
+TEST_F(Clipboard, PasteBytesTakesACArrayDeclarationsValues) {
+    OpenBytes("abcdef");
+    form->ShowSelected({3, 2});
+    form->CopyAsCArray1->Click();
+    form->ShowSelected({0, 2});
+    form->State().CellClipboard.clear();
+    form->PasteBytes1->Click();
+    EXPECT_EQ(ImageBytes(), "decdef");
+    EXPECT_EQ(PastedBytes("{ 41 }"), std::vector<uint8_t>({'{', ' ', '4', '1', ' ', '}'}));
 }
 
 TEST_F(Clipboard, CopyAsRawBytesOffersThemAsAnOctetStream) {
@@ -257,4 +314,96 @@ TEST_F(ClipboardBehind, ALargePasteIsReadBehindTheWindowAndAnEditWaitsForIt) {
     EXPECT_EQ(ImageBytes(), Counting(100));
     form->Redo1->Click();
     EXPECT_EQ(ImageBytes().substr(0, 12), std::string("ABCDEFGHIJ") + Counting(12).substr(10));
+}
+
+// A hex text with a typo is not pasted as its characters unasked: the user is told where, and
+// says whether to paste it as text.
+TEST_F(Clipboard, PasteBytesOfAHexTextWithATypoAsksFirst) {
+    OpenBytes(Counting(30));
+    Select(1, 1);
+    PutText("DE AD ZZ EF");
+    host.questionReplies = {TModalResult::mrNo, TModalResult::mrYes};
+    form->PasteBytes1->Click();
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0],
+              "'ZZ' at 7 is not a hex byte. Paste the 11 characters as text instead?");
+    EXPECT_EQ(host.questionDefaults[0], TModalResult::mrNo);
+    EXPECT_EQ(ImageBytes(), Counting(30));
+    EXPECT_FALSE(form->Undo1->Enabled());
+    form->PasteBytes1->Click();
+    EXPECT_EQ(ImageBytes(), "DE AD ZZ EF" + Counting(30).substr(11));
+}
+
+TEST_F(Clipboard, PasteBytesReadsColonsBetweenPairs) {
+    OpenBytes(Counting(30));
+    Select(1, 1);
+    PutText("de:ad:be:ef");
+    form->PasteBytes1->Click();
+    EXPECT_EQ(ImageBytes().substr(0, 5), "\xDE\xAD\xBE\xEF\x04");
+    EXPECT_TRUE(host.questions.empty());
+}
+
+// In the grid, Ctrl+C copies as Copy As Hex does, the raw bytes beside the text, and Ctrl+V pastes
+// as Paste Bytes does; the designed one-cell clipboard is left alone.
+TEST_F(Clipboard, CtrlCAndCtrlVInTheGridUseTheDesktopsClipboard) {
+    OpenBytes(Counting(30));
+    form->State().CellClipboard = "77";
+    form->ShowSelected({2, 3});
+    QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ClipboardText(), "02 03 04");
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data("application/octet-stream"), QByteArray("\x02\x03\x04", 3));
+    form->ShowSelected({});
+    Select(11, 1);
+    QTest::keyClick(form->Grid, Qt::Key_V, Qt::ControlModifier);
+    std::string expected = Counting(30);
+    expected.replace(10, 3, "\x02\x03\x04");
+    EXPECT_EQ(ImageBytes(), expected);
+    EXPECT_EQ(form->State().CellClipboard, "77");
+    form->ShowSelected({});
+    Select(1, 2); // the cursor's byte alone, 0x13
+    QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ClipboardText(), "13");
+}
+
+TEST_F(Clipboard, CtrlCAndCtrlVInACellsEditorAreTheEditors) {
+    OpenBytes(Counting(30));
+    PutText("x");
+    TypeInto(3, 1, "5A");
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, form->Grid);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ClipboardText(), "5A");
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat("application/octet-stream"));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->Grid->EditorText(), "5A5A");
+    EXPECT_EQ(ImageBytes(), Counting(30));
+}
+
+TEST_F(ClipboardBehind, ALargeCtrlCOffersTheTextAndTheBytesOnceFormatted) {
+    OpenBytes(Counting(100));
+    form->ShowSelected({0, 20});
+    QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(form->Busy());
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(ClipboardText(), "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13");
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data("application/octet-stream").toStdString(), Counting(20));
+}
+
+TEST_F(ClipboardBehind, ALargeHexTextWithATypoAsksOnceItIsRead) {
+    OpenBytes(Counting(100));
+    Select(1, 1);
+    PutText("41 42 43 44 ZZ 46 47");
+    host.questionReplies = {TModalResult::mrYes};
+    form->PasteBytes1->Click();
+    ASSERT_TRUE(Finished());
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0],
+              "'ZZ' at 13 is not a hex byte. Paste the 20 characters as text instead?");
+    EXPECT_EQ(ImageBytes().substr(0, 21), "41 42 43 44 ZZ 46 47" + Counting(21).substr(20));
 }

@@ -1,19 +1,21 @@
-// Insert and delete: the insert mode, Delete, Backspace over a selection and Insert Bytes, each
-// one step; the length panel and the slider follow, and so do the cursor, the selection and the
-// last hit; what is saved is the document at its new length.
+// Insert and delete: the insert mode, Delete and Insert Bytes, each one step; the length panel and
+// the slider follow, and so do the cursor, the selection and the last hit; what is saved is the
+// document at its new length.
 #include "tests/support/EditingFixture.h"
 #include "tests/support/QtPrinters.h"
 
 #include "find/BytePattern.h"
+#include "platform/Button.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <unistd.h>
@@ -106,11 +108,16 @@ TEST_F(InsertDelete, InsertModeIsToldInTheStatusBarAndStartsOff) {
     EXPECT_EQ(Panel(4), "OVR");
 }
 
-TEST_F(InsertDelete, DeleteAndBackspaceTakeTheSelectionOut) {
+TEST_F(InsertDelete, DeleteTakesTheSelectionOutAndBackspaceOpensTheEditorAsDesigned) {
     OpenBytes(Counting(30));
+    Select(2, 1);
     form->ShowSelected({2, 3});
     Key(Qt::Key_Backspace);
-    EXPECT_FALSE(form->Grid->EditorOpen());
+    EXPECT_TRUE(form->Grid->EditorOpen());
+    EXPECT_EQ(ImageBytes(), Counting(30));
+    Key(Qt::Key_Escape);
+    form->ShowSelected({2, 3});
+    Key(Qt::Key_Delete);
     std::string expected = Counting(30);
     expected.erase(2, 3);
     EXPECT_EQ(ImageBytes(), expected);
@@ -130,6 +137,20 @@ TEST_F(InsertDelete, BackspaceWithoutASelectionOpensTheEditorAsDesigned) {
     EXPECT_EQ(ImageBytes(), Counting(30));
 }
 
+// Delete belongs to the grid: on another control it does what that control does, while Edit >
+// Delete chosen from the menu acts wherever the focus is.
+TEST_F(InsertDelete, DeleteOnAButtonLeavesTheGridsByte) {
+    OpenBytes(Counting(100));
+    Select(3, 1);
+    QTest::mouseClick(form->b2, Qt::LeftButton);
+    form->b2->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), form->b2);
+    QTest::keyClick(form->b2, Qt::Key_Delete);
+    EXPECT_EQ(ImageBytes(), Counting(100));
+    form->Delete1->Click();
+    EXPECT_EQ(form->State().FileImage().Size(), 99);
+}
+
 TEST_F(InsertDelete, TypingOnInInsertModeInsertsInOrder) {
     OpenBytes("xy");
     Key(Qt::Key_Insert);
@@ -138,6 +159,87 @@ TEST_F(InsertDelete, TypingOnInInsertModeInsertsInOrder) {
     TypeInto(3, 1, "42");
     Key(Qt::Key_Return);
     EXPECT_EQ(ImageBytes(), "xABy");
+}
+
+namespace {
+
+// What is done while a cell's editor is open on the byte at offset 2, no text typed into it.
+struct UntypedCase {
+    const char* name;
+    std::function<void(TForm1&)> whileOpen;
+    bool openByClick; // a click on the current cell, else F2
+};
+
+void PrintTo(const UntypedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UntypedInInsertMode : public InsertDelete, public testing::WithParamInterface<UntypedCase> {};
+
+} // namespace
+
+// Only typed text goes in: an editor that was opened and left with the text a drawing put there
+// inserts nothing, however it is left.
+TEST_P(UntypedInInsertMode, InsertsNothing) {
+    const UntypedCase& c = GetParam();
+    OpenBytes(Counting(100));
+    Key(Qt::Key_Insert);
+    Select(3, 1);
+    if (c.openByClick) {
+        const QPoint cell = form->Grid->visualRect(form->Grid->model()->index(0, 2)).center();
+        QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, cell);
+    } else {
+        Key(Qt::Key_F2);
+    }
+    ASSERT_TRUE(form->Grid->EditorOpen());
+    if (c.whileOpen)
+        c.whileOpen(*form);
+    Select(7, 2);
+    EXPECT_EQ(ImageBytes(), Counting(100));
+    EXPECT_FALSE(form->Undo1->Enabled());
+    EXPECT_EQ(Saved(), Counting(100));
+    EXPECT_EQ(Panel(1), "Length : 100");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UntypedInInsertMode,
+    testing::Values(UntypedCase{"OpenedByF2AndLeft", nullptr, false},
+                    UntypedCase{"OpenedByAClickAndLeft", nullptr, true},
+                    UntypedCase{"AViewCommand", [](TForm1& form) { form.Dec1->Click(); }, false},
+                    UntypedCase{"ASave", [](TForm1& form) { form.Sve1->Click(); }, true},
+                    UntypedCase{"FocusToAButton",
+                                [](TForm1& form) { form.b2->setFocus(Qt::MouseFocusReason); },
+                                false},
+                    UntypedCase{"ASearchHit",
+                                [](TForm1& form) {
+                                    form.FindPatternFromCursor(*ReadBytePattern("50").pattern, true,
+                                                               nullptr);
+                                },
+                                false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InsertDelete, TypingTheShownValueInInsertModeStillInsertsIt) {
+    OpenBytes("AB");
+    Key(Qt::Key_Insert);
+    TypeInto(1, 1, "41");
+    Select(1, 2);
+    EXPECT_EQ(ImageBytes(), "AAB");
+}
+
+// A click on the current cell opens its editor; the paste writes it back first, which must not put
+// in a copy of the clicked byte.
+TEST_F(InsertDelete, PasteBytesInInsertModeAfterAClickInsertsOnlyTheClipboard) {
+    OpenBytes("\x6D\x25\xCF\x73\x10");
+    QGuiApplication::clipboard()->setText("ghij");
+    const QPoint first = form->Grid->visualRect(form->Grid->model()->index(0, 0)).center();
+    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, first);
+    ASSERT_TRUE(form->Grid->EditorOpen());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    ASSERT_TRUE(form->InsertMode());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ImageBytes(), "ghij\x6D\x25\xCF\x73\x10");
+    EXPECT_EQ(Saved(), "ghij\x6D\x25\xCF\x73\x10");
 }
 
 TEST_F(InsertDelete, ASelectionAndTheLastHitFollowTheirBytes) {

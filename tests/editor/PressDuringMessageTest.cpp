@@ -15,7 +15,6 @@ namespace {
 struct PressCase {
     const char* name;
     const char* typed; // refused with a message box
-    bool keepsEdit;    // a typo stays pending, and the next move writes it back first
 };
 
 class PressDuringMessage : public EditingFixture, public testing::WithParamInterface<PressCase> {
@@ -54,13 +53,13 @@ TEST_P(PressDuringMessage, LeavesTheSliderStill) {
     EXPECT_EQ(host.messages.size(), 1U); // the refused text is not refused again and again
     EXPECT_EQ(form->tr1->Position(), before);
     EXPECT_FALSE(form->tr1->isSliderDown());
-    // The next press is the user's own and acts as ever: a page step towards the pointer, or
-    // the typo's message once more.
+    // The next press is the user's own and acts as ever: a page step towards the pointer. The
+    // refused text went with its message, as the editor closed, so it is not told again.
     QTest::mouseClick(
         form->windowHandle(), Qt::LeftButton, {},
         form->tr1->mapTo(form.get(), QPoint(form->tr1->width() - 10, form->tr1->height() / 2)));
-    EXPECT_EQ(form->tr1->Position() > before, !GetParam().keepsEdit);
-    EXPECT_EQ(host.messages.size(), GetParam().keepsEdit ? 2U : 1U);
+    EXPECT_GT(form->tr1->Position(), before);
+    EXPECT_EQ(host.messages.size(), 1U);
 }
 
 TEST_P(PressDuringMessage, LeavesTheStepStill) {
@@ -71,8 +70,8 @@ TEST_P(PressDuringMessage, LeavesTheStepStill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PressDuringMessage,
-                         testing::Values(PressCase{"OutOfRange", "1FF", false},
-                                         PressCase{"NotANumber", "zz", true}),
+                         testing::Values(PressCase{"OutOfRange", "1FF"},
+                                         PressCase{"NotANumber", "zz"}),
                          [](const testing::TestParamInfo<PressCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -9,19 +9,41 @@
 
 #include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
+#include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
 
 #include <QTest>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
+}
+
+const char* killedAt = nullptr;
+
+bool KillAtItsStep(const char* step, int) {
+    if (std::strcmp(step, killedAt) == 0)
+        ::raise(SIGKILL);
+    return true;
+}
+
+// The exit status of child, or -signal when a signal ended it.
+int Ended(pid_t child) {
+    int status = 0;
+    if (child <= 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 class Recovery : public EditingFixture {
@@ -344,4 +366,184 @@ TEST_F(Recovery, AStateFolderOthersMayEnterKeepsNoJournalAndSaysSoOnce) {
     struct stat info {};
     EXPECT_EQ(stat((state + "/orlimo").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u) << "the folder is left as it was";
+}
+
+struct KilledSaveCase {
+    const char* name;
+    bool insert;      // the change inserts a byte (else it overwrites one)
+    const char* step; // where the save is killed
+    const char* left; // the file as the kill left it
+    bool offered;     // whether the next Open offers the changes
+};
+
+void PrintTo(const KilledSaveCase& killed, std::ostream* out) {
+    *out << killed.name;
+}
+
+class RecoveryAfterAKilledSave : public Recovery,
+                                 public testing::WithParamInterface<KilledSaveCase> {};
+
+// A process changes a byte and saves, and is killed: the changes are offered again unless the
+// file holds them. A save that changes the length is killed before the new file has the name, or
+// after; one in place is killed before its end, and the next Open puts the old bytes back first.
+TEST_P(RecoveryAfterAKilledSave, OffersOnlyChangesTheFileDoesNotHold) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    const std::string changed = GetParam().insert ? "Aabcdef" : "Abcdef";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Open(path);
+        if (GetParam().insert)
+            form->InsertMode1->Click();
+        Write(1, 1, "41");
+        killedAt = GetParam().step;
+        SetSaveStepObserver(KillAtItsStep);
+        form->Sve1->Click();
+        ::_exit(0);
+    }
+    ASSERT_EQ(Ended(child), -SIGKILL) << "the save was not killed at its step";
+    EXPECT_EQ(dir.Read("data.bin"), GetParam().left);
+    host.questionReplies = {TModalResult::mrYes};
+    Open(path);
+    EXPECT_EQ(host.questions.size(), GetParam().offered ? 1u : 0u);
+    EXPECT_EQ(ImageBytes(), changed) << "the change made once";
+    EXPECT_EQ(form->Modified(), GetParam().offered);
+    if (!GetParam().offered) {
+        EXPECT_TRUE(Journals().empty()) << "the journal of the saved changes is gone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kills, RecoveryAfterAKilledSave,
+    testing::Values(KilledSaveCase{"BeforeTheRename", true, "sync", "abcdef", true},
+                    KilledSaveCase{"AfterTheRename", true, "renamed", "Aabcdef", false},
+                    KilledSaveCase{"InPlaceBeforeItsEnd", false, "file-synced", "Abcdef", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A large paste is one step: a journal cut inside its records gives none of it, and says so.
+TEST_F(Recovery, ALargeChangeCutShortIsNotRecoveredInPartAndSaidSo) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    const std::string large(3 << 20, 'p');
+    LeaveJournal(
+        path, "abcdef",
+        [&](Document& document) {
+            document.Replace({1, 1}, Bytes("X"));
+            document.Replace({0, 0}, Bytes(large));
+        },
+        100);
+    host.questionReplies = {TModalResult::mrYes};
+    Open(path);
+    EXPECT_EQ(ImageBytes(), "aXcdef");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Recovered 1 step of the unsaved changes; the last change, of "
+                                "3 MiB, could not be recovered: the record of it was cut short.");
+}
+
+// A disk full after the first change: the journal cannot grow for a large insert written behind
+// the window, and the window says so at once, once, and marks the mode panel.
+TEST_F(Recovery, AJournalThatCannotGrowSaysSoAtOnceAndMarksTheStatusBar) {
+    mkdir(state.c_str(), 0700);
+    if (::mount("orlimo-test", state.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{state};
+    BackgroundLimits().copyInOneGo = 8;
+    struct Restored {
+        ~Restored() { BackgroundLimits() = {}; }
+    } restored;
+    const std::string path = MakeFile("data.bin", "abcdef");
+    Open(path);
+    Write(1, 1, "7A");
+    ASSERT_EQ(Journals().size(), 1u);
+    {
+        std::ofstream filler(state + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size()))
+            filler.flush();
+    }
+    EXPECT_EQ(form->st1->PanelToolTip(4).find("not kept"), std::string::npos);
+    Select(3, 1);
+    host.inputReplies = {std::string("50000"), std::string("5A")}; // 327680 bytes
+    form->InsertBytes1->Click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->Busy() && !host.messages.empty(); }, 10000));
+    QTest::qWait(50);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("Unsaved changes to " + path +
+                                    " cannot be kept for recovery after a crash: writing "),
+              std::string::npos)
+        << host.messages[0];
+    EXPECT_NE(host.messages[0].find("No space left on device"), std::string::npos);
+    EXPECT_NE(form->st1->PanelToolTip(4).find("OVR not kept"), std::string::npos);
+    Write(2, 1, "7A");
+    EXPECT_EQ(host.messages.size(), 1u) << "said once";
+    // Room again: a change made a moment later begins a journal holding the whole document.
+    std::remove((state + "/filler").c_str());
+    QTest::qWait(1100);
+    Write(2, 1, "7B");
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1], "Unsaved changes to " + path + " are kept for recovery again.");
+    EXPECT_EQ(form->st1->PanelToolTip(4).find("not kept"), std::string::npos);
+    form->State().File->FlushJournal();
+    const std::vector<FoundJournal> journals = Journals();
+    ASSERT_EQ(journals.size(), 1u) << "the journal that missed a change went";
+    ContiguousDocument recovered(Bytes(dir.Read("data.bin")));
+    EXPECT_EQ(ReplayJournal(recovered, ReadJournalFile(journals[0].path).steps).refused, 0);
+    std::vector<uint8_t> replayed(static_cast<size_t>(recovered.Size()));
+    recovered.Read(0, replayed);
+    EXPECT_EQ(std::string(replayed.begin(), replayed.end()), ImageBytes());
+}
+
+// Under a small limit on file sizes (ulimit -f 10) the journal grows a page at a time: the first
+// changes are kept without a word, and only one it cannot hold is told, once.
+TEST_F(Recovery, AJournalUnderAFileSizeLimitGrowsWithinIt) {
+    const std::string path = MakeFile("data.bin", std::string(64, 'a'));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN); // as the program's start-up leaves it
+        rlimit small{};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 10 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        Open(path);
+        Write(1, 1, "7A");
+        Write(2, 1, "7B");
+        const bool quiet = host.messages.empty() && Journals().size() == 1 &&
+                           ReadJournalFile(Journals()[0].path).steps.size() == 2;
+        Select(3, 1);
+        host.inputReplies = {std::string("3000"), std::string("5A")}; // 12 KiB
+        form->InsertBytes1->Click();
+        QTest::qWait(50);
+        const bool told = host.messages.size() == 1 &&
+                          host.messages[0].find("File too large") != std::string::npos;
+        ::_exit(quiet ? (told ? 0 : 2) : 1);
+    }
+    const int status = Ended(child);
+    EXPECT_NE(status, 1) << "the first changes were not kept, or were told";
+    EXPECT_NE(status, 2) << "a change past the limit was not told";
+    EXPECT_EQ(status, 0);
+}
+
+// A journal whose header is damaged cannot say which file its changes belong to: the start tells
+// of it, with its place, and sets it aside once, deleting nothing.
+TEST_F(Recovery, AJournalWithADamagedHeaderIsToldOfAtStartAndSetAside) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    // Named for a process that no longer runs (above the system's largest process id).
+    const std::string left = JournalFolder() + "/4194305-1.journal";
+    rename(LeaveJournal(path, "abcdef", Overwrite).c_str(), left.c_str());
+    {
+        std::fstream journal(left, std::ios::in | std::ios::out | std::ios::binary);
+        journal.seekp(30);
+        journal.put('\x7f');
+    }
+    form->OfferRecoveryAtStart();
+    EXPECT_TRUE(host.questions.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Unsaved changes kept in " + left +
+                                    " cannot be recovered: the start of the record is damaged, "
+                                    "so the file they were made to is not known. It is kept as " +
+                                    left + ".damaged.");
+    EXPECT_EQ(access((left + ".damaged").c_str(), F_OK), 0);
+    form->OfferRecoveryAtStart();
+    EXPECT_EQ(host.messages.size(), 1u) << "told once";
 }

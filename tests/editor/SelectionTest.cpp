@@ -171,6 +171,82 @@ TEST_F(Selecting, ADragOverTheCellsSelectsAndPastTheBottomMovesTheRows) {
     EXPECT_EQ(form->Selected().start, 1) << "no drag once the button was let go";
 }
 
+// The cell cursor follows a drag to its end, so that what is typed next goes there; Backspace then
+// opens that cell's editor as it always does.
+TEST_F(Selecting, ADragTakesTheCursorToItsEndWhereTypingGoes) {
+    OpenBytes(Counting(100));
+    TStringGrid& grid = *form->Grid;
+    Mouse(grid, QEvent::MouseButtonPress, CellCentre(grid, 2, 1), Qt::LeftButton);
+    Mouse(grid, QEvent::MouseMove, CellCentre(grid, 4, 1), Qt::LeftButton);
+    Mouse(grid, QEvent::MouseMove, CellCentre(grid, 6, 1), Qt::LeftButton);
+    Mouse(grid, QEvent::MouseButtonRelease, CellCentre(grid, 6, 1), Qt::NoButton);
+    EXPECT_EQ(form->Selected(), (ByteRange{1, 5}));
+    EXPECT_EQ(grid.Col(), 6);
+    EXPECT_EQ(grid.Row(), 1);
+    QTest::keyClick(&grid, Qt::Key_Backspace);
+    EXPECT_TRUE(grid.EditorOpen());
+    EXPECT_EQ(ImageBytes(), Counting(100));
+    TypeInto(6, 1, "41");
+    Select(1, 3);
+    std::string expected = Counting(100);
+    expected[5] = 'A';
+    EXPECT_EQ(ImageBytes(), expected);
+}
+
+namespace {
+struct PastTheEndCase {
+    const char* name;
+    std::string bytes; // the file opened; nothing opened when empty
+    int col;           // the cursor's cell on the first row before Shift+Right
+    int toCol;         // and after it
+    ByteRange selected;
+};
+
+void PrintTo(const PastTheEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShiftRight : public EditingFixture, public testing::WithParamInterface<PastTheEndCase> {};
+} // namespace
+
+// Shift+Right moves the cursor as Right does, onto the empty cells past the end too (where typing
+// grows the file); the selection holds what exists of the bytes it passed.
+TEST_P(ShiftRight, MovesAsRightDoesAndSelectsWhatExists) {
+    const PastTheEndCase& c = GetParam();
+    if (!c.bytes.empty())
+        OpenBytes(c.bytes);
+    Select(c.col, 1);
+    QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
+    EXPECT_EQ(form->Grid->Col(), c.toCol);
+    EXPECT_EQ(form->Grid->Row(), 1);
+    EXPECT_EQ(form->Selected(), c.selected);
+    EXPECT_FALSE(form->Grid->EditorOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShiftRight,
+                         testing::Values(PastTheEndCase{"BeforeAnyOpen", "", 1, 2, {}},
+                                         PastTheEndCase{
+                                             "FromTheLastByte", Counting(10), 10, 11, {9, 1}},
+                                         PastTheEndCase{"PastTheEnd", Counting(10), 12, 13, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Selecting, ShiftRightOnAnEmptyFileMovesTheCursorAndTypingThereGrowsIt) {
+    OpenBytes("");
+    QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
+    QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
+    EXPECT_EQ(form->Grid->Col(), 3);
+    EXPECT_EQ(form->Selected(), ByteRange{});
+    TypeInto(3, 1, "41");
+    Select(1, 2);
+    EXPECT_EQ(ImageBytes(), std::string("\0\0A", 3));
+    QTest::keyClick(form->Grid, Qt::Key_Up);
+    QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
+    QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
+    QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
+    EXPECT_EQ(form->Grid->Col(), 4);
+    EXPECT_EQ(form->Selected(), (ByteRange{0, 3}));
+}
+
 TEST_F(Selecting, ADragOverTheTextColumnSelectsTheBytesUnderItsCharacters) {
     OpenBytes(std::string(1000, 'a'));
     TStringGrid& grid = *form->Grid;

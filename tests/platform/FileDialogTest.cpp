@@ -660,6 +660,16 @@ TEST_P(FileDialogCompletions, TheFirstPressTakesWhatTheNameBoxHolds) {
 INSTANTIATE_TEST_SUITE_P(
     Presses, FileDialogCompletions,
     testing::Values(AcceptedBy{"Return", [](FileChooser& d) { PressKey(d, Qt::Key_Return); }},
+                    AcceptedBy{"ReturnWithTheListClosed",
+                               [](FileChooser& d) {
+                                   PressKey(d, Qt::Key_Escape);
+                                   PressKey(d, Qt::Key_Return);
+                               }},
+                    AcceptedBy{"ClickOnOpenWithTheListClosed",
+                               [](FileChooser& d) {
+                                   PressKey(d, Qt::Key_Escape);
+                                   QTest::mouseClick(AcceptButton(d), Qt::LeftButton);
+                               }},
                     AcceptedBy{"Enter", [](FileChooser& d) { PressKey(d, Qt::Key_Enter); }},
                     AcceptedBy{"ClickOnOpen",
                                [](FileChooser& d) {

@@ -78,6 +78,7 @@ protected:
         fs::create_directory(cache);
         fs::create_directory(state);
         ::chmod(dir.Path().c_str(), 0755);
+        ::chmod(folder.c_str(), 0755); // the sweep of leftovers passes by a folder others write
         ::chmod(state.c_str(), 0700);
         for (const char* name : {"XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
             const char* previous = std::getenv(name);

@@ -363,6 +363,32 @@ TEST_F(RangeSave, ARollBackLeavesTheTimesAndTheModeAsTheyWere) {
     ExpectNothingLeft();
 }
 
+// Without a private state folder no record of a journal can be kept, and a journal without one is
+// never used: a save of a few ranges writes a new file instead, and a file that must be written in
+// place is not written at all, the user told why.
+TEST_F(RangeSave, NoPrivateStateFolderMeansNoInPlaceSave) {
+    fs::create_directories(state / "orlimo");
+    ::chmod((state / "orlimo").c_str(), 0777);
+    SaveFileSafely(TFilePath::FromNative(target.string()), Contents());
+    EXPECT_TRUE(Read(target) == allNew);
+    EXPECT_NE(Opened(target).inode, seam.file) << "a new file";
+
+    Write(target, kOld);
+    fs::create_hard_link(target, folder / "second-name.bin");
+    try {
+        SaveFileSafely(TFilePath::FromNative(target.string()), Contents());
+        ADD_FAILURE() << "saved";
+    } catch (const EWriteNoticed& refused) {
+        EXPECT_NE(refused.Notice().find("was not saved: it must be written in place"),
+                  std::string::npos)
+            << refused.Notice();
+        EXPECT_NE(refused.Notice().find("Nothing was written."), std::string::npos);
+    }
+    EXPECT_TRUE(Read(target) == kOld);
+    fs::remove(folder / "second-name.bin");
+    ExpectNothingLeft();
+}
+
 // A save through a new file syncs the folder once the rename is made, so that a power cut cannot
 // take back a save that was said to be done.
 TEST_F(RangeSave, ARenameIsSyncedInItsFolder) {

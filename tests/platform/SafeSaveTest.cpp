@@ -156,6 +156,7 @@ public:
         fs::create_directory(cache);
         fs::create_directory(state);
         ::chmod(dir.Path().c_str(), 0755);
+        ::chmod(folder.c_str(), 0755); // the sweep of leftovers passes by a folder others write
         ::chmod(cache.c_str(), 0777);
         // Whoever saves makes its own state folder in it, shut to everyone else.
         ::chmod(state.c_str(), 0777);

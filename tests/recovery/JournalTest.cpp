@@ -5,11 +5,14 @@
 #include "recovery/JournalReader.h"
 #include "recovery/JournalRecords.h"
 #include "recovery/RecoveryJournal.h"
+#include "recovery/SavedFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +54,17 @@ void Edit(Document& document) {
     document.Redo();
     document.Replace({2, 3}, Bytes("yz"));
     document.Undo();
+}
+
+JournalStep Step(RecordKind kind, int64_t at, int64_t removed, std::vector<uint8_t> inserted,
+                 int64_t insertedSize = 0) {
+    JournalStep step;
+    step.kind = kind;
+    step.at = at;
+    step.removed = removed;
+    step.inserted = std::move(inserted);
+    step.insertedSize = insertedSize;
+    return step;
 }
 
 JournalHeader Header() {
@@ -123,8 +137,7 @@ TEST_F(Journal, CutShortAtEveryByteGivesTheWholeRecordsBeforeTheCut) {
     // Where each record ends, the preamble's first.
     std::vector<size_t> ends{journal::EncodePreamble(Header()).size()};
     for (const JournalStep& step : all.steps)
-        ends.push_back(ends.back() +
-                       journal::EncodeStep(step.kind, step.at, step.removed, step.inserted).size());
+        ends.push_back(ends.back() + journal::EncodeRecord(step).size());
     ASSERT_EQ(ends.back(), whole.size());
     for (size_t cut = 0; cut <= whole.size(); ++cut) {
         const JournalContents contents = ReadJournal(std::span(whole).first(cut));
@@ -177,8 +190,7 @@ TEST_F(Journal, ADamagedByteEndsTheReadingAtItsRecord) {
     size_t recordStart = preamble;
     for (size_t index = 0; index < all.steps.size(); ++index) {
         const JournalStep& step = all.steps[index];
-        const size_t size =
-            journal::EncodeStep(step.kind, step.at, step.removed, step.inserted).size();
+        const size_t size = journal::EncodeRecord(step).size();
         for (size_t at = recordStart; at < recordStart + size; ++at) {
             std::vector<uint8_t> damaged = whole;
             damaged[at] ^= 0x5a;
@@ -206,10 +218,10 @@ TEST_F(Journal, ADamagedByteEndsTheReadingAtItsRecord) {
 TEST(JournalReplay, AppliesWhatItCannotUndoAsAReplaceAndStopsAtAStepThatDoesNotFit) {
     ContiguousDocument document(Bytes("abcdef"));
     const std::vector<JournalStep> steps{
-        {RecordKind::Undo, 1, 1, Bytes("XY")},
-        {RecordKind::Redo, 0, 2, Bytes("")},
-        {RecordKind::Replace, 20, 0, Bytes("far")},
-        {RecordKind::Replace, 0, 0, Bytes("never")},
+        Step(RecordKind::Undo, 1, 1, Bytes("XY")),
+        Step(RecordKind::Redo, 0, 2, Bytes("")),
+        Step(RecordKind::Replace, 20, 0, Bytes("far")),
+        Step(RecordKind::Replace, 0, 0, Bytes("never")),
     };
     const ReplayOutcome outcome = ReplayJournal(document, steps);
     EXPECT_EQ(outcome.applied, 2);
@@ -283,8 +295,8 @@ TEST(JournalWriter, WritesAChangeTooLargeForOneRecordAsOneGroupOfReplaces) {
         for (const JournalStep& step : contents.steps)
             kinds.push_back(step.kind);
         EXPECT_EQ(kinds,
-                  (std::vector{RecordKind::GroupBegin, RecordKind::Replace, RecordKind::Replace,
-                               RecordKind::Replace, RecordKind::GroupEnd}));
+                  (std::vector{RecordKind::StepBegin, RecordKind::Replace, RecordKind::Replace,
+                               RecordKind::Replace, RecordKind::StepEnd}));
         EXPECT_EQ(contents.unreadSteps, 0);
         ContiguousDocument recovered(Bytes("ab"));
         ReplayJournal(recovered, contents.steps);
@@ -361,8 +373,8 @@ TEST(JournalWriter, WritesALargeUndoOrRedoOfItsOwnStepWithoutItsBytes) {
     const JournalContents contents = ReadJournalFile(folder.File("j.journal"));
     EXPECT_EQ(Kinds(contents),
               (std::vector{RecordKind::Replace, RecordKind::UndoOwn, RecordKind::Redo,
-                           RecordKind::UndoOwn, RecordKind::GroupBegin, RecordKind::Replace,
-                           RecordKind::Replace, RecordKind::GroupEnd, RecordKind::Undo,
+                           RecordKind::UndoOwn, RecordKind::StepBegin, RecordKind::Replace,
+                           RecordKind::Replace, RecordKind::StepEnd, RecordKind::Undo,
                            RecordKind::RedoOwn}));
     ContiguousDocument recovered(original);
     const ReplayOutcome outcome = ReplayJournal(recovered, contents.steps);
@@ -411,20 +423,19 @@ struct ForgedOwnCase {
 // the bytes it stands for are nowhere else.
 TEST(JournalReplay, RefusesAnUndoOrRedoWithoutItsBytesThatTheHistoryDoesNotMake) {
     const std::vector<ForgedOwnCase> cases{
-        {"nothing to undo", {{RecordKind::UndoOwn, 0, 0, {}, 2}}, 0},
+        {"nothing to undo", {Step(RecordKind::UndoOwn, 0, 0, {}, 2)}, 0},
         {"nothing to redo",
-         {{RecordKind::Replace, 0, 0, Bytes("xy")}, {RecordKind::RedoOwn, 0, 0, {}, 2}},
+         {Step(RecordKind::Replace, 0, 0, Bytes("xy")), Step(RecordKind::RedoOwn, 0, 0, {}, 2)},
          1},
         {"another change",
-         {{RecordKind::Replace, 0, 1, Bytes("xy")}, {RecordKind::UndoOwn, 0, 2, {}, 2}},
+         {Step(RecordKind::Replace, 0, 1, Bytes("xy")), Step(RecordKind::UndoOwn, 0, 2, {}, 2)},
          1},
         {"an undo made as a replace",
-         {{RecordKind::Undo, 0, 1, Bytes("Q")}, {RecordKind::UndoOwn, 0, 1, {}, 1}},
+         {Step(RecordKind::Undo, 0, 1, Bytes("Q")), Step(RecordKind::UndoOwn, 0, 1, {}, 1)},
          1},
         {"within a group",
-         {{RecordKind::Replace, 0, 1, Bytes("xy")},
-          {RecordKind::GroupBegin, 0, 0, {}},
-          {RecordKind::UndoOwn, 0, 2, {}, 1}},
+         {Step(RecordKind::Replace, 0, 1, Bytes("xy")), Step(RecordKind::GroupBegin, 0, 0, {}),
+          Step(RecordKind::UndoOwn, 0, 2, {}, 1)},
          2},
     };
     for (const ForgedOwnCase& c : cases) {
@@ -484,3 +495,81 @@ TEST_F(StateFolder, FindsTheJournalsOfAFileAndTellsWhetherTheirWriterRuns) {
 }
 
 } // namespace
+
+// A change too large for one record is read only whole: cut anywhere in its records, at a
+// record's end too (the writer killed between two of them), none of it is given, and the reader
+// tells how large it was; an end whose checksum does not match its bytes is no end.
+TEST(JournalReader, GivesALargeChangeOnlyWhole) {
+    TempDir folder;
+    const std::vector<uint8_t> large = Pattern(journal::kLargestStepBytes * 2 + 10, 5);
+    ContiguousDocument document(Bytes("ab"));
+    {
+        RecoveryJournal journal(folder.File("j.journal"), Header());
+        Listen(document, journal);
+        document.Replace({0, 1}, Bytes("c"));
+        document.Replace({1, 0}, large);
+    }
+    const std::vector<uint8_t> whole = Bytes(folder.Read("j.journal"));
+    const JournalContents all = ReadJournal(whole);
+    ASSERT_EQ(Kinds(all),
+              (std::vector{RecordKind::Replace, RecordKind::StepBegin, RecordKind::Replace,
+                           RecordKind::Replace, RecordKind::Replace, RecordKind::StepEnd}));
+    EXPECT_EQ(all.cutChangeSize, -1);
+    const size_t begin =
+        journal::EncodePreamble(Header()).size() + journal::EncodeRecord(all.steps[0]).size();
+    const size_t end = whole.size() - journal::EncodeRecord(all.steps.back()).size();
+    for (const size_t cut : {begin + journal::EncodeRecord(all.steps[1]).size(), begin + 70000, end,
+                             whole.size() - 1}) {
+        const JournalContents contents = ReadJournal(std::span(whole).first(cut));
+        EXPECT_EQ(contents.steps.size(), 1u) << cut;
+        EXPECT_EQ(contents.cutChangeSize, static_cast<int64_t>(large.size())) << cut;
+        EXPECT_EQ(contents.unreadSteps, 1) << cut;
+        EXPECT_EQ(contents.unreadBytes, static_cast<int64_t>(cut - begin)) << cut;
+    }
+    std::vector<uint8_t> forged(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(end));
+    JournalStep wrongEnd = all.steps.back();
+    wrongEnd.checksum ^= 1;
+    const std::vector<uint8_t> record = journal::EncodeRecord(wrongEnd);
+    forged.insert(forged.end(), record.begin(), record.end());
+    EXPECT_EQ(ReadJournal(forged).cutChangeSize, static_cast<int64_t>(large.size()));
+    EXPECT_EQ(ReadJournal(forged).steps.size(), 1u);
+}
+
+// A save records the file it makes before that file replaces the old one: the steps before the
+// record are saved while the file at its path is that very file with those bytes, and only then.
+TEST(SavedSteps, AreThoseTheFileAtThePathStillHolds) {
+    TempDir folder;
+    const std::string path = folder.File("saved.bin");
+    const std::string bytes = "saved bytes, all of them";
+    folder.Write("saved.bin", bytes);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    SavedFile saved{path,
+                    static_cast<uint64_t>(info.st_dev),
+                    static_cast<uint64_t>(info.st_ino),
+                    static_cast<int64_t>(bytes.size()),
+                    0,
+                    FingerprintWindows(static_cast<int64_t>(bytes.size()), {})};
+    saved.fingerprint = *Fingerprint(saved.windows, [&](int64_t at, std::span<uint8_t> into) {
+        std::copy_n(bytes.begin() + at, into.size(), into.begin());
+        return true;
+    });
+    JournalStep record;
+    record.kind = RecordKind::Saved;
+    record.saved = saved;
+    const std::vector<JournalStep> steps{Step(RecordKind::Replace, 0, 1, Bytes("s")), record,
+                                         Step(RecordKind::Replace, 0, 1, Bytes("S"))};
+    EXPECT_EQ(SavedSteps(steps), 2u);
+    const auto rewrite = [&](const std::string& with) {
+        const int fd = open(path.c_str(), O_WRONLY);
+        ASSERT_EQ(pwrite(fd, with.data(), with.size(), 6), static_cast<ssize_t>(with.size()));
+        close(fd);
+    };
+    rewrite("BYTES");
+    EXPECT_EQ(SavedSteps(steps), 0u) << "the old bytes put back in place";
+    rewrite("bytes");
+    EXPECT_EQ(SavedSteps(steps), 2u);
+    folder.Write("other.bin", bytes);
+    std::rename(folder.File("other.bin").c_str(), path.c_str());
+    EXPECT_EQ(SavedSteps(steps), 0u) << "another file of the same bytes";
+}

@@ -4,6 +4,7 @@
 
 #include "platform/Button.h"
 #include "platform/Edit.h"
+#include "platform/Menu.h"
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
@@ -142,6 +143,26 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PendingAtHit{"AByte", "41", 0x41, 300, {}},
                     PendingAtHit{"ATypo", "zz", '.', 0, {"'zz' is not a valid integer value"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The hit redraws the page under the open editor; leaving it afterwards writes nothing, since
+// nothing was typed, and in insert mode puts in no copy of the byte shown.
+TEST_F(Dialog, AHitUnderAnUntypedEditorInInsertModeInsertsNothing) {
+    const std::string image = ImageWith(1000, {{300, needle}});
+    Open(image);
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    editor->Grid->setFocus();
+    editor->InsertMode1->Click();
+    editor->Grid->SelectCell(2, 1);
+    QTest::keyClick(editor->Grid, Qt::Key_F2);
+    ASSERT_TRUE(editor->Grid->EditorOpen());
+    WhileShown([&] { Find(needle); });
+    ASSERT_EQ(PageStart(), 300);
+    editor->Grid->SelectCell(5, 3);
+    EXPECT_EQ(editor->State().FileImage().Size(), 1000);
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_TRUE(host.messages.empty());
+}
 
 TEST_F(Dialog, EscapeClosesItAsTheCloseBoxDoes) {
     WhileShown([&] {

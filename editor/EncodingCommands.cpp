@@ -1,0 +1,119 @@
+// View > Text Encoding: the String column reads the page's bytes in the chosen encoding, kept
+// between runs. A character shows at its first byte, each other byte of it as a dim continuation
+// mark, a byte that is no part of a character as the dimmed dot. The designed Windows-1252 keeps
+// the designed String column.
+#include "editor/Form1.h"
+
+#include "editor/ViewCaption.h"
+#include "platform/Application.h"
+#include "platform/Menu.h"
+#include "platform/ModalHost.h"
+#include "platform/Settings.h"
+#include "platform/StringGrid.h"
+#include "platform/TextEncoding.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+struct EncodingItem {
+    const char* item;
+    const char* caption;   // as the menu and the settings name it
+    const char* converter; // the system's name; empty for the designed code page
+};
+constexpr EncodingItem kEncodings[] = {
+    {"Windows12521", "Windows-1252", ""},
+    {"Iso885911", "ISO-8859-1", "ISO-8859-1"},
+    {"Iso885921", "ISO-8859-2", "ISO-8859-2"},
+    {"Iso8859151", "ISO-8859-15", "ISO-8859-15"},
+    {"Koi8r1", "KOI8-R", "KOI8-R"},
+    {"Ibm4371", "IBM437", "IBM437"},
+    {"Ibm8501", "IBM850", "IBM850"},
+    {"Ebcdic0371", "EBCDIC 037", "IBM037"},
+    {"Ebcdic10471", "EBCDIC 1047", "IBM1047"},
+    {"ShiftJis1", "Shift_JIS", "Shift_JIS"},
+    {"Utf81", "UTF-8", "UTF-8"},
+    {"Utf16Le1", "UTF-16 LE", "UTF-16LE"},
+    {"Utf16Be1", "UTF-16 BE", "UTF-16BE"},
+};
+constexpr char kEncodingKey[] = "View/TextEncoding";
+
+const EncodingItem* FindEncoding(const auto& matches) {
+    const auto* found = std::find_if(std::begin(kEncodings), std::end(kEncodings), matches);
+    return found == std::end(kEncodings) ? nullptr : found;
+}
+
+// What a byte shows in the String column.
+char32_t ShownChar(const TReadByte& read) {
+    constexpr char32_t kNoCharacter = 0x1A; // drawn as the dimmed dot
+    switch (read.role) {
+    case TByteRole::Begins:
+        return read.character;
+    case TByteRole::Continues:
+        return TStringGrid::ContinuationMark;
+    case TByteRole::Invalid:
+        break;
+    }
+    return kNoCharacter;
+}
+} // namespace
+
+void TForm1::TextEncodingClick(TObject* Sender) {
+    const auto* item = dynamic_cast<TComponent*>(Sender);
+    const EncodingItem* chosen =
+        FindEncoding([&](const EncodingItem& e) { return item && item->Name() == e.item; });
+    if (!chosen)
+        return;
+    if (!ShowEncoding(chosen->caption)) {
+        ShowMessage(std::string("This system cannot read ") + chosen->caption + ".");
+        return;
+    }
+    WriteSetting(kEncodingKey, chosen->caption);
+}
+
+void TForm1::RestoreEncoding() {
+    (void)ShowEncoding(ReadSetting(kEncodingKey, kEncodings[0].caption));
+}
+
+// False, with nothing changed, for an encoding this system has no converter for.
+bool TForm1::ShowEncoding(const std::string& caption) {
+    const EncodingItem* chosen =
+        FindEncoding([&](const EncodingItem& e) { return caption == e.caption; });
+    if (!chosen)
+        chosen = &kEncodings[0];
+    std::unique_ptr<TTextEncoding> encoding;
+    if (*chosen->converter) {
+        encoding = std::make_unique<TTextEncoding>(chosen->converter);
+        if (!encoding->Known())
+            return false;
+    }
+    encoding_ = std::move(encoding);
+    encodingCaption_ = encoding_ ? chosen->caption : "";
+    if (auto* item = dynamic_cast<TMenuItem*>(FindComponent(chosen->item)))
+        item->SetChecked(true);
+    SetCaption(ViewCaption(Application->Title(), layoutChoice_, state_.Layout, encodingCaption_));
+    if (!Grid->Cell(OffsetCol, 1).empty()) { // not before the first page is drawn
+        state_.FileImage().SetPosition(state_.PageStart);
+        CitescDinStream();
+    }
+    return true;
+}
+
+// The rows' texts read in the chosen encoding from the page's first byte on, so that a character
+// may go on across rows; the marks stay those the designed column got.
+void TForm1::ShowEncodedText(std::span<const uint8_t> bytes) {
+    if (!encoding_)
+        return;
+    std::vector<TReadByte> read;
+    encoding_->Read(bytes, read);
+    const int perRow = state_.Layout.BytesPerRow();
+    const int textCol = state_.Layout.TextCol();
+    for (size_t first = 0; first < read.size(); first += static_cast<size_t>(perRow)) {
+        const int row = 1 + static_cast<int>(first) / perRow;
+        std::u32string text;
+        for (size_t i = first; i < std::min(read.size(), first + perRow); ++i)
+            text.push_back(ShownChar(read[i]));
+        Grid->SetCellChars(textCol, row, text, Grid->CellMarks(textCol, row),
+                           Grid->CellSelected(textCol, row));
+    }
+}

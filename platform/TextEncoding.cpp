@@ -1,0 +1,143 @@
+#include "platform/TextEncoding.h"
+
+#include <QList>
+#include <QString>
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+std::optional<QStringDecoder> DecoderFor(const std::string& name) {
+    // A byte order mark is a character on the page like any other.
+    QStringDecoder decoder(name.c_str(), QStringConverter::Flag::ConvertInitialBom);
+    if (!decoder.isValid())
+        return std::nullopt;
+    return decoder;
+}
+
+std::vector<char32_t> CodePoints(const QString& text) {
+    std::vector<char32_t> points;
+    for (const char32_t point : text.toUcs4())
+        points.push_back(point);
+    return points;
+}
+
+// Gives the bytes from first to last (inclusive) what one step of the decoder gave: one
+// character over them all, or, when it gave several, the last ones to the last bytes each and the
+// first over the rest; a replacement character marks its bytes invalid.
+void Assign(const std::vector<char32_t>& points, size_t first, size_t last,
+            std::vector<TReadByte>& out) {
+    const size_t bytes = last - first + 1;
+    const size_t alone = std::min(points.size(), bytes) - 1; // characters of one byte each
+    const size_t lead = bytes - alone;
+    auto put = [&](size_t at, size_t count, char32_t point) {
+        const bool invalid = point == kReplacement;
+        out[at] = {invalid ? 0 : point, invalid ? TByteRole::Invalid : TByteRole::Begins};
+        for (size_t i = 1; i < count; ++i)
+            out[at + i] = {0, invalid ? TByteRole::Invalid : TByteRole::Continues};
+    };
+    put(first, lead, points[points.size() - 1 - alone]);
+    for (size_t i = 0; i < alone; ++i)
+        put(first + lead + i, 1, points[points.size() - alone + i]);
+}
+
+// The length of the UTF-8 sequence that bytes begin with and its character, or 0 when they begin
+// none (a stray continuation, an overlong form, a surrogate, past U+10FFFF, or cut short).
+// Qt's decoder, fed byte by byte, keeps what follows a broken sequence to itself, so UTF-8 is
+// read here, by the standard's rules, and checked against Qt's reading of whole texts.
+size_t Utf8Sequence(std::span<const uint8_t> bytes, char32_t& point) {
+    const uint8_t lead = bytes[0];
+    const size_t length = lead < 0x80   ? 1
+                          : lead < 0xC2 ? 0
+                          : lead < 0xE0 ? 2
+                          : lead < 0xF0 ? 3
+                          : lead < 0xF5 ? 4
+                                        : 0;
+    if (length == 0 || length > bytes.size())
+        return 0;
+    point = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80)
+            return 0;
+        point = point << 6 | (bytes[i] & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < kLeast[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+void ReadUtf8(std::span<const uint8_t> bytes, std::vector<TReadByte>& out) {
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t point = 0;
+        const size_t length = Utf8Sequence(bytes.subspan(i), point);
+        if (length == 0) {
+            out[i++] = {0, TByteRole::Invalid};
+            continue;
+        }
+        out[i] = {point, TByteRole::Begins};
+        for (size_t k = 1; k < length; ++k)
+            out[i + k] = {0, TByteRole::Continues};
+        i += length;
+    }
+}
+
+} // namespace
+
+TTextEncoding::TTextEncoding(const std::string& name) : name_(name) {
+    std::optional<QStringDecoder> decoder = DecoderFor(name);
+    known_ = decoder.has_value();
+    if (!known_)
+        return;
+    // An encoding in which each byte alone gives one character is read through a table.
+    std::vector<TReadByte> table(256);
+    for (int byte = 0; byte < 256; ++byte) {
+        QStringDecoder alone(name.c_str(), QStringConverter::Flag::ConvertInitialBom);
+        const char c = static_cast<char>(byte);
+        const std::vector<char32_t> points = CodePoints(alone.decode(QByteArrayView(&c, 1)));
+        if (points.size() != 1 || alone.hasError())
+            return;
+        table[static_cast<size_t>(byte)] = {
+            points[0], points[0] == kReplacement ? TByteRole::Invalid : TByteRole::Begins};
+    }
+    singleBytes_ = std::move(table);
+}
+
+TTextEncoding::~TTextEncoding() = default;
+
+void TTextEncoding::Read(std::span<const uint8_t> bytes, std::vector<TReadByte>& out) const {
+    out.assign(bytes.size(), TReadByte{});
+    if (!known_)
+        return;
+    if (name_ == "UTF-8") {
+        ReadUtf8(bytes, out);
+        return;
+    }
+    if (singleBytes_.empty()) {
+        ReadEach(bytes, out);
+        return;
+    }
+    for (size_t i = 0; i < bytes.size(); ++i)
+        out[i] = singleBytes_[bytes[i]];
+}
+
+// Byte by byte through one decoder, which tells by what it gives when a character is complete.
+void TTextEncoding::ReadEach(std::span<const uint8_t> bytes, std::vector<TReadByte>& out) const {
+    std::optional<QStringDecoder> decoder = DecoderFor(name_);
+    size_t first = 0;
+    QString given;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = static_cast<char>(bytes[i]);
+        given += decoder->decode(QByteArrayView(&c, 1));
+        // The first half of a surrogate pair waits for its second.
+        if (given.isEmpty() || given.back().isHighSurrogate())
+            continue;
+        Assign(CodePoints(given), first, i, out);
+        given.clear();
+        first = i + 1;
+    }
+    // What is left waits for bytes past the end: cut short, so invalid.
+}

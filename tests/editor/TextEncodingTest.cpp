@@ -1,0 +1,174 @@
+// View > Text Encoding: the String column against the system's own conversion of the same bytes,
+// with characters of several bytes, bytes that are no part of one, characters cut short, and
+// UTF-16's surrogate pairs split across rows and pages.
+#include "tests/support/EditingFixture.h"
+
+#include "platform/Menu.h"
+#include "platform/Settings.h"
+#include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QStringDecoder>
+
+#include <ostream>
+#include <random>
+
+namespace {
+
+constexpr char16_t kContinues = TStringGrid::ContinuationMark;
+constexpr char16_t kNoCharacter = 0x1A;
+
+class TextEncoding : public EditingFixture {
+protected:
+    void TearDown() override {
+        WriteSetting("View/TextEncoding", "Windows-1252");
+        WriteSetting("View/BytesPerRow", "19");
+        EditingFixture::TearDown();
+    }
+    void Choose(const char* item) const {
+        auto* menuItem = dynamic_cast<TMenuItem*>(form->FindComponent(item));
+        ASSERT_NE(menuItem, nullptr) << item;
+        menuItem->Click();
+        QApplication::processEvents();
+    }
+    // What the String column of row shows.
+    QString Shown(int row) const {
+        const QAbstractItemModel* model = form->Grid->model();
+        return model->data(model->index(row - 1, model->columnCount() - 1)).toString();
+    }
+    QString Told(int row) const {
+        const QAbstractItemModel* model = form->Grid->model();
+        return model->data(model->index(row - 1, model->columnCount() - 1), Qt::AccessibleTextRole)
+            .toString();
+    }
+};
+
+struct SingleByteCase {
+    const char* item;
+    const char* converter;
+};
+
+void PrintTo(const SingleByteCase& c, std::ostream* os) {
+    *os << c.item;
+}
+
+class EachSingleByteEncoding : public TextEncoding,
+                               public testing::WithParamInterface<SingleByteCase> {};
+
+} // namespace
+
+TEST_P(EachSingleByteEncoding, ShowsEachByteAsTheSystemReadsIt) {
+    const SingleByteCase& c = GetParam();
+    OpenBytes(Counting(256));
+    Choose("Row16");
+    Choose(c.item);
+    for (int row = 1; row <= 15; ++row) {
+        QString expected;
+        for (int col = 0; col < 16; ++col) {
+            const char byte = static_cast<char>((row - 1) * 16 + col);
+            QStringDecoder decoder(c.converter);
+            const QString read = decoder.decode(QByteArrayView(&byte, 1));
+            ASSERT_EQ(read.size(), 1) << c.converter << " byte " << (row - 1) * 16 + col;
+            expected += read == QChar(0xFFFD) ? QChar(kNoCharacter) : read;
+        }
+        EXPECT_EQ(Shown(row), expected) << "row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EachSingleByteEncoding,
+                         testing::Values(SingleByteCase{"Iso885911", "ISO-8859-1"},
+                                         SingleByteCase{"Iso885921", "ISO-8859-2"},
+                                         SingleByteCase{"Iso8859151", "ISO-8859-15"},
+                                         SingleByteCase{"Koi8r1", "KOI8-R"},
+                                         SingleByteCase{"Ibm4371", "IBM437"},
+                                         SingleByteCase{"Ibm8501", "IBM850"},
+                                         SingleByteCase{"Ebcdic0371", "IBM037"},
+                                         SingleByteCase{"Ebcdic10471", "IBM1047"}),
+                         [](const auto& info) { return std::string(info.param.item); });
+
+TEST_F(TextEncoding, EbcdicAndDosReadAsTheirMachinesWrote) {
+    OpenBytes("\xC1\xC2\x81\xF0\x4B");
+    Choose("Ebcdic0371");
+    EXPECT_EQ(Shown(1), QString("ABa0."));
+    OpenBytes("\xC9\xCD\xBB\xB0");
+    Choose("Ibm4371");
+    EXPECT_EQ(Shown(1), QString::fromUtf8("╔═╗░"));
+}
+
+TEST_F(TextEncoding, Utf8ShowsACharacterAtItsFirstByte) {
+    // A, é, €, a lead byte without its continuation, then a character cut short by the end.
+    OpenBytes("A\xC3\xA9\xE2\x82\xAC\xE2"
+              "A\xF0\x9F");
+    Choose("Utf81");
+    const QString expected = QString("A") + QChar(0xE9) + QChar(kContinues) + QChar(0x20AC) +
+                             QChar(kContinues) + QChar(kContinues) + QChar(kNoCharacter) + "A" +
+                             QChar(kNoCharacter) + QChar(kNoCharacter);
+    EXPECT_EQ(Shown(1).toUcs4(), expected.toUcs4());
+    QString valid = Shown(1).left(6);
+    valid.remove(QChar(kContinues));
+    EXPECT_EQ(valid, QStringDecoder(QStringConverter::Utf8)("A\xC3\xA9\xE2\x82\xAC"));
+    EXPECT_TRUE(Told(1).contains("continues"));
+}
+
+TEST_F(TextEncoding, ShiftJisMarksTheSecondByteOfAWideCharacter) {
+    OpenBytes("\xB1\x93\xFA"
+              "A"); // half-width ｱ, 日, A
+    Choose("ShiftJis1");
+    EXPECT_EQ(Shown(1), QString::fromUtf8("ｱ日") + QChar(kContinues) + "A");
+    EXPECT_EQ(Shown(1).remove(QChar(kContinues)), QStringDecoder("Shift_JIS")
+                                                      .decode(QByteArray("\xB1\x93\xFA"
+                                                                         "A")));
+}
+
+TEST_F(TextEncoding, Utf16SurrogatePairsGoOnAcrossRowsButNotAcrossPages) {
+    // U+1F600 at offsets 6 to 9: its first half ends row 1 of 8 bytes, its second begins row 2.
+    OpenBytes(std::string("a\0b\0c\0\x3D\xD8\x00\xDE"
+                          "d\0",
+                          12));
+    Choose("Row8");
+    Choose("Utf16Le1");
+    EXPECT_EQ(Shown(1), QString("a") + QChar(kContinues) + "b" + QChar(kContinues) + "c" +
+                            QChar(kContinues) + QString::fromUcs4(U"\U0001F600", 1) +
+                            QChar(kContinues));
+    EXPECT_EQ(Shown(2), QString(QChar(kContinues)) + QChar(kContinues) + "d" + QChar(kContinues));
+    // A page that begins with the pair's second half cannot read it.
+    form->tr1->SetPosition(8);
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(1).left(2), QString(QChar(kNoCharacter)) + QChar(kNoCharacter));
+    EXPECT_EQ(Shown(1).mid(2, 1), "d");
+}
+
+TEST_F(TextEncoding, TheChoiceIsKeptAndNamedInTheCaption) {
+    Choose("Koi8r1");
+    EXPECT_EQ(form->Caption(), "Orlimo - KOI8-R");
+    form.reset();
+    form = std::make_unique<TForm1>(nullptr);
+    form->show();
+    EXPECT_TRUE(dynamic_cast<TMenuItem*>(form->FindComponent("Koi8r1"))->Checked());
+    OpenBytes("\xC1\xC2");
+    EXPECT_EQ(Shown(1), QString::fromUtf8("аб"));
+    Choose("Windows12521");
+    EXPECT_EQ(form->Caption(), "Orlimo");
+    EXPECT_EQ(Shown(1), "  "); // the designed column: a blank for each byte above 127
+}
+
+TEST_F(TextEncoding, Utf8ReadsAsTheSystemReadsItOnRandomTexts) {
+    std::mt19937 random(11);
+    Choose("Row16");
+    Choose("Utf81");
+    for (int round = 0; round < 20; ++round) {
+        QString text;
+        while (text.toUtf8().size() < 200) {
+            const char32_t point = std::uniform_int_distribution<char32_t>(0x20, 0x10FFFF)(random);
+            if (point < 0xD800 || point > 0xDFFF)
+                text += QString::fromUcs4(&point, 1);
+        }
+        OpenBytes(text.toUtf8().toStdString());
+        QString shown;
+        for (int row = 1; row <= 15; ++row)
+            shown += Shown(row);
+        EXPECT_EQ(shown.remove(QChar(kContinues)), text) << "round " << round;
+    }
+}
