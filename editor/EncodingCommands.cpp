@@ -22,12 +22,18 @@ struct EncodingItem {
     const char* converter; // the system's name; empty for the designed code page
 };
 constexpr EncodingItem kEncodings[] = {
-    {"Windows12521", "Windows-1252", ""},     {"Iso885911", "ISO-8859-1", "ISO-8859-1"},
-    {"Iso885921", "ISO-8859-2", "ISO-8859-2"}, {"Iso8859151", "ISO-8859-15", "ISO-8859-15"},
-    {"Koi8r1", "KOI8-R", "KOI8-R"},           {"Ibm4371", "IBM437", "IBM437"},
-    {"Ibm8501", "IBM850", "IBM850"},           {"Ebcdic0371", "EBCDIC 037", "IBM037"},
-    {"Ebcdic10471", "EBCDIC 1047", "IBM1047"}, {"ShiftJis1", "Shift_JIS", "Shift_JIS"},
-    {"Utf81", "UTF-8", "UTF-8"},               {"Utf16Le1", "UTF-16 LE", "UTF-16LE"},
+    {"Windows12521", "Windows-1252", ""},
+    {"Iso885911", "ISO-8859-1", "ISO-8859-1"},
+    {"Iso885921", "ISO-8859-2", "ISO-8859-2"},
+    {"Iso8859151", "ISO-8859-15", "ISO-8859-15"},
+    {"Koi8r1", "KOI8-R", "KOI8-R"},
+    {"Ibm4371", "IBM437", "IBM437"},
+    {"Ibm8501", "IBM850", "IBM850"},
+    {"Ebcdic0371", "EBCDIC 037", "IBM037"},
+    {"Ebcdic10471", "EBCDIC 1047", "IBM1047"},
+    {"ShiftJis1", "Shift_JIS", "Shift_JIS"},
+    {"Utf81", "UTF-8", "UTF-8"},
+    {"Utf16Le1", "UTF-16 LE", "UTF-16LE"},
     {"Utf16Be1", "UTF-16 BE", "UTF-16BE"},
 };
 constexpr char kEncodingKey[] = "View/TextEncoding";

@@ -50,8 +50,12 @@ void Assign(const std::vector<char32_t>& points, size_t first, size_t last,
 // read here, by the standard's rules, and checked against Qt's reading of whole texts.
 size_t Utf8Sequence(std::span<const uint8_t> bytes, char32_t& point) {
     const uint8_t lead = bytes[0];
-    const size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
-                                                                : lead < 0xF5 ? 4 : 0;
+    const size_t length = lead < 0x80   ? 1
+                          : lead < 0xC2 ? 0
+                          : lead < 0xE0 ? 2
+                          : lead < 0xF0 ? 3
+                          : lead < 0xF5 ? 4
+                                        : 0;
     if (length == 0 || length > bytes.size())
         return 0;
     point = length == 1 ? lead : lead & (0x7F >> length);
@@ -96,9 +100,8 @@ TTextEncoding::TTextEncoding(const std::string& name) : name_(name) {
         const std::vector<char32_t> points = CodePoints(alone.decode(QByteArrayView(&c, 1)));
         if (points.size() != 1 || alone.hasError())
             return;
-        table[static_cast<size_t>(byte)] = {points[0], points[0] == kReplacement
-                                                           ? TByteRole::Invalid
-                                                           : TByteRole::Begins};
+        table[static_cast<size_t>(byte)] = {
+            points[0], points[0] == kReplacement ? TByteRole::Invalid : TByteRole::Begins};
     }
     singleBytes_ = std::move(table);
 }

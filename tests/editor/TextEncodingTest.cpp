@@ -117,9 +117,9 @@ TEST_F(TextEncoding, ShiftJisMarksTheSecondByteOfAWideCharacter) {
               "A"); // half-width ｱ, 日, A
     Choose("ShiftJis1");
     EXPECT_EQ(Shown(1), QString::fromUtf8("ｱ日") + QChar(kContinues) + "A");
-    EXPECT_EQ(Shown(1).remove(QChar(kContinues)),
-              QStringDecoder("Shift_JIS").decode(QByteArray("\xB1\x93\xFA"
-                                                            "A")));
+    EXPECT_EQ(Shown(1).remove(QChar(kContinues)), QStringDecoder("Shift_JIS")
+                                                      .decode(QByteArray("\xB1\x93\xFA"
+                                                                         "A")));
 }
 
 TEST_F(TextEncoding, Utf16SurrogatePairsGoOnAcrossRowsButNotAcrossPages) {
