@@ -464,7 +464,7 @@ TEST_F(Recovery, AJournalThatCannotGrowSaysSoAtOnceAndMarksTheStatusBar) {
     }
     EXPECT_EQ(form->st1->PanelToolTip(4).find("not kept"), std::string::npos);
     Select(3, 1);
-    host.inputReplies = {std::string("50000"), std::string("5A")}; // 327680 bytes
+    host.inputReplies = {std::string("0x50000"), std::string("5A")}; // 327680 bytes
     form->InsertBytes1->Click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->Busy() && !host.messages.empty(); }, 10000));
     QTest::qWait(50);
@@ -511,7 +511,7 @@ TEST_F(Recovery, AJournalUnderAFileSizeLimitGrowsWithinIt) {
         const bool quiet = host.messages.empty() && Journals().size() == 1 &&
                            ReadJournalFile(Journals()[0].path).steps.size() == 2;
         Select(3, 1);
-        host.inputReplies = {std::string("3000"), std::string("5A")}; // 12 KiB
+        host.inputReplies = {std::string("0x3000"), std::string("5A")}; // 12 KiB
         form->InsertBytes1->Click();
         QTest::qWait(50);
         const bool told = host.messages.size() == 1 &&
