@@ -1,8 +1,9 @@
 # Builds planted sources in the suite's own build tree, one at a time, each against the headers
 # and links of one library, and requires the compiler to refuse each with the text given; a
 # planted source that keeps the layers must build, so that a refusal is the layers' and not a
-# broken root's.
-#   cmake -DBUILD=<build tree> -DKEPT=<target> -DREFUSED=<target>=<text>|... -P CheckBuildRefuses.cmake
+# broken root's. A header that is not found is named by the compiler as "<name>: No such file"
+# (g++) or "'<name>' file not found" (clang).
+#   cmake -DBUILD=<build tree> -DKEPT=<target> -DREFUSED=<target>=<regex>@@... -P CheckBuildRefuses.cmake
 cmake_minimum_required(VERSION 3.25)
 
 function(build target result output)
@@ -18,17 +19,16 @@ if(NOT code EQUAL 0)
   list(APPEND failures "${KEPT}: a source that keeps the layers did not build:\n${output}")
 endif()
 
-string(REPLACE "|" ";" cases "${REFUSED}")
+string(REPLACE "@@" ";" cases "${REFUSED}")
 foreach(case IN LISTS cases)
   string(FIND "${case}" "=" split)
   string(SUBSTRING "${case}" 0 ${split} target)
   math(EXPR after "${split} + 1")
   string(SUBSTRING "${case}" ${after} -1 text)
   build("${target}" code output)
-  string(FIND "${output}" "${text}" at)
   if(code EQUAL 0)
     list(APPEND failures "${target}: the planted violation built")
-  elseif(at EQUAL -1)
+  elseif(NOT output MATCHES "${text}")
     list(APPEND failures "${target}: refused, but not for '${text}':\n${output}")
   else()
     message(STATUS "${target}: refused, as expected")
