@@ -1,4 +1,4 @@
-// The program's settings file, $XDG_CONFIG_HOME/orlimo/orlimo.conf (~/.config when unset).
+// The program's settings file, $XDG_CONFIG_HOME/orlimo/orlimo.ini (~/.config when unset).
 #pragma once
 
 #include <memory>
