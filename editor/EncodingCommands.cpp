@@ -22,12 +22,18 @@ struct EncodingItem {
     const char* converter; // the system's name; empty for the designed code page
 };
 constexpr EncodingItem kEncodings[] = {
-    {"Windows12521", "Windows-1252", ""},     {"Iso885911", "ISO-8859-1", "ISO-8859-1"},
-    {"Iso885921", "ISO-8859-2", "ISO-8859-2"}, {"Iso8859151", "ISO-8859-15", "ISO-8859-15"},
-    {"Koi8r1", "KOI8-R", "KOI8-R"},           {"Ibm4371", "IBM437", "IBM437"},
-    {"Ibm8501", "IBM850", "IBM850"},           {"Ebcdic0371", "EBCDIC 037", "IBM037"},
-    {"Ebcdic10471", "EBCDIC 1047", "IBM1047"}, {"ShiftJis1", "Shift_JIS", "Shift_JIS"},
-    {"Utf81", "UTF-8", "UTF-8"},               {"Utf16Le1", "UTF-16 LE", "UTF-16LE"},
+    {"Windows12521", "Windows-1252", ""},
+    {"Iso885911", "ISO-8859-1", "ISO-8859-1"},
+    {"Iso885921", "ISO-8859-2", "ISO-8859-2"},
+    {"Iso8859151", "ISO-8859-15", "ISO-8859-15"},
+    {"Koi8r1", "KOI8-R", "KOI8-R"},
+    {"Ibm4371", "IBM437", "IBM437"},
+    {"Ibm8501", "IBM850", "IBM850"},
+    {"Ebcdic0371", "EBCDIC 037", "IBM037"},
+    {"Ebcdic10471", "EBCDIC 1047", "IBM1047"},
+    {"ShiftJis1", "Shift_JIS", "Shift_JIS"},
+    {"Utf81", "UTF-8", "UTF-8"},
+    {"Utf16Le1", "UTF-16 LE", "UTF-16LE"},
     {"Utf16Be1", "UTF-16 BE", "UTF-16BE"},
 };
 constexpr char kEncodingKey[] = "View/TextEncoding";
@@ -65,6 +71,18 @@ void TForm1::TextEncodingClick(TObject* Sender) {
     WriteSetting(kEncodingKey, chosen->caption);
 }
 
+void TForm1::ShiftText1Click(TObject* Sender) {
+    auto* item = dynamic_cast<TMenuItem*>(Sender);
+    if (!item)
+        return;
+    item->SetChecked(!item->Checked());
+    textShifted_ = item->Checked();
+    if (!Grid->Cell(OffsetCol, 1).empty()) {
+        state_.FileImage().SetPosition(state_.PageStart);
+        CitescDinStream();
+    }
+}
+
 void TForm1::RestoreEncoding() {
     (void)ShowEncoding(ReadSetting(kEncodingKey, kEncodings[0].caption));
 }
@@ -93,13 +111,16 @@ bool TForm1::ShowEncoding(const std::string& caption) {
     return true;
 }
 
-// The rows' texts read in the chosen encoding from the page's first byte on, so that a character
-// may go on across rows; the marks stay those the designed column got.
+// The rows' texts read in the chosen encoding from the page's first byte on (or its second, when
+// shifted), so that UTF-16's units follow the page's start and a character may go on across rows;
+// the marks stay those the designed column got.
 void TForm1::ShowEncodedText(std::span<const uint8_t> bytes) {
     if (!encoding_)
         return;
     std::vector<TReadByte> read;
-    encoding_->Read(bytes, read);
+    encoding_->Read(textShifted_ && !bytes.empty() ? bytes.subspan(1) : bytes, read);
+    if (textShifted_ && !bytes.empty())
+        read.insert(read.begin(), TReadByte{}); // no part of the text
     const int perRow = state_.Layout.BytesPerRow();
     const int textCol = state_.Layout.TextCol();
     for (size_t first = 0; first < read.size(); first += static_cast<size_t>(perRow)) {

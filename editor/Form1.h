@@ -241,6 +241,9 @@ public:
     const LayoutChoice& ChosenLayout() const { return layoutChoice_; }
     // The String column's encoding, beyond the design, kept between runs.
     void TextEncodingClick(TObject* Sender);
+    // The text begins one byte after the page's first, for a UTF-16 unit or a character that
+    // begins at an odd place.
+    void ShiftText1Click(TObject* Sender);
 
 private:
     enum class Outcome { Done, Failed, Writing };
@@ -258,6 +261,7 @@ private:
     void ShowEncodedText(std::span<const uint8_t> bytes);
     std::unique_ptr<TTextEncoding> encoding_;
     std::string encodingCaption_;
+    bool textShifted_ = false;
 
     THandlerTable Handlers();
     void BindComponents() override;

@@ -117,9 +117,9 @@ TEST_F(TextEncoding, ShiftJisMarksTheSecondByteOfAWideCharacter) {
               "A"); // half-width ｱ, 日, A
     Choose("ShiftJis1");
     EXPECT_EQ(Shown(1), QString::fromUtf8("ｱ日") + QChar(kContinues) + "A");
-    EXPECT_EQ(Shown(1).remove(QChar(kContinues)),
-              QStringDecoder("Shift_JIS").decode(QByteArray("\xB1\x93\xFA"
-                                                            "A")));
+    EXPECT_EQ(Shown(1).remove(QChar(kContinues)), QStringDecoder("Shift_JIS")
+                                                      .decode(QByteArray("\xB1\x93\xFA"
+                                                                         "A")));
 }
 
 TEST_F(TextEncoding, Utf16SurrogatePairsGoOnAcrossRowsButNotAcrossPages) {
@@ -172,3 +172,68 @@ TEST_F(TextEncoding, Utf8ReadsAsTheSystemReadsItOnRandomTexts) {
         EXPECT_EQ(shown.remove(QChar(kContinues)), text) << "round " << round;
     }
 }
+
+TEST_F(TextEncoding, ShiftingTheTextByOneByteReadsUnitsThatBeginAtOddOffsets) {
+    OpenBytes(std::string("\x01"
+                          "a\0b\0",
+                          5));
+    Choose("Utf16Le1");
+    EXPECT_EQ(Shown(1).toUcs4(), (QString(QChar(0x6101)) + QChar(kContinues) + QChar(0x6200) +
+                                  QChar(kContinues) + QChar(kNoCharacter))
+                                     .toUcs4());
+    Choose("ShiftText1");
+    EXPECT_EQ(Shown(1),
+              QString(QChar(kNoCharacter)) + "a" + QChar(kContinues) + "b" + QChar(kContinues));
+    Choose("ShiftText1");
+    EXPECT_EQ(Shown(1).left(1), QString(QChar(0x6101)));
+}
+
+// Texts the system wrote in an encoding read back as the system reads them, whole.
+struct RoundTripCase {
+    const char* item;
+    const char* converter;
+    char32_t low, high; // the characters drawn from, beside ASCII
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.item;
+}
+
+class EachMultibyteEncoding : public TextEncoding,
+                              public testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(EachMultibyteEncoding, ReadsWhatTheSystemWrote) {
+    const RoundTripCase& c = GetParam();
+    std::mt19937 random(5);
+    Choose("Row16");
+    Choose(c.item);
+    for (int round = 0; round < 10; ++round) {
+        QString text;
+        QByteArray bytes;
+        while (true) {
+            const char32_t point =
+                random() % 3 == 0 ? std::uniform_int_distribution<char32_t>(0x21, 0x7E)(random)
+                                  : std::uniform_int_distribution<char32_t>(c.low, c.high)(random);
+            QString more = text + QString::fromUcs4(&point, 1);
+            QStringEncoder encoder(c.converter);
+            const QByteArray encoded = encoder.encode(more);
+            if (encoded.size() > 200)
+                break;
+            text = more;
+            bytes = encoded;
+        }
+        const QString expected = QStringDecoder(c.converter).decode(bytes);
+        ASSERT_FALSE(expected.contains(QChar(0xFFFD)));
+        OpenBytes(bytes.toStdString());
+        QString shown;
+        for (int row = 1; row <= 15; ++row)
+            shown += Shown(row);
+        EXPECT_EQ(shown.remove(QChar(kContinues)), expected) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EachMultibyteEncoding,
+                         testing::Values(RoundTripCase{"ShiftJis1", "Shift_JIS", 0x3041, 0x3093},
+                                         RoundTripCase{"Utf16Le1", "UTF-16LE", 0x80, 0x10FFFF},
+                                         RoundTripCase{"Utf16Be1", "UTF-16BE", 0x80, 0x10FFFF}),
+                         [](const auto& info) { return std::string(info.param.item); });
