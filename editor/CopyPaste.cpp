@@ -63,6 +63,10 @@ void TForm1::CopyAs(CopyFormat format) {
         ShowMessage("Nothing to copy: the cursor is past the end of the file.");
         return;
     }
+    if (format == CopyFormat::Text && encoding_) {
+        CopyEncodedText(range);
+        return;
+    }
     const std::shared_ptr<Document> document = state_.FileImage().Shared();
     if (range.size <= BackgroundLimits().copyInOneGo) {
         Offer(Formatted(*document, range, format), format);

@@ -259,7 +259,9 @@ private:
     void RestoreEncoding();
     bool ShowEncoding(const std::string& caption);
     void ShowEncodedText(std::span<const uint8_t> bytes);
-    std::unique_ptr<TTextEncoding> encoding_;
+    // Copy As Text in the chosen encoding.
+    void CopyEncodedText(ByteRange range);
+    std::shared_ptr<const TTextEncoding> encoding_;
     std::string encodingCaption_;
     bool textShifted_ = false;
 

@@ -209,6 +209,18 @@ void TTextEncoding::ReadTables(std::span<const uint8_t> bytes, std::vector<TRead
     }
 }
 
+std::u32string TTextEncoding::Decode(std::span<const uint8_t> bytes) const {
+    // Stateless: a character cut short at the end is replaced, not kept for more bytes.
+    QStringDecoder decoder(name_.c_str(), QStringConverter::Flag::ConvertInitialBom |
+                                              QStringConverter::Flag::Stateless);
+    if (!decoder.isValid())
+        return std::u32string(bytes.size(), kReplacement);
+    const QString decoded = decoder.decode(QByteArrayView(
+        reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    const QList<uint> points = decoded.toUcs4();
+    return {points.begin(), points.end()};
+}
+
 // Byte by byte through one decoder, which tells by what it gives when a character is complete.
 void TTextEncoding::ReadEach(std::span<const uint8_t> bytes, std::vector<TReadByte>& out) const {
     std::optional<QStringDecoder> decoder = DecoderFor(name_);

@@ -31,6 +31,9 @@ public:
     // Reads bytes as a text whose first byte begins a character (or a unit); a character that
     // the end of bytes cuts short is invalid. out gets one entry for each byte.
     void Read(std::span<const uint8_t> bytes, std::vector<TReadByte>& out) const;
+    // bytes as the system's converter reads them whole, U+FFFD for what is no character. Safe on
+    // any thread.
+    std::u32string Decode(std::span<const uint8_t> bytes) const;
 
 private:
     // What a lead byte and the byte after it read as.

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QStringDecoder>
 
 #include <ostream>
@@ -237,3 +238,18 @@ INSTANTIATE_TEST_SUITE_P(Table, EachMultibyteEncoding,
                                          RoundTripCase{"Utf16Le1", "UTF-16LE", 0x80, 0x10FFFF},
                                          RoundTripCase{"Utf16Be1", "UTF-16BE", 0x80, 0x10FFFF}),
                          [](const auto& info) { return std::string(info.param.item); });
+
+TEST_F(TextEncoding, CopyAsTextWritesTheSelectionInTheChosenEncoding) {
+    OpenBytes("\xC1\xC2\x01\xFF\xE2\x82");
+    Choose("Koi8r1");
+    form->SelectAll1->Click();
+    form->CopyAsText1->Click();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QString::fromUtf8("аб.Ъ") + QStringDecoder("KOI8-R").decode(QByteArray("\xE2\x82")));
+    Choose("Utf81");
+    form->CopyAsText1->Click();
+    // Nothing reads as a character, the one cut short by the end included.
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_GE(copied.size(), 5);
+    EXPECT_EQ(copied, QString(copied.size(), u'.'));
+}
