@@ -78,6 +78,10 @@ void TForm1::CopyAs(CopyFormat format, bool bytesBeside) {
         ShowMessage("Nothing to copy: the cursor is past the end of the file.");
         return;
     }
+    if (format == CopyFormat::Text && encoding_) {
+        CopyEncodedText(range);
+        return;
+    }
     const std::shared_ptr<Document> document = state_.FileImage().Shared();
     if (range.size <= BackgroundLimits().copyInOneGo) {
         Offer(MakeCopy(*document, range, format, bytesBeside));

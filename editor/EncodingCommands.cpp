@@ -4,8 +4,12 @@
 // the designed String column.
 #include "editor/Form1.h"
 
+#include "document/Document.h"
 #include "editor/ViewCaption.h"
 #include "platform/Application.h"
+#include "platform/BackgroundJob.h"
+#include "platform/BackgroundLimits.h"
+#include "platform/Clipboard.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/Settings.h"
@@ -14,6 +18,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace {
 struct EncodingItem {
@@ -71,6 +76,18 @@ void TForm1::TextEncodingClick(TObject* Sender) {
     WriteSetting(kEncodingKey, chosen->caption);
 }
 
+void TForm1::ShiftText1Click(TObject* Sender) {
+    auto* item = dynamic_cast<TMenuItem*>(Sender);
+    if (!item)
+        return;
+    item->SetChecked(!item->Checked());
+    textShifted_ = item->Checked();
+    if (!Grid->Cell(OffsetCol, 1).empty()) {
+        state_.FileImage().SetPosition(state_.PageStart);
+        CitescDinStream();
+    }
+}
+
 void TForm1::RestoreEncoding() {
     (void)ShowEncoding(ReadSetting(kEncodingKey, kEncodings[0].caption));
 }
@@ -81,9 +98,9 @@ bool TForm1::ShowEncoding(const std::string& caption) {
         FindEncoding([&](const EncodingItem& e) { return caption == e.caption; });
     if (!chosen)
         chosen = &kEncodings[0];
-    std::unique_ptr<TTextEncoding> encoding;
+    std::shared_ptr<TTextEncoding> encoding;
     if (*chosen->converter) {
-        encoding = std::make_unique<TTextEncoding>(chosen->converter);
+        encoding = std::make_shared<TTextEncoding>(chosen->converter);
         if (!encoding->Known())
             return false;
     }
@@ -99,13 +116,56 @@ bool TForm1::ShowEncoding(const std::string& caption) {
     return true;
 }
 
-// The rows' texts read in the chosen encoding from the page's first byte on, so that a character
-// may go on across rows; the marks stay those the designed column got.
+namespace {
+// The bytes of range read whole in encoding; a character that does not print, or no character,
+// as ".", as Copy As Text writes a byte without a printable character.
+TClipboardText EncodedText(const Document& document, ByteRange range,
+                           const TTextEncoding& encoding) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(range.size));
+    (void)document.Read(range.start, bytes);
+    std::u32string text = encoding.Decode(bytes);
+    for (char32_t& c : text)
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFD)
+            c = U'.';
+    return TClipboardText(text);
+}
+} // namespace
+
+void TForm1::CopyEncodedText(ByteRange range) {
+    const std::shared_ptr<Document> document = state_.FileImage().Shared();
+    const std::shared_ptr<const TTextEncoding> encoding = encoding_;
+    if (range.size <= BackgroundLimits().copyInOneGo) {
+        SetClipboardText(EncodedText(*document, range, *encoding));
+        return;
+    }
+    auto text = std::make_shared<std::optional<TClipboardText>>();
+    ShowProgress("Copying %p%", 0, 1);
+    work_.copy = std::make_unique<TBackgroundJob>(
+        [document, range, encoding, text](TBackgroundJob::TWorker&) {
+            text->emplace(EncodedText(*document, range, *encoding));
+        },
+        [](int64_t) {},
+        [this, text](const std::exception_ptr& error) {
+            work_.copy.reset();
+            HideProgress();
+            if (*text)
+                SetClipboardText(**text);
+            RunWaiting();
+            if (error)
+                std::rethrow_exception(error);
+        });
+}
+
+// The rows' texts read in the chosen encoding from the page's first byte on (or its second, when
+// shifted), so that UTF-16's units follow the page's start and a character may go on across rows;
+// the marks stay those the designed column got.
 void TForm1::ShowEncodedText(std::span<const uint8_t> bytes) {
     if (!encoding_)
         return;
     std::vector<TReadByte> read;
-    encoding_->Read(bytes, read);
+    encoding_->Read(textShifted_ && !bytes.empty() ? bytes.subspan(1) : bytes, read);
+    if (textShifted_ && !bytes.empty())
+        read.insert(read.begin(), TReadByte{}); // no part of the text
     const int perRow = state_.Layout.BytesPerRow();
     const int textCol = state_.Layout.TextCol();
     for (size_t first = 0; first < read.size(); first += static_cast<size_t>(perRow)) {

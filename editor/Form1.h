@@ -246,6 +246,9 @@ public:
     const LayoutChoice& ChosenLayout() const { return layoutChoice_; }
     // The String column's encoding, beyond the design, kept between runs.
     void TextEncodingClick(TObject* Sender);
+    // The text begins one byte after the page's first, for a UTF-16 unit or a character that
+    // begins at an odd place.
+    void ShiftText1Click(TObject* Sender);
 
 private:
     enum class Outcome { Done, Failed, Writing };
@@ -261,8 +264,11 @@ private:
     void RestoreEncoding();
     bool ShowEncoding(const std::string& caption);
     void ShowEncodedText(std::span<const uint8_t> bytes);
-    std::unique_ptr<TTextEncoding> encoding_;
+    // Copy As Text in the chosen encoding.
+    void CopyEncodedText(ByteRange range);
+    std::shared_ptr<const TTextEncoding> encoding_;
     std::string encodingCaption_;
+    bool textShifted_ = false;
 
     THandlerTable Handlers();
     void BindComponents() override;

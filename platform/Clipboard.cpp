@@ -17,6 +17,10 @@ struct TClipboardText::TUnicode {
 TClipboardText::TClipboardText(const std::string& text)
     : unicode_(std::make_shared<TUnicode>(TUnicode{AnsiToQString(text)})) {}
 
+TClipboardText::TClipboardText(const std::u32string& text)
+    : unicode_(std::make_shared<TUnicode>(
+          TUnicode{QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()))})) {}
+
 TClipboardText::TClipboardText(std::shared_ptr<const TUnicode> unicode)
     : unicode_(std::move(unicode)) {}
 

@@ -13,6 +13,8 @@ class TClipboardText {
 public:
     // text is 8-bit, read through the code page.
     explicit TClipboardText(const std::string& text);
+    // text of any characters (a text read in another encoding).
+    explicit TClipboardText(const std::u32string& text);
     // The text through the code page, characters outside it as "?".
     std::string Ansi() const;
     // Its length in characters.

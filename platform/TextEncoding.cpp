@@ -85,25 +85,85 @@ void ReadUtf8(std::span<const uint8_t> bytes, std::vector<TReadByte>& out) {
     }
 }
 
+// UTF-16 units from the first byte on, a surrogate pair one character over its four bytes; a lone
+// surrogate and a unit cut short are invalid.
+void ReadUtf16(std::span<const uint8_t> bytes, bool bigEndian, std::vector<TReadByte>& out) {
+    auto unit = [&](size_t at) -> char32_t {
+        return bigEndian ? bytes[at] << 8 | bytes[at + 1] : bytes[at + 1] << 8 | bytes[at];
+    };
+    for (size_t i = 0; i + 1 < bytes.size();) {
+        const char32_t first = unit(i);
+        size_t length = 2;
+        char32_t point = first;
+        if (first >= 0xD800 && first <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) <= 0xDFFF) {
+            point = 0x10000 + ((first - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            length = 4;
+        } else if (first >= 0xD800 && first <= 0xDFFF) {
+            out[i] = out[i + 1] = {0, TByteRole::Invalid};
+            i += 2;
+            continue;
+        }
+        out[i] = {point, TByteRole::Begins};
+        for (size_t k = 1; k < length; ++k)
+            out[i + k] = {0, TByteRole::Continues};
+        i += length;
+    }
+}
+
+std::vector<char32_t> Decoded(const std::string& name, std::initializer_list<uint8_t> bytes,
+                              bool& waits) {
+    std::optional<QStringDecoder> decoder = DecoderFor(name);
+    const std::string text(bytes.begin(), bytes.end());
+    std::vector<char32_t> points = CodePoints(decoder->decode(QByteArrayView(text)));
+    waits = points.empty();
+    return points;
+}
+
 } // namespace
 
 TTextEncoding::TTextEncoding(const std::string& name) : name_(name) {
-    std::optional<QStringDecoder> decoder = DecoderFor(name);
-    known_ = decoder.has_value();
-    if (!known_)
+    known_ = DecoderFor(name).has_value();
+    if (!known_ || name == "UTF-8" || name == "UTF-16LE" || name == "UTF-16BE")
         return;
-    // An encoding in which each byte alone gives one character is read through a table.
+    // An encoding whose characters take one byte, or one lead byte and one more, is read through
+    // tables; any other byte by byte through the decoder.
     std::vector<TReadByte> table(256);
+    std::vector<std::vector<PairReading>> pairs(256);
     for (int byte = 0; byte < 256; ++byte) {
-        QStringDecoder alone(name.c_str(), QStringConverter::Flag::ConvertInitialBom);
-        const char c = static_cast<char>(byte);
-        const std::vector<char32_t> points = CodePoints(alone.decode(QByteArrayView(&c, 1)));
-        if (points.size() != 1 || alone.hasError())
+        bool waits = false;
+        const std::vector<char32_t> points = Decoded(name, {static_cast<uint8_t>(byte)}, waits);
+        if (waits) {
+            if (!ReadPairs(static_cast<uint8_t>(byte), pairs[static_cast<size_t>(byte)]))
+                return;
+            continue;
+        }
+        if (points.size() != 1)
             return;
         table[static_cast<size_t>(byte)] = {
             points[0], points[0] == kReplacement ? TByteRole::Invalid : TByteRole::Begins};
     }
     singleBytes_ = std::move(table);
+    pairs_ = std::move(pairs);
+}
+
+// What lead and each byte after it read as; false when some take more bytes still.
+bool TTextEncoding::ReadPairs(uint8_t lead, std::vector<PairReading>& pairs) const {
+    pairs.resize(256);
+    for (int trail = 0; trail < 256; ++trail) {
+        bool waits = false;
+        const std::vector<char32_t> points =
+            Decoded(name_, {lead, static_cast<uint8_t>(trail)}, waits);
+        if (waits)
+            return false;
+        PairReading& pair = pairs[static_cast<size_t>(trail)];
+        if (points.size() == 1 && points[0] != kReplacement)
+            pair = {points[0], PairReading::Kind::OneCharacter};
+        else
+            pair = {0, points.size() == 1 ? PairReading::Kind::BothInvalid
+                                          : PairReading::Kind::LeadInvalid};
+    }
+    return true;
 }
 
 TTextEncoding::~TTextEncoding() = default;
@@ -112,16 +172,53 @@ void TTextEncoding::Read(std::span<const uint8_t> bytes, std::vector<TReadByte>&
     out.assign(bytes.size(), TReadByte{});
     if (!known_)
         return;
-    if (name_ == "UTF-8") {
+    if (name_ == "UTF-8")
         ReadUtf8(bytes, out);
-        return;
-    }
-    if (singleBytes_.empty()) {
+    else if (name_ == "UTF-16LE" || name_ == "UTF-16BE")
+        ReadUtf16(bytes, name_ == "UTF-16BE", out);
+    else if (singleBytes_.empty())
         ReadEach(bytes, out);
-        return;
+    else
+        ReadTables(bytes, out);
+}
+
+void TTextEncoding::ReadTables(std::span<const uint8_t> bytes, std::vector<TReadByte>& out) const {
+    for (size_t i = 0; i < bytes.size();) {
+        const std::vector<PairReading>& pairs = pairs_[bytes[i]];
+        if (pairs.empty()) {
+            out[i] = singleBytes_[bytes[i]];
+            ++i;
+            continue;
+        }
+        if (i + 1 == bytes.size())
+            break; // cut short: invalid
+        const PairReading& pair = pairs[bytes[i + 1]];
+        switch (pair.kind) {
+        case PairReading::Kind::OneCharacter:
+            out[i] = {pair.character, TByteRole::Begins};
+            out[i + 1] = {0, TByteRole::Continues};
+            i += 2;
+            break;
+        case PairReading::Kind::BothInvalid:
+            i += 2;
+            break;
+        case PairReading::Kind::LeadInvalid:
+            ++i;
+            break;
+        }
     }
-    for (size_t i = 0; i < bytes.size(); ++i)
-        out[i] = singleBytes_[bytes[i]];
+}
+
+std::u32string TTextEncoding::Decode(std::span<const uint8_t> bytes) const {
+    // Stateless: a character cut short at the end is replaced, not kept for more bytes.
+    QStringDecoder decoder(name_.c_str(), QStringConverter::Flag::ConvertInitialBom |
+                                              QStringConverter::Flag::Stateless);
+    if (!decoder.isValid())
+        return std::u32string(bytes.size(), kReplacement);
+    const QString decoded = decoder.decode(QByteArrayView(
+        reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    const QList<uint> points = decoded.toUcs4();
+    return {points.begin(), points.end()};
 }
 
 // Byte by byte through one decoder, which tells by what it gives when a character is complete.

@@ -31,11 +31,24 @@ public:
     // Reads bytes as a text whose first byte begins a character (or a unit); a character that
     // the end of bytes cuts short is invalid. out gets one entry for each byte.
     void Read(std::span<const uint8_t> bytes, std::vector<TReadByte>& out) const;
+    // bytes as the system's converter reads them whole, U+FFFD for what is no character. Safe on
+    // any thread.
+    std::u32string Decode(std::span<const uint8_t> bytes) const;
 
 private:
+    // What a lead byte and the byte after it read as.
+    struct PairReading {
+        enum class Kind : uint8_t { OneCharacter, BothInvalid, LeadInvalid };
+        char32_t character = 0;
+        Kind kind = Kind::BothInvalid;
+    };
+    bool ReadPairs(uint8_t lead, std::vector<PairReading>& pairs) const;
+    void ReadTables(std::span<const uint8_t> bytes, std::vector<TReadByte>& out) const;
     void ReadEach(std::span<const uint8_t> bytes, std::vector<TReadByte>& out) const;
     std::string name_;
     bool known_ = false;
-    // Of every byte, for an encoding whose every byte stands alone; empty otherwise.
+    // Of every byte, for an encoding whose characters take one byte or two; empty otherwise.
     std::vector<TReadByte> singleBytes_;
+    // Of a lead byte, what each byte after it reads as with it; empty for a byte that is alone.
+    std::vector<std::vector<PairReading>> pairs_;
 };

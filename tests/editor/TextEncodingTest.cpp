@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QStringDecoder>
 
 #include <ostream>
@@ -171,4 +172,84 @@ TEST_F(TextEncoding, Utf8ReadsAsTheSystemReadsItOnRandomTexts) {
             shown += Shown(row);
         EXPECT_EQ(shown.remove(QChar(kContinues)), text) << "round " << round;
     }
+}
+
+TEST_F(TextEncoding, ShiftingTheTextByOneByteReadsUnitsThatBeginAtOddOffsets) {
+    OpenBytes(std::string("\x01"
+                          "a\0b\0",
+                          5));
+    Choose("Utf16Le1");
+    EXPECT_EQ(Shown(1).toUcs4(), (QString(QChar(0x6101)) + QChar(kContinues) + QChar(0x6200) +
+                                  QChar(kContinues) + QChar(kNoCharacter))
+                                     .toUcs4());
+    Choose("ShiftText1");
+    EXPECT_EQ(Shown(1),
+              QString(QChar(kNoCharacter)) + "a" + QChar(kContinues) + "b" + QChar(kContinues));
+    Choose("ShiftText1");
+    EXPECT_EQ(Shown(1).left(1), QString(QChar(0x6101)));
+}
+
+// Texts the system wrote in an encoding read back as the system reads them, whole.
+struct RoundTripCase {
+    const char* item;
+    const char* converter;
+    char32_t low, high; // the characters drawn from, beside ASCII
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.item;
+}
+
+class EachMultibyteEncoding : public TextEncoding,
+                              public testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(EachMultibyteEncoding, ReadsWhatTheSystemWrote) {
+    const RoundTripCase& c = GetParam();
+    std::mt19937 random(5);
+    Choose("Row16");
+    Choose(c.item);
+    for (int round = 0; round < 10; ++round) {
+        QString text;
+        QByteArray bytes;
+        while (true) {
+            const char32_t point =
+                random() % 3 == 0 ? std::uniform_int_distribution<char32_t>(0x21, 0x7E)(random)
+                                  : std::uniform_int_distribution<char32_t>(c.low, c.high)(random);
+            QString more = text + QString::fromUcs4(&point, 1);
+            QStringEncoder encoder(c.converter);
+            const QByteArray encoded = encoder.encode(more);
+            if (encoded.size() > 200)
+                break;
+            text = more;
+            bytes = encoded;
+        }
+        const QString expected = QStringDecoder(c.converter).decode(bytes);
+        ASSERT_FALSE(expected.contains(QChar(0xFFFD)));
+        OpenBytes(bytes.toStdString());
+        QString shown;
+        for (int row = 1; row <= 15; ++row)
+            shown += Shown(row);
+        EXPECT_EQ(shown.remove(QChar(kContinues)), expected) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EachMultibyteEncoding,
+                         testing::Values(RoundTripCase{"ShiftJis1", "Shift_JIS", 0x3041, 0x3093},
+                                         RoundTripCase{"Utf16Le1", "UTF-16LE", 0x80, 0x10FFFF},
+                                         RoundTripCase{"Utf16Be1", "UTF-16BE", 0x80, 0x10FFFF}),
+                         [](const auto& info) { return std::string(info.param.item); });
+
+TEST_F(TextEncoding, CopyAsTextWritesTheSelectionInTheChosenEncoding) {
+    OpenBytes("\xC1\xC2\x01\xFF\xE2\x82");
+    Choose("Koi8r1");
+    form->SelectAll1->Click();
+    form->CopyAsText1->Click();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QString::fromUtf8("аб.Ъ") + QStringDecoder("KOI8-R").decode(QByteArray("\xE2\x82")));
+    Choose("Utf81");
+    form->CopyAsText1->Click();
+    // Nothing reads as a character, the one cut short by the end included.
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_GE(copied.size(), 5);
+    EXPECT_EQ(copied, QString(copied.size(), u'.'));
 }
