@@ -162,18 +162,20 @@ void TForm1::CopyEncodedText(ByteRange range) {
 void TForm1::ShowEncodedText(std::span<const uint8_t> bytes) {
     if (!encoding_)
         return;
-    std::vector<TReadByte> read;
+    std::vector<TReadByte>& read = readBytes_;
     encoding_->Read(textShifted_ && !bytes.empty() ? bytes.subspan(1) : bytes, read);
     if (textShifted_ && !bytes.empty())
         read.insert(read.begin(), TReadByte{}); // no part of the text
     const int perRow = state_.Layout.BytesPerRow();
     const int textCol = state_.Layout.TextCol();
+    textRows_.resize((read.size() + perRow - 1) / perRow);
     for (size_t first = 0; first < read.size(); first += static_cast<size_t>(perRow)) {
         const int row = 1 + static_cast<int>(first) / perRow;
-        std::u32string text;
+        rowChars_.clear();
         for (size_t i = first; i < std::min(read.size(), first + perRow); ++i)
-            text.push_back(ShownChar(read[i]));
-        Grid->SetCellChars(textCol, row, text, Grid->CellMarks(textCol, row),
-                           Grid->CellSelected(textCol, row));
+            rowChars_.push_back(ShownChar(read[i]));
+        const RowText& designed = textRows_[static_cast<size_t>(row - 1)];
+        Grid->SetCellChars(textCol, row, designed.text, rowChars_, designed.marks,
+                           designed.selected);
     }
 }

@@ -11,6 +11,7 @@
 #include "find/LastSearch.h"
 #include "platform/Form.h"
 #include "platform/SafeSave.h"
+#include "platform/TextEncoding.h"
 
 #include <functional>
 #include <memory>
@@ -25,7 +26,6 @@
 class TAppInfo;
 class TBackgroundJob;
 class TRandomAccessFile;
-class TTextEncoding;
 struct EditedFile;
 struct DocumentChange;
 struct FoundJournal;
@@ -264,6 +264,16 @@ private:
     void RestoreEncoding();
     bool ShowEncoding(const std::string& caption);
     void ShowEncodedText(std::span<const uint8_t> bytes);
+    void ShowRowText(int row, const std::string& text, uint64_t marks, uint64_t selected);
+    // The rows' texts in the code page with their marks and selected bits, for the encoded rows.
+    struct RowText {
+        std::string text;
+        uint64_t marks = 0;
+        uint64_t selected = 0;
+    };
+    std::vector<RowText> textRows_;
+    std::vector<TReadByte> readBytes_;
+    std::u32string rowChars_;
     // Copy As Text in the chosen encoding.
     void CopyEncodedText(ByteRange range);
     std::shared_ptr<const TTextEncoding> encoding_;

@@ -256,12 +256,12 @@ void TStringGrid::SetCell(int col, int row, const std::string& text, TCellMarks 
 
 static_assert(TStringGrid::ContinuationMark == GridModel::ContinuationMark);
 
-void TStringGrid::SetCellChars(int col, int row, const std::u32string& chars, TCellMarks marks,
-                               TCellMarks selected) {
-    const QString text = QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
+void TStringGrid::SetCellChars(int col, int row, const std::string& text,
+                               const std::u32string& chars, TCellMarks marks, TCellMarks selected) {
+    const QString shown = QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
     if (model_->Selected(col, row) != selected)
         selectionChanged_ = true;
-    model_->SetCell(col, row, QStringToAnsi(text), marks, selected, text);
+    model_->SetCell(col, row, text, marks, selected, shown);
     if (editor_ && !copyingEdit_ && col == col_ && row == row_)
         ReloadEditor();
 }

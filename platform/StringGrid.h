@@ -57,11 +57,11 @@ public:
     // marks stands for character i (up to 64), AllMarked for the whole text; 0 marks nothing.
     void SetCell(int col, int row, const std::string& text, TCellMarks marks = 0,
                  TCellMarks selected = 0);
-    // Writes characters that the code page may lack (a row read in another encoding), with marks
-    // as SetCell's; Cell() then holds them in the code page, "?" for each it lacks. A
-    // ContinuationMark is drawn as a dim mark and told to a screen reader as "continues".
-    void SetCellChars(int col, int row, const std::u32string& chars, TCellMarks marks = 0,
-                      TCellMarks selected = 0);
+    // Writes text, shown as chars, characters that the code page may lack (a row read in another
+    // encoding), with marks as SetCell's; Cell() holds text. A ContinuationMark is drawn as a dim
+    // mark and told to a screen reader as "continues".
+    void SetCellChars(int col, int row, const std::string& text, const std::u32string& chars,
+                      TCellMarks marks = 0, TCellMarks selected = 0);
     static constexpr char32_t ContinuationMark = 0xE000;
     TCellMarks CellMarks(int col, int row) const;
     // The characters drawn as selected (the same bits as the marks), in the system's selection

@@ -253,3 +253,14 @@ TEST_F(TextEncoding, CopyAsTextWritesTheSelectionInTheChosenEncoding) {
     EXPECT_GE(copied.size(), 5);
     EXPECT_EQ(copied, QString(copied.size(), u'.'));
 }
+
+TEST_F(TextEncoding, AChangedByteIsMarkedInTheEncodedText) {
+    OpenBytes("\xC1\xC2\xC1");
+    Choose("Koi8r1");
+    TypeInto(1, 1, "C2");
+    Select(2, 1);
+    EXPECT_EQ(Shown(1), QString::fromUtf8("бба"));
+    EXPECT_EQ(form->Grid->CellMarks(20, 1), TCellMarks{1});
+    form->SelectAll1->Click();
+    EXPECT_EQ(form->Grid->CellSelected(20, 1), TCellMarks{0b111});
+}
