@@ -76,12 +76,19 @@ std::vector<uint8_t> EncodePreamble(const JournalHeader& header) {
     return out;
 }
 
-std::vector<uint8_t> EncodeStep(RecordKind kind, int64_t at, int64_t removed,
-                                std::span<const uint8_t> inserted) {
-    // The kind is set in place: a push_back onto the fresh prefix makes g++ 12 warn of bounds at
-    // -O2.
+namespace {
+// A record's prefix and its kind. The kind is set in place: a push_back onto the fresh prefix
+// makes g++ 12 warn of bounds at -O2.
+std::vector<uint8_t> RecordOf(RecordKind kind) {
     std::vector<uint8_t> out(kRecordPrefix + 1);
     out[kRecordPrefix] = static_cast<uint8_t>(kind);
+    return out;
+}
+} // namespace
+
+std::vector<uint8_t> EncodeStep(RecordKind kind, int64_t at, int64_t removed,
+                                std::span<const uint8_t> inserted) {
+    std::vector<uint8_t> out = RecordOf(kind);
     if (kind == RecordKind::Replace || kind == RecordKind::Undo || kind == RecordKind::Redo) {
         out.reserve(out.size() + 16 + inserted.size());
         Put(out, static_cast<uint64_t>(at), 8);
@@ -93,19 +100,16 @@ std::vector<uint8_t> EncodeStep(RecordKind kind, int64_t at, int64_t removed,
 }
 
 std::vector<uint8_t> EncodeOwnStep(RecordKind kind, int64_t at, int64_t removed, int64_t inserted) {
-    // The kind is set in place: a push_back onto the fresh prefix makes g++ 12 warn of bounds at
-    // -O2.
-    std::vector<uint8_t> out(kRecordPrefix + 1);
-    out[kRecordPrefix] = static_cast<uint8_t>(kind);
+    std::vector<uint8_t> out = RecordOf(kind);
     Put(out, static_cast<uint64_t>(at), 8);
     Put(out, static_cast<uint64_t>(removed), 8);
     Put(out, static_cast<uint64_t>(inserted), 8);
     SealRecord(out);
     return out;
 }
+
 std::vector<uint8_t> EncodeStepEdge(RecordKind kind, int64_t size, uint32_t checksum) {
-    std::vector<uint8_t> out(kRecordPrefix);
-    out.push_back(static_cast<uint8_t>(kind));
+    std::vector<uint8_t> out = RecordOf(kind);
     Put(out, static_cast<uint64_t>(size), 8);
     if (kind == RecordKind::StepEnd)
         Put(out, checksum, 4);
@@ -114,8 +118,7 @@ std::vector<uint8_t> EncodeStepEdge(RecordKind kind, int64_t size, uint32_t chec
 }
 
 std::vector<uint8_t> EncodeSaved(const SavedFile& saved) {
-    std::vector<uint8_t> out(kRecordPrefix);
-    out.push_back(static_cast<uint8_t>(RecordKind::Saved));
+    std::vector<uint8_t> out = RecordOf(RecordKind::Saved);
     Put(out, saved.device, 8);
     Put(out, saved.inode, 8);
     Put(out, static_cast<uint64_t>(saved.size), 8);
