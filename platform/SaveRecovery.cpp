@@ -53,6 +53,18 @@ void TellDamaged(TRecovery& run, const std::string& place, const TSaveRecord& re
                        "written into the file.");
 }
 
+// The file as it was before the save and as the roll-back left it, for the recovery of the unsaved
+// changes to know it for the file they were made to.
+void NoteRollBack(const TRecovery& run, const TJournal& journal, const TSaveRecord& record,
+                  int target) {
+    struct stat after {};
+    if (!run.state.Valid() || record.changedNs < 0 || ::fstat(target, &after) != 0)
+        return;
+    const TOpenedFile before{record.targetDevice, record.targetInode, journal.size,
+                             record.modifiedNs, record.changedNs};
+    (void)WriteRollBackNote(run.state.Get(), before, TOpenedFile::Of(after));
+}
+
 // Puts the old contents of a usable journal back, or keeps them aside when the file is no longer
 // as the save left it; what was done is told.
 void RollBackUsable(TRecovery& run, int folder, const std::string& name, int fd,
@@ -72,6 +84,7 @@ void RollBackUsable(TRecovery& run, int folder, const std::string& name, int fd,
     const bool same = sameFile && !changedSince;
     const std::string ended = "Orlimo ended while it was saving " + shown;
     if (same && RollBack(fd, journal, target.Get(), {record.accessedNs, record.modifiedNs})) {
+        NoteRollBack(run, journal, record, target.Get());
         (void)::unlinkat(folder, name.c_str(), 0);
         RemoveRecord(run, name);
         run.told.push_back(ended + ". Its old contents have been put back.");
@@ -234,4 +247,24 @@ std::vector<std::string> RecoverInterruptedSaves() {
     TRecovery run;
     RecoverEverywhere(run);
     return std::move(run.told);
+}
+
+bool RolledBackTo(const TOpenedFile& before, const TOpenedFile& now) {
+    const TFileDescriptor state = OpenStateFolder();
+    TOpenedFile notedBefore;
+    TOpenedFile notedAfter;
+    if (!state.Valid() || !ReadRollBackNote(state.Get(), now, notedBefore, notedAfter))
+        return false;
+    if (!(notedAfter == now)) { // the file has changed since
+        RemoveRollBackNote(state.Get(), now);
+        return false;
+    }
+    TOpenedFile timesPutBack = now;
+    timesPutBack.changedNs = before.changedNs;
+    return notedBefore == before && timesPutBack == before;
+}
+
+void ForgetRollBack(const TOpenedFile& file) {
+    if (const TFileDescriptor state = OpenStateFolder(); state.Valid())
+        RemoveRollBackNote(state.Get(), file);
 }

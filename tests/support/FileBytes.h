@@ -13,3 +13,6 @@ std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes, mode_t mode = 0644);
 // The names of a folder's entries, sorted; none for a folder that is not there.
 std::vector<std::string> FolderNames(const std::string& folder);
+// The same but for the notes a roll-back leaves in the state folder, which stay for as long as
+// the unsaved changes they are kept for.
+std::vector<std::string> FolderNamesButRollBackNotes(const std::string& folder);
