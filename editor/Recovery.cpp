@@ -188,7 +188,12 @@ void TForm1::OfferRecoveryAtStart() {
     if (folder.empty())
         return;
     TellOfUnreadableJournals(folder);
-    for (const FoundJournal& journal : EndedJournals(AllJournals(folder))) {
+    const std::vector<FoundJournal> journals = AllJournals(folder);
+    std::vector<TOpenedFile> changedFiles;
+    for (const FoundJournal& journal : journals)
+        changedFiles.push_back(Opened(journal.header.file));
+    ForgetRollBacksBut(changedFiles);
+    for (const FoundJournal& journal : EndedJournals(journals)) {
         if (AskAboutJournal(journal)) {
             if (journal.header.path.empty())
                 RecoverUnnamed(journal);

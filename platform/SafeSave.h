@@ -126,6 +126,8 @@ std::vector<std::string> RecoverInterruptedSaves();
 bool RolledBackTo(const TOpenedFile& before, const TOpenedFile& now);
 // Forgets the roll-back of file (its device and inode), once what it was noted for is dealt with.
 void ForgetRollBack(const TOpenedFile& file);
+// Forgets the roll-backs of every file but files: no unsaved changes are kept for the others.
+void ForgetRollBacksBut(const std::vector<TOpenedFile>& files);
 
 // Removes, from the folder of file, the temporary files that saves of ended processes left
 // behind: only names that a save makes, owned by the user, and held by no running save.

@@ -113,10 +113,6 @@ std::string Swapped(const std::string& name, std::string_view from, std::string_
     return name.substr(0, name.size() - from.size()) + std::string(to);
 }
 
-std::string NoteName(const TOpenedFile& file) {
-    return "roll-back-" + Number(file.device) + "-" + Number(file.inode) + ".note";
-}
-
 std::string FileText(const TOpenedFile& file) {
     return Number(file.device) + " " + Number(file.inode) + " " +
            Number(static_cast<uint64_t>(file.size)) + " " +
@@ -221,7 +217,7 @@ bool ReadRecord(int state, const std::string& name, TSaveRecord& record) {
 bool WriteRollBackNote(int state, const TOpenedFile& before, const TOpenedFile& after) {
     const std::string text = std::string(kNoteMagic) + "before " + FileText(before) + "after " +
                              FileText(after) + "end\n";
-    const TFileDescriptor fd(::openat(state, NoteName(after).c_str(),
+    const TFileDescriptor fd(::openat(state, RollBackNoteName(after).c_str(),
                                       O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                                       0600));
     return fd.Valid() &&
@@ -230,8 +226,15 @@ bool WriteRollBackNote(int state, const TOpenedFile& before, const TOpenedFile& 
            ::ftruncate(fd.Get(), static_cast<off_t>(text.size())) == 0;
 }
 
+void NoteRollBack(const TOpenedFile& before, int fd) {
+    struct stat after {};
+    const TFileDescriptor state = OpenStateFolder();
+    if (state.Valid() && before.changedNs >= 0 && ::fstat(fd, &after) == 0)
+        (void)WriteRollBackNote(state.Get(), before, TOpenedFile::Of(after));
+}
+
 bool ReadRollBackNote(int state, const TOpenedFile& file, TOpenedFile& before, TOpenedFile& after) {
-    const TFileDescriptor fd(::openat(state, NoteName(file).c_str(),
+    const TFileDescriptor fd(::openat(state, RollBackNoteName(file).c_str(),
                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
     if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
@@ -248,8 +251,16 @@ bool ReadRollBackNote(int state, const TOpenedFile& file, TOpenedFile& before, T
            ReadFile(reader, after) && reader.Exactly("end\n");
 }
 
+std::string RollBackNoteName(const TOpenedFile& file) {
+    return "roll-back-" + Number(file.device) + "-" + Number(file.inode) + ".note";
+}
+
+bool IsRollBackNoteName(std::string_view name) {
+    return name.starts_with("roll-back-") && name.ends_with(".note");
+}
+
 void RemoveRollBackNote(int state, const TOpenedFile& file) {
-    (void)::unlinkat(state, NoteName(file).c_str(), 0);
+    (void)::unlinkat(state, RollBackNoteName(file).c_str(), 0);
 }
 
 std::string JournalChecksum(int fd, int64_t size, int64_t stateAt) {

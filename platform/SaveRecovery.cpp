@@ -53,18 +53,6 @@ void TellDamaged(TRecovery& run, const std::string& place, const TSaveRecord& re
                        "written into the file.");
 }
 
-// The file as it was before the save and as the roll-back left it, for the recovery of the unsaved
-// changes to know it for the file they were made to.
-void NoteRollBack(const TRecovery& run, const TJournal& journal, const TSaveRecord& record,
-                  int target) {
-    struct stat after {};
-    if (!run.state.Valid() || record.changedNs < 0 || ::fstat(target, &after) != 0)
-        return;
-    const TOpenedFile before{record.targetDevice, record.targetInode, journal.size,
-                             record.modifiedNs, record.changedNs};
-    (void)WriteRollBackNote(run.state.Get(), before, TOpenedFile::Of(after));
-}
-
 // Puts the old contents of a usable journal back, or keeps them aside when the file is no longer
 // as the save left it; what was done is told.
 void RollBackUsable(TRecovery& run, int folder, const std::string& name, int fd,
@@ -84,7 +72,9 @@ void RollBackUsable(TRecovery& run, int folder, const std::string& name, int fd,
     const bool same = sameFile && !changedSince;
     const std::string ended = "Orlimo ended while it was saving " + shown;
     if (same && RollBack(fd, journal, target.Get(), {record.accessedNs, record.modifiedNs})) {
-        NoteRollBack(run, journal, record, target.Get());
+        NoteRollBack({record.targetDevice, record.targetInode, journal.size, record.modifiedNs,
+                      record.changedNs},
+                     target.Get());
         (void)::unlinkat(folder, name.c_str(), 0);
         RemoveRecord(run, name);
         run.told.push_back(ended + ". Its old contents have been put back.");
@@ -267,4 +257,17 @@ bool RolledBackTo(const TOpenedFile& before, const TOpenedFile& now) {
 void ForgetRollBack(const TOpenedFile& file) {
     if (const TFileDescriptor state = OpenStateFolder(); state.Valid())
         RemoveRollBackNote(state.Get(), file);
+}
+
+void ForgetRollBacksBut(const std::vector<TOpenedFile>& files) {
+    const TFileDescriptor state = OpenStateFolder();
+    if (!state.Valid())
+        return;
+    std::set<std::string> kept;
+    for (const TOpenedFile& file : files)
+        kept.insert(RollBackNoteName(file));
+    ForEachEntry(state.Get(), [&](const std::string& name) {
+        if (IsRollBackNoteName(name) && !kept.contains(name))
+            (void)::unlinkat(state.Get(), name.c_str(), 0);
+    });
 }

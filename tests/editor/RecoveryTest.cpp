@@ -452,18 +452,19 @@ TEST_F(Recovery, AFileRolledBackIsTheOneTheChangesWereMadeToUntilAnotherProgramC
     ASSERT_EQ(Ended(child), -SIGKILL) << "the save was not killed at its step";
     PassTheChangeTime(path);
     const std::string unchanged = "Orlimo ended without saving your changes to " + path;
-    const auto asked = [&](const std::string& wording) {
+    const auto offeredUnchanged = [&](const std::function<void()>& offer) {
         host.questions.clear();
         host.questionReplies = {TModalResult::mrNo, TModalResult::mrYes}; // kept for later
-        Open(path);
+        offer();
         EXPECT_EQ(host.questions.size(), 2u);
         EXPECT_EQ(dir.Read("data.bin"), "abcdef");
         const std::string question = host.questions.empty() ? "" : host.questions[0];
-        EXPECT_TRUE(question.starts_with(unchanged) && question.ends_with(wording)) << question;
-        Open(other);
+        EXPECT_TRUE(question.starts_with(unchanged) && question.ends_with(". Recover them?"))
+            << question;
     };
-    asked(". Recover them?");
-    asked(". Recover them?");
+    offeredUnchanged([&] { Open(path); });
+    Open(other);
+    offeredUnchanged([&] { form->OfferRecoveryAtStart(); });
 
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
@@ -480,6 +481,33 @@ TEST_F(Recovery, AFileRolledBackIsTheOneTheChangesWereMadeToUntilAnotherProgramC
               std::string::npos)
         << host.questions[0];
     EXPECT_EQ(ImageBytes(), "AbcdeZ");
+}
+
+bool FailAtItsStep(const char* step, int) {
+    return std::strcmp(step, killedAt) != 0;
+}
+
+// A save in place that fails puts the old bytes back at once; when the program is killed later,
+// the file is still the one its unsaved changes were made to.
+TEST_F(Recovery, AFilePutBackAfterAFailedSaveIsTheOneTheChangesWereMadeTo) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Open(path);
+        Write(1, 1, "41");
+        PassTheChangeTime(path);
+        killedAt = "range-written";
+        SetSaveStepObserver(FailAtItsStep);
+        form->Sve1->Click();
+        ::raise(SIGKILL);
+    }
+    ASSERT_EQ(Ended(child), -SIGKILL);
+    ASSERT_EQ(dir.Read("data.bin"), "abcdef") << "the failed save put the old bytes back";
+    host.questionReplies = {TModalResult::mrYes};
+    Open(path);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_TRUE(host.questions[0].ends_with(". Recover them?")) << host.questions[0];
+    EXPECT_EQ(ImageBytes(), "Abcdef");
 }
 
 // A large paste is one step: a journal cut inside its records gives none of it, and says so.

@@ -182,6 +182,8 @@ TEST_F(InterruptedSave, ARollBackIsToldForTheFileItLeftUntilItChanges) {
     ::chmod((state / "orlimo").c_str(), 0755);
     EXPECT_FALSE(RolledBackTo(before, after)) << "a state folder others may enter is not believed";
     ::chmod((state / "orlimo").c_str(), 0700);
+    ForgetRollBacksBut({after});
+    EXPECT_TRUE(RolledBackTo(before, after)) << "kept for the unsaved changes made to the file";
 
     PassTheChangeTime(target);
     const int fd = ::open(target.c_str(), O_WRONLY);
@@ -193,6 +195,17 @@ TEST_F(InterruptedSave, ARollBackIsToldForTheFileItLeftUntilItChanges) {
     ::close(fd);
     EXPECT_FALSE(RolledBackTo(before, Identity(target)));
     EXPECT_FALSE(RolledBackTo(before, after)) << "the note went once the file changed";
+}
+
+TEST_F(InterruptedSave, ARollBackIsForgottenWhenNoUnsavedChangesAreKeptForTheFile) {
+    fs::create_hard_link(target, folder / "other-name.bin");
+    const TOpenedFile before = Identity(target);
+    ASSERT_TRUE(SaveKilledPartWay(target));
+    ASSERT_EQ(RecoverInterruptedSaves().size(), 1u);
+    ASSERT_EQ(FolderNames(state / "orlimo").size(), 1u) << "the note of the roll-back";
+    ForgetRollBacksBut({Identity(dir.Path())});
+    EXPECT_TRUE(FolderNames(state / "orlimo").empty());
+    EXPECT_FALSE(RolledBackTo(before, Identity(target)));
 }
 
 // A folder the saver cannot write: the journal goes to the state folder, and the start finds it

@@ -35,10 +35,12 @@ std::vector<std::string> FolderNames(const std::string& folder) {
     return names;
 }
 
+bool IsRollBackNote(const std::string& name) {
+    return name.starts_with("roll-back-") && name.ends_with(".note");
+}
+
 std::vector<std::string> FolderNamesButRollBackNotes(const std::string& folder) {
     std::vector<std::string> names = FolderNames(folder);
-    std::erase_if(names, [](const std::string& name) {
-        return name.starts_with("roll-back-") && name.ends_with(".note");
-    });
+    std::erase_if(names, IsRollBackNote);
     return names;
 }
