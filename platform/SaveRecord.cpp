@@ -120,7 +120,7 @@ std::string FileText(const TOpenedFile& file) {
            Number(static_cast<uint64_t>(file.changedNs)) + "\n";
 }
 
-bool ReadFile(TRecordReader& reader, TOpenedFile& file) {
+bool ReadIdentity(TRecordReader& reader, TOpenedFile& file) {
     return reader.Value(file.device, ' ') && reader.Value(file.inode, ' ') &&
            reader.Signed(file.size, ' ') && reader.Signed(file.modifiedNs, ' ') &&
            reader.Signed(file.changedNs, '\n');
@@ -214,12 +214,13 @@ bool ReadRecord(int state, const std::string& name, TSaveRecord& record) {
     return fd.Valid() && ReadRecord(fd.Get(), record);
 }
 
+// Written anew from its start: one that a kill cut short ends before its "end", and is no note.
 bool WriteRollBackNote(int state, const TOpenedFile& before, const TOpenedFile& after) {
     const std::string text = std::string(kNoteMagic) + "before " + FileText(before) + "after " +
                              FileText(after) + "end\n";
-    const TFileDescriptor fd(::openat(state, RollBackNoteName(after).c_str(),
-                                      O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                                      0600));
+    const TFileDescriptor fd(
+        ::openat(state, RollBackNoteName(after).c_str(),
+                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     return fd.Valid() &&
            WriteFully(fd.Get(), reinterpret_cast<const uint8_t*>(text.data()),
                       static_cast<int64_t>(text.size()), 0, {}) &&
@@ -247,8 +248,8 @@ bool ReadRollBackNote(int state, const TOpenedFile& file, TOpenedFile& before, T
         !std::string_view(text).starts_with(kNoteMagic))
         return false;
     TRecordReader reader(std::string_view(text).substr(kNoteMagic.size()));
-    return reader.Word("before") && ReadFile(reader, before) && reader.Word("after") &&
-           ReadFile(reader, after) && reader.Exactly("end\n");
+    return reader.Word("before") && ReadIdentity(reader, before) && reader.Word("after") &&
+           ReadIdentity(reader, after) && reader.Exactly("end\n");
 }
 
 std::string RollBackNoteName(const TOpenedFile& file) {

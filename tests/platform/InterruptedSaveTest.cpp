@@ -182,6 +182,13 @@ TEST_F(InterruptedSave, ARollBackIsToldForTheFileItLeftUntilItChanges) {
     ::chmod((state / "orlimo").c_str(), 0755);
     EXPECT_FALSE(RolledBackTo(before, after)) << "a state folder others may enter is not believed";
     ::chmod((state / "orlimo").c_str(), 0700);
+    if (::geteuid() == 0) { // a second user's note, as none but the administrator could place it
+        const fs::path note = state / "orlimo" / FolderNames(state / "orlimo").at(0);
+        ASSERT_TRUE(IsRollBackNote(note.filename().string()));
+        ASSERT_EQ(::chown(note.c_str(), kSaver, kSaver), 0);
+        EXPECT_FALSE(RolledBackTo(before, after)) << "another user's note is not believed";
+        ASSERT_EQ(::chown(note.c_str(), 0, 0), 0);
+    }
     ForgetRollBacksBut({after});
     EXPECT_TRUE(RolledBackTo(before, after)) << "kept for the unsaved changes made to the file";
 
