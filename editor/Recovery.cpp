@@ -12,6 +12,7 @@
 #include "platform/Application.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
+#include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
 #include "recovery/JournalFolder.h"
@@ -43,11 +44,23 @@ std::string Steps(int64_t count) {
 // How the journal's changes can be made on the file as it now stands.
 enum class Fit { Same, SameLength, Elsewhere };
 
+TOpenedFile Opened(const FileIdentity& file) {
+    return {file.device, file.inode, file.size, file.modifiedNs, file.changedNs};
+}
+
+// The roll-back of a save that was killed gives the file back all but its status change time.
 Fit FitOf(const FoundJournal& journal) {
     const std::optional<FileIdentity> now = IdentityOf(journal.header.path);
-    if (now && *now == journal.header.file)
+    if (now &&
+        (*now == journal.header.file || RolledBackTo(Opened(journal.header.file), Opened(*now))))
         return Fit::Same;
     return now && now->size == journal.header.file.size ? Fit::SameLength : Fit::Elsewhere;
+}
+
+// A journal dealt with takes the note of its file's roll-back with it.
+void RemoveJournal(const std::string& journalPath, const FileIdentity& file) {
+    unlink(journalPath.c_str());
+    ForgetRollBack(Opened(file));
 }
 
 // A journal whose steps were saved, its writer ended before it could take the journal away,
@@ -59,7 +72,7 @@ bool Settled(FoundJournal& journal) {
     if (done == 0)
         return false;
     if (done == contents.steps.size() && contents.unreadSteps == 0) {
-        unlink(journal.path.c_str());
+        RemoveJournal(journal.path, journal.header.file);
         return true;
     }
     journal.header.path = saved.path;
@@ -175,7 +188,12 @@ void TForm1::OfferRecoveryAtStart() {
     if (folder.empty())
         return;
     TellOfUnreadableJournals(folder);
-    for (const FoundJournal& journal : EndedJournals(AllJournals(folder))) {
+    const std::vector<FoundJournal> journals = AllJournals(folder);
+    std::vector<TOpenedFile> changedFiles;
+    for (const FoundJournal& journal : journals)
+        changedFiles.push_back(Opened(journal.header.file));
+    ForgetRollBacksBut(changedFiles);
+    for (const FoundJournal& journal : EndedJournals(journals)) {
         if (AskAboutJournal(journal)) {
             if (journal.header.path.empty())
                 RecoverUnnamed(journal);
@@ -231,7 +249,7 @@ bool TForm1::AskAboutJournal(const FoundJournal& journal) {
     if (ModalHost().AskYesNo(Application->Title(), keep, TModalResult::mrYes) ==
             TModalResult::mrNo &&
         !endingBySignal_)
-        unlink(journal.path.c_str());
+        RemoveJournal(journal.path, journal.header.file);
     return false;
 }
 
@@ -275,7 +293,7 @@ void TForm1::Recover(const std::string& journalPath) {
     state_.File->FlushJournal();
     const RecoveryJournal* own = state_.File->journal.get();
     if (outcome.applied == 0 || (own && !own->Failed()))
-        unlink(journalPath.c_str());
+        RemoveJournal(journalPath, contents.header.file);
     const int64_t size = state_.FileImage().Size();
     UpdateUndoItems();
     tr1->SetMax(size - 1);
@@ -305,7 +323,7 @@ std::optional<TFilePath> TForm1::SaveRecoveredElsewhere(const FoundJournal& jour
         ShowMessage("Eroare scriere. Probabil fisierul este deja deschis !");
         return std::nullopt;
     }
-    unlink(journal.path.c_str());
+    RemoveJournal(journal.path, journal.header.file);
     const int64_t lost = contents.unreadSteps + outcome.refused;
     if (lost > 0)
         ShowMessage("Saved " + Steps(outcome.applied) + " of the unsaved changes; " + Steps(lost) +

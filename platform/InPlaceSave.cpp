@@ -5,6 +5,7 @@
 #include "platform/FileIdentity.h"
 #include "platform/SaveFiles.h"
 #include "platform/SaveJournal.h"
+#include "platform/SaveRecord.h"
 
 #include <algorithm>
 #include <cctype>
@@ -102,6 +103,7 @@ namespace {
     const bool restored = RollBack(journal.file.Get(), written, out, TFileTimes::Of(identity.info));
     (void)RestoreModeAndPrivileges(identity, out);
     if (restored) {
+        NoteRollBack(TOpenedFile::Of(identity.info), out);
         (void)MarkJournal(journal.file.Get(), written, kSaved);
         throw EWriteError();
     }

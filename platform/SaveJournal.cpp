@@ -261,6 +261,7 @@ void MakeJournal(int folder, const std::string& name, const std::string& shown, 
     note.targetInode = info.st_ino;
     note.accessedNs = Nanoseconds(info.st_atim);
     note.modifiedNs = Nanoseconds(info.st_mtim);
+    note.changedNs = Nanoseconds(info.st_ctim);
     MakeRecordAndJournal(folder, state.Get(), name, shown, note, journal, record);
     struct stat made {};
     if (::fstat(journal.file.Get(), &made) != 0)

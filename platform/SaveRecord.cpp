@@ -1,6 +1,7 @@
 #include "platform/SaveRecord.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/SafeSave.h"
 #include "platform/SaveFiles.h"
 #include "platform/SaveJournal.h"
 
@@ -24,6 +25,8 @@ constexpr std::string_view kRecordMagic = "orlimo-save-record 1\n";
 constexpr size_t kLongestRecord = 16384;
 constexpr std::string_view kJournalSuffix = ".bak";
 constexpr std::string_view kRecordSuffix = ".rec";
+constexpr std::string_view kNoteMagic = "orlimo-roll-back 1\n";
+constexpr size_t kLongestNote = 512;
 
 std::string Number(uint64_t value) {
     return std::to_string(value);
@@ -46,10 +49,13 @@ public:
         text_.remove_prefix(static_cast<size_t>(end - text_.data()));
         return Take(after);
     }
-    bool Signed(int64_t& value, char after) {
+    bool Signed(int64_t& value, char after) { return Signed(value) && Take(after); }
+    bool Signed(int64_t& value) {
         uint64_t read = 0;
-        if (!Value(read, after) || read > static_cast<uint64_t>(INT64_MAX))
+        const auto [end, error] = std::from_chars(text_.data(), text_.data() + text_.size(), read);
+        if (error != std::errc() || end == text_.data() || read > static_cast<uint64_t>(INT64_MAX))
             return false;
+        text_.remove_prefix(static_cast<size_t>(end - text_.data()));
         value = static_cast<int64_t>(read);
         return true;
     }
@@ -90,10 +96,34 @@ bool IsHexDigest(const std::string& text) {
     return true;
 }
 
+// The modification time, then the status change time, which a record of an earlier version
+// left out.
+bool ReadLastTimes(TRecordReader& reader, TSaveRecord& record) {
+    record.changedNs = -1;
+    if (!reader.Signed(record.modifiedNs))
+        return false;
+    if (reader.Take('\n'))
+        return true;
+    return reader.Take(' ') && reader.Signed(record.changedNs, '\n');
+}
+
 std::string Swapped(const std::string& name, std::string_view from, std::string_view to) {
     if (!name.ends_with(from))
         return {};
     return name.substr(0, name.size() - from.size()) + std::string(to);
+}
+
+std::string FileText(const TOpenedFile& file) {
+    return Number(file.device) + " " + Number(file.inode) + " " +
+           Number(static_cast<uint64_t>(file.size)) + " " +
+           Number(static_cast<uint64_t>(file.modifiedNs)) + " " +
+           Number(static_cast<uint64_t>(file.changedNs)) + "\n";
+}
+
+bool ReadIdentity(TRecordReader& reader, TOpenedFile& file) {
+    return reader.Value(file.device, ' ') && reader.Value(file.inode, ' ') &&
+           reader.Signed(file.size, ' ') && reader.Signed(file.modifiedNs, ' ') &&
+           reader.Signed(file.changedNs, '\n');
 }
 
 } // namespace
@@ -108,7 +138,9 @@ std::string RecordText(const TSaveRecord& record) {
     text += "size " + Number(static_cast<uint64_t>(record.journalSize)) + "\n";
     text += "state " + Number(static_cast<uint64_t>(record.stateAt)) + "\n";
     text += "times " + Number(static_cast<uint64_t>(record.accessedNs)) + " " +
-            Number(static_cast<uint64_t>(record.modifiedNs)) + "\n";
+            Number(static_cast<uint64_t>(record.modifiedNs)) +
+            (record.changedNs < 0 ? "" : " " + Number(static_cast<uint64_t>(record.changedNs))) +
+            "\n";
     text += "sha256 " + (record.checksum.empty() ? std::string("-") : record.checksum) + "\n";
     return text + "end\n";
 }
@@ -129,7 +161,7 @@ bool ParseRecord(std::string_view text, TSaveRecord& record) {
         !reader.Text(targetLength, record.target) || !reader.Word("size") ||
         !reader.Signed(record.journalSize, '\n') || !reader.Word("state") ||
         !reader.Signed(record.stateAt, '\n') || !reader.Word("times") ||
-        !reader.Signed(record.accessedNs, ' ') || !reader.Signed(record.modifiedNs, '\n') ||
+        !reader.Signed(record.accessedNs, ' ') || !ReadLastTimes(reader, record) ||
         !reader.Word("sha256") || !reader.Line(checksum) || !reader.Exactly("end\n"))
         return false;
     switch (phase[0]) {
@@ -180,6 +212,56 @@ bool ReadRecord(int state, const std::string& name, TSaveRecord& record) {
     const TFileDescriptor fd(
         ::openat(state, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     return fd.Valid() && ReadRecord(fd.Get(), record);
+}
+
+// Written anew from its start: one that a kill cut short ends before its "end", and is no note.
+bool WriteRollBackNote(int state, const TOpenedFile& before, const TOpenedFile& after) {
+    const std::string text = std::string(kNoteMagic) + "before " + FileText(before) + "after " +
+                             FileText(after) + "end\n";
+    const TFileDescriptor fd(
+        ::openat(state, RollBackNoteName(after).c_str(),
+                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    return fd.Valid() &&
+           WriteFully(fd.Get(), reinterpret_cast<const uint8_t*>(text.data()),
+                      static_cast<int64_t>(text.size()), 0, {}) &&
+           ::ftruncate(fd.Get(), static_cast<off_t>(text.size())) == 0;
+}
+
+void NoteRollBack(const TOpenedFile& before, int fd) {
+    struct stat after {};
+    const TFileDescriptor state = OpenStateFolder();
+    if (state.Valid() && before.changedNs >= 0 && ::fstat(fd, &after) == 0)
+        (void)WriteRollBackNote(state.Get(), before, TOpenedFile::Of(after));
+}
+
+bool ReadRollBackNote(int state, const TOpenedFile& file, TOpenedFile& before, TOpenedFile& after) {
+    const TFileDescriptor fd(::openat(state, RollBackNoteName(file).c_str(),
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() || info.st_nlink != 1 ||
+        info.st_size > static_cast<off_t>(kLongestNote))
+        return false;
+    std::string text(static_cast<size_t>(info.st_size), '\0');
+    if (ReadAt(fd.Get(), reinterpret_cast<uint8_t*>(text.data()), info.st_size, 0) !=
+            info.st_size ||
+        !std::string_view(text).starts_with(kNoteMagic))
+        return false;
+    TRecordReader reader(std::string_view(text).substr(kNoteMagic.size()));
+    return reader.Word("before") && ReadIdentity(reader, before) && reader.Word("after") &&
+           ReadIdentity(reader, after) && reader.Exactly("end\n");
+}
+
+std::string RollBackNoteName(const TOpenedFile& file) {
+    return "roll-back-" + Number(file.device) + "-" + Number(file.inode) + ".note";
+}
+
+bool IsRollBackNoteName(std::string_view name) {
+    return name.starts_with("roll-back-") && name.ends_with(".note");
+}
+
+void RemoveRollBackNote(int state, const TOpenedFile& file) {
+    (void)::unlinkat(state, RollBackNoteName(file).c_str(), 0);
 }
 
 std::string JournalChecksum(int fd, int64_t size, int64_t stateAt) {

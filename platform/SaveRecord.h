@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct TOpenedFile;
+
 namespace SaveFiles {
 
 // A record goes through three steps, each written over the last: making, before its journal
@@ -27,9 +29,11 @@ struct TSaveRecord {
     // Where the journal's state byte stands; the checksum takes it as the save's first state.
     int64_t stateAt = 0;
     std::string checksum; // SHA-256 of the journal, in lower-case hexadecimal
-    // The file's times before the save, which its roll-back gives back.
+    // The file's times before the save: those its roll-back gives back, and its status change
+    // time, which no roll-back can (-1 when a record of an earlier version did not say).
     int64_t accessedNs = 0;
     int64_t modifiedNs = 0;
+    int64_t changedNs = -1;
 };
 
 std::string RecordText(const TSaveRecord& record);
@@ -50,5 +54,21 @@ bool ReadRecord(int fd, TSaveRecord& record);
 // The SHA-256 of the first size bytes of the file open as fd, the byte at stateAt taken as the
 // save's first state; empty when they cannot be read.
 std::string JournalChecksum(int fd, int64_t size, int64_t stateAt);
+
+// A roll-back gives a file back its bytes, length and times, but its own writes move its status
+// change time, which nothing can set back. It notes the file as it was before the save and as the
+// roll-back left it, in the state folder under the file's device and inode, so that the file is
+// not taken for one another program changed for as long as it is just as the roll-back left it.
+bool WriteRollBackNote(int state, const TOpenedFile& before, const TOpenedFile& after);
+// The same for the file open as fd, just rolled back to before, in the state folder; quietly
+// nothing when it cannot be noted, the file then taken for one another program changed.
+void NoteRollBack(const TOpenedFile& before, int fd);
+// The note of the roll-back of the file of device and inode; false when there is none whole, or
+// it is not the user's own.
+bool ReadRollBackNote(int state, const TOpenedFile& file, TOpenedFile& before, TOpenedFile& after);
+void RemoveRollBackNote(int state, const TOpenedFile& file);
+// The name of the note of the roll-back of file, and whether name is one's.
+std::string RollBackNoteName(const TOpenedFile& file);
+bool IsRollBackNoteName(std::string_view name);
 
 } // namespace SaveFiles

@@ -72,6 +72,9 @@ void RollBackUsable(TRecovery& run, int folder, const std::string& name, int fd,
     const bool same = sameFile && !changedSince;
     const std::string ended = "Orlimo ended while it was saving " + shown;
     if (same && RollBack(fd, journal, target.Get(), {record.accessedNs, record.modifiedNs})) {
+        NoteRollBack({record.targetDevice, record.targetInode, journal.size, record.modifiedNs,
+                      record.changedNs},
+                     target.Get());
         (void)::unlinkat(folder, name.c_str(), 0);
         RemoveRecord(run, name);
         run.told.push_back(ended + ". Its old contents have been put back.");
@@ -234,4 +237,37 @@ std::vector<std::string> RecoverInterruptedSaves() {
     TRecovery run;
     RecoverEverywhere(run);
     return std::move(run.told);
+}
+
+bool RolledBackTo(const TOpenedFile& before, const TOpenedFile& now) {
+    const TFileDescriptor state = OpenStateFolder();
+    TOpenedFile notedBefore;
+    TOpenedFile notedAfter;
+    if (!state.Valid() || !ReadRollBackNote(state.Get(), now, notedBefore, notedAfter))
+        return false;
+    if (!(notedAfter == now)) { // the file has changed since
+        RemoveRollBackNote(state.Get(), now);
+        return false;
+    }
+    TOpenedFile timesPutBack = now;
+    timesPutBack.changedNs = before.changedNs;
+    return notedBefore == before && timesPutBack == before;
+}
+
+void ForgetRollBack(const TOpenedFile& file) {
+    if (const TFileDescriptor state = OpenStateFolder(); state.Valid())
+        RemoveRollBackNote(state.Get(), file);
+}
+
+void ForgetRollBacksBut(const std::vector<TOpenedFile>& files) {
+    const TFileDescriptor state = OpenStateFolder();
+    if (!state.Valid())
+        return;
+    std::set<std::string> kept;
+    for (const TOpenedFile& file : files)
+        kept.insert(RollBackNoteName(file));
+    ForEachEntry(state.Get(), [&](const std::string& name) {
+        if (IsRollBackNoteName(name) && !kept.contains(name))
+            (void)::unlinkat(state.Get(), name.c_str(), 0);
+    });
 }

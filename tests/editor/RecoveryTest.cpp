@@ -17,6 +17,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -418,6 +420,95 @@ INSTANTIATE_TEST_SUITE_P(
                     KilledSaveCase{"AfterTheRename", true, "renamed", "Aabcdef", false},
                     KilledSaveCase{"InPlaceBeforeItsEnd", false, "file-synced", "Abcdef", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Waits until a write would give the file at path a status change time after the one it has, which
+// the system's clock moves on only at its ticks.
+void PassTheChangeTime(const std::string& path) {
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    timespec now{};
+    do {
+        usleep(1000);
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    } while (now.tv_sec < info.st_ctim.tv_sec ||
+             (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec <= info.st_ctim.tv_nsec));
+}
+
+// The roll-back of a save killed in place gives the file back its bytes, length and times, but
+// its own writes move the status change time: the file is still the one the changes were made
+// to, until another program changes it, even at the same length and modification time.
+TEST_F(Recovery, AFileRolledBackIsTheOneTheChangesWereMadeToUntilAnotherProgramChangesIt) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    const std::string other = MakeFile("other.bin", "xyz");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Open(path);
+        Write(1, 1, "41");
+        killedAt = "file-synced";
+        SetSaveStepObserver(KillAtItsStep);
+        form->Sve1->Click();
+        ::_exit(0);
+    }
+    ASSERT_EQ(Ended(child), -SIGKILL) << "the save was not killed at its step";
+    PassTheChangeTime(path);
+    const std::string unchanged = "Orlimo ended without saving your changes to " + path;
+    const auto offeredUnchanged = [&](const std::function<void()>& offer) {
+        host.questions.clear();
+        host.questionReplies = {TModalResult::mrNo, TModalResult::mrYes}; // kept for later
+        offer();
+        EXPECT_EQ(host.questions.size(), 2u);
+        EXPECT_EQ(dir.Read("data.bin"), "abcdef");
+        const std::string question = host.questions.empty() ? "" : host.questions[0];
+        EXPECT_TRUE(question.starts_with(unchanged) && question.ends_with(". Recover them?"))
+            << question;
+    };
+    offeredUnchanged([&] { Open(path); });
+    Open(other);
+    offeredUnchanged([&] { form->OfferRecoveryAtStart(); });
+
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    PassTheChangeTime(path);
+    dir.Write("data.bin", "abcdeZ");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    host.questions.clear();
+    host.questionReplies = {TModalResult::mrYes};
+    Open(path);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_NE(host.questions[0].find("The file has changed on disk since. Recover the changes "
+                                     "onto the file as it now is?"),
+              std::string::npos)
+        << host.questions[0];
+    EXPECT_EQ(ImageBytes(), "AbcdeZ");
+}
+
+bool FailAtItsStep(const char* step, int) {
+    return std::strcmp(step, killedAt) != 0;
+}
+
+// A save in place that fails puts the old bytes back at once; when the program is killed later,
+// the file is still the one its unsaved changes were made to.
+TEST_F(Recovery, AFilePutBackAfterAFailedSaveIsTheOneTheChangesWereMadeTo) {
+    const std::string path = MakeFile("data.bin", "abcdef");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Open(path);
+        Write(1, 1, "41");
+        PassTheChangeTime(path);
+        killedAt = "range-written";
+        SetSaveStepObserver(FailAtItsStep);
+        form->Sve1->Click();
+        ::raise(SIGKILL);
+    }
+    ASSERT_EQ(Ended(child), -SIGKILL);
+    ASSERT_EQ(dir.Read("data.bin"), "abcdef") << "the failed save put the old bytes back";
+    host.questionReplies = {TModalResult::mrYes};
+    Open(path);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_TRUE(host.questions[0].ends_with(". Recover them?")) << host.questions[0];
+    EXPECT_EQ(ImageBytes(), "Abcdef");
+}
 
 // A large paste is one step: a journal cut inside its records gives none of it, and says so.
 TEST_F(Recovery, ALargeChangeCutShortIsNotRecoveredInPartAndSaidSo) {

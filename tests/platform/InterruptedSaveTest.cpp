@@ -11,6 +11,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -101,12 +102,13 @@ protected:
     // The saver's own state folder, for a save as the second user.
     void GiveStateFolderTo(uid_t user) { ASSERT_EQ(::chown(state.c_str(), user, user), 0); }
 
-    // Nothing of the save stays in the folder, in the state folder or in the cache.
+    // Nothing of the save stays in the folder, in the state folder or in the cache, but the note
+    // of a roll-back, which goes with the unsaved changes it is kept for.
     void ExpectNothingLeft(const std::vector<std::string>& files) {
         EXPECT_EQ(FolderNames(folder), files);
         for (const fs::path& own : {cache / "orlimo", state / "orlimo"}) {
             if (fs::exists(own)) {
-                EXPECT_EQ(FolderNames(own), std::vector<std::string>{}) << own;
+                EXPECT_EQ(FolderNamesButRollBackNotes(own), std::vector<std::string>{}) << own;
             }
         }
     }
@@ -143,6 +145,74 @@ TEST_F(InterruptedSave, InPlaceIsRolledBackAtTheNextStart) {
     EXPECT_EQ(RecoverInterruptedSaves().size(), 1u);
     EXPECT_TRUE(Read(target) == kOld);
     ExpectNothingLeft({"old.bin", "other-name.bin"});
+}
+
+TOpenedFile Identity(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return TOpenedFile::Of(info);
+}
+
+// Waits until a write would give the file at path a status change time after the one it has.
+void PassTheChangeTime(const fs::path& path) {
+    const TOpenedFile file = Identity(path);
+    timespec now{};
+    do {
+        ::usleep(1000);
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    } while (int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec <= file.changedNs);
+}
+
+// The roll-back cannot give the file back its status change time: it notes the file it left, in
+// the state folder only, for as long as nothing changes it, and for the file before that save
+// only.
+TEST_F(InterruptedSave, ARollBackIsToldForTheFileItLeftUntilItChanges) {
+    fs::create_hard_link(target, folder / "other-name.bin");
+    const TOpenedFile before = Identity(target);
+    ASSERT_TRUE(SaveKilledPartWay(target));
+    PassTheChangeTime(target);
+    ASSERT_EQ(RecoverInterruptedSaves(TFilePath::FromNative(target.string())).size(), 1u);
+    const TOpenedFile after = Identity(target);
+    ASSERT_NE(after.changedNs, before.changedNs);
+    EXPECT_TRUE(RolledBackTo(before, after));
+
+    TOpenedFile otherBefore = before;
+    otherBefore.changedNs -= 1;
+    EXPECT_FALSE(RolledBackTo(otherBefore, after)) << "the file had changed before the save";
+    ::chmod((state / "orlimo").c_str(), 0755);
+    EXPECT_FALSE(RolledBackTo(before, after)) << "a state folder others may enter is not believed";
+    ::chmod((state / "orlimo").c_str(), 0700);
+    if (::geteuid() == 0) { // a second user's note, as none but the administrator could place it
+        const fs::path note = state / "orlimo" / FolderNames(state / "orlimo").at(0);
+        ASSERT_TRUE(IsRollBackNote(note.filename().string()));
+        ASSERT_EQ(::chown(note.c_str(), kSaver, kSaver), 0);
+        EXPECT_FALSE(RolledBackTo(before, after)) << "another user's note is not believed";
+        ASSERT_EQ(::chown(note.c_str(), 0, 0), 0);
+    }
+    ForgetRollBacksBut({after});
+    EXPECT_TRUE(RolledBackTo(before, after)) << "kept for the unsaved changes made to the file";
+
+    PassTheChangeTime(target);
+    const int fd = ::open(target.c_str(), O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, "o", 1, 1000), 1) << "the same byte, and the times put back";
+    const timespec times[2] = {
+        {before.modifiedNs / 1'000'000'000, before.modifiedNs % 1'000'000'000},
+        {before.modifiedNs / 1'000'000'000, before.modifiedNs % 1'000'000'000}};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+    EXPECT_FALSE(RolledBackTo(before, Identity(target)));
+    EXPECT_FALSE(RolledBackTo(before, after)) << "the note went once the file changed";
+}
+
+TEST_F(InterruptedSave, ARollBackIsForgottenWhenNoUnsavedChangesAreKeptForTheFile) {
+    fs::create_hard_link(target, folder / "other-name.bin");
+    const TOpenedFile before = Identity(target);
+    ASSERT_TRUE(SaveKilledPartWay(target));
+    ASSERT_EQ(RecoverInterruptedSaves().size(), 1u);
+    ASSERT_EQ(FolderNames(state / "orlimo").size(), 1u) << "the note of the roll-back";
+    ForgetRollBacksBut({Identity(dir.Path())});
+    EXPECT_TRUE(FolderNames(state / "orlimo").empty());
+    EXPECT_FALSE(RolledBackTo(before, Identity(target)));
 }
 
 // A folder the saver cannot write: the journal goes to the state folder, and the start finds it
@@ -335,7 +405,7 @@ protected:
             EXPECT_EQ(FolderNames(folder), names) << "killed at " << calls[i] << " #" << nth;
             for (const fs::path& own : {cache / "orlimo", state / "orlimo"}) {
                 if (fs::exists(own)) {
-                    EXPECT_EQ(FolderNames(own), std::vector<std::string>{})
+                    EXPECT_EQ(FolderNamesButRollBackNotes(own), std::vector<std::string>{})
                         << own << " killed at " << calls[i] << " #" << nth;
                 }
             }

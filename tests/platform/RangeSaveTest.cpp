@@ -120,7 +120,7 @@ protected:
 
     void ExpectNothingLeft() {
         EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"file.bin"});
-        EXPECT_EQ(FolderNames(state / "orlimo"), std::vector<std::string>{});
+        EXPECT_EQ(FolderNamesButRollBackNotes(state / "orlimo"), std::vector<std::string>{});
         EXPECT_EQ(FolderNames(cache / "orlimo"), std::vector<std::string>{});
     }
 

@@ -552,7 +552,9 @@ TEST_P(SafeSave, KeepsTheFileWhatItWas) {
         EXPECT_EQ(Snapshot(place.folder), expected);
         for (const fs::path& own : {place.cache, place.state})
             for (const auto& entry : fs::recursive_directory_iterator(own))
-                EXPECT_TRUE(entry.is_directory()) << "left behind: " << entry.path();
+                EXPECT_TRUE(entry.is_directory() ||
+                            IsRollBackNote(entry.path().filename().string()))
+                    << "left behind: " << entry.path();
     }
     if (c.check)
         c.check(place, *target);

@@ -34,3 +34,13 @@ std::vector<std::string> FolderNames(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+bool IsRollBackNote(const std::string& name) {
+    return name.starts_with("roll-back-") && name.ends_with(".note");
+}
+
+std::vector<std::string> FolderNamesButRollBackNotes(const std::string& folder) {
+    std::vector<std::string> names = FolderNames(folder);
+    std::erase_if(names, IsRollBackNote);
+    return names;
+}

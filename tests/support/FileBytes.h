@@ -13,3 +13,7 @@ std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes, mode_t mode = 0644);
 // The names of a folder's entries, sorted; none for a folder that is not there.
 std::vector<std::string> FolderNames(const std::string& folder);
+// Whether name is that of a note a roll-back leaves in the state folder, which stays for as long
+// as the unsaved changes it is kept for; and a folder's names but those.
+bool IsRollBackNote(const std::string& name);
+std::vector<std::string> FolderNamesButRollBackNotes(const std::string& folder);
