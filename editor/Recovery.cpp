@@ -44,15 +44,10 @@ std::string Steps(int64_t count) {
 // How the journal's changes can be made on the file as it now stands.
 enum class Fit { Same, SameLength, Elsewhere };
 
-TOpenedFile Opened(const FileIdentity& file) {
-    return {file.device, file.inode, file.size, file.modifiedNs, file.changedNs};
-}
-
 // The roll-back of a save that was killed gives the file back all but its status change time.
 Fit FitOf(const FoundJournal& journal) {
     const std::optional<FileIdentity> now = IdentityOf(journal.header.path);
-    if (now &&
-        (*now == journal.header.file || RolledBackTo(Opened(journal.header.file), Opened(*now))))
+    if (now && (*now == journal.header.file || RolledBackTo(journal.header.file, *now)))
         return Fit::Same;
     return now && now->size == journal.header.file.size ? Fit::SameLength : Fit::Elsewhere;
 }
@@ -60,7 +55,7 @@ Fit FitOf(const FoundJournal& journal) {
 // A journal dealt with takes the note of its file's roll-back with it.
 void RemoveJournal(const std::string& journalPath, const FileIdentity& file) {
     unlink(journalPath.c_str());
-    ForgetRollBack(Opened(file));
+    ForgetRollBack(file);
 }
 
 // A journal whose steps were saved, its writer ended before it could take the journal away,
@@ -189,9 +184,9 @@ void TForm1::OfferRecoveryAtStart() {
         return;
     TellOfUnreadableJournals(folder);
     const std::vector<FoundJournal> journals = AllJournals(folder);
-    std::vector<TOpenedFile> changedFiles;
+    std::vector<FileIdentity> changedFiles;
     for (const FoundJournal& journal : journals)
-        changedFiles.push_back(Opened(journal.header.file));
+        changedFiles.push_back(journal.header.file);
     ForgetRollBacksBut(changedFiles);
     for (const FoundJournal& journal : EndedJournals(journals)) {
         if (AskAboutJournal(journal)) {

@@ -103,7 +103,7 @@ namespace {
     const bool restored = RollBack(journal.file.Get(), written, out, TFileTimes::Of(identity.info));
     (void)RestoreModeAndPrivileges(identity, out);
     if (restored) {
-        NoteRollBack(TOpenedFile::Of(identity.info), out);
+        NoteRollBack(FileIdentity::Of(identity.info), out);
         (void)MarkJournal(journal.file.Get(), written, kSaved);
         throw EWriteError();
     }

@@ -110,11 +110,11 @@ std::vector<std::string> RecoverInterruptedSaves();
 // Whether the file now is the file before, as a roll-back of a save begun on it left it: its
 // bytes, length and times put back, only its status change time moved by the roll-back's own
 // writes, and nothing changed since. Only a note in the user's own state folder tells so.
-bool RolledBackTo(const TOpenedFile& before, const TOpenedFile& now);
+bool RolledBackTo(const FileIdentity& before, const FileIdentity& now);
 // Forgets the roll-back of file (its device and inode), once what it was noted for is dealt with.
-void ForgetRollBack(const TOpenedFile& file);
+void ForgetRollBack(const FileIdentity& file);
 // Forgets the roll-backs of every file but files: no unsaved changes are kept for the others.
-void ForgetRollBacksBut(const std::vector<TOpenedFile>& files);
+void ForgetRollBacksBut(const std::vector<FileIdentity>& files);
 
 // Removes, from the folder of file, the temporary files that saves of ended processes left
 // behind: only names that a save makes, owned by the user, and held by no running save.

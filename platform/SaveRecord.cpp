@@ -113,14 +113,14 @@ std::string Swapped(const std::string& name, std::string_view from, std::string_
     return name.substr(0, name.size() - from.size()) + std::string(to);
 }
 
-std::string FileText(const TOpenedFile& file) {
+std::string FileText(const FileIdentity& file) {
     return Number(file.device) + " " + Number(file.inode) + " " +
            Number(static_cast<uint64_t>(file.size)) + " " +
            Number(static_cast<uint64_t>(file.modifiedNs)) + " " +
            Number(static_cast<uint64_t>(file.changedNs)) + "\n";
 }
 
-bool ReadIdentity(TRecordReader& reader, TOpenedFile& file) {
+bool ReadIdentity(TRecordReader& reader, FileIdentity& file) {
     return reader.Value(file.device, ' ') && reader.Value(file.inode, ' ') &&
            reader.Signed(file.size, ' ') && reader.Signed(file.modifiedNs, ' ') &&
            reader.Signed(file.changedNs, '\n');
@@ -215,7 +215,7 @@ bool ReadRecord(int state, const std::string& name, TSaveRecord& record) {
 }
 
 // Written anew from its start: one that a kill cut short ends before its "end", and is no note.
-bool WriteRollBackNote(int state, const TOpenedFile& before, const TOpenedFile& after) {
+bool WriteRollBackNote(int state, const FileIdentity& before, const FileIdentity& after) {
     const std::string text = std::string(kNoteMagic) + "before " + FileText(before) + "after " +
                              FileText(after) + "end\n";
     const TFileDescriptor fd(
@@ -227,14 +227,15 @@ bool WriteRollBackNote(int state, const TOpenedFile& before, const TOpenedFile& 
            ::ftruncate(fd.Get(), static_cast<off_t>(text.size())) == 0;
 }
 
-void NoteRollBack(const TOpenedFile& before, int fd) {
+void NoteRollBack(const FileIdentity& before, int fd) {
     struct stat after {};
     const TFileDescriptor state = OpenStateFolder();
     if (state.Valid() && before.changedNs >= 0 && ::fstat(fd, &after) == 0)
-        (void)WriteRollBackNote(state.Get(), before, TOpenedFile::Of(after));
+        (void)WriteRollBackNote(state.Get(), before, FileIdentity::Of(after));
 }
 
-bool ReadRollBackNote(int state, const TOpenedFile& file, TOpenedFile& before, TOpenedFile& after) {
+bool ReadRollBackNote(int state, const FileIdentity& file, FileIdentity& before,
+                      FileIdentity& after) {
     const TFileDescriptor fd(::openat(state, RollBackNoteName(file).c_str(),
                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
@@ -252,7 +253,7 @@ bool ReadRollBackNote(int state, const TOpenedFile& file, TOpenedFile& before, T
            ReadIdentity(reader, after) && reader.Exactly("end\n");
 }
 
-std::string RollBackNoteName(const TOpenedFile& file) {
+std::string RollBackNoteName(const FileIdentity& file) {
     return "roll-back-" + Number(file.device) + "-" + Number(file.inode) + ".note";
 }
 
@@ -260,7 +261,7 @@ bool IsRollBackNoteName(std::string_view name) {
     return name.starts_with("roll-back-") && name.ends_with(".note");
 }
 
-void RemoveRollBackNote(int state, const TOpenedFile& file) {
+void RemoveRollBackNote(int state, const FileIdentity& file) {
     (void)::unlinkat(state, RollBackNoteName(file).c_str(), 0);
 }
 

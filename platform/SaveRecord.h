@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-struct TOpenedFile;
+struct FileIdentity;
 
 namespace SaveFiles {
 
@@ -59,16 +59,17 @@ std::string JournalChecksum(int fd, int64_t size, int64_t stateAt);
 // change time, which nothing can set back. It notes the file as it was before the save and as the
 // roll-back left it, in the state folder under the file's device and inode, so that the file is
 // not taken for one another program changed for as long as it is just as the roll-back left it.
-bool WriteRollBackNote(int state, const TOpenedFile& before, const TOpenedFile& after);
+bool WriteRollBackNote(int state, const FileIdentity& before, const FileIdentity& after);
 // The same for the file open as fd, just rolled back to before, in the state folder; quietly
 // nothing when it cannot be noted, the file then taken for one another program changed.
-void NoteRollBack(const TOpenedFile& before, int fd);
+void NoteRollBack(const FileIdentity& before, int fd);
 // The note of the roll-back of the file of device and inode; false when there is none whole, or
 // it is not the user's own.
-bool ReadRollBackNote(int state, const TOpenedFile& file, TOpenedFile& before, TOpenedFile& after);
-void RemoveRollBackNote(int state, const TOpenedFile& file);
+bool ReadRollBackNote(int state, const FileIdentity& file, FileIdentity& before,
+                      FileIdentity& after);
+void RemoveRollBackNote(int state, const FileIdentity& file);
 // The name of the note of the roll-back of file, and whether name is one's.
-std::string RollBackNoteName(const TOpenedFile& file);
+std::string RollBackNoteName(const FileIdentity& file);
 bool IsRollBackNoteName(std::string_view name);
 
 } // namespace SaveFiles

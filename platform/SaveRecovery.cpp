@@ -239,32 +239,32 @@ std::vector<std::string> RecoverInterruptedSaves() {
     return std::move(run.told);
 }
 
-bool RolledBackTo(const TOpenedFile& before, const TOpenedFile& now) {
+bool RolledBackTo(const FileIdentity& before, const FileIdentity& now) {
     const TFileDescriptor state = OpenStateFolder();
-    TOpenedFile notedBefore;
-    TOpenedFile notedAfter;
+    FileIdentity notedBefore;
+    FileIdentity notedAfter;
     if (!state.Valid() || !ReadRollBackNote(state.Get(), now, notedBefore, notedAfter))
         return false;
     if (!(notedAfter == now)) { // the file has changed since
         RemoveRollBackNote(state.Get(), now);
         return false;
     }
-    TOpenedFile timesPutBack = now;
+    FileIdentity timesPutBack = now;
     timesPutBack.changedNs = before.changedNs;
     return notedBefore == before && timesPutBack == before;
 }
 
-void ForgetRollBack(const TOpenedFile& file) {
+void ForgetRollBack(const FileIdentity& file) {
     if (const TFileDescriptor state = OpenStateFolder(); state.Valid())
         RemoveRollBackNote(state.Get(), file);
 }
 
-void ForgetRollBacksBut(const std::vector<TOpenedFile>& files) {
+void ForgetRollBacksBut(const std::vector<FileIdentity>& files) {
     const TFileDescriptor state = OpenStateFolder();
     if (!state.Valid())
         return;
     std::set<std::string> kept;
-    for (const TOpenedFile& file : files)
+    for (const FileIdentity& file : files)
         kept.insert(RollBackNoteName(file));
     ForEachEntry(state.Get(), [&](const std::string& name) {
         if (IsRollBackNoteName(name) && !kept.contains(name))

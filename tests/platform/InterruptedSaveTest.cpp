@@ -147,15 +147,15 @@ TEST_F(InterruptedSave, InPlaceIsRolledBackAtTheNextStart) {
     ExpectNothingLeft({"old.bin", "other-name.bin"});
 }
 
-TOpenedFile Identity(const fs::path& path) {
+FileIdentity Identity(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
-    return TOpenedFile::Of(info);
+    return FileIdentity::Of(info);
 }
 
 // Waits until a write would give the file at path a status change time after the one it has.
 void PassTheChangeTime(const fs::path& path) {
-    const TOpenedFile file = Identity(path);
+    const FileIdentity file = Identity(path);
     timespec now{};
     do {
         ::usleep(1000);
@@ -168,15 +168,15 @@ void PassTheChangeTime(const fs::path& path) {
 // only.
 TEST_F(InterruptedSave, ARollBackIsToldForTheFileItLeftUntilItChanges) {
     fs::create_hard_link(target, folder / "other-name.bin");
-    const TOpenedFile before = Identity(target);
+    const FileIdentity before = Identity(target);
     ASSERT_TRUE(SaveKilledPartWay(target));
     PassTheChangeTime(target);
     ASSERT_EQ(RecoverInterruptedSaves(TFilePath::FromNative(target.string())).size(), 1u);
-    const TOpenedFile after = Identity(target);
+    const FileIdentity after = Identity(target);
     ASSERT_NE(after.changedNs, before.changedNs);
     EXPECT_TRUE(RolledBackTo(before, after));
 
-    TOpenedFile otherBefore = before;
+    FileIdentity otherBefore = before;
     otherBefore.changedNs -= 1;
     EXPECT_FALSE(RolledBackTo(otherBefore, after)) << "the file had changed before the save";
     ::chmod((state / "orlimo").c_str(), 0755);
@@ -206,7 +206,7 @@ TEST_F(InterruptedSave, ARollBackIsToldForTheFileItLeftUntilItChanges) {
 
 TEST_F(InterruptedSave, ARollBackIsForgottenWhenNoUnsavedChangesAreKeptForTheFile) {
     fs::create_hard_link(target, folder / "other-name.bin");
-    const TOpenedFile before = Identity(target);
+    const FileIdentity before = Identity(target);
     ASSERT_TRUE(SaveKilledPartWay(target));
     ASSERT_EQ(RecoverInterruptedSaves().size(), 1u);
     ASSERT_EQ(FolderNames(state / "orlimo").size(), 1u) << "the note of the roll-back";
