@@ -1,15 +1,46 @@
 #include "platform/qt/NameOnlyIconProvider.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace {
 
 bool HasWildcard(QStringView text) {
     return text.contains(u'*') || text.contains(u'?') || text.contains(u'[');
+}
+
+// Every name pattern of the MIME database. The shared database's globs2 files hold them in a
+// few kilobytes of text; asking Qt for every type's patterns loads the whole database's
+// descriptions instead, some eight megabytes kept for the program's life. Qt's own database,
+// where no shared one is installed, is asked.
+QStringList AllNamePatterns() {
+    const QStringList files = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                        QStringLiteral("mime/globs2"));
+    QStringList patterns;
+    for (const QString& path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        // A line is weight:type:pattern, flags after one more colon.
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            const QStringList fields = line.split(u':');
+            if (fields.size() >= 3 && !fields[2].isEmpty() && fields[2] != u"__NOGLOBS__")
+                patterns.append(fields[2]);
+        }
+    }
+    if (!files.isEmpty())
+        return patterns;
+    for (const QMimeType& type : QMimeDatabase().allMimeTypes())
+        patterns.append(type.globPatterns());
+    return patterns;
 }
 
 // The MIME database's name patterns other than "*.ext": whole names ("Makefile"), beginnings
@@ -19,18 +50,17 @@ class OtherPatterns {
 public:
     OtherPatterns() {
         QStringList rest;
-        for (const QMimeType& type : QMimeDatabase().allMimeTypes()) {
-            for (const QString& pattern : type.globPatterns()) {
-                if (pattern.startsWith(u"*.") && !HasWildcard(QStringView(pattern).mid(2)))
-                    continue;
-                if (!HasWildcard(pattern))
-                    names_.insert(pattern.toLower());
-                else if (pattern.endsWith(u'*') && !HasWildcard(QStringView(pattern).chopped(1)))
-                    beginnings_.append(pattern.chopped(1).toLower());
-                else
-                    rest.append(QRegularExpression::wildcardToRegularExpression(pattern));
-            }
+        for (const QString& pattern : AllNamePatterns()) {
+            if (pattern.startsWith(u"*.") && !HasWildcard(QStringView(pattern).mid(2)))
+                continue;
+            if (!HasWildcard(pattern))
+                names_.insert(pattern.toLower());
+            else if (pattern.endsWith(u'*') && !HasWildcard(QStringView(pattern).chopped(1)))
+                beginnings_.append(pattern.chopped(1).toLower());
+            else
+                rest.append(QRegularExpression::wildcardToRegularExpression(pattern));
         }
+        rest.removeDuplicates();
         if (!rest.isEmpty())
             rest_ = QRegularExpression("(?:" + rest.join(")|(?:") + ")",
                                        QRegularExpression::CaseInsensitiveOption);
