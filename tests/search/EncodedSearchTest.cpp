@@ -54,8 +54,9 @@ TEST_F(EncodedSearch, RefusesACharacterTheEncodingLacks) {
     Choose("Iso885921");
     WhileShown([&] { Find("a\x80"); });
     ASSERT_EQ(host.messages.size(), 1U);
-    EXPECT_EQ(host.messages[0],
-              "The text holds '\x80' (U+20AC), which ISO-8859-2 cannot write. Nothing was searched.");
+    EXPECT_EQ(
+        host.messages[0],
+        "The text holds '\x80' (U+20AC), which ISO-8859-2 cannot write. Nothing was searched.");
     EXPECT_TRUE(dialog->Button1->Enabled());
     EXPECT_EQ(editor->Selected().size, 0);
 }
