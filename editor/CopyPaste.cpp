@@ -13,6 +13,7 @@
 #include "platform/Keys.h"
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
+#include "platform/TextEncoding.h"
 
 #include <algorithm>
 #include <new>
@@ -132,14 +133,14 @@ void TForm1::PasteBytes1Click(TObject*) {
         return;
     }
     if (!content.text || content.text->Size() <= BackgroundLimits().copyInOneGo) {
-        PasteText(content.text ? ReadPastedText(content.text->Ansi()) : PastedText{});
+        PasteText(content.text ? ReadClipboardText(*content.text, encoding_) : PastedText{});
         return;
     }
     auto read = std::make_shared<std::optional<PastedText>>();
     ShowProgress("Reading the clipboard %p%", 0, 1);
     work_.copy = std::make_unique<TBackgroundJob>(
-        [text = *content.text, read](TBackgroundJob::TWorker&) {
-            read->emplace(ReadPastedText(text.Ansi()));
+        [text = *content.text, encoding = encoding_, read](TBackgroundJob::TWorker&) {
+            read->emplace(ReadClipboardText(text, encoding));
         },
         [](int64_t) {},
         [this, read](const std::exception_ptr& error) {
@@ -159,17 +160,44 @@ void TForm1::PasteBytes1Click(TObject*) {
         });
 }
 
-// A text meant as hex pairs that has a typo is not pasted as its characters unasked.
+// Hex pairs as their bytes; any other text as its characters in the chosen encoding, or as its
+// code page bytes without one.
+PastedText TForm1::ReadClipboardText(const TClipboardText& text,
+                                     const std::shared_ptr<const TTextEncoding>& encoding) {
+    PastedText pasted = ReadPastedText(text.Ansi());
+    if (encoding && pasted.ownBytes) {
+        TEncodedText encoded = encoding->Encode(text.Characters());
+        pasted.bytes = std::move(encoded.bytes);
+        pasted.lacking = encoded.lacking;
+    }
+    return pasted;
+}
+
+// A text meant as hex pairs that has a typo is not pasted as its characters unasked; a text with
+// a character the chosen encoding cannot hold is not pasted at all.
 void TForm1::PasteText(PastedText pasted) {
+    if (pasted.lacking && !pasted.typo) {
+        RefuseLacking(*pasted.lacking);
+        return;
+    }
     auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(pasted.bytes));
     if (!pasted.typo ||
         ModalHost().AskYesNo(Application->Title(),
                              "'" + pasted.typo->pair + "' at " + std::to_string(pasted.typo->at) +
                                  " is not a hex byte. Paste the " + std::to_string(bytes->size()) +
                                  " characters as text instead?",
-                             TModalResult::mrNo) == TModalResult::mrYes)
-        PasteBytes(bytes);
+                             TModalResult::mrNo) == TModalResult::mrYes) {
+        if (pasted.lacking)
+            RefuseLacking(*pasted.lacking);
+        else
+            PasteBytes(bytes);
+    }
     ReleaseUntaken(bytes);
+}
+
+void TForm1::RefuseLacking(char32_t character) {
+    ShowMessage("The clipboard's text holds " + NamedCharacter(character) + ", which " +
+                encodingCaption_ + " cannot write. Nothing was pasted.");
 }
 
 // In insert mode the bytes go in at the cursor, or in place of the selection whatever its

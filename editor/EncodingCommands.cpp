@@ -112,6 +112,7 @@ bool TForm1::ShowEncoding(const std::string& caption) {
     if (!Grid->Cell(OffsetCol, 1).empty()) { // not before the first page is drawn
         state_.FileImage().SetPosition(state_.PageStart);
         CitescDinStream();
+        ShowCursorPlace(Grid->Col(), Grid->Row()); // the inspector's character follows
     }
     return true;
 }

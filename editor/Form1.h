@@ -33,6 +33,7 @@ struct BytePattern;
 struct NeedleSearch;
 struct CellValue;
 struct PastedText;
+class TClipboardText;
 struct ChecksumSet;
 class TFileWatch;
 struct FileIdentity;
@@ -199,6 +200,10 @@ public:
     // Whether the image differs from the file last opened or saved, a pending cell edit that
     // would change a byte included.
     bool Modified();
+    // The text encoding chosen under View > Text Encoding and its caption; none for the designed
+    // code page.
+    const TTextEncoding* TextEncoding() const { return encoding_.get(); }
+    const std::string& EncodingCaption() const { return encodingCaption_; }
     // The dialog that Edit > Search shows; not owned.
     void SetSearchDialog(TForm* dialog) { searchDialog_ = dialog; }
     // Opens the file at path as File > Open does once a path is chosen; raises the load's error,
@@ -413,6 +418,10 @@ private:
     void CopyAs(CopyFormat format, bool bytesBeside = false);
     bool ClipboardKeyDown(uint16_t key, TShiftState shift);
     void PasteText(PastedText pasted);
+    void RefuseLacking(char32_t character);
+    // The clipboard's text as Paste Bytes takes it.
+    static PastedText ReadClipboardText(const TClipboardText& text,
+                                        const std::shared_ptr<const TTextEncoding>& encoding);
     // bytes, handed over: a large paste goes into the document and its journal without a copy.
     void PasteBytes(std::shared_ptr<const std::vector<uint8_t>> bytes);
     // Writes bytes from at on as one step, growing the image past its end as needed.

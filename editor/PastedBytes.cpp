@@ -126,8 +126,8 @@ PastedText ReadPastedText(std::string_view text) {
     const std::string_view values = ArrayValues(text);
     PairsRead read = ReadPairs(values);
     if (!read.failedAt && !read.bytes.empty())
-        return {std::move(read.bytes), std::nullopt};
-    PastedText pasted{{text.begin(), text.end()}, std::nullopt};
+        return {std::move(read.bytes), std::nullopt, false, std::nullopt};
+    PastedText pasted{{text.begin(), text.end()}, std::nullopt, true, std::nullopt};
     if (read.failedAt && MeantAsHexPairs(values)) {
         const auto valuesAt = static_cast<size_t>(values.data() - text.data());
         pasted.typo = TypoAt(text, valuesAt + *read.failedAt);

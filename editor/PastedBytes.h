@@ -19,6 +19,10 @@ struct HexTypo {
 struct PastedText {
     std::vector<uint8_t> bytes;  // the hex pairs' bytes, or the text's own
     std::optional<HexTypo> typo; // the text is meant as hex pairs but has a typo; bytes are its own
+    bool ownBytes = false;       // bytes are the text's own, no hex pairs
+    // The first of the text's characters that the encoding it is written in cannot hold; then
+    // there are no bytes.
+    std::optional<char32_t> lacking;
 };
 
 // The bytes of pairs of hexadecimal digits of either case, each pair alone or with a "0x" in

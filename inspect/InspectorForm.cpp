@@ -9,6 +9,7 @@
 #include "platform/Label.h"
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
+#include "platform/TextEncoding.h"
 
 #include <array>
 
@@ -23,6 +24,32 @@ std::string Shown(const ValueRow& row, const std::string& text) {
         return *ansi;
     return text.substr(text.rfind(' ') + 1);
 }
+// The character that bytes begin with in encoding, in the UTF-8 row's form ("\xE9 U+00E9").
+std::string EncodedValue(const ValueRow& utf8, std::span<const uint8_t> bytes,
+                         const TTextEncoding& encoding) {
+    if (bytes.empty())
+        return {};
+    std::vector<TReadByte> read;
+    encoding.Read(bytes, read);
+    if (read[0].role != TByteRole::Begins)
+        return "invalid";
+    static const TTextEncoding kUtf8("UTF-8");
+    return ValueText(utf8, kUtf8.Encode(std::u32string(1, read[0].character)).bytes);
+}
+
+// A typed character, as the UTF-8 row takes it, written in encoding.
+ValueParse ParseEncoded(const ValueRow& utf8, const std::string& typed,
+                        const TTextEncoding& encoding, const std::string& caption) {
+    ValueParse parse = ParseValue(utf8, Utf8FromAnsi(typed));
+    if (!parse.bytes)
+        return {std::nullopt, caption + " takes one character, or its code point as U+0000 to "
+                                        "U+10FFFF (no surrogates)"};
+    const char32_t character = DecodeUtf8(*parse.bytes)->codePoint;
+    TEncodedText encoded = encoding.Encode(std::u32string(1, character));
+    if (encoded.lacking)
+        return {std::nullopt, caption + " cannot write " + NamedCharacter(character)};
+    return {std::move(encoded.bytes), {}};
+}
 } // namespace
 
 TInspectorForm::TInspectorForm(TComponent* owner) : TForm(owner) {
@@ -34,18 +61,16 @@ TInspectorForm::TInspectorForm(TComponent* owner) : TForm(owner) {
     for (size_t i = 0; i < rows.size(); ++i)
         Values1->SetCell(0, static_cast<int>(i) + 1, rows[i].name);
     // A screen reader reads each value with its type, row by row: "uint32 LE, 1179403647".
+    // The names as shown: the character row's follows the text encoding.
     Values1->SetCellPlacer(
-        [](int, int row) {
-            const auto names = ValueRows();
-            return row >= 1 && row <= static_cast<int>(names.size())
-                       ? std::string(names[static_cast<size_t>(row - 1)].name)
-                       : std::string();
+        [this](int, int row) {
+            return row >= 1 && row <= static_cast<int>(ValueRows().size()) ? Values1->Cell(0, row)
+                                                                           : std::string();
         },
         ", ");
-    Values1->SetCellNamer([](int, int row) {
-        const auto names = ValueRows();
-        return row >= 1 && row <= static_cast<int>(names.size())
-                   ? std::string("Value as ") + names[static_cast<size_t>(row - 1)].name
+    Values1->SetCellNamer([this](int, int row) {
+        return row >= 1 && row <= static_cast<int>(ValueRows().size())
+                   ? "Value as " + Values1->Cell(0, row)
                    : std::string();
     });
 }
@@ -124,7 +149,11 @@ void TInspectorForm::Refresh() {
         // A value being typed stays as it is typed.
         if (Values1->EditorOpen() && Values1->Row() == row)
             continue;
-        std::string text = Shown(rows[i], ValueText(rows[i], read));
+        std::string text =
+            Shown(rows[i], CharacterRow(rows[i]) ? EncodedValue(rows[i], read, *Encoding())
+                                                 : ValueText(rows[i], read));
+        if (rows[i].type == ValueType::Utf8)
+            ShowRowName(row, CharacterRow(rows[i]) ? editor_->EncodingCaption() : rows[i].name);
         if (text != shown_[i] || Values1->Cell(ValueCol, row) != text) {
             Values1->SetCell(ValueCol, row, text);
             shown_[i] = std::move(text);
@@ -171,7 +200,9 @@ bool TInspectorForm::Write(int row, const std::string& typed) {
         return false;
     }
     const ValueParse parse =
-        ParseValue(value, value.type == ValueType::Utf8 ? Utf8FromAnsi(typed) : typed);
+        CharacterRow(value)
+            ? ParseEncoded(value, typed, *Encoding(), editor_->EncodingCaption())
+            : ParseValue(value, value.type == ValueType::Utf8 ? Utf8FromAnsi(typed) : typed);
     if (!parse.bytes) {
         ShowMessage(parse.refusal);
         Refresh();
@@ -185,4 +216,19 @@ bool TInspectorForm::Write(int row, const std::string& typed) {
     editor_->OverwriteValue(*offset_, *parse.bytes);
     Refresh();
     return true;
+}
+
+// The UTF-8 row reads and writes the character in the encoding View > Text Encoding chose, when
+// that is not the designed code page.
+const TTextEncoding* TInspectorForm::Encoding() const {
+    return editor_ ? editor_->TextEncoding() : nullptr;
+}
+
+bool TInspectorForm::CharacterRow(const ValueRow& row) const {
+    return row.type == ValueType::Utf8 && Encoding();
+}
+
+void TInspectorForm::ShowRowName(int row, const std::string& name) {
+    if (Values1->Cell(0, row) != name)
+        Values1->SetCell(0, row, name);
 }

@@ -12,6 +12,8 @@
 class TForm1;
 class TLabel;
 class TStringGrid;
+class TTextEncoding;
+struct ValueRow;
 
 class TInspectorForm : public TForm {
 public:
@@ -46,6 +48,9 @@ private:
     void ShowNote();
     // Writes the text typed into row's value; false when it was refused (and told).
     bool Write(int row, const std::string& typed);
+    const TTextEncoding* Encoding() const;
+    bool CharacterRow(const ValueRow& row) const;
+    void ShowRowName(int row, const std::string& name);
 
     TForm1* editor_ = nullptr;
     bool placed_ = false;

@@ -28,6 +28,11 @@ std::string TClipboardText::Ansi() const {
     return QStringToAnsi(unicode_->text);
 }
 
+std::u32string TClipboardText::Characters() const {
+    const QList<uint> points = unicode_->text.toUcs4();
+    return {points.begin(), points.end()};
+}
+
 int64_t TClipboardText::Size() const {
     return unicode_->text.size();
 }

@@ -17,6 +17,8 @@ public:
     explicit TClipboardText(const std::u32string& text);
     // The text through the code page, characters outside it as "?".
     std::string Ansi() const;
+    // Its characters as they are.
+    std::u32string Characters() const;
     // Its length in characters.
     int64_t Size() const;
 

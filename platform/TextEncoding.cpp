@@ -1,9 +1,13 @@
 #include "platform/TextEncoding.h"
 
+#include "platform/qt/CodePage.h"
+
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -237,4 +241,47 @@ void TTextEncoding::ReadEach(std::span<const uint8_t> bytes, std::vector<TReadBy
         first = i + 1;
     }
     // What is left waits for bytes past the end: cut short, so invalid.
+}
+
+namespace {
+// text written by a new encoder, and whether all of it reads back as itself.
+bool WritesBack(const char* name, const QString& text, QByteArray& written) {
+    QStringEncoder encoder(name, QStringConverter::Flag::Stateless);
+    written = encoder.encode(text);
+    if (encoder.hasError())
+        return false;
+    // Some converters write "?" for what they lack and call it no error: reading back tells.
+    QStringDecoder decoder(name, QStringConverter::Flag::ConvertInitialBom |
+                                     QStringConverter::Flag::Stateless);
+    return decoder.decode(written) == text && !decoder.hasError();
+}
+} // namespace
+
+TEncodedText TTextEncoding::Encode(std::u32string_view text) const {
+    const QString whole = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+    QByteArray written;
+    if (known_ && WritesBack(name_.c_str(), whole, written))
+        return {{written.begin(), written.end()}, std::nullopt};
+    // Which character is lacking, one at a time (a lone surrogate among them).
+    for (const char32_t character : text) {
+        const QString alone = QString::fromUcs4(&character, 1);
+        if (!known_ || !WritesBack(name_.c_str(), alone, written))
+            return {{}, character};
+    }
+    return {{}, text.empty() ? U'\0' : text.front()};
+}
+
+TEncodedText TTextEncoding::EncodeAnsi(const std::string& text) const {
+    const QList<uint> points = AnsiToQString(text).toUcs4();
+    return Encode(std::u32string(points.begin(), points.end()));
+}
+
+std::string NamedCharacter(char32_t character) {
+    char point[16];
+    std::snprintf(point, sizeof point, "U+%04X", static_cast<unsigned>(character));
+    const QString alone = QString::fromUcs4(&character, 1);
+    const std::string ansi = QStringToAnsi(alone);
+    if (character >= 0x20 && (character < 0x7F || character > 0x9F) && AnsiToQString(ansi) == alone)
+        return "'" + ansi + "' (" + point + ")";
+    return point;
 }

@@ -5,9 +5,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// A text written in an encoding: its bytes, or the first of its characters the encoding cannot
+// hold (and then no bytes).
+struct TEncodedText {
+    std::vector<uint8_t> bytes;
+    std::optional<char32_t> lacking;
+};
 
 enum class TByteRole : uint8_t { Begins, Continues, Invalid };
 
@@ -34,6 +43,11 @@ public:
     // bytes as the system's converter reads them whole, U+FFFD for what is no character. Safe on
     // any thread.
     std::u32string Decode(std::span<const uint8_t> bytes) const;
+    // text written in the encoding; a character it cannot hold, or one that would not read back
+    // as itself, is lacking. Safe on any thread.
+    TEncodedText Encode(std::u32string_view text) const;
+    // The same of a text of the code page.
+    TEncodedText EncodeAnsi(const std::string& text) const;
 
 private:
     // What a lead byte and the byte after it read as.
@@ -52,3 +66,7 @@ private:
     // Of a lead byte, what each byte after it reads as with it; empty for a byte that is alone.
     std::vector<std::vector<PairReading>> pairs_;
 };
+
+// A character as a message names it: itself in quotes when the code page holds it, and its code
+// point ("'A' (U+0041)", "U+2603").
+std::string NamedCharacter(char32_t character);

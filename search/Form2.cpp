@@ -8,6 +8,7 @@
 #include "platform/Button.h"
 #include "platform/Edit.h"
 #include "platform/ModalHost.h"
+#include "platform/TextEncoding.h"
 #include "platform/TrackBar.h"
 
 namespace {
@@ -73,21 +74,43 @@ void TForm2::Button1Click(TObject*) {
         return;
     }
     const int64_t start = editor_->State().FileImage().Position() + SearchWindowSize;
-    const std::string text = TrimmedSearchText(s1->Text());
+    std::string text = TrimmedSearchText(s1->Text());
+    // A text in another encoding is bytes like any others, zero bytes included.
+    const bool encoded = editor_->TextEncoding() && !text.empty();
+    if (encoded && !EncodeInChosen(text))
+        return;
+    const BytePattern pattern = PatternOfBytes(text);
     Button1->SetEnabled(false);
     editor_->Find(
-        {NeedleKind::Text, PatternOfBytes(text), true, start},
-        [this, alive = std::weak_ptr<bool>(alive_), text](std::optional<int64_t> hit) {
+        {encoded ? NeedleKind::Bytes : NeedleKind::Text, pattern, true, start},
+        [this, alive = std::weak_ptr<bool>(alive_), text, pattern,
+         encoded](std::optional<int64_t> hit) {
             if (alive.expired())
                 return;
             DisabledWhileSearching searching(*Button1);
-            editor_->LastFind().SearchedText(text, hit);
+            if (encoded)
+                editor_->LastFind().SearchedPattern(pattern, hit);
+            else
+                editor_->LastFind().SearchedText(text, hit);
             ShowResult(hit, static_cast<int64_t>(text.size()));
         },
         [this, alive = std::weak_ptr<bool>(alive_)] {
             if (!alive.expired())
                 Button1->SetEnabled(true);
         });
+}
+
+// The text's bytes in the encoding View > Text Encoding chose; false, with a message, when a
+// character of it has no place there.
+bool TForm2::EncodeInChosen(std::string& text) {
+    TEncodedText encoded = editor_->TextEncoding()->EncodeAnsi(text);
+    if (encoded.lacking) {
+        ShowMessage("The text holds " + NamedCharacter(*encoded.lacking) + ", which " +
+                    editor_->EncodingCaption() + " cannot write. Nothing was searched.");
+        return false;
+    }
+    text.assign(encoded.bytes.begin(), encoded.bytes.end());
+    return true;
 }
 
 void TForm2::ShowResult(std::optional<int64_t> hit, int64_t length) {

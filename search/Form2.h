@@ -34,6 +34,7 @@ public:
 private:
     THandlerTable Handlers();
     void BindComponents() override;
+    bool EncodeInChosen(std::string& text);
     void ShowResult(std::optional<int64_t> hit, int64_t length);
     void ShowHit(int64_t offset, int64_t length);
     void ShowMiss();

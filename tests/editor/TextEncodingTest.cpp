@@ -3,6 +3,7 @@
 // UTF-16's surrogate pairs split across rows and pages.
 #include "tests/support/EditingFixture.h"
 
+#include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
 #include "platform/Settings.h"
 #include "platform/StringGrid.h"
@@ -12,9 +13,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTest>
 
 #include <ostream>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -263,4 +267,96 @@ TEST_F(TextEncoding, AChangedByteIsMarkedInTheEncodedText) {
     EXPECT_EQ(form->Grid->CellMarks(20, 1), TCellMarks{1});
     form->SelectAll1->Click();
     EXPECT_EQ(form->Grid->CellSelected(20, 1), TCellMarks{0b111});
+}
+
+namespace {
+struct PasteCase {
+    const char* item;
+    const char* converter;
+    const char16_t* text;
+};
+
+void PrintTo(const PasteCase& c, std::ostream* os) {
+    *os << c.item;
+}
+
+class EachPastedEncoding : public TextEncoding, public testing::WithParamInterface<PasteCase> {};
+} // namespace
+
+TEST_P(EachPastedEncoding, PasteBytesWritesTheTextAsTheSystemEncodesIt) {
+    const PasteCase& c = GetParam();
+    OpenBytes(std::string(40, '.'));
+    Choose(c.item);
+    const QString text = QString::fromUtf16(c.text);
+    QApplication::clipboard()->setText(text);
+    form->PasteBytes1->Click();
+    QStringEncoder encoder(c.converter);
+    const QByteArray expected = encoder.encode(text);
+    ASSERT_FALSE(encoder.hasError());
+    EXPECT_EQ(ImageBytes().substr(0, static_cast<size_t>(expected.size())), expected.toStdString());
+    EXPECT_EQ(ImageBytes().substr(static_cast<size_t>(expected.size())),
+              std::string(40 - static_cast<size_t>(expected.size()), '.'));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EachPastedEncoding,
+                         testing::Values(PasteCase{"Koi8r1", "KOI8-R", u"Привет"},
+                                         PasteCase{"Ibm4371", "IBM437", u"╔═╗░"},
+                                         PasteCase{"Ebcdic10471", "IBM1047", u"Hello [x]"},
+                                         PasteCase{"ShiftJis1", "Shift_JIS", u"日本語 ｶﾅ"},
+                                         PasteCase{"Utf81", "UTF-8", u"é€😀"},
+                                         PasteCase{"Utf16Be1", "UTF-16BE", u"A€😀"}),
+                         [](const auto& info) { return std::string(info.param.item); });
+
+// Qt's own Latin-1 writer puts "?" for the euro sign without an error: what it wrote does not read
+// back as the text.
+TEST_F(TextEncoding, PasteBytesRefusesACharacterTheEncodingLacks) {
+    struct Lacking {
+        const char* item;
+        const char* converter;
+        const char16_t* text;
+        const char* named;
+        const char* caption;
+    };
+    for (const Lacking& c :
+         {Lacking{"Koi8r1", "KOI8-R", u"при☃", "U+2603", "KOI8-R"},
+          Lacking{"Iso885911", "ISO-8859-1", u"caf€", "'\x80' (U+20AC)", "ISO-8859-1"}}) {
+        SCOPED_TRACE(c.item);
+        OpenBytes("abcdefgh");
+        Choose(c.item);
+        const QString text = QString::fromUtf16(c.text);
+        QStringEncoder encoder(c.converter);
+        ASSERT_NE(QStringDecoder(c.converter).decode(encoder.encode(text)), text);
+        QApplication::clipboard()->setText(text);
+        host.messages.clear();
+        form->PasteBytes1->Click();
+        EXPECT_EQ(ImageBytes(), "abcdefgh");
+        ASSERT_EQ(host.messages.size(), 1U);
+        EXPECT_EQ(host.messages[0], std::string("The clipboard's text holds ") + c.named +
+                                        ", which " + c.caption +
+                                        " cannot write. Nothing was pasted.");
+    }
+}
+
+TEST_F(TextEncoding, PasteBytesStillReadsHexPairsAsTheirBytes) {
+    OpenBytes("abcd");
+    Choose("Utf16Le1");
+    QApplication::clipboard()->setText("41 42");
+    form->PasteBytes1->Click();
+    EXPECT_EQ(ImageBytes(), "ABcd");
+}
+
+// A long text is read and written behind the window, in the encoding chosen when Paste began.
+TEST_F(TextEncoding, ALongTextIsWrittenInTheEncodingBehindTheWindow) {
+    const int64_t limit = std::exchange(BackgroundLimits().copyInOneGo, 8);
+    OpenBytes(std::string(40, '.'));
+    Choose("Koi8r1");
+    const QString text = QString::fromUtf8("Съешь же ещё этих булок");
+    QApplication::clipboard()->setText(text);
+    form->PasteBytes1->Click();
+    Choose("Utf81");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->Busy(); }, 20000));
+    BackgroundLimits().copyInOneGo = limit;
+    const QByteArray expected = QStringEncoder("KOI8-R").encode(text);
+    EXPECT_EQ(ImageBytes().substr(0, static_cast<size_t>(expected.size())), expected.toStdString());
 }

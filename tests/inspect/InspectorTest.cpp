@@ -11,6 +11,7 @@
 #include "platform/Edit.h"
 #include "platform/Label.h"
 #include "platform/Menu.h"
+#include "platform/Settings.h"
 #include "platform/StringGrid.h"
 #include "platform/qt/AccessibleNotices.h"
 
@@ -19,6 +20,8 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
 #include <algorithm>
 
@@ -288,3 +291,43 @@ TEST_F(Inspector, AWrittenValueIsToldAsTheRowsNewName) {
 }
 
 } // namespace
+
+// The character row reads and writes in the chosen text encoding, as the system converts it.
+TEST_F(Inspector, TheCharacterRowFollowsTheTextEncoding) {
+    struct DesignedEncodingAfter {
+        ~DesignedEncodingAfter() { WriteSetting("View/TextEncoding", "Windows-1252"); }
+    } designedAfter;
+    OpenBytes(std::string("\xC1\xF0\x93\x4E\x41\x00\x41\x41", 8));
+    form->Inspector1->Click();
+    EXPECT_EQ(Value("UTF-8"), "invalid");
+    auto choose = [this](const char* item) {
+        dynamic_cast<TMenuItem*>(form->FindComponent(item))->Click();
+        QApplication::processEvents();
+    };
+    choose("Ebcdic0371");
+    EXPECT_EQ(inspector->Values1->Cell(0, RowOf("UTF-8")), "EBCDIC 037");
+    EXPECT_EQ(Value("UTF-8"), "A U+0041"); // C1
+    choose("ShiftJis1");
+    Select(2, 1);
+    const QString wide = QStringDecoder("Shift_JIS").decode(QByteArray("\xF0\x93", 2));
+    ASSERT_EQ(wide.size(), 1);
+    EXPECT_EQ(Value("UTF-8"),
+              QString("U+%1").arg(wide[0].unicode(), 4, 16, QChar('0')).toUpper().toStdString());
+    choose("Utf16Le1");
+    Select(4, 1);
+    EXPECT_EQ(Value("UTF-8"), "U+414E"); // the unit 4E 41 that the cursor begins
+    // Typed as the UTF-8 row takes it, written as the encoding writes it.
+    Select(5, 1);
+    TypeValue("UTF-8", "U+00E9");
+    EXPECT_EQ(ImageBytes().substr(4, 2),
+              QByteArray(QStringEncoder("UTF-16LE").encode(QString(QChar(0xE9)))).toStdString());
+    choose("Koi8r1");
+    Select(7, 1);
+    host.messages.clear();
+    TypeValue("UTF-8", "U+00E9");
+    ASSERT_EQ(host.messages.size(), 1U);
+    EXPECT_EQ(host.messages[0], "KOI8-R cannot write '\xE9' (U+00E9)");
+    EXPECT_EQ(ImageBytes().substr(6), "AA");
+    choose("Windows12521");
+    EXPECT_EQ(inspector->Values1->Cell(0, RowOf("UTF-8")), "UTF-8");
+}
