@@ -6,13 +6,13 @@
 #include "tests/support/EditingFixture.h"
 
 #include "editor/ByteValues.h"
-#include "platform/BackgroundLimits.h"
 #include "platform/Button.h"
 #include "platform/Edit.h"
 #include "platform/Label.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 #include "platform/qt/AccessibleNotices.h"
+#include "storage/BackgroundLimits.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "platform/SaveRecord.h"
+#include "storage/SaveRecord.h"
 
-#include "platform/FileDescriptor.h"
-#include "platform/SaveFiles.h"
-#include "platform/SaveJournal.h"
+#include "storage/FileDescriptor.h"
+#include "storage/SaveFiles.h"
+#include "storage/SaveJournal.h"
 
 #include <openssl/evp.h>
 
