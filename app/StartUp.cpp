@@ -3,7 +3,7 @@
 #include "editor/Form1.h"
 #include "platform/Application.h"
 #include "platform/ModalHost.h"
-#include "platform/SafeSave.h"
+#include "storage/SafeSave.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // The start-up steps that the command line adds: the file it names opens once the window is up.
 #pragma once
 
-#include "platform/FilePath.h"
+#include "storage/FilePath.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "appinfo/AppInfo.h"
 
 #include "platform/ComponentFactory.h"
-#include "platform/Exceptions.h"
 #include "platform/Icon.h"
 #include "platform/MemoryStream.h"
+#include "storage/Exceptions.h"
 
 #include <cstring>
 

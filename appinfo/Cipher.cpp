@@ -2,8 +2,8 @@
 
 #include "appinfo/core/ByteTransform.h"
 #include "appinfo/core/CipherTables.h"
-#include "platform/Exceptions.h"
 #include "platform/MemoryStream.h"
+#include "storage/Exceptions.h"
 
 #include <algorithm>
 

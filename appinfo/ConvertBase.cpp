@@ -1,7 +1,7 @@
 #include "appinfo/AppInfo.h"
 #include "appinfo/core/Integer64Text.h"
 
-#include "platform/Exceptions.h"
+#include "storage/Exceptions.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "document/MemorySource.h"
 #include "editor/Form1.h"
 #include "find/ForwardSearch.h"
-#include "platform/BackgroundLimits.h"
 #include "platform/Button.h"
 #include "platform/Edit.h"
 #include "platform/TrackBar.h"
 #include "search/FindBytesForm.h"
 #include "search/Form2.h"
+#include "storage/BackgroundLimits.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,9 +12,9 @@
 #include "editor/Form1.h"
 #include "platform/Button.h"
 #include "platform/Edit.h"
-#include "platform/OpenLimit.h"
 #include "platform/TrackBar.h"
 #include "search/Form2.h"
+#include "storage/OpenLimit.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 #include "BenchFiles.h"
 
 #include "editor/Form1.h"
-#include "platform/BackgroundLimits.h"
+#include "storage/BackgroundLimits.h"
 
 #include <benchmark/benchmark.h>
 

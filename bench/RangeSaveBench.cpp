@@ -8,7 +8,7 @@
 #include "document/FileBlockSource.h"
 #include "document/PieceTable.h"
 #include "editor/DocumentSave.h"
-#include "platform/SafeSave.h"
+#include "storage/SafeSave.h"
 
 #include <benchmark/benchmark.h>
 

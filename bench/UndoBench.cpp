@@ -6,6 +6,7 @@
 #include "document/MemorySource.h"
 #include "document/PieceTable.h"
 #include "editor/Form1.h"
+#include "platform/AnsiText.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
@@ -42,7 +43,7 @@ std::string MegabyteFile() {
 void BM_UndoOneStep(benchmark::State& state) {
     const std::string path = MegabyteFile();
     TForm1 form(nullptr);
-    form.OpenPath(TFilePath::FromAnsi(path));
+    form.OpenPath(FilePathFromAnsi(path));
     EditorState& editor = form.State();
     double undoSeconds = 0;
     double redoSeconds = 0;

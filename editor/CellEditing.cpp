@@ -5,9 +5,9 @@
 #include "document/Document.h"
 #include "editor/CellValue.h"
 #include "editor/PageGeometry.h"
-#include "platform/Exceptions.h"
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
+#include "storage/Exceptions.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "editor/CellValue.h"
 
-#include "platform/Exceptions.h"
 #include "platform/IntParse.h"
+#include "storage/Exceptions.h"
 
 namespace {
 CellValue InRange(int64_t value) {

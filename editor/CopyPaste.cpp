@@ -7,13 +7,13 @@
 #include "editor/PastedBytes.h"
 #include "platform/Application.h"
 #include "platform/BackgroundJob.h"
-#include "platform/BackgroundLimits.h"
 #include "platform/Clipboard.h"
-#include "platform/Exceptions.h"
 #include "platform/Keys.h"
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
 #include "platform/TextEncoding.h"
+#include "storage/BackgroundLimits.h"
+#include "storage/Exceptions.h"
 
 #include <algorithm>
 #include <new>

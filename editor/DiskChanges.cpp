@@ -8,11 +8,11 @@
 #include "platform/FileWatch.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
-#include "platform/ReleaseBehind.h"
-#include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
 #include "recovery/JournalFolder.h"
+#include "storage/ReleaseBehind.h"
+#include "storage/SafeSave.h"
 
 #include <optional>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "document/Document.h"
 #include "document/FileBlockSource.h"
-#include "platform/Exceptions.h"
 #include "recovery/RecoveryJournal.h"
 #include "recovery/SavedFile.h"
+#include "storage/Exceptions.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // Saving a document to a file with the safe save's guarantees.
 #pragma once
 
-#include "platform/FilePath.h"
-#include "platform/SafeSave.h"
+#include "storage/FilePath.h"
+#include "storage/SafeSave.h"
 
 #include <string>
 

@@ -4,10 +4,10 @@
 #include "document/MemorySource.h"
 #include "document/PieceTable.h"
 #include "platform/FileWatch.h"
-#include "platform/ReleaseBehind.h"
 #include "platform/UiThread.h"
 #include "recovery/JournalFolder.h"
 #include "recovery/RecoveryJournal.h"
+#include "storage/ReleaseBehind.h"
 
 #include <chrono>
 #include <utility>

@@ -6,8 +6,8 @@
 #include "editor/ImageStream.h"
 #include "editor/StepKinds.h"
 #include "find/LastSearch.h"
-#include "platform/FilePath.h"
 #include "recovery/JournalFormat.h"
+#include "storage/FilePath.h"
 
 #include <chrono>
 #include <cstdint>

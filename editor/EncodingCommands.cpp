@@ -8,13 +8,13 @@
 #include "editor/ViewCaption.h"
 #include "platform/Application.h"
 #include "platform/BackgroundJob.h"
-#include "platform/BackgroundLimits.h"
 #include "platform/Clipboard.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/Settings.h"
 #include "platform/StringGrid.h"
 #include "platform/TextEncoding.h"
+#include "storage/BackgroundLimits.h"
 
 #include <algorithm>
 #include <iterator>

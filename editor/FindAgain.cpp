@@ -9,11 +9,11 @@
 #include "find/NeedleSearch.h"
 #include "platform/Announce.h"
 #include "platform/BackgroundJob.h"
-#include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include "storage/BackgroundLimits.h"
 
 #include <algorithm>
 #include <exception>

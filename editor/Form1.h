@@ -10,8 +10,8 @@
 #include "editor/WorkBehind.h"
 #include "find/LastSearch.h"
 #include "platform/Form.h"
-#include "platform/SafeSave.h"
 #include "platform/TextEncoding.h"
+#include "storage/SafeSave.h"
 
 #include <functional>
 #include <memory>

@@ -8,14 +8,14 @@
 #include "editor/OffsetInput.h"
 #include "editor/PageGeometry.h"
 #include "platform/BackgroundJob.h"
-#include "platform/BackgroundLimits.h"
-#include "platform/Exceptions.h"
 #include "platform/Keys.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include "storage/BackgroundLimits.h"
+#include "storage/Exceptions.h"
 
 #include <algorithm>
 #include <new>

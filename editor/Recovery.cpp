@@ -12,13 +12,13 @@
 #include "platform/Application.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
-#include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
 #include "recovery/JournalFolder.h"
 #include "recovery/JournalReader.h"
 #include "recovery/RecoveryJournal.h"
 #include "recovery/SavedFile.h"
+#include "storage/SafeSave.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,14 +7,14 @@
 
 #include "platform/Application.h"
 #include "platform/BackgroundJob.h"
-#include "platform/BackgroundLimits.h"
 #include "platform/FileDialog.h"
 #include "platform/ModalHost.h"
 #include "platform/RecentFiles.h"
-#include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
+#include "storage/BackgroundLimits.h"
+#include "storage/SafeSave.h"
 
-#include "platform/Exceptions.h"
+#include "storage/Exceptions.h"
 
 #include <memory>
 #include <string>

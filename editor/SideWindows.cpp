@@ -3,8 +3,8 @@
 
 #include "document/Document.h"
 #include "platform/BackgroundJob.h"
-#include "platform/BackgroundLimits.h"
-#include "platform/Checksums.h"
+#include "storage/BackgroundLimits.h"
+#include "storage/Checksums.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "editor/WorkBehind.h"
 
-#include "platform/ReleaseBehind.h"
+#include "storage/ReleaseBehind.h"
 
 WorkBehind::~WorkBehind() {
     find.reset();

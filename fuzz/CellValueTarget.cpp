@@ -7,7 +7,7 @@
 #include "editor/CellValue.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ReferenceIntegers.h"
-#include "platform/Exceptions.h"
+#include "storage/Exceptions.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "appinfo/AppInfo.h"
 #include "fuzz/FuzzApplication.h"
 #include "fuzz/FuzzCheck.h"
-#include "platform/Exceptions.h"
 #include "platform/Form.h"
+#include "storage/Exceptions.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -3,8 +3,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ReferenceIntegers.h"
-#include "platform/Exceptions.h"
 #include "platform/IntParse.h"
+#include "storage/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,7 @@
 #include "appinfo/core/Integer64Text.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ReferenceIntegers.h"
-#include "platform/Exceptions.h"
+#include "storage/Exceptions.h"
 
 #include <cstring>
 #include <limits>

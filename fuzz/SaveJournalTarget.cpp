@@ -8,9 +8,9 @@
 // trailer names), so that the fuzzer reaches the roll-back with journals of any shape.
 
 #include "fuzz/FuzzCheck.h"
-#include "platform/SaveJournal.h"
-#include "platform/SaveRecord.h"
-#include "platform/SaveTrust.h"
+#include "storage/SaveJournal.h"
+#include "storage/SaveRecord.h"
+#include "storage/SaveTrust.h"
 
 #include <algorithm>
 #include <cstring>

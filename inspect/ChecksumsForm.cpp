@@ -2,10 +2,10 @@
 
 #include "editor/Form1.h"
 #include "platform/Button.h"
-#include "platform/Checksums.h"
 #include "platform/Clipboard.h"
 #include "platform/Edit.h"
 #include "platform/Label.h"
+#include "storage/Checksums.h"
 
 #include <cstdio>
 #include <string>

@@ -1,12 +1,12 @@
 #include "platform/Application.h"
 
-#include "platform/Exceptions.h"
 #include "platform/Font.h"
 #include "platform/Form.h"
 #include "platform/ModalHost.h"
 #include "platform/qt/AccessibleFactory.h"
 #include "platform/qt/StalePress.h"
 #include "platform/win/ApplicationWindow.h"
+#include "storage/Exceptions.h"
 
 #include <QApplication>
 #include <QTimer>

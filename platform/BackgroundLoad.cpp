@@ -1,7 +1,7 @@
 #include "platform/BackgroundLoad.h"
 
-#include "platform/BackgroundLimits.h"
-#include "platform/Exceptions.h"
+#include "storage/BackgroundLimits.h"
+#include "storage/Exceptions.h"
 
 #include <algorithm>
 #include <cstring>

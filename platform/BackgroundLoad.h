@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/BackgroundJob.h"
-#include "platform/RandomAccessFile.h"
+#include "storage/RandomAccessFile.h"
 
 #include <atomic>
 #include <cstdint>

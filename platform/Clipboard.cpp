@@ -1,7 +1,7 @@
 #include "platform/Clipboard.h"
 
-#include "platform/ReleaseBehind.h"
 #include "platform/qt/CodePage.h"
+#include "storage/ReleaseBehind.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

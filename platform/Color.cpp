@@ -1,6 +1,6 @@
 #include "platform/Color.h"
 
-#include "platform/Exceptions.h"
+#include "storage/Exceptions.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #include "platform/Component.h"
 
-#include "platform/Exceptions.h"
+#include "storage/Exceptions.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "platform/ComponentFactory.h"
 
-#include "platform/Exceptions.h"
 #include "platform/qt/PlatformClasses.h"
+#include "storage/Exceptions.h"
 
 #include <map>
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/Component.h"
-#include "platform/Exceptions.h"
 #include "platform/Graphics.h"
+#include "storage/Exceptions.h"
 
 #include <QColor>
 #include <QPalette>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/Component.h"
-#include "platform/FilePath.h"
+#include "storage/FilePath.h"
 
 class TFileDialog : public TComponent {
 public:

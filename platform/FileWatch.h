@@ -5,8 +5,8 @@
 #pragma once
 
 #include "document/FileIdentity.h"
-#include "platform/FilePath.h"
 #include "platform/Types.h"
+#include "storage/FilePath.h"
 
 #include <cstdint>
 #include <memory>

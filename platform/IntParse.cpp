@@ -1,7 +1,7 @@
 #include "platform/IntParse.h"
 
 #include "platform/Digits.h"
-#include "platform/Exceptions.h"
+#include "storage/Exceptions.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include "platform/MemoryStream.h"
 
-#include "platform/Exceptions.h"
-#include "platform/LoadableFile.h"
-#include "platform/SafeSave.h"
+#include "storage/BackgroundLimits.h"
+#include "storage/Exceptions.h"
+#include "storage/LoadableFile.h"
+#include "storage/ReleaseBehind.h"
+#include "storage/SafeSave.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -142,4 +144,14 @@ uint8_t* TMemoryStream::Release() {
     uint8_t* bytes = data_.release();
     size_ = capacity_ = position_ = 0;
     return bytes;
+}
+
+void ReleaseBehind(std::unique_ptr<TMemoryStream> image) {
+    if (!image || image->Size() <= BackgroundLimits().readInOneGo) {
+        image.reset();
+        return;
+    }
+    uint8_t* memory = image->Memory();
+    const int64_t size = image->Size();
+    ReleaseBehind(std::shared_ptr<void>(std::move(image)), memory, size);
 }

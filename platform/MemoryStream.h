@@ -2,7 +2,8 @@
 // end.
 #pragma once
 
-#include "platform/FilePath.h"
+#include "platform/AnsiText.h"
+#include "storage/FilePath.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,7 +46,7 @@ public:
     // EFOpenError, EFChangedError, EReadError or EOutOfMemory, leaving the stream as it was.
     void LoadFromFile(const TFilePath& path);
     // A path given as an 8-bit text of the system.
-    void LoadFromFile(const std::string& path) { LoadFromFile(TFilePath::FromAnsi(path)); }
+    void LoadFromFile(const std::string& path) { LoadFromFile(FilePathFromAnsi(path)); }
     // Replaces the contents with size bytes left for the caller to fill (no zero-fill); the
     // position stays. Raises EOutOfMemory, leaving the stream as it was.
     uint8_t* Allocate(int64_t size);
@@ -58,7 +59,7 @@ public:
     std::string SaveToFile(const TFilePath& path,
                            const std::function<void(int64_t done)>& progress = {}) const;
     std::string SaveToFile(const std::string& path) const {
-        return SaveToFile(TFilePath::FromAnsi(path));
+        return SaveToFile(FilePathFromAnsi(path));
     }
 
     // Hands the contents over to the caller, who frees them with std::free; the stream is left
@@ -83,3 +84,6 @@ private:
     int64_t capacity_ = 0;
     int64_t position_ = 0;
 };
+
+// Frees image now when it is small, behind the window otherwise (see the other ReleaseBehind).
+void ReleaseBehind(std::unique_ptr<TMemoryStream> image);

@@ -2,10 +2,10 @@
 
 #include "platform/Application.h"
 #include "platform/Control.h"
-#include "platform/Exceptions.h"
 #include "platform/qt/CodePage.h"
 #include "platform/qt/ControlWidget.h"
 #include "platform/qt/MenuBarStyle.h"
+#include "storage/Exceptions.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -2,7 +2,7 @@
 // dialogs and a test answers it with scripted replies.
 #pragma once
 
-#include "platform/FilePath.h"
+#include "storage/FilePath.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // the program's settings file, so that File > Open Recent offers them from one start to the next.
 #pragma once
 
-#include "platform/FilePath.h"
+#include "storage/FilePath.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // opens the submenu under its menu's title.
 #pragma once
 
-#include "platform/FilePath.h"
+#include "storage/FilePath.h"
 
 #include <functional>
 

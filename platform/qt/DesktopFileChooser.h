@@ -3,7 +3,7 @@
 // up; where no portal answers within a short time, the caller shows the program's own dialog.
 #pragma once
 
-#include "platform/FilePath.h"
+#include "storage/FilePath.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 // byte a U+FFFD); this finds the native bytes that the user saw.
 #pragma once
 
-#include "platform/FilePath.h"
+#include "storage/FilePath.h"
 
 #include <QString>
 

@@ -5,9 +5,9 @@
 // for a mount that answers slowly, not at any key typed into the name box.
 #pragma once
 
-#include "platform/FilePath.h"
 #include "platform/qt/FolderLister.h"
 #include "platform/qt/NameOnlyIconProvider.h"
+#include "storage/FilePath.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>

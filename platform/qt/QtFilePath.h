@@ -1,7 +1,7 @@
 // Paths between Qt's Unicode file names and the native bytes the file system holds.
 #pragma once
 
-#include "platform/FilePath.h"
+#include "storage/FilePath.h"
 
 #include <QFile>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "appinfo/AppInfo.h"
 #include "appinfo/core/CipherTables.h"
-#include "platform/Exceptions.h"
 #include "platform/MemoryStream.h"
+#include "storage/Exceptions.h"
 #include "tests/appinfo/CipherReference.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "appinfo/AppInfo.h"
 
-#include "platform/Exceptions.h"
+#include "storage/Exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 
 #include "editor/CopyFormats.h"
 #include "editor/PastedBytes.h"
-#include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include "storage/BackgroundLimits.h"
 
 #include <QApplication>
 #include <QClipboard>

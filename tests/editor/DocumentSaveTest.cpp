@@ -4,7 +4,7 @@
 #include "editor/DocumentSave.h"
 #include "document/FileBlockSource.h"
 #include "document/PieceTable.h"
-#include "platform/Exceptions.h"
+#include "storage/Exceptions.h"
 #include "tests/support/DocumentBytes.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"

@@ -7,13 +7,13 @@
 
 #include "find/BytePattern.h"
 #include "find/NeedleSearch.h"
-#include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
-#include "platform/OpenLimit.h"
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 #include "recovery/JournalFolder.h"
+#include "storage/BackgroundLimits.h"
+#include "storage/OpenLimit.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
 // A failed Open shows the platform's message and leaves the editor as it was.
 #include "tests/support/EditorFixture.h"
 
-#include "platform/OpenLimit.h"
+#include "storage/OpenLimit.h"
 
 #include "platform/Menu.h"
 #include "platform/StatusBar.h"

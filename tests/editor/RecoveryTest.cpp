@@ -7,10 +7,10 @@
 #include "recovery/RecoveryJournal.h"
 #include "tests/support/EditingFixture.h"
 
-#include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
-#include "platform/SafeSave.h"
 #include "platform/StatusBar.h"
+#include "storage/BackgroundLimits.h"
+#include "storage/SafeSave.h"
 
 #include <QTest>
 

@@ -3,11 +3,11 @@
 // UTF-16's surrogate pairs split across rows and pages.
 #include "tests/support/EditingFixture.h"
 
-#include "platform/BackgroundLimits.h"
 #include "platform/Menu.h"
 #include "platform/Settings.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include "storage/BackgroundLimits.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

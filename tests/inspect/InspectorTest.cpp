@@ -6,7 +6,6 @@
 #include "tests/support/EditingFixture.h"
 
 #include "editor/ByteValues.h"
-#include "platform/BackgroundLimits.h"
 #include "platform/Button.h"
 #include "platform/Edit.h"
 #include "platform/Label.h"
@@ -14,6 +13,7 @@
 #include "platform/Settings.h"
 #include "platform/StringGrid.h"
 #include "platform/qt/AccessibleNotices.h"
+#include "storage/BackgroundLimits.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -27,6 +27,7 @@ set(entry_files demo/guard/main.cpp)
 # Where each source belongs: the longest of these beginnings of its path names its layer.
 set(layer_prefixes
   "document/=document"
+  "storage/=storage"
   "find/=find"
   "recovery/=recovery"
   "search/=search"
@@ -47,9 +48,11 @@ set(layer_prefixes
   "platform/Digits.h=shared")
 
 # What each layer may include besides itself and the shared headers. platform/win/ goes with
-# platform/'s face; platform/qt/ is for platform/ itself and the program entries.
-set(face platform platform/win)
+# platform/'s face, with storage/ (its files and saves) under it; platform/qt/ is for platform/ itself
+# and the program entries.
+set(face platform platform/win storage)
 set(may_include_document "")
+set(may_include_storage document)
 set(may_include_find document)
 set(may_include_recovery document)
 set(may_include_platform ${face} platform/qt document)

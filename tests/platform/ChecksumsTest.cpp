@@ -1,5 +1,5 @@
 // The checksums against published vectors, fed whole and in uneven blocks.
-#include "platform/Checksums.h"
+#include "storage/Checksums.h"
 
 #include <gtest/gtest.h>
 

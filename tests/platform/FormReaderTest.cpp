@@ -1,10 +1,10 @@
 // Descriptions whose values would misbehave are refused with an error naming the component and
 // the property, before any widget sees the value.
 
-#include "platform/Exceptions.h"
 #include "platform/Form.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include "storage/Exceptions.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "platform/IntParse.h"
-#include "platform/Exceptions.h"
+#include "storage/Exceptions.h"
 
 #include <gtest/gtest.h>
 

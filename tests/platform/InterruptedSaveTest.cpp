@@ -1,7 +1,7 @@
 // A save killed part-way, and what the next open of the file or the next start finds: the old
 // file whole, the user told what was done, and nothing left behind.
-#include "platform/RandomAccessFile.h"
-#include "platform/SafeSave.h"
+#include "storage/RandomAccessFile.h"
+#include "storage/SafeSave.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 

@@ -1,8 +1,8 @@
 // Opening what is not a regular file, and files that change while they are read: never a hang,
 // never an endless read, never a crash.
-#include "platform/LoadableFile.h"
-#include "platform/Exceptions.h"
+#include "storage/LoadableFile.h"
 #include "platform/MemoryStream.h"
+#include "storage/Exceptions.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/MemoryStream.h"
-#include "platform/Exceptions.h"
+#include "storage/Exceptions.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Menu items take their keys from the description, as key texts.
-#include "platform/Exceptions.h"
 #include "platform/Menu.h"
+#include "storage/Exceptions.h"
 
 #include <QAction>
 

@@ -1,5 +1,5 @@
 // The in-memory limit of an Open: a quarter of the memory available, read from /proc/meminfo.
-#include "platform/OpenLimit.h"
+#include "storage/OpenLimit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Journals that the user did not write: another user's plants beside the user's files, and the
 // cache folder of earlier versions. None of them ever writes a byte or a mode into a file.
-#include "platform/SafeSave.h"
+#include "storage/SafeSave.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/KilledSave.h"
 #include "tests/support/TempDir.h"

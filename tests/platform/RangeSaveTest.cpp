@@ -1,7 +1,7 @@
 // A save of the same length over the file the contents were read from: only the changed ranges
 // are written, in place, behind a journal; a failure or a kill at any step leaves the old file.
-#include "platform/Exceptions.h"
-#include "platform/SafeSave.h"
+#include "storage/Exceptions.h"
+#include "storage/SafeSave.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 

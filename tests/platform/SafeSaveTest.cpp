@@ -1,9 +1,9 @@
 // Saving keeps the file what it was: each row a real file in a folder of its own, saved over,
 // and what the file, its links and its folder hold afterwards.
-#include "platform/SafeSave.h"
-#include "platform/Exceptions.h"
-#include "platform/FileIdentity.h"
-#include "platform/RandomAccessFile.h"
+#include "storage/SafeSave.h"
+#include "storage/Exceptions.h"
+#include "storage/FileIdentity.h"
+#include "storage/RandomAccessFile.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 

@@ -1,5 +1,5 @@
 #include "platform/TrackBar.h"
-#include "platform/Exceptions.h"
+#include "storage/Exceptions.h"
 #include "tests/support/ScriptedHost.h"
 
 #include <QAccessible>

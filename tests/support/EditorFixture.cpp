@@ -2,9 +2,9 @@
 
 #include "document/Document.h"
 #include "platform/Menu.h"
-#include "platform/OpenLimit.h"
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
+#include "storage/OpenLimit.h"
 
 void EditorFixture::SetUp() {
     form = std::make_unique<TForm1>(nullptr);

@@ -1,6 +1,6 @@
 #include "tests/support/GatedReader.h"
 
-#include "platform/Exceptions.h"
+#include "storage/Exceptions.h"
 
 #include <chrono>
 

@@ -3,8 +3,8 @@
 // file while it lives, together with small limits, so that small files go behind the window.
 #pragma once
 
-#include "platform/BackgroundLimits.h"
-#include "platform/RandomAccessFile.h"
+#include "storage/BackgroundLimits.h"
+#include "storage/RandomAccessFile.h"
 
 #include <atomic>
 #include <condition_variable>

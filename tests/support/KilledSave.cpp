@@ -1,6 +1,6 @@
 #include "tests/support/KilledSave.h"
 
-#include "platform/SafeSave.h"
+#include "storage/SafeSave.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/OpenLimit.h"
+#include "storage/OpenLimit.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "platform/SystemReason.h"
+#include "storage/SystemReason.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "platform/RandomAccessFile.h"
+#include "storage/RandomAccessFile.h"
 
-#include "platform/Exceptions.h"
-#include "platform/LoadableFile.h"
-#include "platform/SafeSave.h"
+#include "storage/Exceptions.h"
+#include "storage/LoadableFile.h"
+#include "storage/SafeSave.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,9 +1,9 @@
-#include "platform/SaveRecord.h"
+#include "storage/SaveRecord.h"
 
-#include "platform/FileDescriptor.h"
-#include "platform/SafeSave.h"
-#include "platform/SaveFiles.h"
-#include "platform/SaveJournal.h"
+#include "storage/FileDescriptor.h"
+#include "storage/SafeSave.h"
+#include "storage/SaveFiles.h"
+#include "storage/SaveJournal.h"
 
 #include <openssl/evp.h>
 

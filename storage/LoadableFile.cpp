@@ -1,7 +1,7 @@
-#include "platform/LoadableFile.h"
+#include "storage/LoadableFile.h"
 
-#include "platform/Exceptions.h"
-#include "platform/SystemReason.h"
+#include "storage/Exceptions.h"
+#include "storage/SystemReason.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "platform/BackgroundLimits.h"
+#include "storage/BackgroundLimits.h"
 
 TBackgroundLimits& BackgroundLimits() {
     static TBackgroundLimits limits;

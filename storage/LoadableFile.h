@@ -3,8 +3,8 @@
 // stood at that moment, however it grows or shrinks meanwhile.
 #pragma once
 
-#include "platform/FileDescriptor.h"
-#include "platform/FilePath.h"
+#include "storage/FileDescriptor.h"
+#include "storage/FilePath.h"
 
 #include <cstdint>
 

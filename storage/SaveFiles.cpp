@@ -1,7 +1,7 @@
-#include "platform/SaveFiles.h"
+#include "storage/SaveFiles.h"
 
-#include "platform/FilePath.h"
-#include "platform/SafeSave.h"
+#include "storage/FilePath.h"
+#include "storage/SafeSave.h"
 
 #include <algorithm>
 #include <cctype>

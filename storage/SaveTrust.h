@@ -3,8 +3,8 @@
 // trailer: only the record in the user's own state folder says which journals this user wrote.
 #pragma once
 
-#include "platform/SaveJournal.h"
-#include "platform/SaveRecord.h"
+#include "storage/SaveJournal.h"
+#include "storage/SaveRecord.h"
 
 #include <string>
 #include <sys/stat.h>

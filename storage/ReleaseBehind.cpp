@@ -1,7 +1,6 @@
-#include "platform/ReleaseBehind.h"
+#include "storage/ReleaseBehind.h"
 
-#include "platform/BackgroundLimits.h"
-#include "platform/MemoryStream.h"
+#include "storage/BackgroundLimits.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -85,16 +84,6 @@ private:
 };
 
 } // namespace
-
-void ReleaseBehind(std::unique_ptr<TMemoryStream> image) {
-    if (!image || image->Size() <= BackgroundLimits().readInOneGo) {
-        image.reset();
-        return;
-    }
-    uint8_t* memory = image->Memory();
-    const int64_t size = image->Size();
-    ReleaseBehind(std::shared_ptr<void>(std::move(image)), memory, size);
-}
 
 void ReleaseBehind(std::shared_ptr<void> owner, uint8_t* memory, int64_t size) {
     if (!owner || size <= BackgroundLimits().readInOneGo) {

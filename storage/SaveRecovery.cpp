@@ -1,10 +1,10 @@
 // Rolling back the in-place saves that ended part-way, at the start and at the open of a file.
-#include "platform/SafeSave.h"
-#include "platform/SaveJournal.h"
-#include "platform/SaveRecord.h"
-#include "platform/SaveTrust.h"
+#include "storage/SafeSave.h"
+#include "storage/SaveJournal.h"
+#include "storage/SaveRecord.h"
+#include "storage/SaveTrust.h"
 
-#include "platform/FileDescriptor.h"
+#include "storage/FileDescriptor.h"
 
 #include <cerrno>
 #include <climits>

@@ -2,7 +2,7 @@
 // back a save that ended part-way.
 #pragma once
 
-#include "platform/SaveFiles.h"
+#include "storage/SaveFiles.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "document/FileIdentity.h"
-#include "platform/FilePath.h"
+#include "storage/FilePath.h"
 
 #include <cstdint>
 #include <functional>

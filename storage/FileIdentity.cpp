@@ -1,4 +1,4 @@
-#include "platform/FileIdentity.h"
+#include "storage/FileIdentity.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "platform/FileDescriptor.h"
+#include "storage/FileDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>

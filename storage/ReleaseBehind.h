@@ -5,11 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-class TMemoryStream;
-
-// Frees image now when it is small, behind the window otherwise; everything handed over is freed
-// before the program ends.
-void ReleaseBehind(std::unique_ptr<TMemoryStream> image);
-// The same for whatever owner holds: memory, of size bytes, is the large buffer it frees, whose
+// Frees what owner holds now when it is small, behind the window otherwise; everything handed over
+// is freed before the program ends (a memory stream has an overload of its own beside it).
+// memory, of size bytes, is the large buffer it frees, whose
 // pages are returned in steps first (nullptr for none).
 void ReleaseBehind(std::shared_ptr<void> owner, uint8_t* memory, int64_t size);

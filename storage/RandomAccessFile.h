@@ -2,7 +2,7 @@
 // for loading (TLoadableFile's), with its size taken once.
 #pragma once
 
-#include "platform/FilePath.h"
+#include "storage/FilePath.h"
 
 #include <cstdint>
 #include <functional>

@@ -6,7 +6,7 @@
 // folder.
 #pragma once
 
-#include "platform/FileDescriptor.h"
+#include "storage/FileDescriptor.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "platform/Checksums.h"
+#include "storage/Checksums.h"
 
 #include <openssl/evp.h>
 #include <zlib.h>

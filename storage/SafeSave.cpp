@@ -15,16 +15,16 @@
 //  6. A failure at any step leaves the old file as it was: a new file is removed, a journaled
 //     rewrite rolled back, and one that the program's end cut short is rolled back at the next
 //     start.
-#include "platform/SafeSave.h"
+#include "storage/SafeSave.h"
 
-#include "platform/Exceptions.h"
-#include "platform/FileDescriptor.h"
-#include "platform/FileIdentity.h"
-#include "platform/InPlaceSave.h"
-#include "platform/ReleaseBehind.h"
-#include "platform/SaveFiles.h"
-#include "platform/SaveJournal.h"
-#include "platform/SystemReason.h"
+#include "storage/Exceptions.h"
+#include "storage/FileDescriptor.h"
+#include "storage/FileIdentity.h"
+#include "storage/InPlaceSave.h"
+#include "storage/ReleaseBehind.h"
+#include "storage/SaveFiles.h"
+#include "storage/SaveJournal.h"
+#include "storage/SystemReason.h"
 
 #include <algorithm>
 #include <cerrno>

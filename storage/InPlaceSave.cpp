@@ -1,11 +1,11 @@
-#include "platform/InPlaceSave.h"
+#include "storage/InPlaceSave.h"
 
-#include "platform/Exceptions.h"
-#include "platform/FileDescriptor.h"
-#include "platform/FileIdentity.h"
-#include "platform/SaveFiles.h"
-#include "platform/SaveJournal.h"
-#include "platform/SaveRecord.h"
+#include "storage/Exceptions.h"
+#include "storage/FileDescriptor.h"
+#include "storage/FileIdentity.h"
+#include "storage/SaveFiles.h"
+#include "storage/SaveJournal.h"
+#include "storage/SaveRecord.h"
 
 #include <algorithm>
 #include <cctype>

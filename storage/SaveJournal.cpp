@@ -1,8 +1,8 @@
-#include "platform/SaveJournal.h"
+#include "storage/SaveJournal.h"
 
-#include "platform/Exceptions.h"
-#include "platform/FileDescriptor.h"
-#include "platform/SaveRecord.h"
+#include "storage/Exceptions.h"
+#include "storage/FileDescriptor.h"
+#include "storage/SaveRecord.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,8 @@
 // and, when the program ended part-way, at the next start or the next open of the file.
 #pragma once
 
-#include "platform/FileIdentity.h"
-#include "platform/SafeSave.h"
+#include "storage/FileIdentity.h"
+#include "storage/SafeSave.h"
 
 #include <cstdint>
 #include <functional>

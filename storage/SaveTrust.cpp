@@ -1,4 +1,4 @@
-#include "platform/SaveTrust.h"
+#include "storage/SaveTrust.h"
 
 #include <unistd.h>
 
