@@ -5,6 +5,7 @@
 #include "platform/qt/TextFit.h"
 
 #include <QAccessible>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -24,11 +25,27 @@ constexpr int kUsualSmallPoints = 8;
 
 // A desktop without a small font of its own answers with one no smaller than its general one.
 int TStatusBar::SmallestTextPixels() const {
-    QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
-    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (QFontInfo(small).pixelSize() >= QFontInfo(general).pixelSize())
-        small.setPointSize(kUsualSmallPoints);
-    return std::min(QFontInfo(small).pixelSize(), QFontInfo(font()).pixelSize());
+    if (desktopSmallPixels_ == 0) {
+        QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+        const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        if (QFontInfo(small).pixelSize() >= QFontInfo(general).pixelSize())
+            small.setPointSize(kUsualSmallPoints);
+        desktopSmallPixels_ = QFontInfo(small).pixelSize();
+    }
+    return std::min(desktopSmallPixels_, QFontInfo(font()).pixelSize());
+}
+
+bool TStatusBar::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::ThemeChange:
+        desktopSmallPixels_ = 0;
+        break;
+    default:
+        break;
+    }
+    return QFrame::event(event);
 }
 
 TStatusBar::TStatusBar(TComponent* owner)

@@ -54,6 +54,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void SetPanels(const TPropValue& panels);
@@ -72,6 +73,9 @@ private:
     std::vector<QString> told_; // the tooltip's text before the hint
     std::unique_ptr<TextFit> fit_;
     int border_ = 0;
+    // The desktop's small size, asked once: asking the font configuration costs more than the
+    // rest of a page's drawing. 0 until asked, and again once the fonts or the theme change.
+    mutable int desktopSmallPixels_ = 0;
     QProgressBar* progress_ = nullptr;
     QShortcut* cancelKey_ = nullptr;
     std::function<void()> onCancel_;

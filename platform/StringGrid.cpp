@@ -258,10 +258,12 @@ static_assert(TStringGrid::ContinuationMark == GridModel::ContinuationMark);
 
 void TStringGrid::SetCellChars(int col, int row, const std::string& text,
                                const std::u32string& chars, TCellMarks marks, TCellMarks selected) {
-    const QString shown = QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
     if (model_->Selected(col, row) != selected)
         selectionChanged_ = true;
-    model_->SetCell(col, row, text, marks, selected, shown);
+    if (chars.empty())
+        model_->SetCell(col, row, text, marks, selected, QString::fromUcs4(chars.data(), 0));
+    else
+        model_->SetCellChars(col, row, text, marks, selected, chars);
     if (editor_ && !copyingEdit_ && col == col_ && row == row_)
         ReloadEditor();
 }

@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void GridModel::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
@@ -32,14 +34,46 @@ void GridModel::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
 
 void GridModel::SetCell(int col, int row, const std::string& text, uint64_t marks,
                         uint64_t selected, const QString& shown) {
-    std::string& cell = cells_[Slot(col, row)];
     QString& cellShown = shown_[Slot(col, row)];
     if (cellShown != shown || cellShown.isNull() != shown.isNull()) {
         cellShown = shown;
         ScheduleFlush();
     }
-    uint64_t& cellMarks = marks_[Slot(col, row)];
-    uint64_t& cellSelected = selected_[Slot(col, row)];
+    SetText(Slot(col, row), text, marks, selected);
+}
+
+namespace {
+// A character's UTF-16 units, just as QString::fromUcs4 writes them.
+void AppendUnits(char32_t point, std::u16string& units) {
+    if (point < 0x10000) {
+        units.push_back(static_cast<char16_t>(point));
+    } else {
+        units.push_back(static_cast<char16_t>(0xD7C0 + (point >> 10)));
+        units.push_back(static_cast<char16_t>(0xDC00 | (point & 0x3FF)));
+    }
+}
+} // namespace
+
+void GridModel::SetCellChars(int col, int row, const std::string& text, uint64_t marks,
+                             uint64_t selected, std::u32string_view shown) {
+    units_.clear();
+    for (const char32_t point : shown)
+        AppendUnits(point, units_);
+    QString& cellShown = shown_[Slot(col, row)];
+    const QStringView now(units_.data(), static_cast<qsizetype>(units_.size()));
+    if (cellShown.isNull() || QStringView(cellShown) != now) {
+        // Kept in the cell's own buffer, which is as long as a row's text once a page is drawn.
+        cellShown.resize(now.size());
+        std::copy(units_.begin(), units_.end(), reinterpret_cast<char16_t*>(cellShown.data()));
+        ScheduleFlush();
+    }
+    SetText(Slot(col, row), text, marks, selected);
+}
+
+void GridModel::SetText(size_t slot, const std::string& text, uint64_t marks, uint64_t selected) {
+    std::string& cell = cells_[slot];
+    uint64_t& cellMarks = marks_[slot];
+    uint64_t& cellSelected = selected_[slot];
     if (cell == text && cellMarks == marks && cellSelected == selected)
         return;
     cell = text;

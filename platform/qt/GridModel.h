@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class GridModel : public QAbstractTableModel {
@@ -32,6 +33,10 @@ public:
     // shown, when not null, is what the cell shows in place of its code page text.
     void SetCell(int col, int row, const std::string& text, uint64_t marks, uint64_t selected = 0,
                  const QString& shown = {});
+    // The same with shown as characters (not empty), written over what the cell showed in place:
+    // a page read in an encoding is redrawn without a new string for each row.
+    void SetCellChars(int col, int row, const std::string& text, uint64_t marks, uint64_t selected,
+                      std::u32string_view shown);
     static constexpr uint64_t AllMarked = ~uint64_t{0};
     // Drawn as a dim mark where a character begun before goes on (TStringGrid's).
     static constexpr char16_t ContinuationMark = 0xE000;
@@ -56,9 +61,11 @@ public:
 private:
     size_t Slot(int col, int row) const { return static_cast<size_t>(row) * cols_ + col; }
     void ScheduleFlush();
+    void SetText(size_t slot, const std::string& text, uint64_t marks, uint64_t selected);
 
     std::vector<std::string> cells_;
     std::vector<QString> shown_;
+    std::u16string units_; // of the characters last given to SetCellChars
     std::vector<uint64_t> marks_;
     std::vector<uint64_t> selected_;
     int cols_ = 0;
