@@ -418,3 +418,13 @@ TEST_F(TextEncoding, AKeptConverterTheSystemNoLongerHasFallsBackToTheCodePage) {
     EXPECT_TRUE(dynamic_cast<TMenuItem*>(form->FindComponent("Windows12521"))->Checked());
     EXPECT_EQ(Shown(1), "A "); // the designed column
 }
+
+TEST_F(TextEncoding, PasteBytesWritesInTheConverterChosenFromMore) {
+    OpenBytes(std::string(8, '.'));
+    host.nameReplies.push_back("windows-1251");
+    Choose("MoreEncodings1");
+    QApplication::clipboard()->setText(QString::fromUtf8("Бв"));
+    form->PasteBytes1->Click();
+    EXPECT_EQ(ImageBytes(), "\xC1\xE2......");
+    EXPECT_TRUE(host.messages.empty());
+}
