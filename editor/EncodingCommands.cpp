@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/BackgroundJob.h"
 #include "platform/Clipboard.h"
+#include "platform/ConverterNames.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/Settings.h"
@@ -17,6 +18,7 @@
 #include "storage/BackgroundLimits.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <optional>
 
@@ -42,6 +44,14 @@ constexpr EncodingItem kEncodings[] = {
     {"Utf16Be1", "UTF-16 BE", "UTF-16BE"},
 };
 constexpr char kEncodingKey[] = "View/TextEncoding";
+constexpr char kMoreItem[] = "MoreEncodings1";
+
+bool SameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
 
 const EncodingItem* FindEncoding(const auto& matches) {
     const auto* found = std::find_if(std::begin(kEncodings), std::end(kEncodings), matches);
@@ -76,6 +86,24 @@ void TForm1::TextEncodingClick(TObject* Sender) {
     WriteSetting(kEncodingKey, chosen->caption);
 }
 
+// The list leaves out the converters the menu names already.
+void TForm1::MoreEncodingsClick(TObject*) {
+    std::vector<std::string> names = ConverterNames();
+    std::erase_if(names, [](const std::string& name) {
+        return std::any_of(std::begin(kEncodings), std::end(kEncodings),
+                           [&](const EncodingItem& e) { return SameName(name, e.converter); });
+    });
+    const std::optional<std::string> chosen =
+        ModalHost().ChooseName("Text Encoding", names, encodingCaption_);
+    if (!chosen || !ShowEncoding(*chosen)) {
+        if (chosen)
+            ShowMessage("This system cannot read " + *chosen + ".");
+        (void)ShowEncoding(encodingCaption_); // the menu's mark goes back to the one shown
+        return;
+    }
+    WriteSetting(kEncodingKey, *chosen);
+}
+
 void TForm1::ShiftText1Click(TObject* Sender) {
     auto* item = dynamic_cast<TMenuItem*>(Sender);
     if (!item)
@@ -89,24 +117,28 @@ void TForm1::ShiftText1Click(TObject* Sender) {
 }
 
 void TForm1::RestoreEncoding() {
-    (void)ShowEncoding(ReadSetting(kEncodingKey, kEncodings[0].caption));
+    if (!ShowEncoding(ReadSetting(kEncodingKey, kEncodings[0].caption)))
+        (void)ShowEncoding(kEncodings[0].caption);
 }
 
-// False, with nothing changed, for an encoding this system has no converter for.
+// caption is a name of the menu's or, for one of More's, the converter's own; empty for the
+// designed code page. False, with nothing changed, for an encoding this system has no converter
+// for.
 bool TForm1::ShowEncoding(const std::string& caption) {
     const EncodingItem* chosen =
         FindEncoding([&](const EncodingItem& e) { return caption == e.caption; });
-    if (!chosen)
+    if (!chosen && caption.empty())
         chosen = &kEncodings[0];
+    const std::string converter = chosen ? chosen->converter : caption;
     std::shared_ptr<TTextEncoding> encoding;
-    if (*chosen->converter) {
-        encoding = std::make_shared<TTextEncoding>(chosen->converter);
+    if (!converter.empty()) {
+        encoding = std::make_shared<TTextEncoding>(converter);
         if (!encoding->Known())
             return false;
     }
     encoding_ = std::move(encoding);
-    encodingCaption_ = encoding_ ? chosen->caption : "";
-    if (auto* item = dynamic_cast<TMenuItem*>(FindComponent(chosen->item)))
+    encodingCaption_ = encoding_ ? (chosen ? chosen->caption : caption) : "";
+    if (auto* item = dynamic_cast<TMenuItem*>(FindComponent(chosen ? chosen->item : kMoreItem)))
         item->SetChecked(true);
     SetCaption(ViewCaption(Application->Title(), layoutChoice_, state_.Layout, encodingCaption_));
     if (!Grid->Cell(OffsetCol, 1).empty()) { // not before the first page is drawn

@@ -103,6 +103,7 @@ THandlerTable TForm1::Handlers() {
         {"GroupBytesClick", notify(&TForm1::GroupBytesClick)},
         {"GridResize", notify(&TForm1::GridResize)},
         {"TextEncodingClick", notify(&TForm1::TextEncodingClick)},
+        {"MoreEncodingsClick", notify(&TForm1::MoreEncodingsClick)},
         {"ShiftText1Click", notify(&TForm1::ShiftText1Click)},
     };
 }

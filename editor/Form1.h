@@ -251,6 +251,8 @@ public:
     const LayoutChoice& ChosenLayout() const { return layoutChoice_; }
     // The String column's encoding, beyond the design, kept between runs.
     void TextEncodingClick(TObject* Sender);
+    // Any other converter the system has, chosen from its list.
+    void MoreEncodingsClick(TObject* Sender);
     // The text begins one byte after the page's first, for a UTF-16 unit or a character that
     // begins at an odd place.
     void ShiftText1Click(TObject* Sender);

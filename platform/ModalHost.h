@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class TForm;
 
@@ -39,6 +40,16 @@ public:
     // nothing when cancelled.
     virtual std::optional<std::string>
     InputQuery(const std::string& caption, const std::string& prompt, const std::string& value) = 0;
+    // A choice of one of names, with a box that narrows the list to the names holding its text;
+    // the name chosen, or nothing when cancelled. A host that has no list chooses nothing.
+    virtual std::optional<std::string> ChooseName(const std::string& caption,
+                                                  const std::vector<std::string>& names,
+                                                  const std::string& current) {
+        (void)caption;
+        (void)names;
+        (void)current;
+        return std::nullopt;
+    }
     // Shows the form modally and returns once it has been closed.
     virtual void RunModal(TForm& form) = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/qt/DesktopFileChooser.h"
 #include "platform/qt/FileDialogChoice.h"
 #include "platform/qt/KeptFileDialogs.h"
+#include "platform/qt/NameChooser.h"
 #include "platform/qt/QtFilePath.h"
 
 #include <QApplication>
@@ -162,6 +163,12 @@ std::optional<std::string> QtModalHost::InputQuery(const std::string& caption,
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return QStringToAnsi(dialog.textValue());
+}
+
+std::optional<std::string> QtModalHost::ChooseName(const std::string& caption,
+                                                   const std::vector<std::string>& names,
+                                                   const std::string& current) {
+    return ChooseNameIn(ActiveParent(), caption, names, current);
 }
 
 void QtModalHost::RunModal(TForm& form) {

@@ -17,5 +17,8 @@ public:
     void PrepareFileDialog(bool save) override;
     std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
                                           const std::string& value) override;
+    std::optional<std::string> ChooseName(const std::string& caption,
+                                          const std::vector<std::string>& names,
+                                          const std::string& current) override;
     void RunModal(TForm& form) override;
 };

@@ -16,6 +16,7 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <utility>
@@ -359,4 +360,71 @@ TEST_F(TextEncoding, ALongTextIsWrittenInTheEncodingBehindTheWindow) {
     BackgroundLimits().copyInOneGo = limit;
     const QByteArray expected = QStringEncoder("KOI8-R").encode(text);
     EXPECT_EQ(ImageBytes().substr(0, static_cast<size_t>(expected.size())), expected.toStdString());
+}
+
+TEST_F(TextEncoding, MoreListsTheSystemsOtherConvertersAndShowsTheOneChosen) {
+    OpenBytes("\xC1\xC2\x81");
+    host.nameReplies.push_back("windows-1251");
+    Choose("MoreEncodings1");
+    const auto& names = host.lastNames;
+    EXPECT_NE(std::find(names.begin(), names.end(), "windows-1251"), names.end());
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& n) {
+        return n == "IBM01140";
+    })) << testing::PrintToString(names);
+    EXPECT_EQ(std::find(names.begin(), names.end(), "UTF-8"), names.end()); // named in the menu
+    for (const std::string& name : names)
+        EXPECT_TRUE(QStringDecoder(name.c_str()).isValid()) << name;
+    EXPECT_EQ(Shown(1), QStringDecoder("windows-1251").decode(QByteArray("\xC1\xC2\x81")));
+    EXPECT_EQ(form->Caption(), "Orlimo - windows-1251");
+    EXPECT_TRUE(dynamic_cast<TMenuItem*>(form->FindComponent("MoreEncodings1"))->Checked());
+
+    form.reset();
+    form = std::make_unique<TForm1>(nullptr);
+    form->show();
+    OpenBytes("\xC1\xC2");
+    EXPECT_EQ(form->Caption(), "Orlimo - windows-1251");
+    EXPECT_EQ(Shown(1), QString::fromUtf8("БВ"));
+}
+
+TEST_F(TextEncoding, MoreReadsAWideEncodingAsTheSystemDoes) {
+    const std::string name = "ibm-1047_P100-1995";
+    OpenBytes("\xC1\x81\xF0");
+    host.nameReplies.push_back(name);
+    Choose("MoreEncodings1");
+    EXPECT_EQ(host.lastCurrentName, "");
+    EXPECT_EQ(Shown(1), QStringDecoder(name.c_str()).decode(QByteArray("\xC1\x81\xF0")));
+}
+
+TEST_F(TextEncoding, CancellingMoreChangesNothing) {
+    Choose("Koi8r1");
+    OpenBytes("\xC1\xC2");
+    host.nameReplies.push_back(std::nullopt);
+    Choose("MoreEncodings1");
+    EXPECT_EQ(host.lastCurrentName, "KOI8-R");
+    EXPECT_EQ(form->Caption(), "Orlimo - KOI8-R");
+    EXPECT_EQ(Shown(1), QString::fromUtf8("аб"));
+    EXPECT_TRUE(dynamic_cast<TMenuItem*>(form->FindComponent("Koi8r1"))->Checked());
+    EXPECT_FALSE(dynamic_cast<TMenuItem*>(form->FindComponent("MoreEncodings1"))->Checked());
+    EXPECT_EQ(ReadSetting("View/TextEncoding", ""), "KOI8-R");
+}
+
+TEST_F(TextEncoding, AKeptConverterTheSystemNoLongerHasFallsBackToTheCodePage) {
+    WriteSetting("View/TextEncoding", "no-such-converter-9");
+    form.reset();
+    form = std::make_unique<TForm1>(nullptr);
+    form->show();
+    OpenBytes("A\xE9");
+    EXPECT_EQ(form->Caption(), "Orlimo");
+    EXPECT_TRUE(dynamic_cast<TMenuItem*>(form->FindComponent("Windows12521"))->Checked());
+    EXPECT_EQ(Shown(1), "A "); // the designed column
+}
+
+TEST_F(TextEncoding, PasteBytesWritesInTheConverterChosenFromMore) {
+    OpenBytes(std::string(8, '.'));
+    host.nameReplies.push_back("windows-1251");
+    Choose("MoreEncodings1");
+    QApplication::clipboard()->setText(QString::fromUtf8("Бв"));
+    form->PasteBytes1->Click();
+    EXPECT_EQ(ImageBytes(), "\xC1\xE2......");
+    EXPECT_TRUE(host.messages.empty());
 }

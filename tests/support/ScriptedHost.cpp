@@ -70,6 +70,19 @@ std::optional<std::string> ScriptedHost::InputQuery(const std::string& caption,
     return reply;
 }
 
+std::optional<std::string> ScriptedHost::ChooseName(const std::string& caption,
+                                                    const std::vector<std::string>& names,
+                                                    const std::string& current) {
+    lastCaption = caption;
+    lastNames = names;
+    lastCurrentName = current;
+    if (nameReplies.empty())
+        throw std::logic_error("unexpected choice: " + caption);
+    auto reply = nameReplies.front();
+    nameReplies.pop_front();
+    return reply;
+}
+
 void ScriptedHost::RunModal(TForm& form) {
     form.show();
     if (onModal)

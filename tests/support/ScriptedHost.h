@@ -25,6 +25,10 @@ public:
     std::vector<TModalResult> questionDefaults;
     // What the user types into a one-line question; nothing: it is cancelled.
     std::deque<std::optional<std::string>> inputReplies;
+    // The replies to ChooseName, and the names and current one it last offered.
+    std::deque<std::optional<std::string>> nameReplies;
+    std::vector<std::string> lastNames;
+    std::string lastCurrentName;
     std::vector<std::string> inputValues; // what each question's edit box was primed with
     std::string lastPrompt;
     std::function<void(TForm&)> onModal; // what the user does while a modal window is shown
@@ -40,6 +44,9 @@ public:
     std::optional<TFilePath> ChooseSaveFile(const TFilePath& initial) override;
     std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
                                           const std::string& value) override;
+    std::optional<std::string> ChooseName(const std::string& caption,
+                                          const std::vector<std::string>& names,
+                                          const std::string& current) override;
     void RunModal(TForm& form) override;
 
     std::string lastCaption;
