@@ -67,6 +67,8 @@ bool TForm1::CellTyped() const {
 
 CellValue TForm1::PendingValue(int64_t offset) {
     const std::string& text = Grid->Cell(state_.EditCol, state_.EditRow);
+    if (encoding_ && DisplayMode() == TDisplayMode::Char && !text.empty())
+        return EncodedCharValue(text);
     return ReadCellValue(text, DisplayMode(), offset >= state_.FileImage().Size(),
                          [this](const std::string& hex) { return About->ConvertBase(hex, 1); });
 }
@@ -81,6 +83,10 @@ bool TForm1::WriteBack() {
     const CellValue value = PendingValue(offset);
     if (value.kind == CellValue::Kind::OutOfRange) {
         ShowMessage("0..255");
+        return false;
+    }
+    if (value.kind == CellValue::Kind::Unwritable) {
+        RefuseUnwritable(value);
         return false;
     }
     if (value.kind == CellValue::Kind::Nothing)
@@ -151,7 +157,7 @@ bool TForm1::PendingEditWouldChange() {
     try {
         const CellValue value = PendingValue(offset);
         if (value.kind != CellValue::Kind::Byte)
-            return value.kind == CellValue::Kind::OutOfRange; // typed, but not yet accepted
+            return value.kind != CellValue::Kind::Nothing; // typed, but not yet accepted
         return InsertMode() || offset >= state_.FileImage().Size() ||
                state_.FileImage().ByteAt(offset) != value.byte;
     } catch (const EConvertError&) {

@@ -5,6 +5,7 @@
 #include "editor/Form1.h"
 
 #include "document/Document.h"
+#include "editor/CellValue.h"
 #include "editor/ViewCaption.h"
 #include "platform/Application.h"
 #include "platform/BackgroundJob.h"
@@ -21,6 +22,7 @@
 #include <cctype>
 #include <iterator>
 #include <optional>
+#include <string>
 
 namespace {
 struct EncodingItem {
@@ -189,6 +191,34 @@ void TForm1::CopyEncodedText(ByteRange range) {
         });
 }
 
+// A Char cell's first character, as typed (or, pasted, as its code page text holds it), is the
+// byte the chosen encoding writes it as; a cell holds one byte, so a character it writes in more,
+// or cannot write, is no value.
+CellValue TForm1::EncodedCharValue(const std::string& text) const {
+    const std::u32string& typed = Grid->EditedChars();
+    const TEncodedText encoded = Grid->CellEdited() && !typed.empty()
+                                     ? encoding_->Encode(typed.substr(0, 1))
+                                     : encoding_->EncodeAnsi(text.substr(0, 1));
+    if (!encoded.lacking && encoded.bytes.size() == 1)
+        return {CellValue::Kind::Byte, encoded.bytes[0]};
+    CellValue refused{CellValue::Kind::Unwritable};
+    refused.width = encoded.bytes.size();
+    const std::u32string written = encoding_->Decode(encoded.bytes);
+    refused.character = encoded.lacking   ? *encoded.lacking
+                        : written.empty() ? char32_t{0xFFFD}
+                                          : written.front();
+    return refused;
+}
+
+void TForm1::RefuseUnwritable(const CellValue& value) {
+    const std::string named = NamedCharacter(value.character);
+    if (value.width == 0)
+        ShowMessage(encodingCaption_ + " cannot write " + named + ". Nothing was written.");
+    else
+        ShowMessage(encodingCaption_ + " writes " + named + " in " + std::to_string(value.width) +
+                    " bytes, and a cell holds one. Nothing was written.");
+}
+
 // The rows' texts read in the chosen encoding from the page's first byte on (or its second, when
 // shifted), so that UTF-16's units follow the page's start and a character may go on across rows;
 // the marks stay those the designed column got.
@@ -210,5 +240,19 @@ void TForm1::ShowEncodedText(std::span<const uint8_t> bytes) {
         const RowText& designed = textRows_[static_cast<size_t>(row - 1)];
         Grid->SetCellChars(textCol, row, designed.text, rowChars_, designed.marks,
                            designed.selected);
+    }
+    if (DisplayMode() == TDisplayMode::Char)
+        ShowEncodedChars(read);
+}
+
+// Each byte cell shows its byte as the String column does; the cell's text stays the code page's
+// character, which Copy, the write-back and a screen reader take.
+void TForm1::ShowEncodedChars(const std::vector<TReadByte>& read) {
+    const int perRow = state_.Layout.BytesPerRow();
+    for (size_t i = 0; i < read.size(); ++i) {
+        const int col = 1 + static_cast<int>(i) % perRow;
+        const int row = 1 + static_cast<int>(i) / perRow;
+        Grid->SetCellChars(col, row, Grid->Cell(col, row), std::u32string(1, ShownChar(read[i])),
+                           Grid->CellMarks(col, row), Grid->CellSelected(col, row));
     }
 }

@@ -271,6 +271,7 @@ private:
     void RestoreEncoding();
     bool ShowEncoding(const std::string& caption);
     void ShowEncodedText(std::span<const uint8_t> bytes);
+    void ShowEncodedChars(const std::vector<TReadByte>& read);
     void ShowRowText(int row, const std::string& text, uint64_t marks, uint64_t selected);
     // The rows' texts in the code page with their marks and selected bits, for the encoded rows.
     struct RowText {
@@ -300,6 +301,8 @@ private:
     bool WriteBack();
     void StoreByte(int64_t offset, uint8_t byte);
     CellValue PendingValue(int64_t offset);
+    CellValue EncodedCharValue(const std::string& text) const;
+    void RefuseUnwritable(const CellValue& value);
     bool PendingEditWouldChange();
     bool WritePendingEdit();
     bool MaySaveFromSource();

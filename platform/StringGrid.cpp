@@ -417,6 +417,8 @@ void TStringGrid::EditorOpened(QLineEdit* editor) {
 
 void TStringGrid::TakeEditorText(const QString& text) {
     cellEdited_ = true;
+    const QList<uint> points = text.toUcs4();
+    editedChars_.assign(points.begin(), points.end());
     copyingEdit_ = true;
     model_->SetCell(col_, row_, QStringToAnsi(text), model_->Marks(col_, row_),
                     model_->Selected(col_, row_));

@@ -102,6 +102,9 @@ public:
     // cell, when Escape takes the edit back, and when the current cell moves. It outlasts the
     // editor's closing.
     bool CellEdited() const { return cellEdited_; }
+    // What the user last typed into the current cell's editor, character for character (Cell()
+    // holds it in the code page, which may lack some of them); meaningful while CellEdited().
+    const std::u32string& EditedChars() const { return editedChars_; }
     // Closes the editor without raising any event; the cell keeps what it shows. The focus stays
     // with the grid.
     void HideEditor();
@@ -181,6 +184,7 @@ private:
     int wheelRest_ = 0; // the part of a notch turned so far
     QColor fixedColor_;
     std::string loadedText_;
+    std::u32string editedChars_;
     QMetaObject::Connection focusConnection_;
     TNotifyEvent onExit_;
     TNotifyEvent onResize_;
