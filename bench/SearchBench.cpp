@@ -52,23 +52,35 @@ template <class Work> double Seconds(Work&& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
-void BM_FindMiss256MiB(benchmark::State& state) {
+// The designed search window over an image of random bytes that do not hold the text it is given.
+// The image shows its bytes in place, so memmem reads the same memory the search does.
+struct MissingTextSearch {
     SilentHost host;
-    TForm1 editor(nullptr);
-    TForm2 dialog(nullptr);
-    dialog.Attach(editor);
-    // The image shows these bytes in place, so memmem reads the same memory the search does.
-    auto image = std::make_shared<MemorySource>(int64_t{256} << 20);
-    FillRandom(image->Bytes(), image->Size());
-    ShowImage(editor, image);
-    dialog.s1->SetText(missingText);
-    double findTime = 0;
-    double memmemTime = 0;
-    for (auto _ : state) {
-        memmemTime += Seconds([&] {
+    TForm1 editor{nullptr};
+    TForm2 dialog{nullptr};
+    std::shared_ptr<MemorySource> image;
+
+    explicit MissingTextSearch(int64_t size) : image(std::make_shared<MemorySource>(size)) {
+        dialog.Attach(editor);
+        FillRandom(image->Bytes(), image->Size());
+        ShowImage(editor, image);
+        dialog.s1->SetText(missingText);
+    }
+    double MemmemSeconds() const {
+        return Seconds([&] {
             benchmark::DoNotOptimize(memmem(image->Memory(), static_cast<size_t>(image->Size()),
                                             missingText.data(), missingText.size()));
         });
+    }
+};
+
+void BM_FindMiss256MiB(benchmark::State& state) {
+    MissingTextSearch search(int64_t{256} << 20);
+    TForm2& dialog = search.dialog;
+    double findTime = 0;
+    double memmemTime = 0;
+    for (auto _ : state) {
+        memmemTime += search.MemmemSeconds();
         // Behind the window from 64 MiB on: the search ends when the button is enabled again.
         const double find = Seconds([&] {
             dialog.Button1Click(dialog.Button1);
@@ -77,38 +89,29 @@ void BM_FindMiss256MiB(benchmark::State& state) {
         state.SetIterationTime(find);
         findTime += find;
     }
-    if (host.messages != state.iterations())
+    if (search.host.messages != state.iterations())
         state.SkipWithError("the search did not miss");
     state.counters["vs_memmem"] = findTime / memmemTime;
-    state.SetBytesProcessed(state.iterations() * image->Size());
+    state.SetBytesProcessed(state.iterations() * search.image->Size());
 }
 BENCHMARK(BM_FindMiss256MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Return in the search dialog to "Not found." over 16 MiB, searched on the window's own thread:
 // what it costs beyond memmem of the same bytes is the search's fixed cost.
 void BM_FindMiss16MiB(benchmark::State& state) {
-    SilentHost host;
-    TForm1 editor(nullptr);
-    TForm2 dialog(nullptr);
-    dialog.Attach(editor);
-    auto image = std::make_shared<MemorySource>(int64_t{16} << 20);
-    FillRandom(image->Bytes(), image->Size());
-    ShowImage(editor, image);
-    dialog.s1->SetText(missingText);
+    MissingTextSearch search(int64_t{16} << 20);
+    TForm2& dialog = search.dialog;
     double findTime = 0;
     double memmemTime = 0;
     for (auto _ : state) {
-        memmemTime += Seconds([&] {
-            benchmark::DoNotOptimize(memmem(image->Memory(), static_cast<size_t>(image->Size()),
-                                            missingText.data(), missingText.size()));
-        });
+        memmemTime += search.MemmemSeconds();
         findTime += Seconds([&] {
             char key = '\r';
             dialog.s1KeyPress(dialog.s1, key);
             EventLoopGap().RunUntil([&] { return dialog.Button1->Enabled(); });
         });
     }
-    if (host.messages != state.iterations())
+    if (search.host.messages != state.iterations())
         state.SkipWithError("the search did not miss");
     const auto n = static_cast<double>(state.iterations());
     const double fixedMs = 1e3 * (findTime - memmemTime) / n;

@@ -25,12 +25,6 @@ protected:
         WriteSetting("View/TextEncoding", "Windows-1252");
         EditingFixture::TearDown();
     }
-    void Choose(const char* item) const {
-        auto* menuItem = dynamic_cast<TMenuItem*>(form->FindComponent(item));
-        ASSERT_NE(menuItem, nullptr) << item;
-        menuItem->Click();
-        QApplication::processEvents();
-    }
     // What the byte cell shows.
     QString Shown(int col, int row) const {
         const QAbstractItemModel* model = form->Grid->model();

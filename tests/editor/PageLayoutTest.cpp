@@ -83,12 +83,6 @@ protected:
         WriteSetting("View/GroupBytes", "1");
         EditingFixture::TearDown();
     }
-    void Choose(const char* item) const {
-        auto* menuItem = dynamic_cast<TMenuItem*>(form->FindComponent(item));
-        ASSERT_NE(menuItem, nullptr) << item;
-        menuItem->Click();
-        QApplication::processEvents();
-    }
     bool Checked(const char* item) const {
         return dynamic_cast<TMenuItem*>(form->FindComponent(item))->Checked();
     }

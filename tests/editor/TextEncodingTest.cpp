@@ -33,12 +33,6 @@ protected:
         WriteSetting("View/BytesPerRow", "19");
         EditingFixture::TearDown();
     }
-    void Choose(const char* item) const {
-        auto* menuItem = dynamic_cast<TMenuItem*>(form->FindComponent(item));
-        ASSERT_NE(menuItem, nullptr) << item;
-        menuItem->Click();
-        QApplication::processEvents();
-    }
     // What the String column of row shows.
     QString Shown(int row) const {
         const QAbstractItemModel* model = form->Grid->model();

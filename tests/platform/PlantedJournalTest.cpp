@@ -88,6 +88,17 @@ protected:
     fs::path victimState = fs::path(dir.Path()) / "victim-state";
 };
 
+// Writes bytes over what file holds, as the attacker may over a file open to them.
+bool WriteOver(const fs::path& file, const std::string& bytes) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0)
+        return false;
+    const bool whole =
+        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::close(fd);
+    return whole;
+}
+
 // A folder the group writes: the attacker renames a group-writable file of the victim's to a
 // journal's name and writes a trailer naming the victim's private file.
 TEST_F(PlantedJournal, ARenamedFileInAGroupFolderIsNotUsed) {
@@ -104,11 +115,7 @@ TEST_F(PlantedJournal, ARenamedFileInAGroupFolderIsNotUsed) {
                      [&] {
                          if (::rename((folder / "notes.txt").c_str(), planted.c_str()) != 0)
                              return 1;
-                         const int fd = ::open(planted.c_str(), O_WRONLY | O_TRUNC);
-                         return fd >= 0 && ::write(fd, journal.data(), journal.size()) ==
-                                               static_cast<ssize_t>(journal.size())
-                                    ? 0
-                                    : 2;
+                         return WriteOver(planted, journal) ? 0 : 2;
                      }),
               0);
 
@@ -160,11 +167,7 @@ TEST_F(PlantedJournal, AHardLinkInAStickyFolderIsNotUsed) {
                      [&] {
                          if (::link((folder / "open.txt").c_str(), planted.c_str()) != 0)
                              return 1;
-                         const int fd = ::open(planted.c_str(), O_WRONLY | O_TRUNC);
-                         return fd >= 0 && ::write(fd, journal.data(), journal.size()) ==
-                                               static_cast<ssize_t>(journal.size())
-                                    ? 0
-                                    : 2;
+                         return WriteOver(planted, journal) ? 0 : 2;
                      }),
               0);
 

@@ -52,3 +52,10 @@ void EditingFixture::ChooseMode(TDisplayMode mode) {
 uint8_t EditingFixture::Byte(int64_t offset) const {
     return form->State().FileImage().ByteAt(offset);
 }
+
+void EditingFixture::Choose(const char* item) const {
+    auto* menuItem = dynamic_cast<TMenuItem*>(form->FindComponent(item));
+    ASSERT_NE(menuItem, nullptr) << item;
+    menuItem->Click();
+    QApplication::processEvents();
+}

@@ -11,5 +11,7 @@ protected:
     // Moves to another cell as a click or an arrow key does.
     void Select(int col, int row);
     void ChooseMode(TDisplayMode mode);
+    // Clicks the menu item of that name, as the menu does, and lets the window redraw.
+    void Choose(const char* item) const;
     uint8_t Byte(int64_t offset) const;
 };
