@@ -11,6 +11,7 @@
 #include "find/ForwardSearch.h"
 #include "platform/Button.h"
 #include "platform/Edit.h"
+#include "platform/Menu.h"
 #include "platform/TrackBar.h"
 #include "search/FindBytesForm.h"
 #include "search/Form2.h"
@@ -189,7 +190,7 @@ void BM_FindBytesHugeImageBehindTheWindow(benchmark::State& state) {
         editor.tr1->SetPosition(editor.tr1->Max());
         EventLoopGap backward;
         started = Clock::now();
-        editor.FindPrevious1Click(nullptr);
+        editor.FindPrevious1->Click();
         gap = std::max(gap, backward.RunUntil([&] { return !editor.Busy(); }));
         previous += Since(started);
     }

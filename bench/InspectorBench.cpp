@@ -6,9 +6,11 @@
 #include "SilentHost.h"
 
 #include "editor/Form1.h"
+#include "editor/SideWindowCommands.h"
 #include "inspect/ChecksumsForm.h"
 #include "inspect/InspectorForm.h"
 #include "platform/Edit.h"
+#include "platform/Menu.h"
 #include "platform/StringGrid.h"
 
 #include <benchmark/benchmark.h>
@@ -61,7 +63,7 @@ void BM_InspectorUpdateAfterACursorMove(benchmark::State& state) {
     double moves = 0;
     double movesFollowed = 0;
     for (auto _ : state) {
-        editor.SetInspector(nullptr, nullptr);
+        editor.SideWindows().SetInspector(nullptr, nullptr);
         auto started = Clock::now();
         Moves();
         moves += Since(started);
@@ -110,7 +112,7 @@ void BM_ChecksumsOfHugeFileBehindTheWindow(benchmark::State& state) {
         sums.Values[5]->SetText("");
         EventLoopGap loop;
         const auto started = Clock::now();
-        editor.Checksums1Click(nullptr);
+        editor.Checksums1->Click();
         gap = std::max(gap, loop.RunUntil([&] { return !editor.Busy(); }));
         ours += Since(started);
         if (sums.Values[5]->Text().size() != 64)

@@ -8,6 +8,7 @@
 #include "editor/EditedFile.h"
 #include "editor/Form1.h"
 #include "editor/PastedBytes.h"
+#include "editor/SelectionCommands.h"
 
 #include "bench/SilentHost.h"
 #include "platform/Menu.h"
@@ -175,7 +176,7 @@ void BM_InsertBytes64MiBJournaled(benchmark::State& state) {
         if (edited.FileImage.Size() < kInserted)
             state.SkipWithError("the redo did not put the bytes back");
         // Deleted again, the undo of the delete puts them back.
-        form->ShowSelected({0, kInserted});
+        form->Selections().ShowSelected({0, kInserted});
         form->Delete1->Click();
         {
             EventLoopGap loop;

@@ -4,7 +4,10 @@
 #include "document/ByteSource.h"
 #include "document/Document.h"
 #include "editor/CellValue.h"
+#include "editor/EncodingCommands.h"
+#include "editor/InsertDeleteCommands.h"
 #include "editor/PageGeometry.h"
+#include "editor/SelectionCommands.h"
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
 #include "storage/Exceptions.h"
@@ -23,7 +26,7 @@ void TForm1::GridGetEditText(TObject*, int ACol, int ARow, std::string&) {
 }
 
 void TForm1::GridSelectCell(TObject*, int ACol, int ARow, bool&) {
-    cursorBefore_ = CursorOffset();
+    selections_->CursorLeaving(CursorOffset());
     LeaveCell();
     ShowCursorPlace(ACol, ARow);
 }
@@ -52,11 +55,6 @@ void TForm1::LeaveClosingCell() {
     }
 }
 
-void TForm1::Redraw() {
-    state_.FileImage().SetPosition(state_.PageStart);
-    CitescDinStream();
-}
-
 void TForm1::ScriuInStream() {
     (void)WriteBack();
 }
@@ -67,8 +65,8 @@ bool TForm1::CellTyped() const {
 
 CellValue TForm1::PendingValue(int64_t offset) {
     const std::string& text = Grid->Cell(state_.EditCol, state_.EditRow);
-    if (encoding_ && DisplayMode() == TDisplayMode::Char && !text.empty())
-        return EncodedCharValue(text);
+    if (encodings_->Chosen() && DisplayMode() == TDisplayMode::Char && !text.empty())
+        return encodings_->CharValue(text);
     return ReadCellValue(text, DisplayMode(), offset >= state_.FileImage().Size(),
                          [this](const std::string& hex) { return About->ConvertBase(hex, 1); });
 }
@@ -86,7 +84,7 @@ bool TForm1::WriteBack() {
         return false;
     }
     if (value.kind == CellValue::Kind::Unwritable) {
-        RefuseUnwritable(value);
+        encodings_->RefuseUnwritable(value);
         return false;
     }
     if (value.kind == CellValue::Kind::Nothing)
@@ -129,14 +127,14 @@ void TForm1::StoreByte(int64_t offset, uint8_t byte) {
     const int64_t size = document.Size();
     try {
         if (InsertMode() && offset <= size) {
-            FollowChange(document.Replace({offset, 0}, {&byte, 1}));
+            insertDelete_->FollowChange(document.Replace({offset, 0}, {&byte, 1}));
             state_.File->steps.Made(false);
-            ShowLength();
+            insertDelete_->ShowLength();
         } else if (offset >= size) {
             GrowTo(document, offset, byte);
             state_.File->steps.Made(!InsertMode());
             if (InsertMode())
-                ShowLength();
+                insertDelete_->ShowLength();
         } else if (image.ByteAt(offset) != byte) {
             document.Replace({offset, 1}, {&byte, 1});
             state_.File->steps.Made(false);
@@ -165,4 +163,26 @@ bool TForm1::PendingEditWouldChange() {
     } catch (const SourceReadError&) {
         return true; // the byte it would replace cannot be read: taken for a change
     }
+}
+
+void TForm1::Copy1Click(TObject*) {
+    state_.CellClipboard = Grid->EditorText();
+}
+
+// Into an open editor the text goes as typed; onto a byte cell without one it is written back at
+// once, as leaving the cell would write it, so that the cell never shows a byte the image lacks.
+// With nothing copied nothing changes; a text that is no byte writes nothing and stays nowhere.
+void TForm1::Paste1Click(TObject*) {
+    if (state_.CellClipboard.empty())
+        return;
+    const int col = Grid->Col();
+    const int row = Grid->Row();
+    Grid->SetCell(col, row, state_.CellClipboard);
+    state_.EditTyped = true;
+    if (Grid->EditorOpen() || !state_.Layout.IsByteCell(col, row))
+        return;
+    state_.EditCol = col;
+    state_.EditRow = row;
+    state_.EditPending = true;
+    LeaveClosingCell();
 }

@@ -3,7 +3,10 @@
 #include "document/ByteSource.h"
 #include "editor/Form1.h"
 #include "editor/PageGeometry.h"
+#include "editor/SelectionCommands.h"
+#include "editor/SideWindowCommands.h"
 #include "platform/StatusBar.h"
+#include "platform/StringGrid.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,14 +47,14 @@ std::vector<std::string> SelectionForms(ByteRange selected) {
 // A selection of more than one byte is told in place of the cursor; without one, the cursor's
 // place is empty where it is on no byte: the offset and text columns, or past the image's end.
 void TForm1::ShowCursorPlace(int col, int row) {
-    if (cursorWatch_) {
+    if (sideWindows_->FollowsCursor()) {
         const int byteCol = std::min(col, state_.Layout.BytesPerRow());
-        cursorWatch_(
+        sideWindows_->FollowCursor(
             state_.Layout.IsByteCell(byteCol, row)
                 ? std::optional<int64_t>(state_.Layout.CellOffset(state_.PageStart, byteCol, row))
                 : std::nullopt);
     }
-    const ByteRange selected = selection_.Range();
+    const ByteRange selected = selections_->Selected();
     if (selected.size > 1) {
         st1->SetPanelText(CursorPanel, SelectionForms(selected));
         return;
@@ -68,4 +71,10 @@ void TForm1::ShowCursorPlace(int col, int row) {
         st1->SetPanelText(CursorPanel, CursorPlaceForms(offset, *byte));
     else
         st1->SetPanelText(CursorPanel, std::string());
+}
+
+// The text column counts as its row's last byte.
+int64_t TForm1::CursorOffset() const {
+    return state_.Layout.CellOffset(
+        state_.PageStart, std::min(Grid->Col(), state_.Layout.BytesPerRow()), Grid->Row());
 }

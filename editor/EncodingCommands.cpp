@@ -2,12 +2,11 @@
 // between runs. A character shows at its first byte, each other byte of it as a dim continuation
 // mark, a byte that is no part of a character as the dimmed dot. The designed Windows-1252 keeps
 // the designed String column.
-#include "editor/Form1.h"
+#include "editor/EncodingCommands.h"
 
 #include "document/Document.h"
 #include "editor/CellValue.h"
-#include "editor/ViewCaption.h"
-#include "platform/Application.h"
+#include "editor/Form1.h"
 #include "platform/BackgroundJob.h"
 #include "platform/Clipboard.h"
 #include "platform/ConverterNames.h"
@@ -75,13 +74,25 @@ char32_t ShownChar(const TReadByte& read) {
 }
 } // namespace
 
-void TForm1::TextEncodingClick(TObject* Sender) {
+THandlerTable EncodingCommands::Handlers() {
+    return {
+        {"TextEncodingClick", TNotifyEvent([this](TObject* s) { TextEncodingClick(s); })},
+        {"MoreEncodingsClick", TNotifyEvent([this](TObject* s) { MoreEncodingsClick(s); })},
+        {"ShiftText1Click", TNotifyEvent([this](TObject* s) { ShiftText1Click(s); })},
+    };
+}
+
+EditorState& EncodingCommands::State() const {
+    return window_.State();
+}
+
+void EncodingCommands::TextEncodingClick(TObject* Sender) {
     const auto* item = dynamic_cast<TComponent*>(Sender);
     const EncodingItem* chosen =
         FindEncoding([&](const EncodingItem& e) { return item && item->Name() == e.item; });
     if (!chosen)
         return;
-    if (!ShowEncoding(chosen->caption)) {
+    if (!Show(chosen->caption)) {
         ShowMessage(std::string("This system cannot read ") + chosen->caption + ".");
         return;
     }
@@ -89,44 +100,43 @@ void TForm1::TextEncodingClick(TObject* Sender) {
 }
 
 // The list leaves out the converters the menu names already.
-void TForm1::MoreEncodingsClick(TObject*) {
+void EncodingCommands::MoreEncodingsClick(TObject*) {
     std::vector<std::string> names = ConverterNames();
     std::erase_if(names, [](const std::string& name) {
         return std::any_of(std::begin(kEncodings), std::end(kEncodings),
                            [&](const EncodingItem& e) { return SameName(name, e.converter); });
     });
     const std::optional<std::string> chosen =
-        ModalHost().ChooseName("Text Encoding", names, encodingCaption_);
-    if (!chosen || !ShowEncoding(*chosen)) {
+        ModalHost().ChooseName("Text Encoding", names, caption_);
+    if (!chosen || !Show(*chosen)) {
         if (chosen)
             ShowMessage("This system cannot read " + *chosen + ".");
-        (void)ShowEncoding(encodingCaption_); // the menu's mark goes back to the one shown
+        (void)Show(caption_); // the menu's mark goes back to the one shown
         return;
     }
     WriteSetting(kEncodingKey, *chosen);
 }
 
-void TForm1::ShiftText1Click(TObject* Sender) {
+void EncodingCommands::ShiftText1Click(TObject* Sender) {
     auto* item = dynamic_cast<TMenuItem*>(Sender);
     if (!item)
         return;
     item->SetChecked(!item->Checked());
     textShifted_ = item->Checked();
-    if (!Grid->Cell(OffsetCol, 1).empty()) {
-        state_.FileImage().SetPosition(state_.PageStart);
-        CitescDinStream();
+    if (!window_.Grid->Cell(OffsetCol, 1).empty()) {
+        window_.Redraw();
     }
 }
 
-void TForm1::RestoreEncoding() {
-    if (!ShowEncoding(ReadSetting(kEncodingKey, kEncodings[0].caption)))
-        (void)ShowEncoding(kEncodings[0].caption);
+void EncodingCommands::Restore() {
+    if (!Show(ReadSetting(kEncodingKey, kEncodings[0].caption)))
+        (void)Show(kEncodings[0].caption);
 }
 
 // caption is a name of the menu's or, for one of More's, the converter's own; empty for the
 // designed code page. False, with nothing changed, for an encoding this system has no converter
 // for.
-bool TForm1::ShowEncoding(const std::string& caption) {
+bool EncodingCommands::Show(const std::string& caption) {
     const EncodingItem* chosen =
         FindEncoding([&](const EncodingItem& e) { return caption == e.caption; });
     if (!chosen && caption.empty())
@@ -139,14 +149,15 @@ bool TForm1::ShowEncoding(const std::string& caption) {
             return false;
     }
     encoding_ = std::move(encoding);
-    encodingCaption_ = encoding_ ? (chosen ? chosen->caption : caption) : "";
-    if (auto* item = dynamic_cast<TMenuItem*>(FindComponent(chosen ? chosen->item : kMoreItem)))
+    caption_ = encoding_ ? (chosen ? chosen->caption : caption) : "";
+    if (auto* item =
+            dynamic_cast<TMenuItem*>(window_.FindComponent(chosen ? chosen->item : kMoreItem)))
         item->SetChecked(true);
-    SetCaption(ViewCaption(Application->Title(), layoutChoice_, state_.Layout, encodingCaption_));
-    if (!Grid->Cell(OffsetCol, 1).empty()) { // not before the first page is drawn
-        state_.FileImage().SetPosition(state_.PageStart);
-        CitescDinStream();
-        ShowCursorPlace(Grid->Col(), Grid->Row()); // the inspector's character follows
+    window_.ShowViewCaption();
+    if (!window_.Grid->Cell(OffsetCol, 1).empty()) { // not before the first page is drawn
+        window_.Redraw();
+        window_.ShowCursorPlace(window_.Grid->Col(),
+                                window_.Grid->Row()); // the inspector's character follows
     }
     return true;
 }
@@ -166,26 +177,26 @@ TClipboardText EncodedText(const Document& document, ByteRange range,
 }
 } // namespace
 
-void TForm1::CopyEncodedText(ByteRange range) {
-    const std::shared_ptr<Document> document = state_.FileImage().Shared();
+void EncodingCommands::CopyText(ByteRange range) {
+    const std::shared_ptr<Document> document = State().FileImage().Shared();
     const std::shared_ptr<const TTextEncoding> encoding = encoding_;
     if (range.size <= BackgroundLimits().copyInOneGo) {
         SetClipboardText(EncodedText(*document, range, *encoding));
         return;
     }
     auto text = std::make_shared<std::optional<TClipboardText>>();
-    ShowProgress("Copying %p%", 0, 1);
-    work_.copy = std::make_unique<TBackgroundJob>(
+    window_.ShowProgress("Copying %p%", 0, 1);
+    window_.Work().copy = std::make_unique<TBackgroundJob>(
         [document, range, encoding, text](TBackgroundJob::TWorker&) {
             text->emplace(EncodedText(*document, range, *encoding));
         },
         [](int64_t) {},
         [this, text](const std::exception_ptr& error) {
-            work_.copy.reset();
-            HideProgress();
+            window_.Work().copy.reset();
+            window_.HideProgress();
             if (*text)
                 SetClipboardText(**text);
-            RunWaiting();
+            window_.RunWaiting();
             if (error)
                 std::rethrow_exception(error);
         });
@@ -194,9 +205,9 @@ void TForm1::CopyEncodedText(ByteRange range) {
 // A Char cell's first character, as typed (or, pasted, as its code page text holds it), is the
 // byte the chosen encoding writes it as; a cell holds one byte, so a character it writes in more,
 // or cannot write, is no value.
-CellValue TForm1::EncodedCharValue(const std::string& text) const {
-    const std::u32string& typed = Grid->EditedChars();
-    const TEncodedText encoded = Grid->CellEdited() && !typed.empty()
+CellValue EncodingCommands::CharValue(const std::string& text) const {
+    const std::u32string& typed = window_.Grid->EditedChars();
+    const TEncodedText encoded = window_.Grid->CellEdited() && !typed.empty()
                                      ? encoding_->Encode(typed.substr(0, 1))
                                      : encoding_->EncodeAnsi(text.substr(0, 1));
     if (!encoded.lacking && encoded.bytes.size() == 1)
@@ -210,27 +221,38 @@ CellValue TForm1::EncodedCharValue(const std::string& text) const {
     return refused;
 }
 
-void TForm1::RefuseUnwritable(const CellValue& value) {
+void EncodingCommands::RefuseUnwritable(const CellValue& value) {
     const std::string named = NamedCharacter(value.character);
     if (value.width == 0)
-        ShowMessage(encodingCaption_ + " cannot write " + named + ". Nothing was written.");
+        ShowMessage(caption_ + " cannot write " + named + ". Nothing was written.");
     else
-        ShowMessage(encodingCaption_ + " writes " + named + " in " + std::to_string(value.width) +
+        ShowMessage(caption_ + " writes " + named + " in " + std::to_string(value.width) +
                     " bytes, and a cell holds one. Nothing was written.");
+}
+
+// A row read in another encoding is written once the whole page is read, with these marks.
+void EncodingCommands::ShowRowText(int row, const std::string& text, uint64_t marks,
+                                   uint64_t selected) {
+    if (!encoding_ || text.empty()) {
+        window_.Grid->SetCell(State().Layout.TextCol(), row, text, marks, selected);
+        return;
+    }
+    textRows_.resize(static_cast<size_t>(row));
+    textRows_[static_cast<size_t>(row - 1)] = {text, marks, selected};
 }
 
 // The rows' texts read in the chosen encoding from the page's first byte on (or its second, when
 // shifted), so that UTF-16's units follow the page's start and a character may go on across rows;
 // the marks stay those the designed column got.
-void TForm1::ShowEncodedText(std::span<const uint8_t> bytes) {
+void EncodingCommands::ShowEncodedText(std::span<const uint8_t> bytes) {
     if (!encoding_)
         return;
     std::vector<TReadByte>& read = readBytes_;
     encoding_->Read(textShifted_ && !bytes.empty() ? bytes.subspan(1) : bytes, read);
     if (textShifted_ && !bytes.empty())
         read.insert(read.begin(), TReadByte{}); // no part of the text
-    const int perRow = state_.Layout.BytesPerRow();
-    const int textCol = state_.Layout.TextCol();
+    const int perRow = State().Layout.BytesPerRow();
+    const int textCol = State().Layout.TextCol();
     textRows_.resize((read.size() + perRow - 1) / perRow);
     for (size_t first = 0; first < read.size(); first += static_cast<size_t>(perRow)) {
         const int row = 1 + static_cast<int>(first) / perRow;
@@ -238,21 +260,22 @@ void TForm1::ShowEncodedText(std::span<const uint8_t> bytes) {
         for (size_t i = first; i < std::min(read.size(), first + perRow); ++i)
             rowChars_.push_back(ShownChar(read[i]));
         const RowText& designed = textRows_[static_cast<size_t>(row - 1)];
-        Grid->SetCellChars(textCol, row, designed.text, rowChars_, designed.marks,
-                           designed.selected);
+        window_.Grid->SetCellChars(textCol, row, designed.text, rowChars_, designed.marks,
+                                   designed.selected);
     }
-    if (DisplayMode() == TDisplayMode::Char)
+    if (window_.DisplayMode() == TDisplayMode::Char)
         ShowEncodedChars(read);
 }
 
 // Each byte cell shows its byte as the String column does; the cell's text stays the code page's
 // character, which Copy, the write-back and a screen reader take.
-void TForm1::ShowEncodedChars(const std::vector<TReadByte>& read) {
-    const int perRow = state_.Layout.BytesPerRow();
+void EncodingCommands::ShowEncodedChars(const std::vector<TReadByte>& read) {
+    const int perRow = State().Layout.BytesPerRow();
     for (size_t i = 0; i < read.size(); ++i) {
         const int col = 1 + static_cast<int>(i) % perRow;
         const int row = 1 + static_cast<int>(i) / perRow;
-        Grid->SetCellChars(col, row, Grid->Cell(col, row), std::u32string(1, ShownChar(read[i])),
-                           Grid->CellMarks(col, row), Grid->CellSelected(col, row));
+        window_.Grid->SetCellChars(
+            col, row, window_.Grid->Cell(col, row), std::u32string(1, ShownChar(read[i])),
+            window_.Grid->CellMarks(col, row), window_.Grid->CellSelected(col, row));
     }
 }

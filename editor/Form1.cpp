@@ -2,7 +2,15 @@
 
 #include "appinfo/AppInfo.h"
 #include "editor/CellNames.h"
+#include "editor/ClipboardCommands.h"
 #include "editor/EditedFile.h"
+#include "editor/EncodingCommands.h"
+#include "editor/FindCommands.h"
+#include "editor/InsertDeleteCommands.h"
+#include "editor/LayoutCommands.h"
+#include "editor/SelectionCommands.h"
+#include "editor/SideWindowCommands.h"
+#include "editor/ViewCaption.h"
 #include "platform/Application.h"
 #include "platform/BackgroundJob.h"
 #include "platform/BackgroundLoad.h"
@@ -20,7 +28,28 @@
 #include "platform/TextEncoding.h"
 #include "platform/TrackBar.h"
 
-TForm1::TForm1(TComponent* owner) : TForm(owner) {
+#include <stdexcept>
+
+namespace {
+constexpr int ModePanel = 4;
+
+// A group's handlers join the window's; a name bound twice is a fault of the build, not of the
+// user's, and would leave one of the two menu items dead.
+void Merge(THandlerTable& table, THandlerTable group) {
+    for (auto& [name, handler] : group)
+        if (!table.emplace(name, std::move(handler)).second)
+            throw std::logic_error("The handler " + name + " is bound twice.");
+}
+} // namespace
+
+TForm1::TForm1(TComponent* owner)
+    : TForm(owner), layouts_(std::make_unique<LayoutCommands>(*this)),
+      encodings_(std::make_unique<EncodingCommands>(*this)),
+      selections_(std::make_unique<SelectionCommands>(*this)),
+      clipboard_(std::make_unique<ClipboardCommands>(*this)),
+      insertDelete_(std::make_unique<InsertDeleteCommands>(*this)),
+      sideWindows_(std::make_unique<SideWindowCommands>(*this)),
+      finding_(std::make_unique<FindCommands>(*this)) {
     state_.File = std::make_unique<EditedFile>();
     WatchFile(*state_.File);
     RegisterAppInfoClass();
@@ -42,7 +71,7 @@ THandlerTable TForm1::Handlers() {
     auto notify = [this](void (TForm1::*handler)(TObject*)) {
         return THandler(TNotifyEvent([this, handler](TObject* s) { (this->*handler)(s); }));
     };
-    return {
+    THandlerTable table{
         {"About1Click", notify(&TForm1::About1Click)},
         {"Exit1Click", notify(&TForm1::Exit1Click)},
         {"FormCreate", notify(&TForm1::FormCreate)},
@@ -67,10 +96,6 @@ THandlerTable TForm1::Handlers() {
         {"Search1Click", notify(&TForm1::Search1Click)},
         {"Undo1Click", notify(&TForm1::Undo1Click)},
         {"Redo1Click", notify(&TForm1::Redo1Click)},
-        // Find Bytes and find again.
-        {"FindBytes1Click", notify(&TForm1::FindBytes1Click)},
-        {"FindNext1Click", notify(&TForm1::FindNext1Click)},
-        {"FindPrevious1Click", notify(&TForm1::FindPrevious1Click)},
         // The file on disk.
         {"FormActivate", notify(&TForm1::FormActivate)},
 
@@ -81,31 +106,16 @@ THandlerTable TForm1::Handlers() {
          TMouseWheelEvent(std::bind(&TForm1::GridMouseWheel, this, _1, _2, _3, _4))},
         {"GoToOffset1Click", notify(&TForm1::GoToOffset1Click)},
         {"FormDropFiles", TDropFilesEvent(std::bind(&TForm1::FormDropFiles, this, _1, _2))},
-
-        // Beyond the design: selections, Copy As, Paste Bytes.
-        {"SelectAll1Click", notify(&TForm1::SelectAll1Click)},
-        {"CopyAsHex1Click", notify(&TForm1::CopyAsHex1Click)},
-        {"CopyAsText1Click", notify(&TForm1::CopyAsText1Click)},
-        {"CopyAsCArray1Click", notify(&TForm1::CopyAsCArray1Click)},
-        {"CopyAsBase641Click", notify(&TForm1::CopyAsBase641Click)},
-        {"CopyAsRaw1Click", notify(&TForm1::CopyAsRaw1Click)},
-        {"PasteBytes1Click", notify(&TForm1::PasteBytes1Click)},
-        {"InsertMode1Click", notify(&TForm1::InsertMode1Click)},
-        {"Inspector1Click", notify(&TForm1::Inspector1Click)},
-        {"Checksums1Click", notify(&TForm1::Checksums1Click)},
-        {"InsertBytes1Click", notify(&TForm1::InsertBytes1Click)},
-        {"Delete1Click", notify(&TForm1::Delete1Click)},
-        {"GridMouseDown", TMouseEvent(std::bind(&TForm1::GridMouseDown, this, _1, _2, _3, _4, _5))},
-        {"GridMouseMove", TMouseEvent(std::bind(&TForm1::GridMouseMove, this, _1, _2, _3, _4, _5))},
-        {"GridMouseUp", TMouseEvent(std::bind(&TForm1::GridMouseUp, this, _1, _2, _3, _4, _5))},
-        // Beyond the design: the page's layout.
-        {"BytesPerRowClick", notify(&TForm1::BytesPerRowClick)},
-        {"GroupBytesClick", notify(&TForm1::GroupBytesClick)},
-        {"GridResize", notify(&TForm1::GridResize)},
-        {"TextEncodingClick", notify(&TForm1::TextEncodingClick)},
-        {"MoreEncodingsClick", notify(&TForm1::MoreEncodingsClick)},
-        {"ShiftText1Click", notify(&TForm1::ShiftText1Click)},
     };
+    // Beyond the design: the command groups' own.
+    Merge(table, layouts_->Handlers());
+    Merge(table, encodings_->Handlers());
+    Merge(table, selections_->Handlers());
+    Merge(table, clipboard_->Handlers());
+    Merge(table, insertDelete_->Handlers());
+    Merge(table, sideWindows_->Handlers());
+    Merge(table, finding_->Handlers());
+    return table;
 }
 
 void TForm1::BindComponents() {
@@ -178,9 +188,9 @@ void TForm1::FormCreate(TObject*) {
     state_.File = std::make_unique<EditedFile>();
     WatchFile(*state_.File);
     Grid->SetColWidth(0, 130);
-    LayGrid();
-    RestoreLayout();
-    RestoreEncoding();
+    layouts_->LayGrid();
+    layouts_->Restore();
+    encodings_->Restore();
     ShowInsertMode();
     AttachRecentFiles(*OpenRecent1, [this](const TFilePath& path) { OpenRecentFile(path); });
     st1->SetOnCancelProgress([this] {
@@ -268,4 +278,30 @@ void TForm1::ShowProgress(const std::string& text, int64_t done, int64_t total) 
 
 void TForm1::HideProgress() {
     st1->HideProgress();
+}
+
+bool TForm1::InsertMode() const {
+    return insertDelete_->InsertMode();
+}
+
+// Beside the mode, a mark while the changes shown cannot be kept for recovery.
+void TForm1::ShowInsertMode() {
+    const std::string mode = InsertMode() ? "INS" : "OVR";
+    if (!state_.File || !state_.File->JournalNotKept()) {
+        st1->SetPanelText(ModePanel, mode);
+        st1->SetPanelHint(ModePanel, "");
+        return;
+    }
+    st1->SetPanelText(ModePanel, std::vector<std::string>{mode + " not kept", mode + "!"});
+    st1->SetPanelHint(ModePanel, "Unsaved changes are not kept for recovery after a crash");
+}
+
+void TForm1::ShowViewCaption() {
+    SetCaption(ViewCaption(Application->Title(), layouts_->Chosen(), state_.Layout,
+                           encodings_->Caption()));
+}
+
+void TForm1::Redraw() {
+    state_.FileImage().SetPosition(state_.PageStart);
+    CitescDinStream();
 }

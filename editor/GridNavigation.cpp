@@ -2,8 +2,10 @@
 // page move, however it is started.
 #include "editor/Form1.h"
 
+#include "editor/ClipboardCommands.h"
 #include "editor/PageGeometry.h"
 #include "editor/PageMoves.h"
+#include "editor/SelectionCommands.h"
 #include "platform/Keys.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
@@ -58,7 +60,7 @@ void TForm1::WriteBackBeforeMove() {
 }
 
 void TForm1::GridKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
-    if (SelectionKeyDown(Key, Shift) || ClipboardKeyDown(Key, Shift)) {
+    if (selections_->KeyDown(Key, Shift) || clipboard_->KeyDown(Key, Shift)) {
         Key = 0;
         return;
     }

@@ -1,12 +1,11 @@
 // View > Bytes per Row and View > Group Bytes: the page's layout, kept between runs. The designed
 // layout keeps the designed window; any other lets it be resized and maximised, and Fit to Window
 // follows each of its sizes. The page keeps its start: the slider decides it still.
-#include "editor/Form1.h"
+#include "editor/LayoutCommands.h"
 
 #include "editor/ColumnWidths.h"
+#include "editor/Form1.h"
 #include "editor/PageMoves.h"
-#include "editor/ViewCaption.h"
-#include "platform/Application.h"
 #include "platform/Menu.h"
 #include "platform/Settings.h"
 #include "platform/StringGrid.h"
@@ -38,83 +37,94 @@ template <size_t N> const char* ItemOfValue(const ItemValue (&items)[N], int val
 }
 } // namespace
 
-void TForm1::BytesPerRowClick(TObject* Sender) {
-    LayoutChoice choice = layoutChoice_;
-    choice.bytesPerRow = ValueOfItem(kRowItems, Sender, choice.bytesPerRow);
-    ChooseLayout(choice);
+THandlerTable LayoutCommands::Handlers() {
+    return {
+        {"BytesPerRowClick", TNotifyEvent([this](TObject* s) { BytesPerRowClick(s); })},
+        {"GroupBytesClick", TNotifyEvent([this](TObject* s) { GroupBytesClick(s); })},
+        {"GridResize", TNotifyEvent([this](TObject* s) { GridResize(s); })},
+    };
 }
 
-void TForm1::GroupBytesClick(TObject* Sender) {
-    LayoutChoice choice = layoutChoice_;
+EditorState& LayoutCommands::State() const {
+    return window_.State();
+}
+
+void LayoutCommands::BytesPerRowClick(TObject* Sender) {
+    LayoutChoice choice = choice_;
+    choice.bytesPerRow = ValueOfItem(kRowItems, Sender, choice.bytesPerRow);
+    Choose(choice);
+}
+
+void LayoutCommands::GroupBytesClick(TObject* Sender) {
+    LayoutChoice choice = choice_;
     choice.groupBytes = ValueOfItem(kGroupItems, Sender, choice.groupBytes);
-    ChooseLayout(choice);
+    Choose(choice);
 }
 
 // Fit to Window follows every size of the grid; a layout that stays the same draws nothing.
-void TForm1::GridResize(TObject*) {
-    if (layoutChoice_.FitsWindow())
-        ShowLayout(LayoutOf(layoutChoice_, Grid->CellsWidth(), Grid->CellsHeight()));
+void LayoutCommands::GridResize(TObject*) {
+    if (choice_.FitsWindow())
+        ShowLayout(LayoutOf(choice_, window_.Grid->CellsWidth(), window_.Grid->CellsHeight()));
 }
 
-// The choice of an earlier run, or the designed layout when none was kept or it is unknown.
-void TForm1::RestoreLayout() {
+void LayoutCommands::Restore() {
     const std::optional<LayoutChoice> kept =
         LayoutChoice::From(ReadSetting(kBytesPerRowKey, "19"), ReadSetting(kGroupBytesKey, "1"));
     ShowChoice(kept.value_or(LayoutChoice{}));
 }
 
-void TForm1::ChooseLayout(const LayoutChoice& choice) {
+void LayoutCommands::Choose(const LayoutChoice& choice) {
     WriteSetting(kBytesPerRowKey, choice.BytesPerRowText());
     WriteSetting(kGroupBytesKey, std::to_string(choice.groupBytes));
     ShowChoice(choice);
 }
 
-void TForm1::ShowChoice(const LayoutChoice& choice) {
-    layoutChoice_ = choice;
+void LayoutCommands::ShowChoice(const LayoutChoice& choice) {
+    choice_ = choice;
     for (const char* name :
          {ItemOfValue(kRowItems, choice.bytesPerRow), ItemOfValue(kGroupItems, choice.groupBytes)})
-        if (auto* item = dynamic_cast<TMenuItem*>(FindComponent(name)))
+        if (auto* item = dynamic_cast<TMenuItem*>(window_.FindComponent(name)))
             item->SetChecked(true);
-    LiftMaximumSize(!choice.Designed());
-    ShowLayout(LayoutOf(choice, Grid->CellsWidth(), Grid->CellsHeight()));
-    SetCaption(ViewCaption(Application->Title(), choice, state_.Layout, encodingCaption_));
+    window_.LiftMaximumSize(!choice.Designed());
+    ShowLayout(LayoutOf(choice, window_.Grid->CellsWidth(), window_.Grid->CellsHeight()));
+    window_.ShowViewCaption();
 }
 
 // What the editor held is written back first, as before a page move; the cell cursor stays on
 // its byte while that is still on the page.
-void TForm1::ShowLayout(const PageLayout& layout) {
-    if (layout == state_.Layout && Grid->ColCount() == layout.GridCols() &&
-        Grid->RowCount() == layout.GridRows())
+void LayoutCommands::ShowLayout(const PageLayout& layout) {
+    EditorState& state = window_.State();
+    TStringGrid* grid = window_.Grid;
+    if (layout == state.Layout && grid->ColCount() == layout.GridCols() &&
+        grid->RowCount() == layout.GridRows())
         return;
     const bool onBytes =
-        state_.Layout.IsByteCell(std::min(Grid->Col(), state_.Layout.BytesPerRow()), Grid->Row());
-    const int64_t cursor = CursorOffset();
-    const bool drawn = !Grid->Cell(OffsetCol, 1).empty(); // not before the first page is
-    WriteBackBeforeMove();
-    Grid->HideEditor();
-    state_.EditPending = false;
-    state_.Layout = layout;
+        state.Layout.IsByteCell(std::min(grid->Col(), state.Layout.BytesPerRow()), grid->Row());
+    const int64_t cursor = window_.CursorOffset();
+    const bool drawn = !grid->Cell(OffsetCol, 1).empty(); // not before the first page is
+    window_.WriteBackBeforeMove();
+    grid->HideEditor();
+    state.EditPending = false;
+    state.Layout = layout;
     LayGrid();
-    SetCaption(ViewCaption(Application->Title(), layoutChoice_, layout, encodingCaption_));
-    if (const auto place = PlaceOfOffset(layout, state_.PageStart, cursor); place && onBytes)
-        (void)Grid->SelectCell(place->col, place->row);
-    if (!drawn)
-        return;
-    state_.FileImage().SetPosition(state_.PageStart);
-    CitescDinStream();
+    window_.ShowViewCaption();
+    if (const auto place = PlaceOfOffset(layout, state.PageStart, cursor); place && onBytes)
+        (void)grid->SelectCell(place->col, place->row);
+    if (drawn)
+        window_.Redraw();
 }
 
-// The grid's columns and rows, their widths and the header row, for the page's layout.
-void TForm1::LayGrid() {
-    const PageLayout& layout = state_.Layout;
-    if (Grid->ColCount() != layout.GridCols())
-        Grid->SetColCount(layout.GridCols());
-    if (Grid->RowCount() != layout.GridRows())
-        Grid->SetRowCount(layout.GridRows());
+void LayoutCommands::LayGrid() {
+    const PageLayout& layout = State().Layout;
+    TStringGrid* grid = window_.Grid;
+    if (grid->ColCount() != layout.GridCols())
+        grid->SetColCount(layout.GridCols());
+    if (grid->RowCount() != layout.GridRows())
+        grid->SetRowCount(layout.GridRows());
     for (int c = OffsetCol; c <= layout.TextCol(); ++c)
-        Grid->SetColWidth(c, ColumnWidth(layout, c));
-    Grid->SetCell(0, 0, "Position");
+        grid->SetColWidth(c, ColumnWidth(layout, c));
+    grid->SetCell(0, 0, "Position");
     for (int c = 1; c <= layout.BytesPerRow(); ++c)
-        Grid->SetCell(c, 0, std::to_string(c - 1));
-    Grid->SetCell(layout.TextCol(), 0, "        String");
+        grid->SetCell(c, 0, std::to_string(c - 1));
+    grid->SetCell(layout.TextCol(), 0, "        String");
 }

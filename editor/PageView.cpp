@@ -1,8 +1,9 @@
-#include "editor/Form1.h"
-
 #include "document/ByteSource.h"
 #include "document/Document.h"
+#include "editor/EncodingCommands.h"
+#include "editor/Form1.h"
 #include "editor/PageGeometry.h"
+#include "editor/SelectionCommands.h"
 #include "platform/Application.h"
 #include "platform/BackgroundLoad.h"
 #include "platform/Menu.h"
@@ -66,8 +67,8 @@ void TForm1::CitescDinStream() {
         PageUnread(error.what());
     }
     PageReader& page = *read;
-    selection_.KeepWithin(image.Size());
-    const ByteRange selected = selection_.Range();
+    selections_->KeepWithin(image.Size());
+    const ByteRange selected = selections_->Selected();
     Grid->SetCell(OffsetCol, 1, OffsetText(state_.PageStart, mode));
     int col = 1;
     int row = 1;
@@ -86,7 +87,7 @@ void TForm1::CitescDinStream() {
         rowText.push_back(TextColumnChar(byte));
         if (++col <= state_.Layout.BytesPerRow())
             continue;
-        ShowRowText(row, rowText, rowMarks, rowSelected);
+        encodings_->ShowRowText(row, rowText, rowMarks, rowSelected);
         rowText.clear();
         rowMarks = 0;
         rowSelected = 0;
@@ -97,29 +98,18 @@ void TForm1::CitescDinStream() {
     if (row <= state_.Layout.RowsPerPage()) {
         for (int c = col; c <= state_.Layout.BytesPerRow(); ++c)
             Grid->SetCell(c, row, "");
-        ShowRowText(row, rowText, rowMarks, rowSelected);
+        encodings_->ShowRowText(row, rowText, rowMarks, rowSelected);
         for (int r = row + 1; r <= state_.Layout.RowsPerPage(); ++r)
             for (int c = OffsetCol; c <= state_.Layout.TextCol(); ++c)
                 Grid->SetCell(c, r, "");
     }
-    ShowEncodedText(page.Bytes());
+    encodings_->ShowEncodedText(page.Bytes());
     image.SetPosition(state_.PageStart);
     ShowCursorPlace(Grid->Col(), Grid->Row());
 }
 
 // A page whose bytes cannot be read shows none of them, never those of another page or of a file
 // that changed under the image; what happened is told once the drawing is done, once a page.
-// The String column in the designed code page; a row read in another encoding is written once
-// the whole page is read, with these marks.
-void TForm1::ShowRowText(int row, const std::string& text, uint64_t marks, uint64_t selected) {
-    if (!encoding_ || text.empty()) {
-        Grid->SetCell(state_.Layout.TextCol(), row, text, marks, selected);
-        return;
-    }
-    textRows_.resize(static_cast<size_t>(row));
-    textRows_[static_cast<size_t>(row - 1)] = {text, marks, selected};
-}
-
 void TForm1::PageUnread(const std::string& problem) {
     const std::pair<int64_t, int64_t> page{state_.File->serial, state_.PageStart};
     Application->Dispatch([this, problem, page] {

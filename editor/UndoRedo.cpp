@@ -1,6 +1,7 @@
 #include "editor/Form1.h"
 
 #include "document/Document.h"
+#include "editor/InsertDeleteCommands.h"
 #include "editor/PageGeometry.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
@@ -46,8 +47,8 @@ void TForm1::ShowStep(const DocumentChange& step, bool typedGrowth) {
     const int64_t offset =
         step.at + std::max<int64_t>(std::max(step.removed, step.inserted), 1) - 1;
     if (step.SizeDelta() != 0 && !typedGrowth) {
-        FollowChange(step);
-        ShowLength();
+        insertDelete_->FollowChange(step);
+        insertDelete_->ShowLength();
     }
     UpdateUndoItems();
     const int64_t pageStart = state_.PageStart;

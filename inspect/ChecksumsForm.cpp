@@ -1,6 +1,7 @@
 #include "inspect/ChecksumsForm.h"
 
 #include "editor/Form1.h"
+#include "editor/SideWindowCommands.h"
 #include "platform/Button.h"
 #include "platform/Clipboard.h"
 #include "platform/Edit.h"
@@ -17,7 +18,7 @@ TChecksumsForm::TChecksumsForm(TComponent* owner) : TForm(owner) {
 
 TChecksumsForm::~TChecksumsForm() {
     if (editor_)
-        editor_->SetChecksumsShow(nullptr);
+        editor_->SideWindows().SetChecksumsShow(nullptr);
 }
 
 THandlerTable TChecksumsForm::Handlers() {
@@ -37,9 +38,9 @@ void TChecksumsForm::BindComponents() {
 
 void TChecksumsForm::Attach(TForm1& editor) {
     if (editor_)
-        editor_->SetChecksumsShow(nullptr);
+        editor_->SideWindows().SetChecksumsShow(nullptr);
     editor_ = &editor;
-    editor.SetChecksumsShow(
+    editor.SideWindows().SetChecksumsShow(
         [this](ByteRange range, const ChecksumSet& sums) { ShowSums(range, sums); });
 }
 

@@ -3,7 +3,9 @@
 #include "document/ByteSource.h"
 #include "document/Document.h"
 #include "editor/ByteValues.h"
+#include "editor/EncodingCommands.h"
 #include "editor/Form1.h"
+#include "editor/SideWindowCommands.h"
 #include "platform/AnsiText.h"
 #include "platform/Keys.h"
 #include "platform/Label.h"
@@ -77,7 +79,7 @@ TInspectorForm::TInspectorForm(TComponent* owner) : TForm(owner) {
 
 TInspectorForm::~TInspectorForm() {
     if (editor_)
-        editor_->SetInspector(nullptr, nullptr);
+        editor_->SideWindows().SetInspector(nullptr, nullptr);
 }
 
 THandlerTable TInspectorForm::Handlers() {
@@ -99,10 +101,10 @@ void TInspectorForm::BindComponents() {
 
 void TInspectorForm::Attach(TForm1& editor) {
     if (editor_)
-        editor_->SetInspector(nullptr, nullptr);
+        editor_->SideWindows().SetInspector(nullptr, nullptr);
     editor_ = &editor;
-    editor.SetInspector([this] { ShowInspector(); },
-                        [this](std::optional<int64_t> offset) { Follow(offset); });
+    editor.SideWindows().SetInspector([this] { ShowInspector(); },
+                                      [this](std::optional<int64_t> offset) { Follow(offset); });
 }
 
 // The first time it shows beside the main window, never over it where the screen has room.
@@ -153,7 +155,7 @@ void TInspectorForm::Refresh() {
             Shown(rows[i], CharacterRow(rows[i]) ? EncodedValue(rows[i], read, *Encoding())
                                                  : ValueText(rows[i], read));
         if (rows[i].type == ValueType::Utf8)
-            ShowRowName(row, CharacterRow(rows[i]) ? editor_->EncodingCaption() : rows[i].name);
+            ShowRowName(row, CharacterRow(rows[i]) ? editor_->Encodings().Caption() : rows[i].name);
         if (text != shown_[i] || Values1->Cell(ValueCol, row) != text) {
             Values1->SetCell(ValueCol, row, text);
             shown_[i] = std::move(text);
@@ -201,7 +203,7 @@ bool TInspectorForm::Write(int row, const std::string& typed) {
     }
     const ValueParse parse =
         CharacterRow(value)
-            ? ParseEncoded(value, typed, *Encoding(), editor_->EncodingCaption())
+            ? ParseEncoded(value, typed, *Encoding(), editor_->Encodings().Caption())
             : ParseValue(value, value.type == ValueType::Utf8 ? Utf8FromAnsi(typed) : typed);
     if (!parse.bytes) {
         ShowMessage(parse.refusal);
@@ -213,7 +215,7 @@ bool TInspectorForm::Write(int row, const std::string& typed) {
         bool& writing;
         ~Written() { writing = false; }
     } written{writing_};
-    editor_->OverwriteValue(*offset_, *parse.bytes);
+    editor_->SideWindows().OverwriteValue(*offset_, *parse.bytes);
     Refresh();
     return true;
 }
@@ -221,7 +223,7 @@ bool TInspectorForm::Write(int row, const std::string& typed) {
 // The UTF-8 row reads and writes the character in the encoding View > Text Encoding chose, when
 // that is not the designed code page.
 const TTextEncoding* TInspectorForm::Encoding() const {
-    return editor_ ? editor_->TextEncoding() : nullptr;
+    return editor_ ? editor_->Encodings().Chosen() : nullptr;
 }
 
 bool TInspectorForm::CharacterRow(const ValueRow& row) const {

@@ -1,5 +1,6 @@
 #include "search/FindBytesForm.h"
 
+#include "editor/FindCommands.h"
 #include "editor/Form1.h"
 #include "find/BytePattern.h"
 #include "platform/Button.h"
@@ -13,7 +14,7 @@ TFindBytesForm::TFindBytesForm(TComponent* owner) : TForm(owner) {
 
 TFindBytesForm::~TFindBytesForm() {
     if (editor_)
-        editor_->SetFindBytesDialog(nullptr);
+        editor_->Finding().SetFindBytesDialog(nullptr);
 }
 
 THandlerTable TFindBytesForm::Handlers() {
@@ -37,9 +38,9 @@ void TFindBytesForm::BindComponents() {
 
 void TFindBytesForm::Attach(TForm1& editor) {
     if (editor_)
-        editor_->SetFindBytesDialog(nullptr);
+        editor_->Finding().SetFindBytesDialog(nullptr);
     editor_ = &editor;
-    editor.SetFindBytesDialog(this);
+    editor.Finding().SetFindBytesDialog(this);
 }
 
 void TFindBytesForm::Next1Click(TObject*) {
@@ -74,7 +75,8 @@ void TFindBytesForm::Find(bool forward) {
         return;
     }
     SetSearching(true);
-    editor_->FindPatternFromCursor(*reading.pattern, forward, [this] { SetSearching(false); });
+    editor_->Finding().FindPatternFromCursor(*reading.pattern, forward,
+                                             [this] { SetSearching(false); });
 }
 
 // The buttons are disabled for the whole search, as the Search dialog's Find button is.

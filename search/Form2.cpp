@@ -1,6 +1,9 @@
 #include "search/Form2.h"
 
+#include "editor/EncodingCommands.h"
+#include "editor/FindCommands.h"
 #include "editor/Form1.h"
+#include "editor/SelectionCommands.h"
 #include "find/BytePattern.h"
 #include "find/ForwardSearch.h"
 #include "find/NeedleSearch.h"
@@ -76,12 +79,12 @@ void TForm2::Button1Click(TObject*) {
     const int64_t start = editor_->State().FileImage().Position() + SearchWindowSize;
     std::string text = TrimmedSearchText(s1->Text());
     // A text in another encoding is bytes like any others, zero bytes included.
-    const bool encoded = editor_->TextEncoding() && !text.empty();
+    const bool encoded = editor_->Encodings().Chosen() && !text.empty();
     if (encoded && !EncodeInChosen(text))
         return;
     const BytePattern pattern = PatternOfBytes(text);
     Button1->SetEnabled(false);
-    editor_->Find(
+    editor_->Finding().Find(
         {encoded ? NeedleKind::Bytes : NeedleKind::Text, pattern, true, start},
         [this, alive = std::weak_ptr<bool>(alive_), text, pattern,
          encoded](std::optional<int64_t> hit) {
@@ -103,10 +106,10 @@ void TForm2::Button1Click(TObject*) {
 // The text's bytes in the encoding View > Text Encoding chose; false, with a message, when a
 // character of it has no place there.
 bool TForm2::EncodeInChosen(std::string& text) {
-    TEncodedText encoded = editor_->TextEncoding()->EncodeAnsi(text);
+    TEncodedText encoded = editor_->Encodings().Chosen()->EncodeAnsi(text);
     if (encoded.lacking) {
         ShowMessage("The text holds " + NamedCharacter(*encoded.lacking) + ", which " +
-                    editor_->EncodingCaption() + " cannot write. Nothing was searched.");
+                    editor_->Encodings().Caption() + " cannot write. Nothing was searched.");
         return false;
     }
     text.assign(encoded.bytes.begin(), encoded.bytes.end());
@@ -123,8 +126,8 @@ void TForm2::ShowResult(std::optional<int64_t> hit, int64_t length) {
 // The page moves to the hit through the slider, as designed; the hit is selected beside that.
 void TForm2::ShowHit(int64_t offset, int64_t length) {
     editor_->tr1->SetPosition(offset);
-    editor_->ShowSelected({offset, length});
-    editor_->AnnounceHit(offset);
+    editor_->Selections().ShowSelected({offset, length});
+    editor_->Finding().AnnounceHit(offset);
 }
 
 void TForm2::ShowMiss() {

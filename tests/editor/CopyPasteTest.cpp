@@ -5,6 +5,7 @@
 
 #include "editor/CopyFormats.h"
 #include "editor/PastedBytes.h"
+#include "editor/SelectionCommands.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
@@ -162,7 +163,7 @@ protected:
 
 TEST_F(Clipboard, CopyAsHexTakesTheSelectionAcrossPages) {
     OpenBytes(Counting(1000));
-    form->ShowSelected({280, 10});
+    form->Selections().ShowSelected({280, 10});
     form->CopyAsHex1->Click();
     EXPECT_EQ(ClipboardText(), "18 19 1A 1B 1C 1D 1E 1F 20 21");
     if (QGuiApplication::clipboard()->supportsSelection()) {
@@ -186,7 +187,7 @@ TEST_F(Clipboard, CopyAsWithoutASelectionTakesTheCursorsByteAndNothingPastTheEnd
 // A declaration that compiles as pasted: its length in the brackets, twelve values a line.
 TEST_F(Clipboard, CopyAsCArrayGivesADeclarationOfTheSelection) {
     OpenBytes(Counting(100));
-    form->ShowSelected({0x10, 25});
+    form->Selections().ShowSelected({0x10, 25});
     form->CopyAsCArray1->Click();
     EXPECT_EQ(ClipboardText(), "const unsigned char data[25] = {\n"
                                "    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, "
@@ -200,9 +201,9 @@ TEST_F(Clipboard, CopyAsCArrayGivesADeclarationOfTheSelection) {
 // What Copy As C Array wrote pastes back as its bytes; braces in other text are text.
 TEST_F(Clipboard, PasteBytesTakesACArrayDeclarationsValues) {
     OpenBytes("abcdef");
-    form->ShowSelected({3, 2});
+    form->Selections().ShowSelected({3, 2});
     form->CopyAsCArray1->Click();
-    form->ShowSelected({0, 2});
+    form->Selections().ShowSelected({0, 2});
     form->State().CellClipboard.clear();
     form->PasteBytes1->Click();
     EXPECT_EQ(ImageBytes(), "decdef");
@@ -228,7 +229,7 @@ TEST_F(Clipboard, PasteBytesOfHexPairsOverwritesFromTheCursorAsOneStep) {
                      "\x7F"
                      "ELF");
     EXPECT_EQ(ImageBytes(), expected);
-    EXPECT_EQ(form->Selected(), (ByteRange{2, 4}));
+    EXPECT_EQ(form->Selections().Selected(), (ByteRange{2, 4}));
     EXPECT_EQ(form->Grid->CellMarks(4, 1), TStringGrid::AllMarked);
     EXPECT_EQ(Saved(), expected);
     form->Undo1->Click();
@@ -248,7 +249,7 @@ TEST_F(Clipboard, PasteBytesOfOtherTextTakesItsOwnBytesAndGrowsTheFile) {
 
 TEST_F(Clipboard, PasteBytesOfAnOctetStreamReplacesASelectionOfItsLength) {
     OpenBytes(Counting(30));
-    form->ShowSelected({10, 3});
+    form->Selections().ShowSelected({10, 3});
     PutBytes(QByteArray("\0\xFF\0", 3));
     form->PasteBytes1->Click();
     std::string expected = Counting(30);
@@ -259,7 +260,7 @@ TEST_F(Clipboard, PasteBytesOfAnOctetStreamReplacesASelectionOfItsLength) {
 
 TEST_F(Clipboard, PasteBytesOverASelectionOfAnotherLengthAsksFirst) {
     OpenBytes(Counting(30));
-    form->ShowSelected({10, 3});
+    form->Selections().ShowSelected({10, 3});
     PutText("41 42");
     host.questionReplies = {TModalResult::mrNo, TModalResult::mrYes};
     form->PasteBytes1->Click();
@@ -296,7 +297,7 @@ protected:
 
 TEST_F(ClipboardBehind, ALargeCopyIsFormattedBehindTheWindow) {
     OpenBytes(Counting(100));
-    form->ShowSelected({0, 20});
+    form->Selections().ShowSelected({0, 20});
     form->CopyAsHex1->Click();
     EXPECT_TRUE(form->Busy());
     ASSERT_TRUE(Finished());
@@ -348,20 +349,20 @@ TEST_F(Clipboard, PasteBytesReadsColonsBetweenPairs) {
 TEST_F(Clipboard, CtrlCAndCtrlVInTheGridUseTheDesktopsClipboard) {
     OpenBytes(Counting(30));
     form->State().CellClipboard = "77";
-    form->ShowSelected({2, 3});
+    form->Selections().ShowSelected({2, 3});
     QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(ClipboardText(), "02 03 04");
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data("application/octet-stream"), QByteArray("\x02\x03\x04", 3));
-    form->ShowSelected({});
+    form->Selections().ShowSelected({});
     Select(11, 1);
     QTest::keyClick(form->Grid, Qt::Key_V, Qt::ControlModifier);
     std::string expected = Counting(30);
     expected.replace(10, 3, "\x02\x03\x04");
     EXPECT_EQ(ImageBytes(), expected);
     EXPECT_EQ(form->State().CellClipboard, "77");
-    form->ShowSelected({});
+    form->Selections().ShowSelected({});
     Select(1, 2); // the cursor's byte alone, 0x13
     QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(ClipboardText(), "13");
@@ -385,7 +386,7 @@ TEST_F(Clipboard, CtrlCAndCtrlVInACellsEditorAreTheEditors) {
 
 TEST_F(ClipboardBehind, ALargeCtrlCOffersTheTextAndTheBytesOnceFormatted) {
     OpenBytes(Counting(100));
-    form->ShowSelected({0, 20});
+    form->Selections().ShowSelected({0, 20});
     QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(form->Busy());
     ASSERT_TRUE(Finished());

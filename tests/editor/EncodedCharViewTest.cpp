@@ -2,6 +2,7 @@
 // there, keeps the code page's text beneath, and takes a typed character as the encoding writes it.
 #include "tests/support/EditingFixture.h"
 
+#include "document/Document.h"
 #include "platform/Menu.h"
 #include "platform/Settings.h"
 #include "platform/StringGrid.h"

@@ -4,6 +4,8 @@
 #include "tests/support/EditingFixture.h"
 #include "tests/support/QtPrinters.h"
 
+#include "editor/FindCommands.h"
+#include "editor/SelectionCommands.h"
 #include "find/BytePattern.h"
 #include "platform/Button.h"
 #include "platform/Menu.h"
@@ -111,18 +113,18 @@ TEST_F(InsertDelete, InsertModeIsToldInTheStatusBarAndStartsOff) {
 TEST_F(InsertDelete, DeleteTakesTheSelectionOutAndBackspaceOpensTheEditorAsDesigned) {
     OpenBytes(Counting(30));
     Select(2, 1);
-    form->ShowSelected({2, 3});
+    form->Selections().ShowSelected({2, 3});
     Key(Qt::Key_Backspace);
     EXPECT_TRUE(form->Grid->EditorOpen());
     EXPECT_EQ(ImageBytes(), Counting(30));
     Key(Qt::Key_Escape);
-    form->ShowSelected({2, 3});
+    form->Selections().ShowSelected({2, 3});
     Key(Qt::Key_Delete);
     std::string expected = Counting(30);
     expected.erase(2, 3);
     EXPECT_EQ(ImageBytes(), expected);
-    EXPECT_EQ(form->Selected(), ByteRange{});
-    form->ShowSelected({0, 2});
+    EXPECT_EQ(form->Selections().Selected(), ByteRange{});
+    form->Selections().ShowSelected({0, 2});
     form->Delete1->Click();
     expected.erase(0, 2);
     EXPECT_EQ(ImageBytes(), expected);
@@ -212,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 false},
                     UntypedCase{"ASearchHit",
                                 [](TForm1& form) {
-                                    form.FindPatternFromCursor(*ReadBytePattern("50").pattern, true,
-                                                               nullptr);
+                                    form.Finding().FindPatternFromCursor(
+                                        *ReadBytePattern("50").pattern, true, nullptr);
                                 },
                                 false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -251,15 +253,16 @@ TEST_F(InsertDelete, ASelectionAndTheLastHitFollowTheirBytes) {
                   "\x7F"
                   "ELF");
     OpenBytes(bytes);
-    form->FindPatternFromCursor(*ReadBytePattern("7F 45 4C 46").pattern, true, nullptr);
-    ASSERT_EQ(form->Selected(), (ByteRange{400, 4}));
+    form->Finding().FindPatternFromCursor(*ReadBytePattern("7F 45 4C 46").pattern, true, nullptr);
+    ASSERT_EQ(form->Selections().Selected(), (ByteRange{400, 4}));
     form->tr1->SetPosition(0);
     Select(1, 1);
     host.inputReplies = {std::string("0x10"), std::string("00")};
     form->InsertBytes1->Click();
-    EXPECT_EQ(form->Selected(), (ByteRange{416, 4}));
+    EXPECT_EQ(form->Selections().Selected(), (ByteRange{416, 4}));
     form->FindNext1->Click();
-    EXPECT_EQ(form->Selected(), (ByteRange{516, 4})) << "the search goes on after the moved hit";
+    EXPECT_EQ(form->Selections().Selected(), (ByteRange{516, 4}))
+        << "the search goes on after the moved hit";
 }
 
 // A count reads as people write one: decimal unless it says hex; the prompt says so.
@@ -313,7 +316,7 @@ TEST_F(InsertDelete, PasteBytesInInsertModeGoesInAtTheCursor) {
     QGuiApplication::clipboard()->setText("58 59");
     form->PasteBytes1->Click();
     EXPECT_EQ(ImageBytes(), "abXYcdef");
-    EXPECT_EQ(form->Selected(), (ByteRange{2, 2}));
+    EXPECT_EQ(form->Selections().Selected(), (ByteRange{2, 2}));
     EXPECT_EQ(Panel(1), "Length : 8");
 }
 

@@ -5,6 +5,7 @@
 // or closes it, the changes kept to be offered at the next Open.
 #include "tests/support/EditingFixture.h"
 
+#include "editor/FindCommands.h"
 #include "find/BytePattern.h"
 #include "find/NeedleSearch.h"
 #include "platform/Menu.h"
@@ -304,7 +305,7 @@ TEST_P(SearchOver, AChangedFileSaysItStoppedNotThatItFoundNothing) {
     Behind([&] { std::filesystem::resize_file(path, 10); });
     int found = 0;
     int failed = 0;
-    form->Find(
+    form->Finding().Find(
         {NeedleKind::Bytes, PatternOfBytes("zz"), true, 0},
         [&](std::optional<int64_t>) { ++found; }, [&] { ++failed; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Busy(); }));

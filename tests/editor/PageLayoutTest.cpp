@@ -4,6 +4,7 @@
 #include "tests/support/EditingFixture.h"
 
 #include "editor/ColumnWidths.h"
+#include "editor/SelectionCommands.h"
 #include "platform/Menu.h"
 #include "platform/Settings.h"
 #include "platform/StringGrid.h"
@@ -128,8 +129,8 @@ TEST_P(EachLayout, ShowsThePageAsAPlainRenderingDoes) {
     Select(2, rows);
     QTest::keyClick(form->Grid, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(form->State().PageStart, c.perRow);
-    EXPECT_EQ(form->Selected().start, static_cast<int64_t>(rows - 1) * c.perRow + 1);
-    EXPECT_EQ(form->Selected().size, c.perRow + 1);
+    EXPECT_EQ(form->Selections().Selected().start, static_cast<int64_t>(rows - 1) * c.perRow + 1);
+    EXPECT_EQ(form->Selections().Selected().size, c.perRow + 1);
     EXPECT_EQ(GridPage(*form->Grid), XxdPage(bytes, c.perRow, c.perRow, rows)) << "selection";
     EXPECT_EQ(form->Grid->CellSelected(2, rows), TStringGrid::AllMarked);
     EXPECT_EQ(form->Grid->CellSelected(form->Grid->ColCount() - 1, rows), TCellMarks{0b11});

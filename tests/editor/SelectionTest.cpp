@@ -4,6 +4,8 @@
 #include "tests/support/QtPrinters.h"
 
 #include "document/Document.h"
+#include "editor/FindCommands.h"
+#include "editor/SelectionCommands.h"
 #include "find/BytePattern.h"
 #include "platform/Menu.h"
 #include "platform/StatusBar.h"
@@ -51,7 +53,7 @@ TEST_P(SelectingByKeys, SelectFromTheCursor) {
     Select(c.col, c.row);
     for (const KeyStroke& stroke : c.keys)
         QTest::keyClick(form->Grid, stroke.key, stroke.modifiers);
-    EXPECT_EQ(form->Selected(), c.selected);
+    EXPECT_EQ(form->Selections().Selected(), c.selected);
     EXPECT_EQ(form->State().PageStart, c.pageStart);
     EXPECT_FALSE(form->Grid->EditorOpen());
 }
@@ -150,10 +152,10 @@ TEST_F(Selecting, ShiftClickSelectsFromTheCursorAndAPlainClickClears) {
     OpenBytes(Counting(1000));
     Click(*form->Grid, CellCentre(*form->Grid, 2, 1));
     Click(*form->Grid, CellCentre(*form->Grid, 5, 2), Qt::ShiftModifier);
-    EXPECT_EQ(form->Selected(), (ByteRange{1, 23}));
+    EXPECT_EQ(form->Selections().Selected(), (ByteRange{1, 23}));
     EXPECT_FALSE(form->Grid->EditorOpen());
     Click(*form->Grid, CellCentre(*form->Grid, 7, 3));
-    EXPECT_EQ(form->Selected(), ByteRange{});
+    EXPECT_EQ(form->Selections().Selected(), ByteRange{});
 }
 
 TEST_F(Selecting, ADragOverTheCellsSelectsAndPastTheBottomMovesTheRows) {
@@ -161,14 +163,14 @@ TEST_F(Selecting, ADragOverTheCellsSelectsAndPastTheBottomMovesTheRows) {
     TStringGrid& grid = *form->Grid;
     Mouse(grid, QEvent::MouseButtonPress, CellCentre(grid, 2, 1), Qt::LeftButton);
     Mouse(grid, QEvent::MouseMove, CellCentre(grid, 4, 1), Qt::LeftButton);
-    EXPECT_EQ(form->Selected(), (ByteRange{1, 3}));
+    EXPECT_EQ(form->Selections().Selected(), (ByteRange{1, 3}));
     Mouse(grid, QEvent::MouseMove, QPoint(CellCentre(grid, 4, 15).x(), grid.height() + 5),
           Qt::LeftButton);
     EXPECT_EQ(form->State().PageStart, 19);
-    EXPECT_EQ(form->Selected().start, 1);
+    EXPECT_EQ(form->Selections().Selected().start, 1);
     Mouse(grid, QEvent::MouseButtonRelease, CellCentre(grid, 4, 1), Qt::NoButton);
     Mouse(grid, QEvent::MouseMove, CellCentre(grid, 9, 1), Qt::LeftButton);
-    EXPECT_EQ(form->Selected().start, 1) << "no drag once the button was let go";
+    EXPECT_EQ(form->Selections().Selected().start, 1) << "no drag once the button was let go";
 }
 
 // The cell cursor follows a drag to its end, so that what is typed next goes there; Backspace then
@@ -180,7 +182,7 @@ TEST_F(Selecting, ADragTakesTheCursorToItsEndWhereTypingGoes) {
     Mouse(grid, QEvent::MouseMove, CellCentre(grid, 4, 1), Qt::LeftButton);
     Mouse(grid, QEvent::MouseMove, CellCentre(grid, 6, 1), Qt::LeftButton);
     Mouse(grid, QEvent::MouseButtonRelease, CellCentre(grid, 6, 1), Qt::NoButton);
-    EXPECT_EQ(form->Selected(), (ByteRange{1, 5}));
+    EXPECT_EQ(form->Selections().Selected(), (ByteRange{1, 5}));
     EXPECT_EQ(grid.Col(), 6);
     EXPECT_EQ(grid.Row(), 1);
     QTest::keyClick(&grid, Qt::Key_Backspace);
@@ -219,7 +221,7 @@ TEST_P(ShiftRight, MovesAsRightDoesAndSelectsWhatExists) {
     QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
     EXPECT_EQ(form->Grid->Col(), c.toCol);
     EXPECT_EQ(form->Grid->Row(), 1);
-    EXPECT_EQ(form->Selected(), c.selected);
+    EXPECT_EQ(form->Selections().Selected(), c.selected);
     EXPECT_FALSE(form->Grid->EditorOpen());
 }
 
@@ -235,7 +237,7 @@ TEST_F(Selecting, ShiftRightOnAnEmptyFileMovesTheCursorAndTypingThereGrowsIt) {
     QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
     QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
     EXPECT_EQ(form->Grid->Col(), 3);
-    EXPECT_EQ(form->Selected(), ByteRange{});
+    EXPECT_EQ(form->Selections().Selected(), ByteRange{});
     TypeInto(3, 1, "41");
     Select(1, 2);
     EXPECT_EQ(ImageBytes(), std::string("\0\0A", 3));
@@ -244,7 +246,7 @@ TEST_F(Selecting, ShiftRightOnAnEmptyFileMovesTheCursorAndTypingThereGrowsIt) {
     QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
     QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
     EXPECT_EQ(form->Grid->Col(), 4);
-    EXPECT_EQ(form->Selected(), (ByteRange{0, 3}));
+    EXPECT_EQ(form->Selections().Selected(), (ByteRange{0, 3}));
 }
 
 TEST_F(Selecting, ADragOverTheTextColumnSelectsTheBytesUnderItsCharacters) {
@@ -256,16 +258,16 @@ TEST_F(Selecting, ADragOverTheTextColumnSelectsTheBytesUnderItsCharacters) {
           Qt::LeftButton);
     Mouse(grid, QEvent::MouseMove, {text.left() + 3 + 5 * advance + advance / 2, text.center().y()},
           Qt::LeftButton);
-    EXPECT_EQ(form->Selected(), (ByteRange{0, 6}));
+    EXPECT_EQ(form->Selections().Selected(), (ByteRange{0, 6}));
 }
 
 TEST_F(Selecting, SelectAllTakesTheWholeFileAndStaysThroughViewsAndPageMoves) {
     OpenBytes(Counting(1000));
     QTest::keyClick(form->Grid, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(form->Selected(), (ByteRange{0, 1000}));
+    EXPECT_EQ(form->Selections().Selected(), (ByteRange{0, 1000}));
     form->Dec1->Click();
     form->tr1->SetPosition(500);
-    EXPECT_EQ(form->Selected(), (ByteRange{0, 1000}));
+    EXPECT_EQ(form->Selections().Selected(), (ByteRange{0, 1000}));
     EXPECT_EQ(form->Grid->CellSelected(1, 1), TStringGrid::AllMarked);
 }
 
@@ -274,9 +276,9 @@ TEST_F(Selecting, KeepsWhatStillExistsAfterAnUndoShrinksTheFile) {
     TypeInto(15, 1, "41"); // grows the file to 15 bytes
     Select(1, 2);
     form->SelectAll1->Click();
-    EXPECT_EQ(form->Selected(), (ByteRange{0, 15}));
+    EXPECT_EQ(form->Selections().Selected(), (ByteRange{0, 15}));
     form->Undo1->Click();
-    EXPECT_EQ(form->Selected(), (ByteRange{0, 10}));
+    EXPECT_EQ(form->Selections().Selected(), (ByteRange{0, 10}));
 }
 
 TEST_F(Selecting, AFindBytesHitBecomesTheWholeSelection) {
@@ -285,8 +287,8 @@ TEST_F(Selecting, AFindBytesHitBecomesTheWholeSelection) {
                   "\x7F"
                   "ELF");
     OpenBytes(bytes);
-    form->FindPatternFromCursor(*ReadBytePattern("7F 45 4C 46").pattern, true, nullptr);
-    EXPECT_EQ(form->Selected(), (ByteRange{400, 4}));
+    form->Finding().FindPatternFromCursor(*ReadBytePattern("7F 45 4C 46").pattern, true, nullptr);
+    EXPECT_EQ(form->Selections().Selected(), (ByteRange{400, 4}));
     EXPECT_EQ(form->State().PageStart, 400);
     EXPECT_EQ(form->Grid->CellSelected(4, 1), TStringGrid::AllMarked);
 }

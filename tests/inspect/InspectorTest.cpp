@@ -6,6 +6,7 @@
 #include "tests/support/EditingFixture.h"
 
 #include "editor/ByteValues.h"
+#include "editor/SelectionCommands.h"
 #include "platform/Button.h"
 #include "platform/Edit.h"
 #include "platform/Label.h"
@@ -190,7 +191,7 @@ TEST_F(Inspector, ChecksumsOfTheSelectionOrTheWholeDocumentCopied) {
     form->Checksums1->Click();
     ASSERT_TRUE(sums->Showing());
     EXPECT_EQ(sums->Values[0]->Text(), "5 bytes");
-    form->ShowSelected({1, 3});
+    form->Selections().ShowSelected({1, 3});
     form->Checksums1->Click();
     EXPECT_EQ(sums->Values[0]->Text(), "3 bytes");
     EXPECT_EQ(sums->Values[1]->Text(), "352441C2");

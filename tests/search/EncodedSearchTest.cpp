@@ -2,6 +2,7 @@
 // as the system's converter writes it, and a character the encoding lacks is refused.
 #include "tests/search/SearchDialogFixture.h"
 
+#include "editor/SelectionCommands.h"
 #include "platform/Button.h"
 #include "platform/Menu.h"
 #include "platform/Settings.h"
@@ -42,8 +43,8 @@ TEST_F(EncodedSearch, FindsTheTypedTextAsTheEncodingWritesIt) {
         Open(ImageWith(700, {{300, c.typed}, {500, encoded.toStdString()}}));
         Choose(c.item);
         WhileShown([&] { Find(c.typed); });
-        EXPECT_EQ(editor->Selected().start, 500);
-        EXPECT_EQ(editor->Selected().size, encoded.size());
+        EXPECT_EQ(editor->Selections().Selected().start, 500);
+        EXPECT_EQ(editor->Selections().Selected().size, encoded.size());
         EXPECT_TRUE(host.messages.empty()) << host.messages.front();
         host.messages.clear();
     }
@@ -58,5 +59,5 @@ TEST_F(EncodedSearch, RefusesACharacterTheEncodingLacks) {
         host.messages[0],
         "The text holds '\x80' (U+20AC), which ISO-8859-2 cannot write. Nothing was searched.");
     EXPECT_TRUE(dialog->Button1->Enabled());
-    EXPECT_EQ(editor->Selected().size, 0);
+    EXPECT_EQ(editor->Selections().Selected().size, 0);
 }

@@ -1,9 +1,11 @@
 // Selecting bytes: Shift with the navigation keys, Shift+click and a drag over the byte cells or
 // the text column, Select All, and a hit of a search; Escape or a plain click or key clears it.
-#include "editor/Form1.h"
+#include "editor/SelectionCommands.h"
 
 #include "document/Document.h"
 #include "editor/CursorPlace.h"
+#include "editor/FindCommands.h"
+#include "editor/Form1.h"
 #include "editor/PageGeometry.h"
 #include "editor/PageMoves.h"
 #include "platform/Announce.h"
@@ -51,10 +53,29 @@ bool IsNavigationKey(uint16_t key) {
 
 } // namespace
 
+THandlerTable SelectionCommands::Handlers() {
+    const auto mouse =
+        [this](void (SelectionCommands::*handler)(TObject*, TMouseButton, TShiftState, int, int)) {
+            return THandler(
+                TMouseEvent([this, handler](TObject* s, TMouseButton b, TShiftState t, int x,
+                                            int y) { (this->*handler)(s, b, t, x, y); }));
+        };
+    return {
+        {"SelectAll1Click", TNotifyEvent([this](TObject* s) { SelectAll1Click(s); })},
+        {"GridMouseDown", mouse(&SelectionCommands::GridMouseDown)},
+        {"GridMouseMove", mouse(&SelectionCommands::GridMouseMove)},
+        {"GridMouseUp", mouse(&SelectionCommands::GridMouseUp)},
+    };
+}
+
+EditorState& SelectionCommands::State() const {
+    return window_.State();
+}
+
 // The keys that select take the key from the grid; a plain navigation key clears the selection
 // and moves the cursor as it always did.
-bool TForm1::SelectionKeyDown(uint16_t key, TShiftState shift) {
-    if (Grid->EditorOpen())
+bool SelectionCommands::KeyDown(uint16_t key, TShiftState shift) {
+    if (window_.Grid->EditorOpen())
         return false;
     if (key == VK_ESCAPE && selection_.Any()) {
         ClearSelection();
@@ -65,13 +86,13 @@ bool TForm1::SelectionKeyDown(uint16_t key, TShiftState shift) {
             continue;
         // The cursor moves as the plain key moves it, over the cells past the end too (an empty
         // image has only those); what exists of the bytes it passes is selected.
-        const int64_t from = CursorOffset();
+        const int64_t from = window_.CursorOffset();
         const int64_t to = entry.end < 0 ? 0
                            : entry.end > 0
-                               ? std::max<int64_t>(state_.FileImage().Size() - 1, 0)
-                               : std::max<int64_t>(from + StepBytes(entry, state_.Layout), 0);
+                               ? std::max<int64_t>(State().FileImage().Size() - 1, 0)
+                               : std::max<int64_t>(from + StepBytes(entry, State().Layout), 0);
         PutCursorOn(to);
-        selection_.Extend(from, CursorOffset());
+        selection_.Extend(from, window_.CursorOffset());
         ShowSelection();
         AnnounceSelection();
         return true;
@@ -81,76 +102,60 @@ bool TForm1::SelectionKeyDown(uint16_t key, TShiftState shift) {
     return false;
 }
 
-// The page moves by whole rows, just far enough to show the byte, through the slider.
-void TForm1::PutCursorOn(int64_t offset) {
-    const int64_t start = state_.PageStart;
+void SelectionCommands::PutCursorOn(int64_t offset) {
+    const int64_t start = State().PageStart;
     if (offset < start)
-        (void)MovePageTo(state_.Layout.RowStart(start, offset));
-    else if (offset >= start + state_.Layout.BytesPerPage())
-        (void)MovePageTo(state_.Layout.RowStart(start, offset) -
-                         (state_.Layout.RowsPerPage() - 1) * state_.Layout.BytesPerRow());
-    if (const auto place = PlaceOfOffset(state_.Layout, state_.PageStart, offset))
-        Grid->SelectCell(place->col, place->row);
+        (void)window_.MovePageTo(State().Layout.RowStart(start, offset));
+    else if (offset >= start + State().Layout.BytesPerPage())
+        (void)window_.MovePageTo(State().Layout.RowStart(start, offset) -
+                                 (State().Layout.RowsPerPage() - 1) * State().Layout.BytesPerRow());
+    if (const auto place = PlaceOfOffset(State().Layout, State().PageStart, offset))
+        window_.Grid->SelectCell(place->col, place->row);
 }
 
-void TForm1::SelectAll1Click(TObject*) {
-    selection_.Select({0, state_.FileImage().Size()});
+void SelectionCommands::SelectAll1Click(TObject*) {
+    selection_.Select({0, State().FileImage().Size()});
     ShowSelection();
     AnnounceSelection();
 }
 
 // Said to a screen reader as the status bar shows it, the whole text.
-void TForm1::AnnounceSelection() {
+void SelectionCommands::AnnounceSelection() {
     const ByteRange selected = selection_.Range();
     if (!selected.Empty())
         Announce(SelectionForms(selected).front());
 }
 
-void TForm1::ShowSelected(ByteRange range) {
+void SelectionCommands::ShowSelected(ByteRange range) {
     selection_.Select(range);
     ShowSelection();
-    KeepDialogsClear(range);
+    window_.Finding().KeepDialogsClear(range);
 }
 
-// A search window shown over the page is moved off the rows of the hit it found.
-void TForm1::KeepDialogsClear(ByteRange hit) {
-    const int64_t first = hit.start - state_.PageStart;
-    const int64_t last =
-        std::min<int64_t>(hit.End() - 1 - state_.PageStart, state_.Layout.BytesPerPage() - 1);
-    if (hit.Empty() || first < 0 || first >= state_.Layout.BytesPerPage())
-        return;
-    const auto [top, bottom] =
-        Grid->RowsOnScreen(1 + static_cast<int>(first / state_.Layout.BytesPerRow()),
-                           1 + static_cast<int>(last / state_.Layout.BytesPerRow()));
-    for (TForm* dialog : {searchDialog_, findBytesDialog_})
-        if (dialog && dialog->Showing())
-            dialog->KeepClearOf(top, bottom);
-}
-
-void TForm1::ClearSelection() {
+void SelectionCommands::ClearSelection() {
     selection_.Clear();
     ShowSelection();
 }
 
-void TForm1::ShowSelection() {
-    state_.FileImage().SetPosition(state_.PageStart);
-    CitescDinStream();
+void SelectionCommands::ShowSelection() {
+    window_.Redraw();
 }
 
 // The byte under X, Y of the grid: a byte cell's own, or in the text column the one under its
 // character; nothing over the offsets, the headers or outside the page's rows.
-std::optional<int64_t> TForm1::OffsetAt(int X, int Y) const {
+std::optional<int64_t> SelectionCommands::OffsetAt(int X, int Y) const {
     int col = 0;
     int row = 0;
-    if (!Grid->MouseToCell(X, Y, col, row) || row < 1 || row > state_.Layout.RowsPerPage() ||
-        col < 1)
+    if (!window_.Grid->MouseToCell(X, Y, col, row) || row < 1 ||
+        row > State().Layout.RowsPerPage() || col < 1)
         return std::nullopt;
-    if (col == state_.Layout.TextCol())
-        col = 1 + std::min(Grid->CharAt(col, row, X), state_.Layout.BytesPerRow() - 1);
-    return state_.Layout.CellOffset(state_.PageStart, col, row);
+    if (col == State().Layout.TextCol())
+        col = 1 + std::min(window_.Grid->CharAt(col, row, X), State().Layout.BytesPerRow() - 1);
+    return State().Layout.CellOffset(State().PageStart, col, row);
 }
 
-void TForm1::GridMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+void SelectionCommands::GridMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X,
+                                      int Y) {
     if (Button != TMouseButton::mbLeft)
         return;
     const std::optional<int64_t> offset = OffsetAt(X, Y);
@@ -169,23 +174,23 @@ void TForm1::GridMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int
 }
 
 // Past the grid's top or bottom edge the page moves a row at a time, the selection following.
-void TForm1::GridMouseMove(TObject*, TMouseButton, TShiftState, int X, int Y) {
+void SelectionCommands::GridMouseMove(TObject*, TMouseButton, TShiftState, int X, int Y) {
     if (!dragAnchor_)
         return;
     int64_t reach = 0;
-    if (Y < 0 || Y >= Grid->ClientHeight()) {
+    if (Y < 0 || Y >= window_.Grid->ClientHeight()) {
         const bool down = Y >= 0;
-        (void)MovePageTo(
-            PageStepped(down ? state_.Layout.BytesPerRow() : -state_.Layout.BytesPerRow()));
-        const int row = down ? state_.Layout.RowsPerPage() : 1;
-        reach = state_.Layout.CellOffset(state_.PageStart,
-                                         std::min(Grid->Col(), state_.Layout.BytesPerRow()), row);
+        (void)window_.MovePageTo(window_.PageStepped(down ? State().Layout.BytesPerRow()
+                                                          : -State().Layout.BytesPerRow()));
+        const int row = down ? State().Layout.RowsPerPage() : 1;
+        reach = State().Layout.CellOffset(
+            State().PageStart, std::min(window_.Grid->Col(), State().Layout.BytesPerRow()), row);
     } else if (const std::optional<int64_t> offset = OffsetAt(X, Y)) {
         reach = *offset;
     } else {
         return;
     }
-    reach = std::min(reach, state_.FileImage().Size() - 1);
+    reach = std::min(reach, State().FileImage().Size() - 1);
     if (reach < 0 || (reach == *dragAnchor_ && !selection_.Any()))
         return;
     PutCursorOn(reach); // what is typed next goes where the drag ended
@@ -193,7 +198,7 @@ void TForm1::GridMouseMove(TObject*, TMouseButton, TShiftState, int X, int Y) {
     ShowSelection();
 }
 
-void TForm1::GridMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+void SelectionCommands::GridMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
     if (dragAnchor_ && selection_.Any())
         AnnounceSelection();
     dragAnchor_.reset();

@@ -1,7 +1,10 @@
 // The inspector's edits and the checksums of a range: the editor's side of the windows beside it.
-#include "editor/Form1.h"
+#include "editor/SideWindowCommands.h"
 
 #include "document/Document.h"
+#include "editor/Form1.h"
+#include "editor/InsertDeleteCommands.h"
+#include "editor/SelectionCommands.h"
 #include "platform/BackgroundJob.h"
 #include "storage/BackgroundLimits.h"
 #include "storage/Checksums.h"
@@ -10,23 +13,35 @@
 #include <optional>
 #include <utility>
 
-void TForm1::SetInspector(std::function<void()> show, CursorWatch follow) {
+THandlerTable SideWindowCommands::Handlers() {
+    return {
+        {"Inspector1Click", TNotifyEvent([this](TObject* s) { Inspector1Click(s); })},
+        {"Checksums1Click", TNotifyEvent([this](TObject* s) { Checksums1Click(s); })},
+    };
+}
+
+EditorState& SideWindowCommands::State() const {
+    return window_.State();
+}
+
+void SideWindowCommands::SetInspector(std::function<void()> show, CursorWatch follow) {
     showInspector_ = std::move(show);
     cursorWatch_ = std::move(follow);
 }
 
-void TForm1::Inspector1Click(TObject*) {
+void SideWindowCommands::Inspector1Click(TObject*) {
     if (showInspector_)
         showInspector_();
 }
 
 // Like a paste, the value waits for work behind the window to end.
-void TForm1::OverwriteValue(int64_t at, std::vector<uint8_t> bytes) {
-    if (Waits([this, at, bytes] { OverwriteValue(at, bytes); }))
+void SideWindowCommands::OverwriteValue(int64_t at, std::vector<uint8_t> bytes) {
+    if (window_.Waits([this, at, bytes] { OverwriteValue(at, bytes); }))
         return;
-    if (!FinishCellEdit())
+    if (!window_.FinishCellEdit())
         return;
-    OverwriteFrom(at, std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
+    window_.InsertDelete().OverwriteFrom(
+        at, std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
 }
 
 namespace {
@@ -49,14 +64,15 @@ bool Sum(const Document& document, ByteRange range, TChecksummer& summer,
 
 // The selection, or with none the whole document; a large range is summed behind the window
 // with the progress bar, and Escape gives it up.
-void TForm1::Checksums1Click(TObject*) {
-    if (Waits([this] { Checksums1Click(nullptr); }))
+void SideWindowCommands::Checksums1Click(TObject*) {
+    if (window_.Waits([this] { Checksums1Click(nullptr); }))
         return;
-    if (!FinishCellEdit() || !checksumsShow_)
+    if (!window_.FinishCellEdit() || !checksumsShow_)
         return;
-    const std::shared_ptr<Document> document = state_.FileImage().Shared();
+    const std::shared_ptr<Document> document = State().FileImage().Shared();
     const ByteRange whole{0, document->Size()};
-    const ByteRange range = selection_.Any() ? selection_.Range().Within(whole) : whole;
+    const ByteRange range =
+        window_.Selections().Any() ? window_.Selections().Selected().Within(whole) : whole;
     if (range.size <= BackgroundLimits().checksumInOneGo) {
         TChecksummer summer;
         (void)Sum(*document, range, summer, [](int64_t) { return true; });
@@ -64,8 +80,8 @@ void TForm1::Checksums1Click(TObject*) {
         return;
     }
     auto sums = std::make_shared<std::optional<ChecksumSet>>();
-    ShowProgress("Checksums %p%", 0, range.size);
-    work_.sums = std::make_unique<TBackgroundJob>(
+    window_.ShowProgress("Checksums %p%", 0, range.size);
+    window_.Work().sums = std::make_unique<TBackgroundJob>(
         [document, range, sums](TBackgroundJob::TWorker& worker) {
             TChecksummer summer;
             if (Sum(*document, range, summer, [&worker](int64_t done) {
@@ -74,13 +90,13 @@ void TForm1::Checksums1Click(TObject*) {
                 }))
                 *sums = summer.Result();
         },
-        [this, range](int64_t done) { ShowProgress("Checksums %p%", done, range.size); },
+        [this, range](int64_t done) { window_.ShowProgress("Checksums %p%", done, range.size); },
         [this, range, sums](const std::exception_ptr& error) {
-            work_.sums.reset();
-            HideProgress();
+            window_.Work().sums.reset();
+            window_.HideProgress();
             if (*sums && checksumsShow_)
                 checksumsShow_(range, **sums);
-            RunWaiting();
+            window_.RunWaiting();
             if (error)
                 std::rethrow_exception(error);
         });
