@@ -230,13 +230,8 @@ void EncodingCommands::RefuseUnwritable(const CellValue& value) {
                     " bytes, and a cell holds one. Nothing was written.");
 }
 
-// A row read in another encoding is written once the whole page is read, with these marks.
-void EncodingCommands::ShowRowText(int row, const std::string& text, uint64_t marks,
+void EncodingCommands::KeepRowText(int row, const std::string& text, uint64_t marks,
                                    uint64_t selected) {
-    if (!encoding_ || text.empty()) {
-        window_.Grid->SetCell(State().Layout.TextCol(), row, text, marks, selected);
-        return;
-    }
     textRows_.resize(static_cast<size_t>(row));
     textRows_[static_cast<size_t>(row - 1)] = {text, marks, selected};
 }

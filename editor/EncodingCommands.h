@@ -30,9 +30,9 @@ public:
     // The same, shared with work behind the window.
     const std::shared_ptr<const TTextEncoding>& Shared() const { return encoding_; }
 
-    // The String column's row as the designed page drawing made it; in another encoding it is
-    // kept and written once the whole page is read (ShowEncodedText).
-    void ShowRowText(int row, const std::string& text, uint64_t marks, uint64_t selected);
+    // A row of the String column as the designed page drawing made it, kept with its marks for
+    // ShowEncodedText; only with an encoding chosen.
+    void KeepRowText(int row, const std::string& text, uint64_t marks, uint64_t selected);
     // The page's bytes read in the chosen encoding into the String column (and, in Char, into the
     // byte cells); nothing for the designed code page.
     void ShowEncodedText(std::span<const uint8_t> bytes);

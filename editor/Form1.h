@@ -189,10 +189,8 @@ public:
     // The command groups beyond the design, each a class of its own that works the window through
     // the queries below; their menu items are declared in the window's description and their
     // handlers merged into the window's table.
-    LayoutCommands& Layouts() { return *layouts_; }
     EncodingCommands& Encodings() { return *encodings_; }
     SelectionCommands& Selections() { return *selections_; }
-    ClipboardCommands& Clipboard() { return *clipboard_; }
     InsertDeleteCommands& InsertDelete() { return *insertDelete_; }
     SideWindowCommands& SideWindows() { return *sideWindows_; }
     FindCommands& Finding() { return *finding_; }

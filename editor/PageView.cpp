@@ -76,6 +76,14 @@ void TForm1::CitescDinStream() {
     // A changed byte is marked in its cell and in the text column, and so is a selected one.
     TCellMarks rowMarks = 0;
     TCellMarks rowSelected = 0;
+    // The String column in the designed code page; a row read in another encoding is kept, and
+    // written once the whole page is read.
+    const auto showRowText = [&] {
+        if (encodings_->Chosen() && !rowText.empty())
+            encodings_->KeepRowText(row, rowText, rowMarks, rowSelected);
+        else
+            Grid->SetCell(state_.Layout.TextCol(), row, rowText, rowMarks, rowSelected);
+    };
     uint8_t byte = 0;
     while (row <= state_.Layout.RowsPerPage() && page.ReadByte(byte)) {
         const bool changed = page.Changed();
@@ -87,7 +95,7 @@ void TForm1::CitescDinStream() {
         rowText.push_back(TextColumnChar(byte));
         if (++col <= state_.Layout.BytesPerRow())
             continue;
-        encodings_->ShowRowText(row, rowText, rowMarks, rowSelected);
+        showRowText();
         rowText.clear();
         rowMarks = 0;
         rowSelected = 0;
@@ -98,7 +106,7 @@ void TForm1::CitescDinStream() {
     if (row <= state_.Layout.RowsPerPage()) {
         for (int c = col; c <= state_.Layout.BytesPerRow(); ++c)
             Grid->SetCell(c, row, "");
-        encodings_->ShowRowText(row, rowText, rowMarks, rowSelected);
+        showRowText();
         for (int r = row + 1; r <= state_.Layout.RowsPerPage(); ++r)
             for (int c = OffsetCol; c <= state_.Layout.TextCol(); ++c)
                 Grid->SetCell(c, r, "");
