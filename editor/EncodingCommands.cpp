@@ -123,9 +123,8 @@ void EncodingCommands::ShiftText1Click(TObject* Sender) {
         return;
     item->SetChecked(!item->Checked());
     textShifted_ = item->Checked();
-    if (!window_.Grid->Cell(OffsetCol, 1).empty()) {
+    if (!window_.Grid->Cell(OffsetCol, 1).empty())
         window_.Redraw();
-    }
 }
 
 void EncodingCommands::Restore() {
@@ -156,8 +155,8 @@ bool EncodingCommands::Show(const std::string& caption) {
     window_.ShowViewCaption();
     if (!window_.Grid->Cell(OffsetCol, 1).empty()) { // not before the first page is drawn
         window_.Redraw();
-        window_.ShowCursorPlace(window_.Grid->Col(),
-                                window_.Grid->Row()); // the inspector's character follows
+        // The inspector's character follows.
+        window_.ShowCursorPlace(window_.Grid->Col(), window_.Grid->Row());
     }
     return true;
 }
