@@ -36,9 +36,9 @@ constexpr int ModePanel = 4;
 // A group's handlers join the window's; a name bound twice is a fault of the build, not of the
 // user's, and would leave one of the two menu items dead.
 void Merge(THandlerTable& table, THandlerTable group) {
-    for (auto& [name, handler] : group)
-        if (!table.emplace(name, std::move(handler)).second)
-            throw std::logic_error("The handler " + name + " is bound twice.");
+    table.merge(group);
+    if (!group.empty())
+        throw std::logic_error("The handler " + group.begin()->first + " is bound twice.");
 }
 } // namespace
 

@@ -103,13 +103,14 @@ bool SelectionCommands::KeyDown(uint16_t key, TShiftState shift) {
 }
 
 void SelectionCommands::PutCursorOn(int64_t offset) {
+    const PageLayout& layout = State().Layout;
     const int64_t start = State().PageStart;
     if (offset < start)
-        (void)window_.MovePageTo(State().Layout.RowStart(start, offset));
-    else if (offset >= start + State().Layout.BytesPerPage())
-        (void)window_.MovePageTo(State().Layout.RowStart(start, offset) -
-                                 (State().Layout.RowsPerPage() - 1) * State().Layout.BytesPerRow());
-    if (const auto place = PlaceOfOffset(State().Layout, State().PageStart, offset))
+        (void)window_.MovePageTo(layout.RowStart(start, offset));
+    else if (offset >= start + layout.BytesPerPage())
+        (void)window_.MovePageTo(layout.RowStart(start, offset) -
+                                 int64_t{layout.RowsPerPage() - 1} * layout.BytesPerRow());
+    if (const auto place = PlaceOfOffset(layout, State().PageStart, offset))
         window_.Grid->SelectCell(place->col, place->row);
 }
 
