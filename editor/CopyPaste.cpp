@@ -70,7 +70,7 @@ void Offer(const Copied& copied) {
 // The selection, or with none the byte under the cursor; past the end there is nothing to copy.
 // A large one is formatted behind the window.
 void TForm1::CopyAs(CopyFormat format, bool bytesBeside) {
-    if (Waits([this, format, bytesBeside] { CopyAs(format, bytesBeside); }))
+    if (work_.Deferred([this, format, bytesBeside] { CopyAs(format, bytesBeside); }))
         return;
     ByteRange range = selection_.Range();
     if (range.Empty())
@@ -83,7 +83,7 @@ void TForm1::CopyAs(CopyFormat format, bool bytesBeside) {
         CopyEncodedText(range);
         return;
     }
-    const std::shared_ptr<Document> document = state_.FileImage().Shared();
+    const std::shared_ptr<Document> document = state_.File->SharedDocument();
     if (range.size <= BackgroundLimits().copyInOneGo) {
         Offer(MakeCopy(*document, range, format, bytesBeside));
         return;
@@ -100,7 +100,7 @@ void TForm1::CopyAs(CopyFormat format, bool bytesBeside) {
             HideProgress();
             if (*copied && !error)
                 Offer(**copied);
-            RunWaiting();
+            work_.RunWaiting();
             if (error)
                 std::rethrow_exception(error);
         });
@@ -122,7 +122,7 @@ bool TForm1::ClipboardKeyDown(uint16_t key, TShiftState shift) {
 // Bytes on the clipboard go in as they are, a text of hex pairs as the bytes it spells, any other
 // text as its own bytes; a large text is read behind the window.
 void TForm1::PasteBytes1Click(TObject*) {
-    if (Waits([this] { PasteBytes1Click(nullptr); }))
+    if (work_.Deferred([this] { PasteBytes1Click(nullptr); }))
         return;
     if (!FinishCellEdit())
         return;
@@ -154,7 +154,7 @@ void TForm1::PasteBytes1Click(TObject*) {
                     failed = std::current_exception();
                 }
             }
-            RunWaiting();
+            work_.RunWaiting();
             if (failed)
                 std::rethrow_exception(failed);
         });
@@ -249,7 +249,7 @@ void TForm1::OverwriteFrom(int64_t at, std::shared_ptr<const std::vector<uint8_t
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
-    state_.File->steps.Made(false);
+    state_.File->Steps().Made(false);
     if (document.Size() != before)
         ShowLength();
     selection_.Select({at, count});

@@ -167,7 +167,7 @@ TClipboardText EncodedText(const Document& document, ByteRange range,
 } // namespace
 
 void TForm1::CopyEncodedText(ByteRange range) {
-    const std::shared_ptr<Document> document = state_.FileImage().Shared();
+    const std::shared_ptr<Document> document = state_.File->SharedDocument();
     const std::shared_ptr<const TTextEncoding> encoding = encoding_;
     if (range.size <= BackgroundLimits().copyInOneGo) {
         SetClipboardText(EncodedText(*document, range, *encoding));
@@ -185,7 +185,7 @@ void TForm1::CopyEncodedText(ByteRange range) {
             HideProgress();
             if (*text)
                 SetClipboardText(**text);
-            RunWaiting();
+            work_.RunWaiting();
             if (error)
                 std::rethrow_exception(error);
         });

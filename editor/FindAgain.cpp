@@ -2,6 +2,8 @@
 // cursor, beside the designed Search, which keeps its own start.
 #include "editor/Form1.h"
 
+#include "editor/FileCommands.h"
+
 #include "document/ByteSource.h"
 #include "document/Document.h"
 #include "editor/PageGeometry.h"
@@ -22,19 +24,19 @@
 #include <utility>
 
 void TForm1::FindBytes1Click(TObject*) {
-    if (Waits([this] { FindBytes1Click(nullptr); }))
+    if (work_.Deferred([this] { FindBytes1Click(nullptr); }))
         return;
     if (findBytesDialog_)
         findBytesDialog_->ShowModal();
 }
 
 void TForm1::FindNext1Click(TObject*) {
-    if (!Waits([this] { FindNext1Click(nullptr); }))
+    if (!work_.Deferred([this] { FindNext1Click(nullptr); }))
         FindAgain(true);
 }
 
 void TForm1::FindPrevious1Click(TObject*) {
-    if (!Waits([this] { FindPrevious1Click(nullptr); }))
+    if (!work_.Deferred([this] { FindPrevious1Click(nullptr); }))
         FindAgain(false);
 }
 
@@ -84,7 +86,7 @@ void TForm1::RunFind(const NeedleSearch& search, FindRecord record) {
 // A large image is searched behind the window: the commands that would change the image wait
 // meanwhile, and the hit is told as the in-handler one is.
 void TForm1::Find(const NeedleSearch& search, FindRecord found, std::function<void()> failed) {
-    const std::shared_ptr<Document> document = state_.FileImage().Shared();
+    const std::shared_ptr<Document> document = state_.File->SharedDocument();
     const int64_t total = search.Extent(document->Size());
     if (total <= BackgroundLimits().searchInOneGo) {
         std::optional<int64_t> hit;
@@ -116,7 +118,7 @@ void TForm1::Find(const NeedleSearch& search, FindRecord found, std::function<vo
                 SearchFailed(error, failed);
             else
                 found(*hit);
-            RunWaiting();
+            work_.RunWaiting();
         });
 }
 
@@ -131,8 +133,8 @@ void TForm1::SearchFailed(const std::exception_ptr& error, const std::function<v
     }
     if (failed)
         failed();
-    if (SourceChanged() && Active())
-        AskAboutDiskChange();
+    if (state_.File->SourceChanged() && Active())
+        files_->AskAboutDiskChange();
 }
 
 void TForm1::FindEnded(const FindRecord& record, std::optional<int64_t> hit, int64_t length) {

@@ -2,16 +2,16 @@
 // saving, and the companion component About.
 #pragma once
 
+#include "editor/BackgroundWork.h"
 #include "editor/ByteSelection.h"
 #include "editor/CopyFormats.h"
-#include "editor/EditorState.h"
+#include "editor/FileView.h"
 #include "editor/LayoutChoice.h"
 #include "editor/TextForms.h"
-#include "editor/WorkBehind.h"
+#include "editor/WindowState.h"
 #include "find/LastSearch.h"
 #include "platform/Form.h"
 #include "platform/TextEncoding.h"
-#include "storage/SafeSave.h"
 
 #include <functional>
 #include <memory>
@@ -24,19 +24,14 @@
 #include <exception>
 
 class TAppInfo;
-class TBackgroundJob;
-class TRandomAccessFile;
-struct EditedFile;
+class FileCommands;
 struct DocumentChange;
-struct FoundJournal;
 struct BytePattern;
 struct NeedleSearch;
 struct CellValue;
 struct PastedText;
 class TClipboardText;
 struct ChecksumSet;
-class TFileWatch;
-struct FileIdentity;
 class TButton;
 class TMainMenu;
 class TMenuItem;
@@ -195,7 +190,20 @@ public:
     void ShowSelected(ByteRange range);
 
     // The state shared with the search dialog.
-    EditorState& State() { return state_; }
+    WindowState& State() { return state_; }
+    const WindowState& State() const { return state_; }
+    // The work behind the window and the commands waiting for it.
+    BackgroundWork& Work() { return work_; }
+    // Sets the window from the file in force: its slider, page, panels and File commands as view
+    // says, its Undo and Redo, how it is held and its editing mode. The one place where an Open,
+    // a cancelled load, a reload, a failed Open, a save and a close meet the window.
+    void ShowFile(const FileView& view);
+    // What the window shows now, all of it, for ShowFile to show again.
+    FileView ViewShown() const;
+    // Writes the pending cell back; false when its value was refused ("0..255").
+    bool WriteBack();
+    void UpdateUndoItems();
+    void ShowInsertMode();
     TDisplayMode DisplayMode() const;
     // Whether the image differs from the file last opened or saved, a pending cell edit that
     // would change a byte included.
@@ -258,8 +266,6 @@ public:
     void ShiftText1Click(TObject* Sender);
 
 private:
-    enum class Outcome { Done, Failed, Writing };
-
     // The page's layout (editor/LayoutCommands.cpp).
     void RestoreLayout();
     void ChooseLayout(const LayoutChoice& choice);
@@ -297,63 +303,17 @@ private:
     void Redraw();
     // Whether the pending cell holds what the user typed or pasted, not what a drawing put there.
     bool CellTyped() const;
-    // Writes the pending cell back; false when its value was refused ("0..255").
-    bool WriteBack();
     void StoreByte(int64_t offset, uint8_t byte);
     CellValue PendingValue(int64_t offset);
     CellValue EncodedCharValue(const std::string& text) const;
     void RefuseUnwritable(const CellValue& value);
     bool PendingEditWouldChange();
-    bool WritePendingEdit();
-    bool MaySaveFromSource();
-    Outcome Save();
-    Outcome SaveAs();
-    Outcome SaveImage(const TFilePath& path);
-    void SaveWritten(const TFilePath& path, const FileIdentity& saved);
-    // The file at path as the window's document last read or wrote it, or unknown.
-    FileIdentity OpenedFileAt(const TFilePath& path) const;
-    void StartSave(const TFilePath& path);
-    void SaveEnded(const std::exception_ptr& error, const TFilePath& path,
-                   const FileIdentity& saved);
-    Outcome MayDropChanges();
-    bool MayGoOn(const WaitingCommands::Command& again);
-    void OpenFile(const TFilePath& path);
-    void ShowOpened(const TFilePath& path, const FileIdentity& stamp,
-                    std::unique_ptr<EditedFile> file);
-    // Says in the first panel's tooltip whether the image is held in memory or read from disk.
+    // Says in the first panel's tooltip whether the document is held in memory or read from disk.
     void ShowHowHeld();
-    // The recovery journals (editor/Recovery.cpp).
-    bool MayOpenBeside(const TFilePath& path);
-    std::optional<FoundJournal> ChooseRecovery(const TFilePath& path);
-    bool AskAboutJournal(const FoundJournal& journal);
-    bool LaidAside(const FoundJournal& journal) const;
-    void OpenRecovering(const TFilePath& path, const FoundJournal& journal);
-    void RecoverUnnamed(const FoundJournal& journal);
-    std::optional<TFilePath> SaveRecoveredElsewhere(const FoundJournal& journal,
-                                                    const TFilePath& path);
-    void Recover(const std::string& journalPath);
-    // Recovers the journal's changes onto the file just opened, once it is read whole.
-    void RecoverOnceWhole(const std::string& journalPath);
-    void ShowFileAt(int64_t start);
-    void StartLoad(const TFilePath& path, const FileIdentity& stamp,
-                   std::unique_ptr<TRandomAccessFile> reader);
-    void LoadEnded(const std::exception_ptr& error, bool cancelled);
-    void CancelLoad();
-    // Puts file in the place of the one shown, keeping the window's view of that one.
-    std::unique_ptr<EditedFile> SwapFile(std::unique_ptr<EditedFile> file);
-    void KeepPrevious(std::unique_ptr<EditedFile> file);
-    void RestorePrevious();
-    void ShowDocument();
-    void WatchFile(EditedFile& file);
-    // Keeps command until the work behind the window ends, and says so; false when none runs.
-    bool Waits(WaitingCommands::Command command);
-    void RunWaiting();
-    void ShowWaiting();
 
     // Undo, Redo and the cursor's place.
     bool FinishCellEdit();
     void ShowStep(const DocumentChange& step, bool typedGrowth);
-    void UpdateUndoItems();
     void ShowCursorPlace(int col, int row);
     // Find Bytes and find again.
     void FindAgain(bool forward);
@@ -368,24 +328,8 @@ private:
     void FindEnded(const FindRecord& record, std::optional<int64_t> hit, int64_t length);
     void SearchFailed(const std::exception_ptr& error, const std::function<void()>& failed);
 
-    // The file on disk.
-    void FileWatchNotify(TObject* Sender);
-    void AskAboutDiskChange();
-    void AskReload();
-    void AskKeepImage();
-    // The file an image reads from disk as needed was written to by another program: the image
-    // can no longer be shown or saved, and is reloaded or closed, its changes kept for later.
-    bool SourceChanged() const;
-    void AskAboutChangedSource();
-    void ReloadWithChanges();
-    void CloseKeepingChanges();
-    void CloseImage();
     // The page's bytes could not be read: told once the drawing is done.
     void PageUnread(const std::string& problem);
-    // Save over a file that another program changed since it was opened or saved asks first.
-    bool MayOverwrite();
-    // Takes the file at the file name, as it now is, as the one the image comes from.
-    void WatchSavedFile();
 
     // The page moves added beyond the design.
     void WriteBackBeforeMove();
@@ -406,7 +350,6 @@ private:
     void KeepDialogsClear(ByteRange hit);
     void AnnounceSelection();
     // Inserting and deleting.
-    void ShowInsertMode();
     // Puts bytes in place of range as one step that may change the length; with selectPut the
     // bytes put in are selected and the cursor goes to them, else the cursor follows its byte.
     void ReplaceFollowing(ByteRange range, std::span<const uint8_t> bytes, bool selectPut = false);
@@ -432,28 +375,21 @@ private:
     // Writes bytes from at on as one step, growing the image past its end as needed.
     void OverwriteFrom(int64_t at, std::shared_ptr<const std::vector<uint8_t>> bytes);
 
-    EditorState state_;
+    WindowState state_;
     ByteSelection selection_;
     // Where a drag began, while the button is held on the cells.
     std::optional<int64_t> dragAnchor_;
     // The cursor's byte before the last move of the cell cursor, where a Shift+click selects from.
     int64_t cursorBefore_ = 0;
     TForm* searchDialog_ = nullptr;
-    // What an Open behind the window replaced, kept until the new file is whole.
-    std::unique_ptr<EditedFile> previous_;
-    WorkBehind work_;
-    // What the save behind the window had to say of a file it could not keep all of.
-    std::string saveNotice_;
+    BackgroundWork work_;
+    // The file work: opening, saving, recovering, and what other programs do to the file.
+    std::unique_ptr<FileCommands> files_;
     LastSearch lastSearch_;
     TForm* findBytesDialog_ = nullptr;
     std::function<void()> findEnded_;
-    bool askingAboutDisk_ = false;
-    // The journals of changes this process set aside when their file changed on disk: offered
-    // at the file's next Open, as those of an ended process are.
-    std::vector<std::string> laidAside_;
     // The file and page whose read error was told last, so that redrawing it tells it no more.
     std::optional<std::pair<int64_t, int64_t>> unreadTold_;
-    bool endingBySignal_ = false;
     std::string goToText_; // the last text of Go to Offset, offered again
     std::function<void()> showInspector_;
     CursorWatch cursorWatch_;

@@ -4,7 +4,6 @@
 #include "editor/Form1.h"
 
 #include "document/Document.h"
-#include "editor/EditedFile.h"
 #include "editor/OffsetInput.h"
 #include "editor/PageGeometry.h"
 #include "platform/BackgroundJob.h"
@@ -14,6 +13,7 @@
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include "session/FileSession.h"
 #include "storage/BackgroundLimits.h"
 #include "storage/Exceptions.h"
 
@@ -58,7 +58,7 @@ void TForm1::ShowInsertMode() {
 }
 
 void TForm1::Delete1Click(TObject*) {
-    if (Waits([this] { Delete1Click(nullptr); }))
+    if (work_.Deferred([this] { Delete1Click(nullptr); }))
         return;
     if (!FinishCellEdit())
         return;
@@ -70,7 +70,7 @@ void TForm1::Delete1Click(TObject*) {
 }
 
 void TForm1::InsertBytes1Click(TObject*) {
-    if (Waits([this] { InsertBytes1Click(nullptr); }))
+    if (work_.Deferred([this] { InsertBytes1Click(nullptr); }))
         return;
     if (!FinishCellEdit())
         return;
@@ -129,7 +129,7 @@ void TForm1::InsertBytes1Click(TObject*) {
                 }
             }
             ReleaseUntaken(*bytes);
-            RunWaiting();
+            work_.RunWaiting();
             if (!failed)
                 return;
             try {
@@ -161,7 +161,7 @@ void TForm1::ReplaceFollowing(const std::function<DocumentChange(Document&)>& re
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
-    state_.File->steps.Made(false);
+    state_.File->Steps().Made(false);
     FollowChange(change);
     if (selectPut)
         selection_.Select(change.After());

@@ -1,5 +1,7 @@
 #include "editor/Form1.h"
 
+#include "editor/FileCommands.h"
+
 #include "document/ByteSource.h"
 #include "document/Document.h"
 #include "editor/PageGeometry.h"
@@ -22,7 +24,7 @@ class PageReader {
 public:
     // A page none of whose bytes could be read shows none.
     explicit PageReader(int64_t start) : start_(start) {}
-    PageReader(const ImageStream& image, int64_t start, int pageBytes)
+    PageReader(const PlacedDocument& image, int64_t start, int pageBytes)
         : start_(start), bytes_(static_cast<size_t>(pageBytes)),
           changed_(static_cast<size_t>(pageBytes)) {
         const Document& document = image.Doc();
@@ -53,7 +55,7 @@ private:
 } // namespace
 
 void TForm1::CitescDinStream() {
-    ImageStream& image = state_.FileImage();
+    const PlacedDocument image = state_.FileImage();
     const TDisplayMode mode = DisplayMode();
     state_.PageStart = image.Position();
     if (work_.load) // a page the worker has not reached yet is read first, directly
@@ -121,13 +123,13 @@ void TForm1::ShowRowText(int row, const std::string& text, uint64_t marks, uint6
 }
 
 void TForm1::PageUnread(const std::string& problem) {
-    const std::pair<int64_t, int64_t> page{state_.File->serial, state_.PageStart};
+    const std::pair<int64_t, int64_t> page{state_.File->Serial(), state_.PageStart};
     Application->Dispatch([this, problem, page] {
-        if (page.first != state_.File->serial)
+        if (page.first != state_.File->Serial())
             return;
-        if (SourceChanged()) {
+        if (state_.File->SourceChanged()) {
             if (Active())
-                AskAboutDiskChange();
+                files_->AskAboutDiskChange();
             return;
         }
         if (unreadTold_ == page)

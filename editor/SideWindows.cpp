@@ -22,7 +22,7 @@ void TForm1::Inspector1Click(TObject*) {
 
 // Like a paste, the value waits for work behind the window to end.
 void TForm1::OverwriteValue(int64_t at, std::vector<uint8_t> bytes) {
-    if (Waits([this, at, bytes] { OverwriteValue(at, bytes); }))
+    if (work_.Deferred([this, at, bytes] { OverwriteValue(at, bytes); }))
         return;
     if (!FinishCellEdit())
         return;
@@ -50,11 +50,11 @@ bool Sum(const Document& document, ByteRange range, TChecksummer& summer,
 // The selection, or with none the whole document; a large range is summed behind the window
 // with the progress bar, and Escape gives it up.
 void TForm1::Checksums1Click(TObject*) {
-    if (Waits([this] { Checksums1Click(nullptr); }))
+    if (work_.Deferred([this] { Checksums1Click(nullptr); }))
         return;
     if (!FinishCellEdit() || !checksumsShow_)
         return;
-    const std::shared_ptr<Document> document = state_.FileImage().Shared();
+    const std::shared_ptr<Document> document = state_.File->SharedDocument();
     const ByteRange whole{0, document->Size()};
     const ByteRange range = selection_.Any() ? selection_.Range().Within(whole) : whole;
     if (range.size <= BackgroundLimits().checksumInOneGo) {
@@ -80,7 +80,7 @@ void TForm1::Checksums1Click(TObject*) {
             HideProgress();
             if (*sums && checksumsShow_)
                 checksumsShow_(range, **sums);
-            RunWaiting();
+            work_.RunWaiting();
             if (error)
                 std::rethrow_exception(error);
         });

@@ -1,24 +1,18 @@
 // The recovery journals: the unsaved changes that an ended process left are offered at start and
 // at the Open of their file; a file that another running Orlimo holds changed is opened only when
 // the user wants it; and a signal ends the program with the changes kept.
-#include "editor/Form1.h"
+#include "editor/FileCommands.h"
 
 #include "document/Document.h"
-#include "document/FileBlockSource.h"
-#include "document/MemorySource.h"
-#include "document/PieceTable.h"
-#include "editor/DocumentSave.h"
-#include "editor/EditedFile.h"
+#include "editor/BackgroundWork.h"
+#include "editor/Form1.h"
 #include "platform/Application.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
-#include "platform/StatusBar.h"
-#include "platform/TrackBar.h"
 #include "recovery/JournalFolder.h"
-#include "recovery/JournalReader.h"
-#include "recovery/RecoveryJournal.h"
-#include "recovery/SavedFile.h"
-#include "storage/SafeSave.h"
+#include "session/DocumentSave.h"
+#include "session/FileSession.h"
+#include "session/LeftJournals.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,110 +21,14 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace {
-std::string LocalTime(int64_t nanoseconds) {
-    const time_t seconds = static_cast<time_t>(nanoseconds / 1'000'000'000);
-    tm local{};
-    localtime_r(&seconds, &local);
-    char text[64];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
-std::string Steps(int64_t count) {
-    return std::to_string(count) + (count == 1 ? " step" : " steps");
-}
-
-// How the journal's changes can be made on the file as it now stands.
-enum class Fit { Same, SameLength, Elsewhere };
-
-// The roll-back of a save that was killed gives the file back all but its status change time.
-Fit FitOf(const FoundJournal& journal) {
-    const std::optional<FileIdentity> now = IdentityOf(journal.header.path);
-    if (now && (*now == journal.header.file || RolledBackTo(journal.header.file, *now)))
-        return Fit::Same;
-    return now && now->size == journal.header.file.size ? Fit::SameLength : Fit::Elsewhere;
-}
-
-// A journal dealt with takes the note of its file's roll-back with it.
-void RemoveJournal(const std::string& journalPath, const FileIdentity& file) {
-    unlink(journalPath.c_str());
-    ForgetRollBack(file);
-}
-
-// A journal whose steps were saved, its writer ended before it could take the journal away,
-// goes without a question; one with steps after those is about the file they were saved as.
-bool Settled(FoundJournal& journal) {
-    SavedFile saved;
-    const JournalContents contents = ReadJournalFile(journal.path);
-    const size_t done = SavedSteps(contents.steps, &saved);
-    if (done == 0)
-        return false;
-    if (done == contents.steps.size() && contents.unreadSteps == 0) {
-        RemoveJournal(journal.path, journal.header.file);
-        return true;
-    }
-    journal.header.path = saved.path;
-    journal.header.file = IdentityOf(saved.path).value_or(FileIdentity{});
-    return false;
-}
-
-std::vector<FoundJournal> EndedJournals(const std::vector<FoundJournal>& journals) {
-    std::vector<FoundJournal> ended;
-    for (FoundJournal journal : journals)
-        if (!WriterRuns(journal.header) && !Settled(journal))
-            ended.push_back(std::move(journal));
-    return ended;
-}
-
-// The steps still to make: those after the ones saved.
-std::vector<JournalStep> UnsavedSteps(const JournalContents& contents) {
-    const size_t done = SavedSteps(contents.steps);
-    return {contents.steps.begin() + static_cast<std::ptrdiff_t>(done), contents.steps.end()};
-}
-
-std::string SizeInWords(int64_t bytes) {
-    constexpr int64_t kKiB = 1024;
-    constexpr int64_t kMiB = kKiB * 1024;
-    if (bytes >= kMiB)
-        return std::to_string((bytes + kMiB / 2) / kMiB) + " MiB";
-    if (bytes >= kKiB)
-        return std::to_string((bytes + kKiB / 2) / kKiB) + " KiB";
-    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-}
-
-// What could not be recovered, in words; empty when everything was.
-std::string Unrecovered(const JournalContents& contents, const ReplayOutcome& outcome) {
-    if (contents.cutChangeSize >= 0 && outcome.refused == 0)
-        return "the last change, of " + SizeInWords(contents.cutChangeSize) +
-               ", could not be recovered: the record of it was cut short";
-    const int64_t lost = contents.unreadSteps + outcome.refused;
-    if (lost == 0)
-        return {};
-    return Steps(lost) + " could not be read or no longer fit the file (the record of them was "
-                         "cut short or damaged)";
-}
-
-// The file as it now is, read from disk as needed, whatever its size; none when it is gone.
-std::unique_ptr<Document> FileDocument(const TFilePath& path) {
-    std::shared_ptr<const ByteSource> bytes;
-    try {
-        bytes = std::make_shared<FileBlockSource>(path.Native());
-    } catch (const std::system_error&) {
-        bytes = std::make_shared<MemorySource>(0);
-    }
-    return std::make_unique<PieceTable>(std::move(bytes));
-}
-} // namespace
-
-bool TForm1::LaidAside(const FoundJournal& journal) const {
+bool FileCommands::LaidAside(const FoundJournal& journal) const {
     return journal.header.pid == getpid() &&
            std::find(laidAside_.begin(), laidAside_.end(), journal.path) != laidAside_.end();
 }
 
 // Two journals for one file never mix: a file whose changes another process journals is opened
 // here only when the user wants it, knowing that the two will be saved over each other.
-bool TForm1::MayOpenBeside(const TFilePath& path) {
+bool FileCommands::MayOpenBeside(const TFilePath& path) {
     const std::string folder = JournalFolder();
     if (folder.empty())
         return true;
@@ -146,7 +44,7 @@ bool TForm1::MayOpenBeside(const TFilePath& path) {
     return true;
 }
 
-std::optional<FoundJournal> TForm1::ChooseRecovery(const TFilePath& path) {
+std::optional<FoundJournal> FileCommands::ChooseRecovery(const TFilePath& path) {
     const std::string folder = JournalFolder();
     if (folder.empty())
         return std::nullopt;
@@ -178,7 +76,7 @@ void TellOfUnreadableJournals(const std::string& folder) {
 }
 } // namespace
 
-void TForm1::OfferRecoveryAtStart() {
+void FileCommands::OfferRecoveryAtStart() {
     const std::string folder = JournalFolder();
     if (folder.empty())
         return;
@@ -202,16 +100,16 @@ void TForm1::OfferRecoveryAtStart() {
 // Bytes typed into a window of no file come back as they were: a document of no file, its
 // changes unsaved and undoable, to be saved under a name the user gives. They go into the
 // window as it starts, empty; a window already holding something keeps the journal for later.
-void TForm1::RecoverUnnamed(const FoundJournal& journal) {
-    if (!state_.FileName().Empty() || state_.FileImage().Size() > 0 || Busy())
+void FileCommands::RecoverUnnamed(const FoundJournal& journal) {
+    if (!Shown().Name().Empty() || Shown().Doc().Size() > 0 || window_.Work().Busy())
         return;
     Recover(journal.path);
-    SaveAs1->SetEnabled(true);
+    window_.SaveAs1->SetEnabled(true);
 }
 
 // Yes recovers; No asks whether the journal is kept for later or discarded. A question cut
 // short by the program's end keeps it.
-bool TForm1::AskAboutJournal(const FoundJournal& journal) {
+bool FileCommands::AskAboutJournal(const FoundJournal& journal) {
     const TFilePath file = TFilePath::FromNative(journal.header.path);
     const bool unnamed = journal.header.path.empty();
     const std::string what = unnamed ? "a new document of no file" : file.Display();
@@ -221,15 +119,15 @@ bool TForm1::AskAboutJournal(const FoundJournal& journal) {
                                      ", were kept when it changed on disk. "
                                : "Orlimo ended without saving your changes to " + what +
                                      ", last made on " + LocalTime(journal.lastChangeNs) + ". ";
-    switch (unnamed ? Fit::Same : FitOf(journal)) {
-    case Fit::Same:
+    switch (unnamed ? JournalFit::Same : FitOf(journal)) {
+    case JournalFit::Same:
         question += "Recover them?";
         break;
-    case Fit::SameLength:
+    case JournalFit::SameLength:
         question += "The file has changed on disk since. Recover the changes onto the file as "
                     "it now is?";
         break;
-    case Fit::Elsewhere:
+    case JournalFit::Elsewhere:
         question += "The file has changed on disk since, and its length is no longer the one "
                     "they were made to. Recover them and save the result under a new name?";
         break;
@@ -248,8 +146,8 @@ bool TForm1::AskAboutJournal(const FoundJournal& journal) {
     return false;
 }
 
-void TForm1::OpenRecovering(const TFilePath& path, const FoundJournal& journal) {
-    if (FitOf(journal) == Fit::Elsewhere) {
+void FileCommands::OpenRecovering(const TFilePath& path, const FoundJournal& journal) {
+    if (FitOf(journal) == JournalFit::Elsewhere) {
         const std::optional<TFilePath> saved = SaveRecoveredElsewhere(journal, path);
         if (saved)
             OpenFile(*saved);
@@ -261,51 +159,40 @@ void TForm1::OpenRecovering(const TFilePath& path, const FoundJournal& journal) 
 
 // A large file is still being read: the changes are made once it is whole, as a waiting edit
 // would be, and only on it.
-void TForm1::RecoverOnceWhole(const std::string& journalPath) {
-    const auto recover = [this, journalPath, file = state_.File->serial] {
-        if (file == state_.File->serial)
+void FileCommands::RecoverOnceWhole(const std::string& journalPath) {
+    const auto recover = [this, journalPath, file = Shown().Serial()] {
+        if (file == Shown().Serial())
             Recover(journalPath);
     };
-    if (Busy()) {
-        work_.waiting.AddEdit(recover);
-        ShowWaiting();
+    if (window_.Work().Busy()) {
+        window_.Work().waiting.AddEdit(recover);
+        window_.Work().ShowWaiting();
     } else {
         recover();
     }
 }
 
-// The changes are made again on the document shown, as unsaved and undoable steps; this
-// process's own journal records them as they are made, and the old one goes once the new one
-// holds them all.
-void TForm1::Recover(const std::string& journalPath) {
-    const JournalContents contents = ReadJournalFile(journalPath);
-    if (!contents.headerRead) {
+// The changes are made again on the document shown, as unsaved and undoable steps.
+void FileCommands::Recover(const std::string& journalPath) {
+    const RecoverOutcome outcome = Shown().Recover(journalPath);
+    if (!outcome.read) {
         ShowMessage("The unsaved changes could not be read: " + journalPath +
                     " is damaged. It is kept as it is.");
         return;
     }
-    const ReplayOutcome outcome = ReplayJournal(state_.FileImage().Doc(), UnsavedSteps(contents));
-    state_.File->FlushJournal();
-    const RecoveryJournal* own = state_.File->journal.get();
-    if (outcome.applied == 0 || (own && !own->Failed()))
-        RemoveJournal(journalPath, contents.header.file);
-    const int64_t size = state_.FileImage().Size();
-    UpdateUndoItems();
-    tr1->SetMax(size - 1);
-    st1->SetPanelText(1, "Length : " + std::to_string(size));
-    state_.FileImage().SetPosition(state_.PageStart);
-    CitescDinStream();
-    const std::string unrecovered = Unrecovered(contents, outcome);
-    if (!unrecovered.empty())
-        ShowMessage("Recovered " + Steps(outcome.applied) + " of the unsaved changes; " +
-                    unrecovered + ".");
+    const int64_t size = Shown().Doc().Size();
+    window_.ShowFile(
+        {.sliderMax = size - 1, .panels = {std::nullopt, "Length : " + std::to_string(size)}});
+    if (!outcome.unrecovered.empty())
+        ShowMessage("Recovered " + StepsInWords(outcome.applied) + " of the unsaved changes; " +
+                    outcome.unrecovered + ".");
 }
 
 // The file no longer has the length the changes were made to: they are made on its bytes as
 // they now are, as far as they fit, and saved under a name the user chooses, the file itself
 // untouched. Nothing chosen keeps the journal for later.
-std::optional<TFilePath> TForm1::SaveRecoveredElsewhere(const FoundJournal& journal,
-                                                        const TFilePath& path) {
+std::optional<TFilePath> FileCommands::SaveRecoveredElsewhere(const FoundJournal& journal,
+                                                              const TFilePath& path) {
     const JournalContents contents = ReadJournalFile(journal.path);
     const std::unique_ptr<Document> document = FileDocument(path);
     const ReplayOutcome outcome = ReplayJournal(*document, UnsavedSteps(contents));
@@ -321,14 +208,14 @@ std::optional<TFilePath> TForm1::SaveRecoveredElsewhere(const FoundJournal& jour
     RemoveJournal(journal.path, journal.header.file);
     const int64_t lost = contents.unreadSteps + outcome.refused;
     if (lost > 0)
-        ShowMessage("Saved " + Steps(outcome.applied) + " of the unsaved changes; " + Steps(lost) +
-                    " could not be read or no longer fit the file.");
+        ShowMessage("Saved " + StepsInWords(outcome.applied) + " of the unsaved changes; " +
+                    StepsInWords(lost) + " could not be read or no longer fit the file.");
     return target;
 }
 
-void TForm1::EndBySignal() {
+void FileCommands::EndBySignal() {
     endingBySignal_ = true;
-    state_.File->FlushJournal();
+    Shown().FlushJournal();
     if (previous_)
         previous_->FlushJournal();
     Application->Terminate();

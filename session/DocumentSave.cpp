@@ -1,4 +1,4 @@
-#include "editor/DocumentSave.h"
+#include "session/DocumentSave.h"
 
 #include "document/Document.h"
 #include "document/FileBlockSource.h"
