@@ -87,7 +87,7 @@ void BM_SaveHugeImageBehindTheWindow(benchmark::State& state) {
     const MemorySource& image = *editor.State().File->Loaded();
     const std::string plain = HugeFile() + ".plain";
     const std::string saved = HugeFile() + ".saved";
-    editor.State().File->Opened(TFilePath::FromNative(saved), FileIdentity{});
+    editor.State().File->Opened(TFilePath::FromNative(saved), FileIdentity{}, FileIdentity{});
     double write = 0, save = 0, gap = 0;
     bool saveFirst = false;
     for (auto _ : state) {

@@ -89,7 +89,7 @@ void TForm1::CopyAs(CopyFormat format, bool bytesBeside) {
         return;
     }
     auto copied = std::make_shared<std::optional<Copied>>();
-    ShowProgress("Copying %p%", 0, 1);
+    work_.ShowProgress("Copying %p%", 0, 1);
     work_.copy = std::make_unique<TBackgroundJob>(
         [document, range, format, bytesBeside, copied](TBackgroundJob::TWorker&) {
             copied->emplace(MakeCopy(*document, range, format, bytesBeside));
@@ -97,7 +97,7 @@ void TForm1::CopyAs(CopyFormat format, bool bytesBeside) {
         [](int64_t) {},
         [this, copied](const std::exception_ptr& error) {
             work_.copy.reset();
-            HideProgress();
+            work_.HideProgress();
             if (*copied && !error)
                 Offer(**copied);
             work_.RunWaiting();
@@ -137,7 +137,7 @@ void TForm1::PasteBytes1Click(TObject*) {
         return;
     }
     auto read = std::make_shared<std::optional<PastedText>>();
-    ShowProgress("Reading the clipboard %p%", 0, 1);
+    work_.ShowProgress("Reading the clipboard %p%", 0, 1);
     work_.copy = std::make_unique<TBackgroundJob>(
         [text = *content.text, encoding = encoding_, read](TBackgroundJob::TWorker&) {
             read->emplace(ReadClipboardText(text, encoding));
@@ -145,7 +145,7 @@ void TForm1::PasteBytes1Click(TObject*) {
         [](int64_t) {},
         [this, read](const std::exception_ptr& error) {
             work_.copy.reset();
-            HideProgress();
+            work_.HideProgress();
             std::exception_ptr failed = error;
             if (!failed && *read) {
                 try {

@@ -174,7 +174,7 @@ void TForm1::CopyEncodedText(ByteRange range) {
         return;
     }
     auto text = std::make_shared<std::optional<TClipboardText>>();
-    ShowProgress("Copying %p%", 0, 1);
+    work_.ShowProgress("Copying %p%", 0, 1);
     work_.copy = std::make_unique<TBackgroundJob>(
         [document, range, encoding, text](TBackgroundJob::TWorker&) {
             text->emplace(EncodedText(*document, range, *encoding));
@@ -182,7 +182,7 @@ void TForm1::CopyEncodedText(ByteRange range) {
         [](int64_t) {},
         [this, text](const std::exception_ptr& error) {
             work_.copy.reset();
-            HideProgress();
+            work_.HideProgress();
             if (*text)
                 SetClipboardText(**text);
             work_.RunWaiting();

@@ -54,7 +54,7 @@ private:
     // Opening (editor/FileOpening.cpp).
     bool MayGoOn(const WaitingCommands::Command& again);
     void OpenFile(const TFilePath& path);
-    void ShowOpened(const TFilePath& path, const FileIdentity& stamp,
+    void ShowOpened(const TFilePath& path, const FileIdentity& stamp, const FileIdentity& now,
                     std::unique_ptr<FileSession> file);
     void WatchFile(FileSession& file);
     void StartLoad(const TFilePath& path, const FileIdentity& stamp,

@@ -102,20 +102,58 @@ void FileCommands::OpenPath(const TFilePath& path) {
     OpenFile(path);
 }
 
-// A file larger than a quarter of the memory now free is read from disk as its bytes are needed:
-// its first page shows at once, and nothing is read behind the window.
+namespace {
+// The file as the reader opened it, or as it stands at path for a reader that does not tell.
+FileIdentity OpenedAs(const TRandomAccessFile& reader, const TFilePath& path) {
+    return reader.Identity().value_or(FileIdentity::AtPath(path.Native()));
+}
+FileIdentity NowAt(const TRandomAccessFile& reader, const TFilePath& path) {
+    return reader.IdentityNow().value_or(IdentityOf(path.Native()).value_or(FileIdentity{}));
+}
+
+// A source that goes on reading the file the reader opened.
+std::shared_ptr<FileBlockSource> SourceOn(const TRandomAccessFile& reader, const TFilePath& path) {
+    try {
+        return reader.Descriptor() >= 0
+                   ? std::make_shared<FileBlockSource>(path.Native(), reader.Descriptor())
+                   : std::make_shared<FileBlockSource>(path.Native());
+    } catch (const std::system_error& error) {
+        throw EFOpenError(path.Display(), SystemReason(error.code().value()));
+    }
+}
+
+// The whole file, read at once by the reader, as it was opened.
+std::shared_ptr<MemorySource> ReadWhole(TRandomAccessFile& reader, const TFilePath& path) {
+    if (reader.Size() < 0) { // a file that tells no size is read to its end
+        TMemoryStream loaded;
+        loaded.LoadFromFile(path);
+        const int64_t size = loaded.Size();
+        return MemorySource::Adopting(loaded.Release(), size);
+    }
+    std::shared_ptr<MemorySource> bytes;
+    try {
+        bytes = std::make_shared<MemorySource>(reader.Size());
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    if (reader.ReadAt(0, bytes->Bytes(), reader.Size()) != reader.Size())
+        throw EFChangedError(path.Display());
+    reader.RefuseIfChanged();
+    return bytes;
+}
+} // namespace
+
+// The file is opened once: its identity, the bytes read and the source on demand all come from
+// that one descriptor. A file larger than a quarter of the memory now free is read from disk as
+// its bytes are needed: its first page shows at once, and nothing is read behind the window.
 void FileCommands::OpenFile(const TFilePath& path) {
-    const FileIdentity stamp = FileIdentity::AtPath(path.Native());
     std::unique_ptr<TRandomAccessFile> reader = OpenRandomAccess(path);
+    const FileIdentity stamp = OpenedAs(*reader, path);
     if (reader->Size() > InMemoryOpenLimit()) {
+        std::shared_ptr<FileBlockSource> source = SourceOn(*reader, path);
+        const FileIdentity now = NowAt(*reader, path);
         reader.reset();
-        std::shared_ptr<FileBlockSource> source;
-        try {
-            source = std::make_shared<FileBlockSource>(path.Native());
-        } catch (const std::system_error& error) {
-            throw EFOpenError(path.Display(), SystemReason(error.code().value()));
-        }
-        ShowOpened(path, stamp,
+        ShowOpened(path, stamp, now,
                    std::make_unique<FileSession>(WindowSessionServices(), std::move(source)));
         return;
     }
@@ -123,19 +161,17 @@ void FileCommands::OpenFile(const TFilePath& path) {
         StartLoad(path, stamp, std::move(reader));
         return;
     }
+    std::shared_ptr<MemorySource> bytes = ReadWhole(*reader, path);
+    const FileIdentity now = NowAt(*reader, path);
     reader.reset();
-    TMemoryStream loaded;
-    loaded.LoadFromFile(path);
-    const int64_t size = loaded.Size();
-    ShowOpened(path, stamp,
-               std::make_unique<FileSession>(WindowSessionServices(),
-                                             MemorySource::Adopting(loaded.Release(), size)));
+    ShowOpened(path, stamp, now,
+               std::make_unique<FileSession>(WindowSessionServices(), std::move(bytes)));
 }
 
 void FileCommands::ShowOpened(const TFilePath& path, const FileIdentity& stamp,
-                              std::unique_ptr<FileSession> file) {
+                              const FileIdentity& now, std::unique_ptr<FileSession> file) {
     WatchFile(*file);
-    file->Opened(path, stamp);
+    file->Opened(path, stamp, now);
     window_.LastFind().ForgetHit();
     WindowState& state = window_.State();
     // The edit belonged to the document being replaced, and the user has been asked about it.
@@ -181,11 +217,11 @@ void FileCommands::StartLoad(const TFilePath& path, const FileIdentity& stamp,
         throw EOutOfMemory();
     }
     BackgroundWork& work = window_.Work();
-    auto load = std::make_unique<TBackgroundLoad>(std::move(reader), bytes->Bytes());
     auto file = std::make_unique<FileSession>(WindowSessionServices(), std::move(bytes));
-    work.load = std::move(load);
+    const FileIdentity now = NowAt(*reader, path);
+    work.load = std::make_unique<TBackgroundLoad>(std::move(reader), file->Loaded()->Bytes());
     KeepPrevious();
-    ShowOpened(path, stamp, std::move(file));
+    ShowOpened(path, stamp, now, std::move(file));
     const int64_t total = work.load->Size();
     work.ShowProgress("Reading %p%", std::min(total, BackgroundLimits().chunk), total);
     work.load->Start(

@@ -101,7 +101,7 @@ void TForm1::Find(const NeedleSearch& search, FindRecord found, std::function<vo
     }
     auto hit = std::make_shared<std::optional<int64_t>>();
     const int64_t step = BackgroundLimits().searchStep;
-    ShowProgress("Searching %p%", 0, total);
+    work_.ShowProgress("Searching %p%", 0, total);
     work_.find = std::make_unique<TBackgroundJob>(
         [document, search, step, hit](TBackgroundJob::TWorker& worker) {
             *hit = search.Run(*document, step, [&worker](int64_t done) {
@@ -109,11 +109,11 @@ void TForm1::Find(const NeedleSearch& search, FindRecord found, std::function<vo
                 return !worker.Cancelled();
             });
         },
-        [this, total](int64_t done) { ShowProgress("Searching %p%", done, total); },
+        [this, total](int64_t done) { work_.ShowProgress("Searching %p%", done, total); },
         [this, found = std::move(found), failed = std::move(failed),
          hit](const std::exception_ptr& error) {
             work_.find.reset();
-            HideProgress();
+            work_.HideProgress();
             if (error)
                 SearchFailed(error, failed);
             else

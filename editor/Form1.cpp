@@ -261,11 +261,3 @@ void TForm1::EndBySignal() {
 bool TForm1::Modified() {
     return state_.FileImage().Doc().Modified() || PendingEditWouldChange();
 }
-
-void TForm1::ShowProgress(const std::string& text, int64_t done, int64_t total) {
-    work_.ShowProgress(text, done, total);
-}
-
-void TForm1::HideProgress() {
-    work_.HideProgress();
-}

@@ -232,9 +232,6 @@ public:
     // A signal asks the program to end: the journals are made durable, and the windows close
     // without a question; the changes are offered at the next start.
     void EndBySignal();
-    // The status bar's progress bar, for work behind the window ("%p" stands for the percentage).
-    void ShowProgress(const std::string& text, int64_t done, int64_t total);
-    void HideProgress();
 
     // The inspector and the checksums, beyond the design: windows of their own beside this one.
     TMenuItem* Inspector1;

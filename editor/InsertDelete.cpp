@@ -111,7 +111,7 @@ void TForm1::InsertBytes1Click(TObject*) {
         return;
     }
     auto bytes = std::make_shared<std::shared_ptr<const Bytes>>();
-    ShowProgress("Making the bytes %p%", 0, 1);
+    work_.ShowProgress("Making the bytes %p%", 0, 1);
     work_.copy = std::make_unique<TBackgroundJob>(
         [size, fill = *byte, bytes](TBackgroundJob::TWorker&) {
             *bytes = std::make_shared<const Bytes>(size, fill);
@@ -119,7 +119,7 @@ void TForm1::InsertBytes1Click(TObject*) {
         [](int64_t) {},
         [this, bytes, insert](const std::exception_ptr& error) {
             work_.copy.reset();
-            HideProgress();
+            work_.HideProgress();
             std::exception_ptr failed = error;
             if (!failed) {
                 try {

@@ -64,7 +64,7 @@ void TForm1::Checksums1Click(TObject*) {
         return;
     }
     auto sums = std::make_shared<std::optional<ChecksumSet>>();
-    ShowProgress("Checksums %p%", 0, range.size);
+    work_.ShowProgress("Checksums %p%", 0, range.size);
     work_.sums = std::make_unique<TBackgroundJob>(
         [document, range, sums](TBackgroundJob::TWorker& worker) {
             TChecksummer summer;
@@ -74,10 +74,10 @@ void TForm1::Checksums1Click(TObject*) {
                 }))
                 *sums = summer.Result();
         },
-        [this, range](int64_t done) { ShowProgress("Checksums %p%", done, range.size); },
+        [this, range](int64_t done) { work_.ShowProgress("Checksums %p%", done, range.size); },
         [this, range, sums](const std::exception_ptr& error) {
             work_.sums.reset();
-            HideProgress();
+            work_.HideProgress();
             if (*sums && checksumsShow_)
                 checksumsShow_(range, **sums);
             work_.RunWaiting();

@@ -51,10 +51,10 @@ FileSession::~FileSession() {
 
 // The identity names the bytes read only when the file is still as it was before the read began:
 // a save writes just the changed ranges over a file of that identity.
-void FileSession::Opened(const TFilePath& path, const FileIdentity& stamp) {
+void FileSession::Opened(const TFilePath& path, const FileIdentity& stamp,
+                         const FileIdentity& now) {
     name_ = path;
-    const std::optional<FileIdentity> now = IdentityOf(path.Native());
-    if (now && stamp.Known() && now->SameContents(stamp))
+    if (now.Known() && stamp.Known() && now.SameContents(stamp))
         diskIdentity_ = now;
     watch_->Start(path, stamp);
 }

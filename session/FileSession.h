@@ -55,9 +55,10 @@ public:
     const std::shared_ptr<Document>& SharedDocument() const { return document_; }
     // The path chosen by the last Open or Save As; empty for a document of no file.
     const TFilePath& Name() const { return name_; }
-    // Names the file this session was opened from; its identity is taken only when the file
-    // still is stamp, the file as it stood before it was read, and the watch starts from stamp.
-    void Opened(const TFilePath& path, const FileIdentity& stamp);
+    // Names the file this session was opened from. stamp is the file as it stood when it was
+    // opened, now as it stood once read: it is the file whose bytes the document holds only when
+    // the two agree. The watch starts from stamp.
+    void Opened(const TFilePath& path, const FileIdentity& stamp, const FileIdentity& now);
     // Whether the unchanged bytes are read from disk as they are needed.
     bool ReadOnDemand() const { return onDemand_ != nullptr; }
     // The bytes held in memory, for a load that fills them; none for a file read on demand.

@@ -32,11 +32,17 @@ TLoadableFile::TLoadableFile(const TFilePath& path) : path_(path) {
         throw EFOpenError(path.Display(), NotAFileReason(info.st_mode));
     size_ = info.st_size;
     modifiedNs_ = ModifiedNs(info);
+    identity_ = FileIdentity::Of(info);
     // Watched through the descriptor, so that the watch is on the very file opened.
     writes_.Reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     const std::string opened = "/proc/self/fd/" + std::to_string(file_.Get());
     if (writes_.Valid() && ::inotify_add_watch(writes_.Get(), opened.c_str(), IN_MODIFY) < 0)
         writes_.Reset(-1);
+}
+
+FileIdentity TLoadableFile::IdentityNow() const {
+    struct stat info {};
+    return ::fstat(file_.Get(), &info) == 0 ? FileIdentity::Of(info) : FileIdentity{};
 }
 
 int64_t TLoadableFile::Read(uint8_t* into, int64_t count) {

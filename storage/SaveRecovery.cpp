@@ -230,6 +230,8 @@ std::vector<std::string> RecoverInterruptedSaves(const TFilePath& file) {
     if (folder.Valid())
         RecoverJournals(run, folder.Get());
     RecoverEverywhere(run);
+    // What ended saves left beside the file goes with their journals.
+    RemoveLeftoverSaveFiles(file);
     return std::move(run.told);
 }
 

@@ -128,6 +128,7 @@ TEST_P(CancelledLoad, EscapeLeavesThePreviousFileNameAndPage) {
     const CancelPoint point = GetParam();
     reader.GateAt(point == CancelPoint::WhileAChunkIsRead ? 5 * ReaderControl::kChunk
                                                           : ReaderControl::kChunk);
+    const int64_t servedBefore = reader.Served(); // the previous file's bytes
     Open(large);
     if (point != CancelPoint::BeforeTheWorkerReads) {
         ASSERT_TRUE(reader.WaitAtGate());
@@ -135,9 +136,9 @@ TEST_P(CancelledLoad, EscapeLeavesThePreviousFileNameAndPage) {
     if (point == CancelPoint::AfterTheLastByte) {
         reader.OpenGate();
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (reader.Served() < kSize && std::chrono::steady_clock::now() < until)
+        while (reader.Served() - servedBefore < kSize && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
-        ASSERT_EQ(reader.Served(), kSize);
+        ASSERT_EQ(reader.Served() - servedBefore, kSize);
     }
     QTest::keyClick(form.get(), Qt::Key_Escape);
     reader.OpenGate();

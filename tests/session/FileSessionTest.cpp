@@ -60,7 +60,7 @@ protected:
         auto session = std::make_unique<FileSession>(
             services, std::make_shared<MemorySource>(std::span<const uint8_t>(
                           reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
-        session->Opened(path, stamp);
+        session->Opened(path, stamp, FileIdentity::AtPath(path.Native()));
         return session;
     }
     static std::string Bytes(const Document& document) {
@@ -101,7 +101,7 @@ TEST_F(FileSessionTest, AFileChangedSinceItsStampHasNoIdentityToSaveInPlaceOver)
     FileIdentity stamp = FileIdentity::AtPath(path.Native());
     stamp.modifiedNs -= 1'000'000'000;
     FileSession session(services);
-    session.Opened(path, stamp);
+    session.Opened(path, stamp, FileIdentity::AtPath(path.Native()));
     EXPECT_FALSE(session.OpenedFileAt(path).Known());
 }
 
@@ -144,7 +144,7 @@ TEST_F(FileSessionTest, SaveAsNamesTheNewFileOnlyOnceItIsWritten) {
 TEST_F(FileSessionTest, AFileReadOnDemandTellsWhenAnotherProgramWritesToIt) {
     const TFilePath path = Made("a.bin", std::string(200000, 'a'));
     FileSession session(services, std::make_shared<FileBlockSource>(path.Native()));
-    session.Opened(path, FileIdentity::AtPath(path.Native()));
+    session.Opened(path, FileIdentity::AtPath(path.Native()), FileIdentity::AtPath(path.Native()));
     EXPECT_TRUE(session.ReadOnDemand());
     EXPECT_EQ(session.SourceSize(), 200000);
     EXPECT_FALSE(session.SourceChanged());
