@@ -110,35 +110,14 @@ void FileCommands::RecoverUnnamed(const FoundJournal& journal) {
 // Yes recovers; No asks whether the journal is kept for later or discarded. A question cut
 // short by the program's end keeps it.
 bool FileCommands::AskAboutJournal(const FoundJournal& journal) {
-    const TFilePath file = TFilePath::FromNative(journal.header.path);
-    const bool unnamed = journal.header.path.empty();
-    const std::string what = unnamed ? "a new document of no file" : file.Display();
-    std::string question = LaidAside(journal)
-                               ? "Your unsaved changes to " + what + ", last made on " +
-                                     LocalTime(journal.lastChangeNs) +
-                                     ", were kept when it changed on disk. "
-                               : "Orlimo ended without saving your changes to " + what +
-                                     ", last made on " + LocalTime(journal.lastChangeNs) + ". ";
-    switch (unnamed ? JournalFit::Same : FitOf(journal)) {
-    case JournalFit::Same:
-        question += "Recover them?";
-        break;
-    case JournalFit::SameLength:
-        question += "The file has changed on disk since. Recover the changes onto the file as "
-                    "it now is?";
-        break;
-    case JournalFit::Elsewhere:
-        question += "The file has changed on disk since, and its length is no longer the one "
-                    "they were made to. Recover them and save the result under a new name?";
-        break;
-    }
+    const std::string question = RecoveryQuestion(journal, LaidAside(journal));
     if (ModalHost().AskYesNo(Application->Title(), question, TModalResult::mrYes) ==
         TModalResult::mrYes)
         return !endingBySignal_;
     if (endingBySignal_)
         return false;
-    const std::string keep =
-        "Keep the unsaved changes to " + what + " to recover them later? No discards them.";
+    const std::string keep = "Keep the unsaved changes to " + JournalFileInWords(journal) +
+                             " to recover them later? No discards them.";
     if (ModalHost().AskYesNo(Application->Title(), keep, TModalResult::mrYes) ==
             TModalResult::mrNo &&
         !endingBySignal_)

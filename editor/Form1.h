@@ -192,6 +192,8 @@ public:
     // The state shared with the search dialog.
     WindowState& State() { return state_; }
     const WindowState& State() const { return state_; }
+    // The session of the file shown: its document, name, identity and journal.
+    FileSession& Session() const { return *state_.File; }
     // The work behind the window and the commands waiting for it.
     BackgroundWork& Work() { return work_; }
     // Sets the window from the file in force: its slider, page, panels and File commands as view

@@ -110,3 +110,28 @@ std::unique_ptr<Document> FileDocument(const TFilePath& path) {
     }
     return std::make_unique<PieceTable>(std::move(bytes));
 }
+
+std::string JournalFileInWords(const FoundJournal& journal) {
+    return journal.header.path.empty() ? "a new document of no file"
+                                       : TFilePath::FromNative(journal.header.path).Display();
+}
+
+std::string RecoveryQuestion(const FoundJournal& journal, bool laidAside) {
+    const std::string what = JournalFileInWords(journal);
+    const std::string when = LocalTime(journal.lastChangeNs);
+    const std::string asked = laidAside ? "Your unsaved changes to " + what + ", last made on " +
+                                              when + ", were kept when it changed on disk. "
+                                        : "Orlimo ended without saving your changes to " + what +
+                                              ", last made on " + when + ". ";
+    switch (journal.header.path.empty() ? JournalFit::Same : FitOf(journal)) {
+    case JournalFit::Same:
+        return asked + "Recover them?";
+    case JournalFit::SameLength:
+        return asked + "The file has changed on disk since. Recover the changes onto the file as "
+                       "it now is?";
+    case JournalFit::Elsewhere:
+        break;
+    }
+    return asked + "The file has changed on disk since, and its length is no longer the one "
+                   "they were made to. Recover them and save the result under a new name?";
+}

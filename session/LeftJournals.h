@@ -26,6 +26,11 @@ void RemoveJournal(const std::string& journalPath, const FileIdentity& file);
 std::vector<JournalStep> UnsavedSteps(const JournalContents& contents);
 // What could not be recovered, in words; empty when everything was.
 std::string Unrecovered(const JournalContents& contents, const ReplayOutcome& outcome);
+// The file a journal's changes were made to, in words.
+std::string JournalFileInWords(const FoundJournal& journal);
+// The question that offers a journal's changes; laidAside: this process kept them when their
+// file changed on disk.
+std::string RecoveryQuestion(const FoundJournal& journal, bool laidAside);
 // "1 step", "3 steps".
 std::string StepsInWords(int64_t count);
 // A time in nanoseconds since the epoch as the local date and time.

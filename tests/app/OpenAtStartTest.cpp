@@ -15,7 +15,7 @@ using StartWithAFile = EditorFixture;
 TEST_F(StartWithAFile, OpensTheFileOnceTheEventLoopRuns) {
     const std::string path = MakeFile("data.bin", "AB");
     OpenAtStart(*form, TFilePath::FromNative(path));
-    EXPECT_EQ(form->State().FileImage().Size(), 0) << "not before the window is up";
+    EXPECT_EQ(form->Session().Doc().Size(), 0) << "not before the window is up";
     QApplication::processEvents();
     EXPECT_EQ(ImageBytes(), "AB");
     EXPECT_EQ(Panel(0), "File : " + path);

@@ -48,7 +48,7 @@ protected:
 
     void ExpectThePreviousFile() {
         EXPECT_FALSE(form->Busy());
-        EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
+        EXPECT_EQ(form->Session().Name().Native(), dir.File("data.bin"));
         EXPECT_EQ(ImageBytes(), Counting(40));
         EXPECT_EQ(form->State().FileImage().Position(), 3);
         EXPECT_EQ(form->tr1->Position(), 3);
@@ -172,7 +172,7 @@ TEST_F(BackgroundLoad, EscapeInACellEditorRestoresTheCellAndLetsTheLoadGoOn) {
     EXPECT_TRUE(form->Busy());
     reader.OpenGate();
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(form->State().FileName().Native(), large);
+    EXPECT_EQ(form->Session().Name().Native(), large);
     EXPECT_EQ(ImageBytes(), Large());
 }
 
@@ -252,10 +252,10 @@ TEST_F(BackgroundLoad, ASecondOpenWaitsForTheFirstAndThenReplacesIt) {
     Open(large);
     ASSERT_TRUE(reader.WaitAtGate());
     Open(second);
-    EXPECT_EQ(form->State().FileName().Native(), large);
+    EXPECT_EQ(form->Session().Name().Native(), large);
     reader.OpenGate();
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(form->State().FileName().Native(), second);
+    EXPECT_EQ(form->Session().Name().Native(), second);
     EXPECT_EQ(ImageBytes(), Counting(20000));
     EXPECT_EQ(Panel(1), "Length : 20000");
     EXPECT_TRUE(host.messages.empty());

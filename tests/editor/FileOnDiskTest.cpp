@@ -167,8 +167,8 @@ TEST_F(FileOnDisk, ADeletedFileNotKeptClosesTheImage) {
     Behind([&] { std::filesystem::remove(path); });
     host.questionReplies.push_back(TModalResult::mrNo);
     Activate();
-    EXPECT_EQ(form->State().FileImage().Size(), 0);
-    EXPECT_TRUE(form->State().FileName().Empty());
+    EXPECT_EQ(form->Session().Doc().Size(), 0);
+    EXPECT_TRUE(form->Session().Name().Empty());
     EXPECT_FALSE(form->Sve1->Enabled());
     EXPECT_FALSE(form->SaveAs1->Enabled());
     EXPECT_EQ(Panel(0), "File :");

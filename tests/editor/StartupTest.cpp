@@ -74,8 +74,8 @@ TEST_F(Startup, PanelsMenusAndSliderStartAsDesigned) {
     EXPECT_EQ(form->tr1->Max(), 10);
     EXPECT_EQ(form->tr1->Position(), 0);
     EXPECT_EQ(form->step1->Value(), 19);
-    EXPECT_TRUE(form->State().FileName().Empty());
-    EXPECT_EQ(form->State().FileImage().Size(), 0);
+    EXPECT_TRUE(form->Session().Name().Empty());
+    EXPECT_EQ(form->Session().Doc().Size(), 0);
     EXPECT_FALSE(form->State().EditPending);
 }
 

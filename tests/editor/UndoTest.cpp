@@ -116,7 +116,7 @@ TEST_F(Undo, RewritingTheSameByteIsNoStep) {
 TEST_F(Undo, UndoingAGrowthGivesTheImageBackItsLength) {
     OpenBytes(std::string(10, 'a'));
     Write(13, 1, "7E"); // offset 12: three bytes more
-    ASSERT_EQ(form->State().FileImage().Size(), 13);
+    ASSERT_EQ(form->Session().Doc().Size(), 13);
     form->Undo1->Click();
     EXPECT_EQ(ImageBytes(), std::string(10, 'a'));
     EXPECT_EQ(Cell(11, 1), "");
@@ -136,7 +136,7 @@ TEST_F(Undo, SavingKeepsTheHistoryAndTheUnsavedStateFollowsIt) {
     EXPECT_TRUE(CanUndo());
     form->Undo1->Click();
     EXPECT_TRUE(form->Modified()); // the file on disk has the longer image
-    EXPECT_EQ(form->State().FileImage().Size(), 10);
+    EXPECT_EQ(form->Session().Doc().Size(), 10);
     form->Redo1->Click();
     EXPECT_FALSE(form->Modified());
     form->Undo1->Click();

@@ -159,7 +159,7 @@ TEST_F(Dialog, AHitUnderAnUntypedEditorInInsertModeInsertsNothing) {
     WhileShown([&] { Find(needle); });
     ASSERT_EQ(PageStart(), 300);
     editor->Grid->SelectCell(5, 3);
-    EXPECT_EQ(editor->State().FileImage().Size(), 1000);
+    EXPECT_EQ(editor->Session().Doc().Size(), 1000);
     EXPECT_FALSE(editor->Modified());
     EXPECT_TRUE(host.messages.empty());
 }
