@@ -54,11 +54,9 @@ private:
     // Opening (editor/FileOpening.cpp).
     bool MayGoOn(const WaitingCommands::Command& again);
     void OpenFile(const TFilePath& path);
-    void ShowOpened(const TFilePath& path, const FileIdentity& stamp, const FileIdentity& now,
-                    std::unique_ptr<FileSession> file);
+    void ShowOpened(std::unique_ptr<FileSession> file);
     void WatchFile(FileSession& file);
-    void StartLoad(const TFilePath& path, const FileIdentity& stamp,
-                   std::unique_ptr<TRandomAccessFile> reader);
+    void StartLoad(std::unique_ptr<FileSession> file, std::unique_ptr<TRandomAccessFile> reader);
     void LoadEnded(const std::exception_ptr& error, bool cancelled);
     // Puts file in the place of the one shown, keeping what the window showed of that one to put
     // back should the new one's load fail.

@@ -3,7 +3,6 @@
 #include "editor/FileCommands.h"
 
 #include "document/Document.h"
-#include "document/FileBlockSource.h"
 #include "document/MemorySource.h"
 #include "editor/BackgroundWork.h"
 #include "editor/Form1.h"
@@ -11,19 +10,14 @@
 #include "platform/Application.h"
 #include "platform/BackgroundLoad.h"
 #include "platform/FileDialog.h"
-#include "platform/MemoryStream.h"
 #include "platform/ModalHost.h"
 #include "platform/RecentFiles.h"
 #include "recovery/JournalFolder.h"
 #include "session/FileSession.h"
+#include "session/OpenSession.h"
 #include "storage/BackgroundLimits.h"
-#include "storage/Exceptions.h"
-#include "storage/OpenLimit.h"
 #include "storage/SafeSave.h"
-#include "storage/SystemReason.h"
 
-#include <new>
-#include <system_error>
 #include <utility>
 
 FileCommands::FileCommands(TForm1& window) : window_(window) {}
@@ -102,76 +96,19 @@ void FileCommands::OpenPath(const TFilePath& path) {
     OpenFile(path);
 }
 
-namespace {
-// The file as the reader opened it, or as it stands at path for a reader that does not tell.
-FileIdentity OpenedAs(const TRandomAccessFile& reader, const TFilePath& path) {
-    return reader.Identity().value_or(FileIdentity::AtPath(path.Native()));
-}
-FileIdentity NowAt(const TRandomAccessFile& reader, const TFilePath& path) {
-    return reader.IdentityNow().value_or(IdentityOf(path.Native()).value_or(FileIdentity{}));
-}
-
-// A source that goes on reading the file the reader opened.
-std::shared_ptr<FileBlockSource> SourceOn(const TRandomAccessFile& reader, const TFilePath& path) {
-    try {
-        return reader.Descriptor() >= 0
-                   ? std::make_shared<FileBlockSource>(path.Native(), reader.Descriptor())
-                   : std::make_shared<FileBlockSource>(path.Native());
-    } catch (const std::system_error& error) {
-        throw EFOpenError(path.Display(), SystemReason(error.code().value()));
-    }
-}
-
-// The whole file, read at once by the reader, as it was opened.
-std::shared_ptr<MemorySource> ReadWhole(TRandomAccessFile& reader, const TFilePath& path) {
-    if (reader.Size() < 0) { // a file that tells no size is read to its end
-        TMemoryStream loaded;
-        loaded.LoadFromFile(path);
-        const int64_t size = loaded.Size();
-        return MemorySource::Adopting(loaded.Release(), size);
-    }
-    std::shared_ptr<MemorySource> bytes;
-    try {
-        bytes = std::make_shared<MemorySource>(reader.Size());
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
-    if (reader.ReadAt(0, bytes->Bytes(), reader.Size()) != reader.Size())
-        throw EFChangedError(path.Display());
-    reader.RefuseIfChanged();
-    return bytes;
-}
-} // namespace
-
-// The file is opened once: its identity, the bytes read and the source on demand all come from
-// that one descriptor. A file larger than a quarter of the memory now free is read from disk as
-// its bytes are needed: its first page shows at once, and nothing is read behind the window.
+// A file larger than a quarter of the memory now free is read from disk as its bytes are needed:
+// its first page shows at once, and nothing is read behind the window.
 void FileCommands::OpenFile(const TFilePath& path) {
-    std::unique_ptr<TRandomAccessFile> reader = OpenRandomAccess(path);
-    const FileIdentity stamp = OpenedAs(*reader, path);
-    if (reader->Size() > InMemoryOpenLimit()) {
-        std::shared_ptr<FileBlockSource> source = SourceOn(*reader, path);
-        const FileIdentity now = NowAt(*reader, path);
-        reader.reset();
-        ShowOpened(path, stamp, now,
-                   std::make_unique<FileSession>(WindowSessionServices(), std::move(source)));
-        return;
-    }
-    if (reader->Size() > BackgroundLimits().readInOneGo) {
-        StartLoad(path, stamp, std::move(reader));
-        return;
-    }
-    std::shared_ptr<MemorySource> bytes = ReadWhole(*reader, path);
-    const FileIdentity now = NowAt(*reader, path);
-    reader.reset();
-    ShowOpened(path, stamp, now,
-               std::make_unique<FileSession>(WindowSessionServices(), std::move(bytes)));
+    OpenedSession opened = OpenSession(path, WindowSessionServices());
+    if (opened.readBehind)
+        StartLoad(std::move(opened.session), std::move(opened.readBehind));
+    else
+        ShowOpened(std::move(opened.session));
 }
 
-void FileCommands::ShowOpened(const TFilePath& path, const FileIdentity& stamp,
-                              const FileIdentity& now, std::unique_ptr<FileSession> file) {
+void FileCommands::ShowOpened(std::unique_ptr<FileSession> file) {
     WatchFile(*file);
-    file->Opened(path, stamp, now);
+    const TFilePath path = file->Name();
     window_.LastFind().ForgetHit();
     WindowState& state = window_.State();
     // The edit belonged to the document being replaced, and the user has been asked about it.
@@ -208,20 +145,12 @@ void FileCommands::WatchFile(FileSession& file) {
 
 // The first page is read and shown by the designed steps; the rest follows on the worker, and
 // until it is in, the file shown is only on loan: what it replaced is kept to put back.
-void FileCommands::StartLoad(const TFilePath& path, const FileIdentity& stamp,
+void FileCommands::StartLoad(std::unique_ptr<FileSession> file,
                              std::unique_ptr<TRandomAccessFile> reader) {
-    std::shared_ptr<MemorySource> bytes;
-    try {
-        bytes = std::make_shared<MemorySource>(reader->Size());
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
     BackgroundWork& work = window_.Work();
-    auto file = std::make_unique<FileSession>(WindowSessionServices(), std::move(bytes));
-    const FileIdentity now = NowAt(*reader, path);
     work.load = std::make_unique<TBackgroundLoad>(std::move(reader), file->Loaded()->Bytes());
     KeepPrevious();
-    ShowOpened(path, stamp, now, std::move(file));
+    ShowOpened(std::move(file));
     const int64_t total = work.load->Size();
     work.ShowProgress("Reading %p%", std::min(total, BackgroundLimits().chunk), total);
     work.load->Start(

@@ -44,3 +44,14 @@ private:
     int64_t modifiedNs_ = 0;
     FileIdentity identity_;
 };
+
+// The bytes of a file that reports no size (a kernel file), read in growing pieces to its end
+// within a bound that no such file reaches, so that nothing endless is read until memory runs
+// out: a buffer to free with std::free, the bytes read and the room it has. Raises EReadError
+// past the bound, or EOutOfMemory.
+struct TUnsizedBytes {
+    uint8_t* bytes = nullptr;
+    int64_t size = 0;
+    int64_t capacity = 0;
+};
+TUnsizedBytes ReadUnsized(TLoadableFile& file);

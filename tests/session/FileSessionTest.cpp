@@ -6,6 +6,10 @@
 #include "document/MemorySource.h"
 #include "recovery/JournalFolder.h"
 #include "recovery/RecoveryJournal.h"
+#include "session/OpenSession.h"
+#include "storage/BackgroundLimits.h"
+#include "storage/Exceptions.h"
+#include "storage/OpenLimit.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +218,43 @@ TEST_F(FileSessionTest, ADocumentOfNoFileIsJournaledAndSavedUnderTheNameGiven) {
     EXPECT_EQ(dir.Read("new.bin"), "new");
     EXPECT_EQ(session.Name(), path);
     EXPECT_EQ(Journals(), 0u);
+}
+
+// Open holds a file in memory up to the limit, and reads it from disk as needed above it; one
+// that takes long to read comes with the reader that goes on filling it.
+TEST_F(FileSessionTest, OpenHoldsAFileInMemoryOrReadsItOnDemandByItsSize) {
+    const std::string bytes(5000, 'x');
+    const TFilePath path = Made("a.bin", bytes);
+    struct Case {
+        int64_t memoryLimit;
+        int64_t readInOneGo;
+        bool onDemand;
+        bool behind;
+    } cases[] = {{1 << 20, 1 << 20, false, false},
+                 {1000, 1 << 20, true, false},
+                 {1 << 20, 100, false, true}};
+    for (const Case& c : cases) {
+        SetInMemoryOpenLimit(c.memoryLimit);
+        BackgroundLimits().readInOneGo = c.readInOneGo;
+        OpenedSession opened = OpenSession(path, services);
+        SetInMemoryOpenLimit(std::nullopt);
+        BackgroundLimits() = {};
+        ASSERT_TRUE(opened.session);
+        EXPECT_EQ(opened.session->ReadOnDemand(), c.onDemand);
+        EXPECT_EQ(opened.readBehind != nullptr, c.behind);
+        EXPECT_EQ(opened.session->Name(), path);
+        EXPECT_EQ(opened.session->Doc().Size(), 5000);
+        if (!c.behind) {
+            EXPECT_EQ(Bytes(opened.session->Doc()), bytes);
+        }
+        EXPECT_TRUE(opened.session->OpenedFileAt(path) == FileIdentity::AtPath(path.Native()));
+    }
+}
+
+TEST_F(FileSessionTest, OpenRefusesWhatIsNoReadableFile) {
+    EXPECT_THROW(OpenSession(TFilePath::FromNative(dir.File("missing.bin")), services),
+                 EFOpenError);
+    EXPECT_THROW(OpenSession(TFilePath::FromNative(dir.Path()), services), EFOpenError);
 }
 
 } // namespace
