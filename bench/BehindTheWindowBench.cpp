@@ -85,10 +85,10 @@ void BM_SaveHugeImageBehindTheWindow(benchmark::State& state) {
     editor.OpenPath(TFilePath::FromNative(HugeFile()));
     EventLoopGap().RunUntil([&] { return !editor.Busy(); });
     // The bytes read from disk, which the unchanged image shows in place.
-    const MemorySource& image = *editor.State().File->loaded;
+    const MemorySource& image = *editor.State().File->Loaded();
     const std::string plain = HugeFile() + ".plain";
     const std::string saved = HugeFile() + ".saved";
-    editor.State().File->FileName = TFilePath::FromNative(saved);
+    editor.State().File->Opened(TFilePath::FromNative(saved), FileIdentity{}, FileIdentity{});
     double write = 0, save = 0, gap = 0;
     bool saveFirst = false;
     for (auto _ : state) {
@@ -126,7 +126,7 @@ void BM_SearchHugeImageBehindTheWindow(benchmark::State& state) {
     editor.OpenPath(TFilePath::FromNative(HugeFile()));
     EventLoopGap().RunUntil([&] { return !editor.Busy(); });
     // The bytes read from disk, which the unchanged image shows in place.
-    const MemorySource& image = *editor.State().File->loaded;
+    const MemorySource& image = *editor.State().File->Loaded();
     const std::string missing = "Orlimo#search#text";
     dialog.s1->SetText(missing);
     double find = 0, memmemTime = 0, gap = 0;
@@ -172,7 +172,7 @@ void BM_FindBytesHugeImageBehindTheWindow(benchmark::State& state) {
     editor.OpenPath(TFilePath::FromNative(HugeFile()));
     EventLoopGap().RunUntil([&] { return !editor.Busy(); });
     // The bytes read from disk, which the unchanged image shows in place.
-    const MemorySource& image = *editor.State().File->loaded;
+    const MemorySource& image = *editor.State().File->Loaded();
     const std::string missing = "Orlimo#search#text";
     dialog.Pattern1->SetText("4F 72 6C ?? 6D 6F 23 73 65 61 72 63 68 23 74 65 78 74");
     double next = 0, previous = 0, memmemTime = 0, gap = 0;

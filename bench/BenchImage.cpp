@@ -1,14 +1,15 @@
 #include "BenchImage.h"
 
 #include "document/MemorySource.h"
-#include "editor/EditedFile.h"
 #include "editor/Form1.h"
+#include "editor/WatchOnDisk.h"
 #include "platform/StringGrid.h"
+#include "session/FileSession.h"
 
 #include <chrono>
 
 void ShowImage(TForm1& form, std::shared_ptr<MemorySource> bytes, int64_t start) {
-    form.State().File = std::make_unique<EditedFile>(std::move(bytes));
+    form.State().File = std::make_unique<FileSession>(WindowSessionServices(), std::move(bytes));
     form.State().FileImage().SetPosition(start);
 }
 
@@ -24,7 +25,7 @@ std::vector<uint8_t> PatternBytes(int64_t size) {
 }
 
 double TimedWriteBack(TForm1& form, int n) {
-    EditorState& editor = form.State();
+    WindowState& editor = form.State();
     const int col = 1 + n % 19;
     const int row = 1 + (n / 19) % 15;
     static const char* const values[] = {"41", "7F"};

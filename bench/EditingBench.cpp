@@ -9,10 +9,10 @@
 #include "document/MemorySource.h"
 #include "document/PieceTable.h"
 #include "editor/CopyFormats.h"
-#include "editor/DocumentSave.h"
 #include "editor/Form1.h"
 #include "editor/PastedBytes.h"
 #include "platform/Menu.h"
+#include "session/DocumentSave.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -5,10 +5,10 @@
 #include "BenchImage.h"
 #include "EventLoopGap.h"
 #include "editor/CopyFormats.h"
-#include "editor/EditedFile.h"
 #include "editor/Form1.h"
 #include "editor/PastedBytes.h"
 #include "editor/SelectionCommands.h"
+#include "session/FileSession.h"
 
 #include "bench/SilentHost.h"
 #include "platform/Menu.h"
@@ -113,11 +113,11 @@ void BM_PasteBytes64MiBJournaled(benchmark::State& state) {
         gap = std::max(gap, loop.RunUntil([&] { return !form->Busy(); }));
         work = std::max(work, loop.TakeLongestWork());
         paste += std::chrono::duration<double>(Clock::now() - started).count();
-        EditedFile& edited = *form->State().File;
-        if (edited.FileImage.Size() < kPasted || !edited.journal)
+        FileSession& edited = *form->State().File;
+        if (edited.Doc().Size() < kPasted || !edited.Journal())
             state.SkipWithError("the paste did not land in a journaled file");
         else
-            edited.journal->Flush();
+            edited.Journal()->Flush();
         durable += std::chrono::duration<double>(Clock::now() - started).count();
         state.PauseTiming();
         edited.DropJournal();
@@ -158,8 +158,8 @@ void BM_InsertBytes64MiBJournaled(benchmark::State& state) {
             insertGap = std::max(insertGap, loop.RunUntil([&] { return !form->Busy(); }));
         }
         insert += std::chrono::duration<double>(Clock::now() - started).count();
-        EditedFile& edited = *form->State().File;
-        if (edited.FileImage.Size() < kInserted || !edited.journal) {
+        FileSession& edited = *form->State().File;
+        if (edited.Doc().Size() < kInserted || !edited.Journal()) {
             state.SkipWithError("the insert did not land in a journaled file");
             break;
         }
@@ -173,7 +173,7 @@ void BM_InsertBytes64MiBJournaled(benchmark::State& state) {
             form->Redo1->Click();
             redoGap = std::max(redoGap, loop.TakeLongest());
         }
-        if (edited.FileImage.Size() < kInserted)
+        if (edited.Doc().Size() < kInserted)
             state.SkipWithError("the redo did not put the bytes back");
         // Deleted again, the undo of the delete puts them back.
         form->Selections().ShowSelected({0, kInserted});
@@ -183,9 +183,9 @@ void BM_InsertBytes64MiBJournaled(benchmark::State& state) {
             form->Undo1->Click();
             restoreGap = std::max(restoreGap, loop.TakeLongest());
         }
-        if (edited.FileImage.Size() < kInserted)
+        if (edited.Doc().Size() < kInserted)
             state.SkipWithError("the undo of the delete did not put the bytes back");
-        edited.journal->Flush();
+        edited.Journal()->Flush();
         durable += std::chrono::duration<double>(Clock::now() - started).count();
         state.PauseTiming();
         edited.DropJournal();

@@ -39,7 +39,7 @@ void MeasurePageMoves(benchmark::State& state,
                       const std::function<void(TForm1&, bool forward)>& move) {
     TForm1 form(nullptr);
     ShowImage(form, PatternBytes(1 << 20));
-    const ImageStream& image = form.State().FileImage();
+    const PlacedDocument image = form.State().FileImage();
     form.tr1->SetMax(image.Size() - 1);
     form.tr1->SetPosition(image.Size() / 2);
     double moveSeconds = 0;

@@ -7,7 +7,7 @@
 
 #include "document/FileBlockSource.h"
 #include "document/PieceTable.h"
-#include "editor/DocumentSave.h"
+#include "session/DocumentSave.h"
 #include "storage/SafeSave.h"
 
 #include <benchmark/benchmark.h>

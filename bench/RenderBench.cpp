@@ -42,7 +42,7 @@ void BM_RenderPage(benchmark::State& state) {
     TForm1 form(nullptr);
     const std::vector<uint8_t> bytes = PatternBytes(1 << 20);
     ShowImage(form, bytes);
-    ImageStream& image = form.State().FileImage();
+    PlacedDocument image = form.State().FileImage();
     std::array<std::string, 336> cells;
     double renderSeconds = 0;
     double formatSeconds = 0;

@@ -4,8 +4,8 @@
 
 #include "document/MemorySource.h"
 #include "document/PieceTable.h"
-#include "editor/DocumentSave.h"
 #include "platform/MemoryStream.h"
+#include "session/DocumentSave.h"
 
 #include <benchmark/benchmark.h>
 

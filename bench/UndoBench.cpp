@@ -44,7 +44,7 @@ void BM_UndoOneStep(benchmark::State& state) {
     const std::string path = MegabyteFile();
     TForm1 form(nullptr);
     form.OpenPath(FilePathFromAnsi(path));
-    EditorState& editor = form.State();
+    WindowState& editor = form.State();
     double undoSeconds = 0;
     double redoSeconds = 0;
     double redrawSeconds = 0;

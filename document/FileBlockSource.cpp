@@ -37,6 +37,19 @@ FileBlockSource::FileBlockSource(const std::string& path) : path_(path), blocks_
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0)
         throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+    Adopt();
+}
+
+FileBlockSource::FileBlockSource(const std::string& path, int descriptor)
+    : path_(path), blocks_(kBlocks) {
+    fd_ = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0)
+        throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+    Adopt();
+}
+
+void FileBlockSource::Adopt() {
+    const std::string& path = path_;
     struct stat status {};
     const bool known = ::fstat(fd_, &status) == 0;
     if (!known || !S_ISREG(status.st_mode)) {

@@ -30,6 +30,9 @@ public:
     // Opens path for reading; its size is the file's now. Raises std::system_error when the file
     // cannot be opened or is not a regular file (a folder, a device, a pipe).
     explicit FileBlockSource(const std::string& path);
+    // The same over descriptor, a file already open for reading at path, which the source takes
+    // a descriptor of its own of; raises as the other does.
+    FileBlockSource(const std::string& path, int descriptor);
     ~FileBlockSource() override;
     const FileBlockSource* File() const override { return this; }
     FileBlockSource(const FileBlockSource&) = delete;
@@ -77,6 +80,8 @@ private:
     bool LooksChanged() const;
     const Block& Cached(int64_t index) const;
     void ReadAhead(int64_t at, int64_t count) const;
+    // Takes fd_ as the file read, once it is known to be a regular file.
+    void Adopt();
 
     int fd_ = -1;
     // The kernel's notices of writes to the open file, or -1 when it gives none: any write, even

@@ -91,11 +91,11 @@ bool TForm1::WriteBack() {
         return true;
     if (Busy()) {
         // The image is being read or written: the byte goes in once that is done.
-        work_.waiting.AddEdit([this, offset, byte = value.byte, file = state_.File->serial] {
-            if (file == state_.File->serial)
+        work_.waiting.AddEdit([this, offset, byte = value.byte, file = state_.File->Serial()] {
+            if (file == state_.File->Serial())
                 StoreByte(offset, byte);
         });
-        ShowWaiting();
+        work_.ShowWaiting();
         return true;
     }
     StoreByte(offset, value.byte);
@@ -122,22 +122,22 @@ void GrowTo(Document& document, int64_t offset, uint8_t byte) {
 // own, and the length follows; the cursor stays where the user put it, so typing on inserts in
 // order.
 void TForm1::StoreByte(int64_t offset, uint8_t byte) {
-    ImageStream& image = state_.FileImage();
+    const PlacedDocument image = state_.FileImage();
     Document& document = image.Doc();
     const int64_t size = document.Size();
     try {
         if (InsertMode() && offset <= size) {
             insertDelete_->FollowChange(document.Replace({offset, 0}, {&byte, 1}));
-            state_.File->steps.Made(false);
+            state_.File->Steps().Made(false);
             insertDelete_->ShowLength();
         } else if (offset >= size) {
             GrowTo(document, offset, byte);
-            state_.File->steps.Made(!InsertMode());
+            state_.File->Steps().Made(!InsertMode());
             if (InsertMode())
                 insertDelete_->ShowLength();
         } else if (image.ByteAt(offset) != byte) {
             document.Replace({offset, 1}, {&byte, 1});
-            state_.File->steps.Made(false);
+            state_.File->Steps().Made(false);
         }
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();

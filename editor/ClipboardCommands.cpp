@@ -63,14 +63,14 @@ THandlerTable ClipboardCommands::Handlers() {
     };
 }
 
-EditorState& ClipboardCommands::State() const {
+WindowState& ClipboardCommands::State() const {
     return window_.State();
 }
 
 // The selection, or with none the byte under the cursor; past the end there is nothing to copy.
 // A large one is formatted behind the window.
 void ClipboardCommands::CopyAs(CopyFormat format, bool bytesBeside) {
-    if (window_.Waits([this, format, bytesBeside] { CopyAs(format, bytesBeside); }))
+    if (window_.Work().Deferred([this, format, bytesBeside] { CopyAs(format, bytesBeside); }))
         return;
     ByteRange range = window_.Selections().Selected();
     if (range.Empty())
@@ -83,13 +83,13 @@ void ClipboardCommands::CopyAs(CopyFormat format, bool bytesBeside) {
         window_.Encodings().CopyText(range);
         return;
     }
-    const std::shared_ptr<Document> document = State().FileImage().Shared();
+    const std::shared_ptr<Document> document = State().File->SharedDocument();
     if (range.size <= BackgroundLimits().copyInOneGo) {
         Offer(MakeCopy(*document, range, format, bytesBeside));
         return;
     }
     auto copied = std::make_shared<std::optional<Copied>>();
-    window_.ShowProgress("Copying %p%", 0, 1);
+    window_.Work().ShowProgress("Copying %p%", 0, 1);
     window_.Work().copy = std::make_unique<TBackgroundJob>(
         [document, range, format, bytesBeside, copied](TBackgroundJob::TWorker&) {
             copied->emplace(MakeCopy(*document, range, format, bytesBeside));
@@ -97,10 +97,10 @@ void ClipboardCommands::CopyAs(CopyFormat format, bool bytesBeside) {
         [](int64_t) {},
         [this, copied](const std::exception_ptr& error) {
             window_.Work().copy.reset();
-            window_.HideProgress();
+            window_.Work().HideProgress();
             if (*copied && !error)
                 Offer(**copied);
-            window_.RunWaiting();
+            window_.Work().RunWaiting();
             if (error)
                 std::rethrow_exception(error);
         });
@@ -122,7 +122,7 @@ bool ClipboardCommands::KeyDown(uint16_t key, TShiftState shift) {
 // Bytes on the clipboard go in as they are, a text of hex pairs as the bytes it spells, any other
 // text as its own bytes; a large text is read behind the window.
 void ClipboardCommands::PasteBytes1Click(TObject*) {
-    if (window_.Waits([this] { PasteBytes1Click(nullptr); }))
+    if (window_.Work().Deferred([this] { PasteBytes1Click(nullptr); }))
         return;
     if (!window_.FinishCellEdit())
         return;
@@ -138,14 +138,14 @@ void ClipboardCommands::PasteBytes1Click(TObject*) {
         return;
     }
     auto read = std::make_shared<std::optional<PastedText>>();
-    window_.ShowProgress("Reading the clipboard %p%", 0, 1);
+    window_.Work().ShowProgress("Reading the clipboard %p%", 0, 1);
     window_.Work().copy = std::make_unique<TBackgroundJob>(
         [text = *content.text, encoding = window_.Encodings().Shared(),
          read](TBackgroundJob::TWorker&) { read->emplace(ReadClipboardText(text, encoding)); },
         [](int64_t) {},
         [this, read](const std::exception_ptr& error) {
             window_.Work().copy.reset();
-            window_.HideProgress();
+            window_.Work().HideProgress();
             std::exception_ptr failed = error;
             if (!failed && *read) {
                 try {
@@ -154,7 +154,7 @@ void ClipboardCommands::PasteBytes1Click(TObject*) {
                     failed = std::current_exception();
                 }
             }
-            window_.RunWaiting();
+            window_.Work().RunWaiting();
             if (failed)
                 std::rethrow_exception(failed);
         });

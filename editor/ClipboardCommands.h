@@ -11,7 +11,7 @@
 #include <vector>
 
 class TForm1;
-struct EditorState;
+struct WindowState;
 class TClipboardText;
 class TTextEncoding;
 struct PastedText;
@@ -37,7 +37,7 @@ private:
     // bytes, handed over: a large paste goes into the document and its journal without a copy.
     void PasteBytes(std::shared_ptr<const std::vector<uint8_t>> bytes);
 
-    EditorState& State() const;
+    WindowState& State() const;
 
     TForm1& window_;
 };

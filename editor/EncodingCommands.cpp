@@ -82,7 +82,7 @@ THandlerTable EncodingCommands::Handlers() {
     };
 }
 
-EditorState& EncodingCommands::State() const {
+WindowState& EncodingCommands::State() const {
     return window_.State();
 }
 
@@ -177,14 +177,14 @@ TClipboardText EncodedText(const Document& document, ByteRange range,
 } // namespace
 
 void EncodingCommands::CopyText(ByteRange range) {
-    const std::shared_ptr<Document> document = State().FileImage().Shared();
+    const std::shared_ptr<Document> document = State().File->SharedDocument();
     const std::shared_ptr<const TTextEncoding> encoding = encoding_;
     if (range.size <= BackgroundLimits().copyInOneGo) {
         SetClipboardText(EncodedText(*document, range, *encoding));
         return;
     }
     auto text = std::make_shared<std::optional<TClipboardText>>();
-    window_.ShowProgress("Copying %p%", 0, 1);
+    window_.Work().ShowProgress("Copying %p%", 0, 1);
     window_.Work().copy = std::make_unique<TBackgroundJob>(
         [document, range, encoding, text](TBackgroundJob::TWorker&) {
             text->emplace(EncodedText(*document, range, *encoding));
@@ -192,10 +192,10 @@ void EncodingCommands::CopyText(ByteRange range) {
         [](int64_t) {},
         [this, text](const std::exception_ptr& error) {
             window_.Work().copy.reset();
-            window_.HideProgress();
+            window_.Work().HideProgress();
             if (*text)
                 SetClipboardText(**text);
-            window_.RunWaiting();
+            window_.Work().RunWaiting();
             if (error)
                 std::rethrow_exception(error);
         });

@@ -14,7 +14,7 @@
 #include <vector>
 
 class TForm1;
-struct EditorState;
+struct WindowState;
 struct ByteRange;
 
 class EncodingCommands {
@@ -49,7 +49,7 @@ private:
     bool Show(const std::string& caption);
     void ShowEncodedChars(const std::vector<TReadByte>& read);
 
-    EditorState& State() const;
+    WindowState& State() const;
 
     TForm1& window_;
     std::shared_ptr<const TTextEncoding> encoding_;

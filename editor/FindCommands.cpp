@@ -2,6 +2,7 @@
 
 #include "document/ByteSource.h"
 #include "document/Document.h"
+#include "editor/FileCommands.h"
 #include "editor/Form1.h"
 #include "editor/PageGeometry.h"
 #include "editor/SelectionCommands.h"
@@ -29,24 +30,24 @@ THandlerTable FindCommands::Handlers() {
     };
 }
 
-EditorState& FindCommands::State() const {
+WindowState& FindCommands::State() const {
     return window_.State();
 }
 
 void FindCommands::FindBytes1Click(TObject*) {
-    if (window_.Waits([this] { FindBytes1Click(nullptr); }))
+    if (window_.Work().Deferred([this] { FindBytes1Click(nullptr); }))
         return;
     if (findBytesDialog_)
         findBytesDialog_->ShowModal();
 }
 
 void FindCommands::FindNext1Click(TObject*) {
-    if (!window_.Waits([this] { FindNext1Click(nullptr); }))
+    if (!window_.Work().Deferred([this] { FindNext1Click(nullptr); }))
         FindAgain(true);
 }
 
 void FindCommands::FindPrevious1Click(TObject*) {
-    if (!window_.Waits([this] { FindPrevious1Click(nullptr); }))
+    if (!window_.Work().Deferred([this] { FindPrevious1Click(nullptr); }))
         FindAgain(false);
 }
 
@@ -98,7 +99,7 @@ void FindCommands::RunFind(const NeedleSearch& search, FindRecord record) {
 // meanwhile, and the hit is told as the in-handler one is.
 void FindCommands::Find(const NeedleSearch& search, FindRecord found,
                         std::function<void()> failed) {
-    const std::shared_ptr<Document> document = State().FileImage().Shared();
+    const std::shared_ptr<Document> document = State().File->SharedDocument();
     const int64_t total = search.Extent(document->Size());
     if (total <= BackgroundLimits().searchInOneGo) {
         std::optional<int64_t> hit;
@@ -113,7 +114,7 @@ void FindCommands::Find(const NeedleSearch& search, FindRecord found,
     }
     auto hit = std::make_shared<std::optional<int64_t>>();
     const int64_t step = BackgroundLimits().searchStep;
-    window_.ShowProgress("Searching %p%", 0, total);
+    window_.Work().ShowProgress("Searching %p%", 0, total);
     window_.Work().find = std::make_unique<TBackgroundJob>(
         [document, search, step, hit](TBackgroundJob::TWorker& worker) {
             *hit = search.Run(*document, step, [&worker](int64_t done) {
@@ -121,16 +122,16 @@ void FindCommands::Find(const NeedleSearch& search, FindRecord found,
                 return !worker.Cancelled();
             });
         },
-        [this, total](int64_t done) { window_.ShowProgress("Searching %p%", done, total); },
+        [this, total](int64_t done) { window_.Work().ShowProgress("Searching %p%", done, total); },
         [this, found = std::move(found), failed = std::move(failed),
          hit](const std::exception_ptr& error) {
             window_.Work().find.reset();
-            window_.HideProgress();
+            window_.Work().HideProgress();
             if (error)
                 SearchFailed(error, failed);
             else
                 found(*hit);
-            window_.RunWaiting();
+            window_.Work().RunWaiting();
         });
 }
 
@@ -146,8 +147,8 @@ void FindCommands::SearchFailed(const std::exception_ptr& error,
     }
     if (failed)
         failed();
-    if (window_.SourceChanged() && window_.Active())
-        window_.AskAboutDiskChange();
+    if (window_.Session().SourceChanged() && window_.Active())
+        window_.Files().AskAboutDiskChange();
 }
 
 void FindCommands::FindEnded(const FindRecord& record, std::optional<int64_t> hit, int64_t length) {

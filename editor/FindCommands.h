@@ -12,7 +12,7 @@
 #include <optional>
 
 class TForm1;
-struct EditorState;
+struct WindowState;
 struct BytePattern;
 struct NeedleSearch;
 
@@ -56,7 +56,7 @@ private:
     // no hit.
     void ShowFound(std::optional<int64_t> hit, int64_t length);
 
-    EditorState& State() const;
+    WindowState& State() const;
 
     TForm1& window_;
     TForm* findBytesDialog_ = nullptr;

@@ -3,8 +3,8 @@
 #include "appinfo/AppInfo.h"
 #include "editor/CellNames.h"
 #include "editor/ClipboardCommands.h"
-#include "editor/EditedFile.h"
 #include "editor/EncodingCommands.h"
+#include "editor/FileCommands.h"
 #include "editor/FindCommands.h"
 #include "editor/InsertDeleteCommands.h"
 #include "editor/LayoutCommands.h"
@@ -16,7 +16,6 @@
 #include "platform/BackgroundLoad.h"
 #include "platform/Button.h"
 #include "platform/FileDialog.h"
-#include "platform/FileWatch.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/Panel.h"
@@ -49,11 +48,12 @@ TForm1::TForm1(TComponent* owner)
       clipboard_(std::make_unique<ClipboardCommands>(*this)),
       insertDelete_(std::make_unique<InsertDeleteCommands>(*this)),
       sideWindows_(std::make_unique<SideWindowCommands>(*this)),
-      finding_(std::make_unique<FindCommands>(*this)) {
-    state_.File = std::make_unique<EditedFile>();
-    WatchFile(*state_.File);
+      finding_(std::make_unique<FindCommands>(*this)),
+      files_(std::make_unique<FileCommands>(*this)) {
+    state_.File = files_->NewSession();
     RegisterAppInfoClass();
     LoadDescription(":/forms/Form1.json", Handlers());
+    work_.ShowIn(*this, *st1);
     // Delete is the grid's key: on a button or in the spin edit it stays theirs.
     Delete1->KeepKeysTo(*Grid);
     Grid->SetCellNamer([this](int col, int row) {
@@ -185,8 +185,7 @@ void TForm1::FormCreate(TObject*) {
     Sve1->SetEnabled(false);
     SaveAs1->SetEnabled(false);
     state_.EditPending = false;
-    state_.File = std::make_unique<EditedFile>();
-    WatchFile(*state_.File);
+    state_.File = files_->NewSession();
     Grid->SetColWidth(0, 130);
     layouts_->LayGrid();
     layouts_->Restore();
@@ -201,19 +200,8 @@ void TForm1::FormCreate(TObject*) {
     });
 }
 
-// Closing gives up a load, since the file being read holds nothing of the user's yet, unless an
-// edit of it waits; it waits for a save.
 void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
-    CanClose = endingBySignal_;
-    if (CanClose)
-        return; // the journal keeps the changes for the next start
-    if (work_.load && !work_.waiting.HasEdits())
-        CancelLoad();
-    const auto again = [this] { Close(); };
-    if (!Waits(again))
-        CanClose = MayGoOn(again);
-    if (CanClose)
-        state_.File->DropJournal(); // saved, unchanged, or given up by the user's choice
+    CanClose = files_->MayClose();
 }
 
 void TForm1::Exit1Click(TObject*) {
@@ -229,7 +217,7 @@ void TForm1::About1Click(TObject*) {
 }
 
 void TForm1::Search1Click(TObject*) {
-    if (Waits([this] { Search1Click(nullptr); }))
+    if (work_.Deferred([this] { Search1Click(nullptr); }))
         return;
     if (searchDialog_)
         searchDialog_->ShowModal();
@@ -243,41 +231,46 @@ TDisplayMode TForm1::DisplayMode() const {
     return TDisplayMode::Hex;
 }
 
-bool TForm1::Waits(WaitingCommands::Command command) {
-    if (!Busy())
-        return false;
-    work_.waiting.Add(std::move(command), false);
-    ShowWaiting();
-    return true;
+void TForm1::Open1Click(TObject*) {
+    files_->Open();
 }
 
-// Each waiting command runs as a handler of its own; one that starts new work behind the window
-// leaves the rest waiting for that.
-void TForm1::RunWaiting() {
-    while (!Busy()) {
-        std::optional<WaitingCommands::Command> next = work_.waiting.Next();
-        if (!next)
-            break;
-        Application->Dispatch(*next);
-    }
-    ShowWaiting();
+// Of several files dropped, the first.
+void TForm1::FormDropFiles(TObject*, const std::vector<TFilePath>& Files) {
+    if (!Files.empty())
+        files_->OpenDropped(Files.front());
 }
 
-void TForm1::ShowWaiting() {
-    SetBusy(!work_.waiting.Empty());
-    if (st1->ProgressShown())
-        ShowProgress(work_.progressText, work_.progressDone, work_.progressTotal);
+void TForm1::OpenPath(const TFilePath& path) {
+    files_->OpenPath(path);
 }
 
-void TForm1::ShowProgress(const std::string& text, int64_t done, int64_t total) {
-    work_.progressText = text;
-    work_.progressDone = done;
-    work_.progressTotal = total;
-    st1->ShowProgress(work_.waiting.Empty() ? text : text + " (waiting)", done, total);
+void TForm1::OpenRecentFile(const TFilePath& path) {
+    files_->OpenRecent(path);
 }
 
-void TForm1::HideProgress() {
-    st1->HideProgress();
+void TForm1::Sve1Click(TObject*) {
+    files_->Save();
+}
+
+void TForm1::SaveAs1Click(TObject*) {
+    files_->SaveAs();
+}
+
+void TForm1::FormActivate(TObject*) {
+    files_->AskAboutDiskChange();
+}
+
+void TForm1::OfferRecoveryAtStart() {
+    files_->OfferRecoveryAtStart();
+}
+
+void TForm1::EndBySignal() {
+    files_->EndBySignal();
+}
+
+bool TForm1::Modified() {
+    return state_.FileImage().Doc().Modified() || PendingEditWouldChange();
 }
 
 bool TForm1::InsertMode() const {

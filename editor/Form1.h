@@ -2,12 +2,12 @@
 // saving, and the companion component About.
 #pragma once
 
-#include "editor/EditorState.h"
+#include "editor/BackgroundWork.h"
+#include "editor/FileView.h"
 #include "editor/TextForms.h"
-#include "editor/WorkBehind.h"
+#include "editor/WindowState.h"
 #include "find/LastSearch.h"
 #include "platform/Form.h"
-#include "storage/SafeSave.h"
 
 #include <functional>
 #include <memory>
@@ -26,14 +26,9 @@ class ClipboardCommands;
 class InsertDeleteCommands;
 class SideWindowCommands;
 class FindCommands;
-class TBackgroundJob;
-class TRandomAccessFile;
-struct EditedFile;
+class FileCommands;
 struct DocumentChange;
-struct FoundJournal;
 struct CellValue;
-class TFileWatch;
-struct FileIdentity;
 class TButton;
 class TMainMenu;
 class TMenuItem;
@@ -153,7 +148,18 @@ public:
     bool InsertMode() const;
 
     // The state shared with the search dialog.
-    EditorState& State() { return state_; }
+    WindowState& State() { return state_; }
+    const WindowState& State() const { return state_; }
+    // The session of the file shown: its document, name, identity and journal.
+    FileSession& Session() const { return *state_.File; }
+    // Sets the window from the file in force: its slider, page, panels and File commands as view
+    // says, its Undo and Redo, how it is held and its editing mode. The one place where an Open,
+    // a cancelled load, a reload, a failed Open, a save and a close meet the window.
+    void ShowFile(const FileView& view);
+    // What the window shows now, all of it, for ShowFile to show again.
+    FileView ViewShown() const;
+    // Writes the pending cell back; false when its value was refused ("0..255").
+    bool WriteBack();
     TDisplayMode DisplayMode() const;
     // Whether the image differs from the file last opened or saved, a pending cell edit that
     // would change a byte included.
@@ -178,9 +184,6 @@ public:
     // A signal asks the program to end: the journals are made durable, and the windows close
     // without a question; the changes are offered at the next start.
     void EndBySignal();
-    // The status bar's progress bar, for work behind the window ("%p" stands for the percentage).
-    void ShowProgress(const std::string& text, int64_t done, int64_t total);
-    void HideProgress();
 
     // The inspector and the checksums, beyond the design: windows of their own beside this one.
     TMenuItem* Inspector1;
@@ -216,22 +219,15 @@ public:
     void ShowInsertMode();
     // The caption with the page's layout and the text column's encoding beside the title.
     void ShowViewCaption();
-    // Keeps command until the work behind the window ends, and says so; false when none runs.
-    bool Waits(WaitingCommands::Command command);
-    // Runs the commands that waited, once the work behind the window has ended.
-    void RunWaiting();
-    // The work behind the window, one piece of each kind; a group starts its job here.
-    WorkBehind& Work() { return work_; }
-    // The file an image reads from disk as needed was written to by another program: the image
-    // can no longer be shown or saved, and is reloaded or closed, its changes kept for later.
-    bool SourceChanged() const;
-    void AskAboutDiskChange();
+    // The work behind the window, one piece of each kind, the commands waiting for it and the
+    // progress bar; a group starts its job here.
+    BackgroundWork& Work() { return work_; }
+    // The file work: opening, saving, recovering, and what other programs do to the file.
+    FileCommands& Files() { return *files_; }
     // The dialog that Edit > Search shows, if any.
     TForm* SearchDialog() const { return searchDialog_; }
 
 private:
-    enum class Outcome { Done, Failed, Writing };
-
     THandlerTable Handlers();
     void BindComponents() override;
     void SetGridFontSize(int points);
@@ -239,71 +235,16 @@ private:
     void LeaveClosingCell();
     // Whether the pending cell holds what the user typed or pasted, not what a drawing put there.
     bool CellTyped() const;
-    // Writes the pending cell back; false when its value was refused ("0..255").
-    bool WriteBack();
     void StoreByte(int64_t offset, uint8_t byte);
     CellValue PendingValue(int64_t offset);
     bool PendingEditWouldChange();
-    bool WritePendingEdit();
-    bool MaySaveFromSource();
-    Outcome Save();
-    Outcome SaveAs();
-    Outcome SaveImage(const TFilePath& path);
-    void SaveWritten(const TFilePath& path, const FileIdentity& saved);
-    // The file at path as the window's document last read or wrote it, or unknown.
-    FileIdentity OpenedFileAt(const TFilePath& path) const;
-    void StartSave(const TFilePath& path);
-    void SaveEnded(const std::exception_ptr& error, const TFilePath& path,
-                   const FileIdentity& saved);
-    Outcome MayDropChanges();
-    bool MayGoOn(const WaitingCommands::Command& again);
-    void OpenFile(const TFilePath& path);
-    void ShowOpened(const TFilePath& path, const FileIdentity& stamp,
-                    std::unique_ptr<EditedFile> file);
-    // Says in the first panel's tooltip whether the image is held in memory or read from disk.
+    // Says in the first panel's tooltip whether the document is held in memory or read from disk.
     void ShowHowHeld();
-    // The recovery journals (editor/Recovery.cpp).
-    bool MayOpenBeside(const TFilePath& path);
-    std::optional<FoundJournal> ChooseRecovery(const TFilePath& path);
-    bool AskAboutJournal(const FoundJournal& journal);
-    bool LaidAside(const FoundJournal& journal) const;
-    void OpenRecovering(const TFilePath& path, const FoundJournal& journal);
-    void RecoverUnnamed(const FoundJournal& journal);
-    std::optional<TFilePath> SaveRecoveredElsewhere(const FoundJournal& journal,
-                                                    const TFilePath& path);
-    void Recover(const std::string& journalPath);
-    // Recovers the journal's changes onto the file just opened, once it is read whole.
-    void RecoverOnceWhole(const std::string& journalPath);
-    void ShowFileAt(int64_t start);
-    void StartLoad(const TFilePath& path, const FileIdentity& stamp,
-                   std::unique_ptr<TRandomAccessFile> reader);
-    void LoadEnded(const std::exception_ptr& error, bool cancelled);
-    void CancelLoad();
-    // Puts file in the place of the one shown, keeping the window's view of that one.
-    std::unique_ptr<EditedFile> SwapFile(std::unique_ptr<EditedFile> file);
-    void KeepPrevious(std::unique_ptr<EditedFile> file);
-    void RestorePrevious();
-    void ShowDocument();
-    void WatchFile(EditedFile& file);
-    void ShowWaiting();
-
     // Undo and Redo.
     void ShowStep(const DocumentChange& step, bool typedGrowth);
 
-    // The file on disk.
-    void FileWatchNotify(TObject* Sender);
-    void AskReload();
-    void AskKeepImage();
-    void AskAboutChangedSource();
-    void ReloadWithChanges();
-    void CloseKeepingChanges();
-    void CloseImage();
     // The page's bytes could not be read: told once the drawing is done.
     void PageUnread(const std::string& problem);
-    // Save over a file that another program changed since it was opened or saved asks first.
-    bool MayOverwrite();
-    // Takes the file at the file name, as it now is, as the one the image comes from.
-    void WatchSavedFile();
 
     // The page moves added beyond the design.
     // Enter in a cell's editor: the cell written back, the cursor on the next byte.
@@ -320,20 +261,13 @@ private:
     std::unique_ptr<SideWindowCommands> sideWindows_;
     std::unique_ptr<FindCommands> finding_;
 
-    EditorState state_;
+    WindowState state_;
     TForm* searchDialog_ = nullptr;
-    // What an Open behind the window replaced, kept until the new file is whole.
-    std::unique_ptr<EditedFile> previous_;
-    WorkBehind work_;
-    // What the save behind the window had to say of a file it could not keep all of.
-    std::string saveNotice_;
+    BackgroundWork work_;
+    // The file work: opening, saving, recovering, and what other programs do to the file.
+    std::unique_ptr<FileCommands> files_;
     LastSearch lastSearch_;
-    bool askingAboutDisk_ = false;
-    // The journals of changes this process set aside when their file changed on disk: offered
-    // at the file's next Open, as those of an ended process are.
-    std::vector<std::string> laidAside_;
     // The file and page whose read error was told last, so that redrawing it tells it no more.
     std::optional<std::pair<int64_t, int64_t>> unreadTold_;
-    bool endingBySignal_ = false;
     std::string goToText_; // the last text of Go to Offset, offered again
 };

@@ -1,7 +1,6 @@
 #include "editor/InsertDeleteCommands.h"
 
 #include "document/Document.h"
-#include "editor/EditedFile.h"
 #include "editor/Form1.h"
 #include "editor/OffsetInput.h"
 #include "editor/PageGeometry.h"
@@ -13,6 +12,7 @@
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include "session/FileSession.h"
 #include "storage/BackgroundLimits.h"
 #include "storage/Exceptions.h"
 
@@ -40,7 +40,7 @@ THandlerTable InsertDeleteCommands::Handlers() {
     };
 }
 
-EditorState& InsertDeleteCommands::State() const {
+WindowState& InsertDeleteCommands::State() const {
     return window_.State();
 }
 
@@ -52,7 +52,7 @@ void InsertDeleteCommands::InsertMode1Click(TObject*) {
 }
 
 void InsertDeleteCommands::Delete1Click(TObject*) {
-    if (window_.Waits([this] { Delete1Click(nullptr); }))
+    if (window_.Work().Deferred([this] { Delete1Click(nullptr); }))
         return;
     if (!window_.FinishCellEdit())
         return;
@@ -66,7 +66,7 @@ void InsertDeleteCommands::Delete1Click(TObject*) {
 // The count and the fill byte are asked in turn; the block goes to the document as it is made, so
 // that neither the document nor the journal copies it.
 void InsertDeleteCommands::InsertBytes1Click(TObject*) {
-    if (window_.Waits([this] { InsertBytes1Click(nullptr); }))
+    if (window_.Work().Deferred([this] { InsertBytes1Click(nullptr); }))
         return;
     if (!window_.FinishCellEdit())
         return;
@@ -120,7 +120,7 @@ void InsertDeleteCommands::InsertFilled(int64_t count, uint8_t fill) {
         return;
     }
     auto bytes = std::make_shared<std::shared_ptr<const Bytes>>();
-    window_.ShowProgress("Making the bytes %p%", 0, 1);
+    window_.Work().ShowProgress("Making the bytes %p%", 0, 1);
     window_.Work().copy = std::make_unique<TBackgroundJob>(
         [size, fill, bytes](TBackgroundJob::TWorker&) {
             *bytes = std::make_shared<const Bytes>(size, fill);
@@ -128,7 +128,7 @@ void InsertDeleteCommands::InsertFilled(int64_t count, uint8_t fill) {
         [](int64_t) {},
         [this, bytes](const std::exception_ptr& error) {
             window_.Work().copy.reset();
-            window_.HideProgress();
+            window_.Work().HideProgress();
             std::exception_ptr failed = error;
             if (!failed) {
                 try {
@@ -138,7 +138,7 @@ void InsertDeleteCommands::InsertFilled(int64_t count, uint8_t fill) {
                 }
             }
             ReleaseUntaken(*bytes);
-            window_.RunWaiting();
+            window_.Work().RunWaiting();
             if (!failed)
                 return;
             try {
@@ -172,7 +172,7 @@ void InsertDeleteCommands::ReplaceFollowing(const std::function<DocumentChange(D
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
-    State().File->steps.Made(false);
+    State().File->Steps().Made(false);
     FollowChange(change);
     if (selectPut)
         window_.Selections().Select(change.After());
@@ -219,7 +219,7 @@ void InsertDeleteCommands::OverwriteFrom(int64_t at,
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
-    State().File->steps.Made(false);
+    State().File->Steps().Made(false);
     if (document.Size() != before)
         ShowLength();
     window_.Selections().Select({at, count});

@@ -17,7 +17,7 @@
 
 class Document;
 class TForm1;
-struct EditorState;
+struct WindowState;
 struct DocumentChange;
 
 class InsertDeleteCommands {
@@ -55,7 +55,7 @@ private:
     void InsertAtCursor(std::shared_ptr<const Bytes> bytes);
     void ReplaceFollowing(const std::function<DocumentChange(Document&)>& replace, bool selectPut);
 
-    EditorState& State() const;
+    WindowState& State() const;
 
     TForm1& window_;
     std::string insertCountText_ = "1";

@@ -45,7 +45,7 @@ THandlerTable LayoutCommands::Handlers() {
     };
 }
 
-EditorState& LayoutCommands::State() const {
+WindowState& LayoutCommands::State() const {
     return window_.State();
 }
 
@@ -93,7 +93,7 @@ void LayoutCommands::ShowChoice(const LayoutChoice& choice) {
 // What the editor held is written back first, as before a page move; the cell cursor stays on
 // its byte while that is still on the page.
 void LayoutCommands::ShowLayout(const PageLayout& layout) {
-    EditorState& state = window_.State();
+    WindowState& state = window_.State();
     TStringGrid* grid = window_.Grid;
     if (layout == state.Layout && grid->ColCount() == layout.GridCols() &&
         grid->RowCount() == layout.GridRows())

@@ -6,7 +6,7 @@
 #include "platform/Form.h"
 
 class TForm1;
-struct EditorState;
+struct WindowState;
 
 class LayoutCommands {
 public:
@@ -27,7 +27,7 @@ private:
     void ShowChoice(const LayoutChoice& choice);
     void ShowLayout(const PageLayout& layout);
 
-    EditorState& State() const;
+    WindowState& State() const;
 
     TForm1& window_;
     LayoutChoice choice_;

@@ -1,6 +1,7 @@
 #include "document/ByteSource.h"
 #include "document/Document.h"
 #include "editor/EncodingCommands.h"
+#include "editor/FileCommands.h"
 #include "editor/Form1.h"
 #include "editor/PageGeometry.h"
 #include "editor/SelectionCommands.h"
@@ -23,7 +24,7 @@ class PageReader {
 public:
     // A page none of whose bytes could be read shows none.
     explicit PageReader(int64_t start) : start_(start) {}
-    PageReader(const ImageStream& image, int64_t start, int pageBytes)
+    PageReader(const PlacedDocument& image, int64_t start, int pageBytes)
         : start_(start), bytes_(static_cast<size_t>(pageBytes)),
           changed_(static_cast<size_t>(pageBytes)) {
         const Document& document = image.Doc();
@@ -54,7 +55,7 @@ private:
 } // namespace
 
 void TForm1::CitescDinStream() {
-    ImageStream& image = state_.FileImage();
+    const PlacedDocument image = state_.FileImage();
     const TDisplayMode mode = DisplayMode();
     state_.PageStart = image.Position();
     if (work_.load) // a page the worker has not reached yet is read first, directly
@@ -119,13 +120,13 @@ void TForm1::CitescDinStream() {
 // A page whose bytes cannot be read shows none of them, never those of another page or of a file
 // that changed under the image; what happened is told once the drawing is done, once a page.
 void TForm1::PageUnread(const std::string& problem) {
-    const std::pair<int64_t, int64_t> page{state_.File->serial, state_.PageStart};
+    const std::pair<int64_t, int64_t> page{state_.File->Serial(), state_.PageStart};
     Application->Dispatch([this, problem, page] {
-        if (page.first != state_.File->serial)
+        if (page.first != state_.File->Serial())
             return;
-        if (SourceChanged()) {
+        if (state_.File->SourceChanged()) {
             if (Active())
-                AskAboutDiskChange();
+                files_->AskAboutDiskChange();
             return;
         }
         if (unreadTold_ == page)

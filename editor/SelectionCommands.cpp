@@ -68,7 +68,7 @@ THandlerTable SelectionCommands::Handlers() {
     };
 }
 
-EditorState& SelectionCommands::State() const {
+WindowState& SelectionCommands::State() const {
     return window_.State();
 }
 

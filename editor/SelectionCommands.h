@@ -9,7 +9,7 @@
 #include <optional>
 
 class TForm1;
-struct EditorState;
+struct WindowState;
 
 class SelectionCommands {
 public:
@@ -46,7 +46,7 @@ private:
     void AnnounceSelection();
     std::optional<int64_t> OffsetAt(int X, int Y) const;
 
-    EditorState& State() const;
+    WindowState& State() const;
 
     TForm1& window_;
     ByteSelection selection_;

@@ -20,7 +20,7 @@ THandlerTable SideWindowCommands::Handlers() {
     };
 }
 
-EditorState& SideWindowCommands::State() const {
+WindowState& SideWindowCommands::State() const {
     return window_.State();
 }
 
@@ -36,7 +36,7 @@ void SideWindowCommands::Inspector1Click(TObject*) {
 
 // Like a paste, the value waits for work behind the window to end.
 void SideWindowCommands::OverwriteValue(int64_t at, std::vector<uint8_t> bytes) {
-    if (window_.Waits([this, at, bytes] { OverwriteValue(at, bytes); }))
+    if (window_.Work().Deferred([this, at, bytes] { OverwriteValue(at, bytes); }))
         return;
     if (!window_.FinishCellEdit())
         return;
@@ -65,11 +65,11 @@ bool Sum(const Document& document, ByteRange range, TChecksummer& summer,
 // The selection, or with none the whole document; a large range is summed behind the window
 // with the progress bar, and Escape gives it up.
 void SideWindowCommands::Checksums1Click(TObject*) {
-    if (window_.Waits([this] { Checksums1Click(nullptr); }))
+    if (window_.Work().Deferred([this] { Checksums1Click(nullptr); }))
         return;
     if (!window_.FinishCellEdit() || !checksumsShow_)
         return;
-    const std::shared_ptr<Document> document = State().FileImage().Shared();
+    const std::shared_ptr<Document> document = State().File->SharedDocument();
     const ByteRange whole{0, document->Size()};
     const ByteRange range =
         window_.Selections().Any() ? window_.Selections().Selected().Within(whole) : whole;
@@ -80,7 +80,7 @@ void SideWindowCommands::Checksums1Click(TObject*) {
         return;
     }
     auto sums = std::make_shared<std::optional<ChecksumSet>>();
-    window_.ShowProgress("Checksums %p%", 0, range.size);
+    window_.Work().ShowProgress("Checksums %p%", 0, range.size);
     window_.Work().sums = std::make_unique<TBackgroundJob>(
         [document, range, sums](TBackgroundJob::TWorker& worker) {
             TChecksummer summer;
@@ -90,13 +90,15 @@ void SideWindowCommands::Checksums1Click(TObject*) {
                 }))
                 *sums = summer.Result();
         },
-        [this, range](int64_t done) { window_.ShowProgress("Checksums %p%", done, range.size); },
+        [this, range](int64_t done) {
+            window_.Work().ShowProgress("Checksums %p%", done, range.size);
+        },
         [this, range, sums](const std::exception_ptr& error) {
             window_.Work().sums.reset();
-            window_.HideProgress();
+            window_.Work().HideProgress();
             if (*sums && checksumsShow_)
                 checksumsShow_(range, **sums);
-            window_.RunWaiting();
+            window_.Work().RunWaiting();
             if (error)
                 std::rethrow_exception(error);
         });

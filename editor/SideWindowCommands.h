@@ -12,7 +12,7 @@
 #include <vector>
 
 class TForm1;
-struct EditorState;
+struct WindowState;
 struct ChecksumSet;
 
 class SideWindowCommands {
@@ -41,7 +41,7 @@ private:
     void Inspector1Click(TObject* Sender);
     void Checksums1Click(TObject* Sender);
 
-    EditorState& State() const;
+    WindowState& State() const;
 
     TForm1& window_;
     std::function<void()> showInspector_;

@@ -10,19 +10,19 @@
 #include <algorithm>
 
 void TForm1::Undo1Click(TObject*) {
-    if (Waits([this] { Undo1Click(nullptr); }))
+    if (work_.Deferred([this] { Undo1Click(nullptr); }))
         return;
     if (FinishCellEdit() && state_.FileImage().Doc().CanUndo()) {
-        const bool typedGrowth = state_.File->steps.Undone();
+        const bool typedGrowth = state_.File->Steps().Undone();
         ShowStep(state_.FileImage().Doc().Undo(), typedGrowth);
     }
 }
 
 void TForm1::Redo1Click(TObject*) {
-    if (Waits([this] { Redo1Click(nullptr); }))
+    if (work_.Deferred([this] { Redo1Click(nullptr); }))
         return;
     if (FinishCellEdit() && state_.FileImage().Doc().CanRedo()) {
-        const bool typedGrowth = state_.File->steps.Redone();
+        const bool typedGrowth = state_.File->Steps().Redone();
         ShowStep(state_.FileImage().Doc().Redo(), typedGrowth);
     }
 }
@@ -31,7 +31,7 @@ void TForm1::Redo1Click(TObject*) {
 // is the step that Undo takes back; a refused value stops the command. The editor then closes:
 // its cell may lie past the end once a growth is taken back.
 bool TForm1::FinishCellEdit() {
-    if (!WritePendingEdit())
+    if (state_.EditPending && !WriteBack())
         return false;
     Grid->HideEditor();
     state_.EditPending = false;

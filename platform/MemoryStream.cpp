@@ -11,11 +11,6 @@
 #include <cstring>
 #include <limits>
 
-namespace {
-// Kernel files are small; one that reports no size yet runs past this is no such file.
-constexpr int64_t kUnsizedReadLimit = int64_t{64} << 20;
-} // namespace
-
 void TMemoryStream::FreeDeleter::operator()(uint8_t* p) const {
     std::free(p);
 }
@@ -111,28 +106,9 @@ void TMemoryStream::LoadFromFile(const TFilePath& path) {
     }
 }
 
-// A file that reports no size (a kernel file) is read in growing pieces to its end, within a
-// bound that no such file reaches, so that nothing endless is read until memory runs out.
 void TMemoryStream::LoadUnsized(TLoadableFile& file) {
-    int64_t capacity = int64_t{64} * 1024;
-    Buffer buffer(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity))));
-    if (!buffer)
-        throw EOutOfMemory();
-    int64_t size = 0;
-    for (;;) {
-        size += file.Read(buffer.get() + size, capacity - size);
-        if (size < capacity)
-            break;
-        if (capacity >= kUnsizedReadLimit)
-            throw EReadError();
-        void* grown = std::realloc(buffer.get(), static_cast<size_t>(capacity * 2));
-        if (!grown)
-            throw EOutOfMemory();
-        (void)buffer.release();
-        buffer.reset(static_cast<uint8_t*>(grown));
-        capacity *= 2;
-    }
-    Adopt(std::move(buffer), size, capacity);
+    const TUnsizedBytes read = ReadUnsized(file);
+    Adopt(Buffer(read.bytes), read.size, read.capacity);
 }
 
 std::string TMemoryStream::SaveToFile(const TFilePath& path,

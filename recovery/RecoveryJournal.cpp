@@ -245,7 +245,7 @@ void RecoveryJournal::Append(std::span<const uint8_t> record) {
         wake_.notify_one();
 }
 
-bool RecoveryJournal::Retraced(journal::RecordKind kind) {
+bool RecoveryJournal::ReplaysAsItself(journal::RecordKind kind) {
     using journal::RecordKind;
     if (kind == RecordKind::Undo && groupDepth_ == 0 && undoable_ > 0) {
         --undoable_;
@@ -276,7 +276,7 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
     const auto count = static_cast<size_t>(change.inserted);
     // The replay makes the very undo or redo again: the bytes it puts back are in the document
     // already, and a large step is not read out of it.
-    if (Retraced(stepKind) && count > kQueuedBytes) {
+    if (ReplaysAsItself(stepKind) && count > kQueuedBytes) {
         Append(journal::EncodeOwnStep(stepKind == journal::RecordKind::Undo
                                           ? journal::RecordKind::UndoOwn
                                           : journal::RecordKind::RedoOwn,

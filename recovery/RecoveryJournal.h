@@ -111,7 +111,7 @@ private:
     int64_t redoable_ = 0;
     bool groupCounted_ = false;
     // Whether the step being recorded is one the replay makes as the undo or redo it is.
-    bool Retraced(journal::RecordKind kind);
+    bool ReplaysAsItself(journal::RecordKind kind);
     std::vector<uint8_t> record_;
 
     mutable std::mutex mutex_;

@@ -4,6 +4,8 @@
 #include "storage/SystemReason.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 #include <fcntl.h>
 #include <string>
@@ -32,11 +34,44 @@ TLoadableFile::TLoadableFile(const TFilePath& path) : path_(path) {
         throw EFOpenError(path.Display(), NotAFileReason(info.st_mode));
     size_ = info.st_size;
     modifiedNs_ = ModifiedNs(info);
+    identity_ = FileIdentity::Of(info);
     // Watched through the descriptor, so that the watch is on the very file opened.
     writes_.Reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     const std::string opened = "/proc/self/fd/" + std::to_string(file_.Get());
     if (writes_.Valid() && ::inotify_add_watch(writes_.Get(), opened.c_str(), IN_MODIFY) < 0)
         writes_.Reset(-1);
+}
+
+TUnsizedBytes ReadUnsized(TLoadableFile& file) {
+    constexpr int64_t kUnsizedReadLimit = int64_t{64} << 20;
+    struct Free {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    int64_t capacity = int64_t{64} * 1024;
+    std::unique_ptr<uint8_t, Free> buffer(
+        static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity))));
+    if (!buffer)
+        throw EOutOfMemory();
+    int64_t size = 0;
+    for (;;) {
+        size += file.Read(buffer.get() + size, capacity - size);
+        if (size < capacity)
+            break;
+        if (capacity >= kUnsizedReadLimit)
+            throw EReadError();
+        void* grown = std::realloc(buffer.get(), static_cast<size_t>(capacity * 2));
+        if (!grown)
+            throw EOutOfMemory();
+        (void)buffer.release();
+        buffer.reset(static_cast<uint8_t*>(grown));
+        capacity *= 2;
+    }
+    return {buffer.release(), size, capacity};
+}
+
+FileIdentity TLoadableFile::IdentityNow() const {
+    struct stat info {};
+    return ::fstat(file_.Get(), &info) == 0 ? FileIdentity::Of(info) : FileIdentity{};
 }
 
 int64_t TLoadableFile::Read(uint8_t* into, int64_t count) {

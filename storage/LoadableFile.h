@@ -3,6 +3,7 @@
 // stood at that moment, however it grows or shrinks meanwhile.
 #pragma once
 
+#include "document/FileIdentity.h"
 #include "storage/FileDescriptor.h"
 #include "storage/FilePath.h"
 
@@ -17,6 +18,10 @@ public:
     // The size taken at the opening. A kernel file (in /proc) reports 0 and is read to its end.
     int64_t Size() const { return size_; }
     int Handle() const { return file_.Get(); }
+    // The file as it stood when it was opened, from the descriptor opened.
+    const FileIdentity& Identity() const { return identity_; }
+    // The open file as it stands now; unknown when it cannot be looked at.
+    FileIdentity IdentityNow() const;
 
     // Reads up to count bytes on from the last read; fewer only at the end of the file. Raises
     // EReadError.
@@ -37,4 +42,16 @@ private:
     TFileDescriptor writes_;
     int64_t size_ = 0;
     int64_t modifiedNs_ = 0;
+    FileIdentity identity_;
 };
+
+// The bytes of a file that reports no size (a kernel file), read in growing pieces to its end
+// within a bound that no such file reaches, so that nothing endless is read until memory runs
+// out: a buffer to free with std::free, the bytes read and the room it has. Raises EReadError
+// past the bound, or EOutOfMemory.
+struct TUnsizedBytes {
+    uint8_t* bytes = nullptr;
+    int64_t size = 0;
+    int64_t capacity = 0;
+};
+TUnsizedBytes ReadUnsized(TLoadableFile& file);

@@ -2,7 +2,6 @@
 
 #include "storage/Exceptions.h"
 #include "storage/LoadableFile.h"
-#include "storage/SafeSave.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -38,6 +37,9 @@ public:
     }
 
     void RefuseIfChanged() override { file_.RefuseIfChanged(); }
+    std::optional<FileIdentity> Identity() const override { return file_.Identity(); }
+    std::optional<FileIdentity> IdentityNow() const override { return file_.IdentityNow(); }
+    int Descriptor() const override { return file_.Handle(); }
 
 private:
     TLoadableFile file_;
@@ -50,11 +52,8 @@ TRandomAccessOpener& StandIn() {
 
 } // namespace
 
-// Opening a file is also when what ended saves left beside it goes.
 std::unique_ptr<TRandomAccessFile> OpenFileOnDisk(const TFilePath& path) {
-    auto source = std::make_unique<CheckedRandomAccess>(path);
-    RemoveLeftoverSaveFiles(path);
-    return source;
+    return std::make_unique<CheckedRandomAccess>(path);
 }
 
 std::unique_ptr<TRandomAccessFile> OpenRandomAccess(const TFilePath& path) {

@@ -2,11 +2,13 @@
 // for loading (TLoadableFile's), with its size taken once.
 #pragma once
 
+#include "document/FileIdentity.h"
 #include "storage/FilePath.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TRandomAccessFile {
 public:
@@ -20,6 +22,13 @@ public:
     // After every byte was read: raises EFChangedError when the file changed meanwhile, so that
     // the bytes read may be a mix of two versions of it.
     virtual void RefuseIfChanged() {}
+    // The file as it stood when it was opened, and as it stands now, from the descriptor opened;
+    // none from a reader that does not tell.
+    virtual std::optional<FileIdentity> Identity() const { return std::nullopt; }
+    virtual std::optional<FileIdentity> IdentityNow() const { return std::nullopt; }
+    // The descriptor of the open file, for a source that goes on reading it; -1 for none. It
+    // stays the reader's.
+    virtual int Descriptor() const { return -1; }
 };
 
 // Opens path for reading; raises EFOpenError when it is missing, unreadable or not a regular

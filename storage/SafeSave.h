@@ -117,5 +117,6 @@ void ForgetRollBack(const FileIdentity& file);
 void ForgetRollBacksBut(const std::vector<FileIdentity>& files);
 
 // Removes, from the folder of file, the temporary files that saves of ended processes left
-// behind: only names that a save makes, owned by the user, and held by no running save.
+// behind: only names that a save makes, owned by the user, and held by no running save. A save
+// does it, and the roll-back of interrupted saves before an Open.
 void RemoveLeftoverSaveFiles(const TFilePath& file);

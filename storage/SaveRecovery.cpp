@@ -103,18 +103,26 @@ void RollBackUsable(TRecovery& run, int folder, const std::string& name, int fd,
                       : ". It was left as it is; its old contents are kept in " + where + "."));
 }
 
+// Opens and locks the journal name in folder into fd, unless this run has met it already or a
+// running save holds it; info is what it is.
+bool ClaimJournal(TRecovery& run, int folder, const std::string& name, TFileDescriptor& fd,
+                  struct stat& info) {
+    fd.Reset(::openat(folder, name.c_str(), O_RDWR | kFlags));
+    if (!fd.Valid())
+        fd.Reset(::openat(folder, name.c_str(), O_RDONLY | kFlags));
+    return fd.Valid() && ::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
+           run.seen.emplace(info.st_dev, info.st_ino).second &&
+           ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, fd.Get());
+}
+
 // Acts on the journal name in folder as its record allows, unless a running save holds it; what
 // was done is told. A journal that cannot be read is nobody's business here.
 void RecoverJournal(TRecovery& run, int folder, const std::string& name) {
     if (!IsSaveFileName(name.c_str(), ".bak"))
         return;
-    TFileDescriptor fd(::openat(folder, name.c_str(), O_RDWR | kFlags));
-    if (!fd.Valid())
-        fd.Reset(::openat(folder, name.c_str(), O_RDONLY | kFlags));
+    TFileDescriptor fd;
     struct stat info {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        !run.seen.emplace(info.st_dev, info.st_ino).second ||
-        ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || !StillNamed(folder, name, fd.Get()))
+    if (!ClaimJournal(run, folder, name, fd, info))
         return;
     const std::string place = JoinPath(PathOf(folder), name);
     TSaveRecord record;
@@ -230,6 +238,8 @@ std::vector<std::string> RecoverInterruptedSaves(const TFilePath& file) {
     if (folder.Valid())
         RecoverJournals(run, folder.Get());
     RecoverEverywhere(run);
+    // What ended saves left beside the file goes with their journals.
+    RemoveLeftoverSaveFiles(file);
     return std::move(run.told);
 }
 

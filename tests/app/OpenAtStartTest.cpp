@@ -1,6 +1,7 @@
 // The file named on the command line opens once the window is up, exactly as File > Open opens
 // a chosen file, its error shown the same way.
 #include "app/StartUp.h"
+#include "document/Document.h"
 #include "platform/StatusBar.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/KilledSave.h"
@@ -15,7 +16,7 @@ using StartWithAFile = EditorFixture;
 TEST_F(StartWithAFile, OpensTheFileOnceTheEventLoopRuns) {
     const std::string path = MakeFile("data.bin", "AB");
     OpenAtStart(*form, TFilePath::FromNative(path));
-    EXPECT_EQ(form->State().FileImage().Size(), 0) << "not before the window is up";
+    EXPECT_EQ(form->Session().Doc().Size(), 0) << "not before the window is up";
     QApplication::processEvents();
     EXPECT_EQ(ImageBytes(), "AB");
     EXPECT_EQ(Panel(0), "File : " + path);

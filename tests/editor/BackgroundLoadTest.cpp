@@ -48,7 +48,7 @@ protected:
 
     void ExpectThePreviousFile() {
         EXPECT_FALSE(form->Busy());
-        EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
+        EXPECT_EQ(form->Session().Name().Native(), dir.File("data.bin"));
         EXPECT_EQ(ImageBytes(), Counting(40));
         EXPECT_EQ(form->State().FileImage().Position(), 3);
         EXPECT_EQ(form->tr1->Position(), 3);
@@ -128,6 +128,7 @@ TEST_P(CancelledLoad, EscapeLeavesThePreviousFileNameAndPage) {
     const CancelPoint point = GetParam();
     reader.GateAt(point == CancelPoint::WhileAChunkIsRead ? 5 * ReaderControl::kChunk
                                                           : ReaderControl::kChunk);
+    const int64_t servedBefore = reader.Served(); // the previous file's bytes
     Open(large);
     if (point != CancelPoint::BeforeTheWorkerReads) {
         ASSERT_TRUE(reader.WaitAtGate());
@@ -135,9 +136,9 @@ TEST_P(CancelledLoad, EscapeLeavesThePreviousFileNameAndPage) {
     if (point == CancelPoint::AfterTheLastByte) {
         reader.OpenGate();
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (reader.Served() < kSize && std::chrono::steady_clock::now() < until)
+        while (reader.Served() - servedBefore < kSize && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
-        ASSERT_EQ(reader.Served(), kSize);
+        ASSERT_EQ(reader.Served() - servedBefore, kSize);
     }
     QTest::keyClick(form.get(), Qt::Key_Escape);
     reader.OpenGate();
@@ -171,7 +172,7 @@ TEST_F(BackgroundLoad, EscapeInACellEditorRestoresTheCellAndLetsTheLoadGoOn) {
     EXPECT_TRUE(form->Busy());
     reader.OpenGate();
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(form->State().FileName().Native(), large);
+    EXPECT_EQ(form->Session().Name().Native(), large);
     EXPECT_EQ(ImageBytes(), Large());
 }
 
@@ -251,10 +252,10 @@ TEST_F(BackgroundLoad, ASecondOpenWaitsForTheFirstAndThenReplacesIt) {
     Open(large);
     ASSERT_TRUE(reader.WaitAtGate());
     Open(second);
-    EXPECT_EQ(form->State().FileName().Native(), large);
+    EXPECT_EQ(form->Session().Name().Native(), large);
     reader.OpenGate();
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(form->State().FileName().Native(), second);
+    EXPECT_EQ(form->Session().Name().Native(), second);
     EXPECT_EQ(ImageBytes(), Counting(20000));
     EXPECT_EQ(Panel(1), "Length : 20000");
     EXPECT_TRUE(host.messages.empty());

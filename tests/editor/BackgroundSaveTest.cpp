@@ -67,7 +67,7 @@ TEST_F(BackgroundSave, AFailureShowsTheWriteErrorAndKeepsTheImage) {
     EXPECT_EQ(ImageBytes(), changed);
     EXPECT_TRUE(form->Modified());
     EXPECT_EQ(Panel(0), "File : " + dir.File("data.bin"));
-    EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
+    EXPECT_EQ(form->Session().Name().Native(), dir.File("data.bin"));
     form->Sve1->Click(); // Save writes the file the window names
     ASSERT_TRUE(Settle());
     EXPECT_EQ(dir.Read("data.bin"), changed);
@@ -76,10 +76,10 @@ TEST_F(BackgroundSave, AFailureShowsTheWriteErrorAndKeepsTheImage) {
 TEST_F(BackgroundSave, SaveAsTakesTheNewNameOnceWritten) {
     host.saveReplies.push_back(dir.File("copy.bin"));
     form->SaveAs1->Click();
-    EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
+    EXPECT_EQ(form->Session().Name().Native(), dir.File("data.bin"));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(dir.Read("copy.bin"), changed);
-    EXPECT_EQ(form->State().FileName().Native(), dir.File("copy.bin"));
+    EXPECT_EQ(form->Session().Name().Native(), dir.File("copy.bin"));
     EXPECT_EQ(Panel(0), "File : " + dir.File("copy.bin"));
 }
 
@@ -104,7 +104,7 @@ TEST_F(BackgroundSave, OpenAndSearchWaitForTheSave) {
     EXPECT_EQ(host.openReplies.size(), 1u);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(dir.Read("data.bin"), changed);
-    EXPECT_EQ(form->State().FileName().Native(), other);
+    EXPECT_EQ(form->Session().Name().Native(), other);
     EXPECT_TRUE(host.questions.empty()); // the save left nothing unsaved
 }
 
@@ -133,7 +133,7 @@ TEST_F(BackgroundSave, YesToTheQuestionSavesBehindAndThenOpens) {
     EXPECT_EQ(host.openReplies.size(), 1u); // the open dialog follows the save
     ASSERT_TRUE(Settle());
     EXPECT_EQ(dir.Read("data.bin"), changed);
-    EXPECT_EQ(form->State().FileName().Native(), other);
+    EXPECT_EQ(form->Session().Name().Native(), other);
     EXPECT_EQ(host.questions.size(), 1u);
 }
 

@@ -1,4 +1,5 @@
 // Typed cells written back into the image, by display mode, through the real grid.
+#include "document/Document.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/Button.h"
@@ -39,7 +40,7 @@ TEST_P(WriteBack, ReadsTheCellByMode) {
     TypeInto(2, 1, c.text);
     Select(5, 3);
     EXPECT_EQ(Byte(1), c.written);
-    EXPECT_EQ(form->State().FileImage().Size(), 30);
+    EXPECT_EQ(form->Session().Doc().Size(), 30);
     if (*c.message) {
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
         // The editor closed: the cell shows the document's byte, not the refused text.
@@ -172,7 +173,7 @@ TEST_F(CellEditing, AGrowthBeyondMemoryKeepsTheImageAtThePageStart) {
     Select(5, 2);
     EXPECT_EQ(host.messages,
               std::vector<std::string>{"Out of memory while expanding memory stream"});
-    EXPECT_EQ(form->State().FileImage().Size(), 0);
+    EXPECT_EQ(form->Session().Doc().Size(), 0);
     EXPECT_EQ(form->State().FileImage().Position(), form->State().PageStart);
     EXPECT_EQ(form->State().PageStart, farPage);
     EXPECT_TRUE(form->State().EditPending);
@@ -186,7 +187,7 @@ TEST_F(CellEditing, LeavingAnEmptyCellPastTheEndWritesNothing) {
         QTest::keyClick(form->Grid, Qt::Key_F2);
         ASSERT_TRUE(form->Grid->EditorOpen());
         Select(1, 2);
-        EXPECT_EQ(form->State().FileImage().Size(), 10);
+        EXPECT_EQ(form->Session().Doc().Size(), 10);
     }
     EXPECT_FALSE(form->Modified());
 }

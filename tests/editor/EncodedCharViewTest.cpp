@@ -107,10 +107,10 @@ TEST_F(EncodedCharView, ShownCharactersWriteNothingByThemselves) {
     QTest::keyClick(form->Grid, Qt::Key_F2);
     Select(2, 1);
     Select(3, 1);
-    EXPECT_EQ(form->State().FileImage().Doc().Size(), 3);
+    EXPECT_EQ(form->Session().Doc().Size(), 3);
     EXPECT_EQ(Byte(0), 0xC1);
     EXPECT_EQ(Byte(1), 0xC2);
-    EXPECT_FALSE(form->State().FileImage().Doc().CanUndo());
+    EXPECT_FALSE(form->Session().Doc().CanUndo());
 }
 
 TEST_F(EncodedCharView, ATypedCharacterIsWrittenAsTheEncodingWritesIt) {
@@ -148,7 +148,7 @@ TEST_F(EncodedCharView, ACharacterTheEncodingCannotWriteInOneByteIsRefused) {
         ASSERT_EQ(host.messages.size(), 1U) << c.item;
         EXPECT_EQ(host.messages[0], c.message);
         EXPECT_EQ(Byte(0), '.') << c.item;
-        EXPECT_FALSE(form->State().FileImage().Doc().CanUndo()) << c.item;
+        EXPECT_FALSE(form->Session().Doc().CanUndo()) << c.item;
         Select(3, 1);
         EXPECT_EQ(Byte(0), '.') << c.item;
     }

@@ -38,7 +38,7 @@ TEST_P(FileNames, OpenReadsThatFileAndShowsItsName) {
     Open(MakeFile(GetParam().name, "abc"));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ImageBytes(), "abc");
-    EXPECT_EQ(form->State().FileName().Native(), dir.File(GetParam().name));
+    EXPECT_EQ(form->Session().Name().Native(), dir.File(GetParam().name));
     EXPECT_EQ(Panel(0), "File : " + dir.Path() + "/" + GetParam().display);
 }
 

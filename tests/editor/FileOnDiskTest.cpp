@@ -1,6 +1,7 @@
 // The file on disk: another program modifies, truncates, replaces or deletes the open file; the
 // question comes once, the next time the window is active; Orlimo's own saves give none; Save
 // asks before it overwrites a file that changed since it was opened.
+#include "document/Document.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/Menu.h"
@@ -167,8 +168,8 @@ TEST_F(FileOnDisk, ADeletedFileNotKeptClosesTheImage) {
     Behind([&] { std::filesystem::remove(path); });
     host.questionReplies.push_back(TModalResult::mrNo);
     Activate();
-    EXPECT_EQ(form->State().FileImage().Size(), 0);
-    EXPECT_TRUE(form->State().FileName().Empty());
+    EXPECT_EQ(form->Session().Doc().Size(), 0);
+    EXPECT_TRUE(form->Session().Name().Empty());
     EXPECT_FALSE(form->Sve1->Enabled());
     EXPECT_FALSE(form->SaveAs1->Enabled());
     EXPECT_EQ(Panel(0), "File :");

@@ -150,7 +150,7 @@ TEST_F(InsertDelete, DeleteOnAButtonLeavesTheGridsByte) {
     QTest::keyClick(form->b2, Qt::Key_Delete);
     EXPECT_EQ(ImageBytes(), Counting(100));
     form->Delete1->Click();
-    EXPECT_EQ(form->State().FileImage().Size(), 99);
+    EXPECT_EQ(form->Session().Doc().Size(), 99);
 }
 
 TEST_F(InsertDelete, TypingOnInInsertModeInsertsInOrder) {

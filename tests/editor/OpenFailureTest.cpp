@@ -100,7 +100,7 @@ TEST_P(OpenFailure, ShowsItsMessageAndKeepsEverything) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], GetParam().message(path));
     EXPECT_EQ(host.reasons[0], GetParam().reason);
-    EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
+    EXPECT_EQ(form->Session().Name().Native(), dir.File("data.bin"));
     EXPECT_EQ(ImageBytes(), Counting(40));
     EXPECT_EQ(form->State().FileImage().Position(), 3);
     EXPECT_EQ(form->tr1->Position(), 3);
@@ -127,7 +127,7 @@ using FirstOpenFailure = EditorFixture;
 
 TEST_F(FirstOpenFailure, LeavesSavingDisabledAndNoFileNamed) {
     Open(dir.File("missing.bin"));
-    EXPECT_TRUE(form->State().FileName().Empty());
+    EXPECT_TRUE(form->Session().Name().Empty());
     EXPECT_FALSE(form->Sve1->Enabled());
     EXPECT_EQ(Panel(0), "File :");
 }

@@ -181,5 +181,5 @@ TEST_F(PageView, OpenEnablesSaving) {
     OpenBytes("AB");
     EXPECT_TRUE(form->Sve1->Enabled());
     EXPECT_TRUE(form->SaveAs1->Enabled());
-    EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
+    EXPECT_EQ(form->Session().Name().Native(), dir.File("data.bin"));
 }

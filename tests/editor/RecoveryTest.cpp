@@ -288,7 +288,7 @@ TEST_F(Recovery, ALargeInsertOfBytesIsMadeBehindTheWindowAndJournaled) {
     form->Undo1->Click();
     EXPECT_EQ(ImageBytes(), "abcdef") << "one step";
     form->Redo1->Click();
-    form->State().File->FlushJournal();
+    form->Session().FlushJournal();
     const std::vector<FoundJournal> journals = Journals();
     ASSERT_EQ(journals.size(), 1u);
     const JournalContents contents = ReadJournalFile(journals[0].path);
@@ -315,7 +315,7 @@ TEST_F(Recovery, TheBytesOfADocumentOfNoFileAreOfferedAtStart) {
         << host.questions[0];
     EXPECT_NE(host.questions[0].find("Recover them?"), std::string::npos);
     EXPECT_EQ(ImageBytes(), "tYped");
-    EXPECT_TRUE(form->State().FileName().Empty());
+    EXPECT_TRUE(form->Session().Name().Empty());
     EXPECT_TRUE(form->Modified());
     EXPECT_TRUE(form->SaveAs1->Enabled());
     EXPECT_TRUE(host.messages.empty());
@@ -575,7 +575,7 @@ TEST_F(Recovery, AJournalThatCannotGrowSaysSoAtOnceAndMarksTheStatusBar) {
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1], "Unsaved changes to " + path + " are kept for recovery again.");
     EXPECT_EQ(form->st1->PanelToolTip(4).find("not kept"), std::string::npos);
-    form->State().File->FlushJournal();
+    form->Session().FlushJournal();
     const std::vector<FoundJournal> journals = Journals();
     ASSERT_EQ(journals.size(), 1u) << "the journal that missed a change went";
     ContiguousDocument recovered(Bytes(dir.Read("data.bin")));

@@ -77,7 +77,7 @@ TEST_F(Saving, CancelledSaveAsChangesNothing) {
     OpenBytes("abc");
     host.saveReplies.push_back(std::nullopt);
     form->SaveAs1->Click();
-    EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
+    EXPECT_EQ(form->Session().Name().Native(), dir.File("data.bin"));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(std::filesystem::directory_iterator(dir.Path())->path(), dir.File("data.bin"));
 }
@@ -101,7 +101,7 @@ TEST_F(Saving, FailedSaveAsChangesNothing) {
         form->SaveAs1->Click();
         EXPECT_EQ(host.messages, std::vector<std::string>{kWriteError});
         EXPECT_EQ(host.reasons, std::vector<std::string>{reason});
-        EXPECT_EQ(form->State().FileName().Native(), dir.File("data.bin"));
+        EXPECT_EQ(form->Session().Name().Native(), dir.File("data.bin"));
         EXPECT_EQ(Panel(0), "File : " + dir.File("data.bin"));
         EXPECT_EQ(ImageBytes(), "zbc");
         EXPECT_TRUE(form->Modified());

@@ -1,4 +1,5 @@
 // The main window as a fresh start shows it, read from the real widgets.
+#include "document/Document.h"
 #include "tests/support/EditorFixture.h"
 
 #include "appinfo/AppInfo.h"
@@ -74,8 +75,8 @@ TEST_F(Startup, PanelsMenusAndSliderStartAsDesigned) {
     EXPECT_EQ(form->tr1->Max(), 10);
     EXPECT_EQ(form->tr1->Position(), 0);
     EXPECT_EQ(form->step1->Value(), 19);
-    EXPECT_TRUE(form->State().FileName().Empty());
-    EXPECT_EQ(form->State().FileImage().Size(), 0);
+    EXPECT_TRUE(form->Session().Name().Empty());
+    EXPECT_EQ(form->Session().Doc().Size(), 0);
     EXPECT_FALSE(form->State().EditPending);
 }
 

@@ -1,5 +1,6 @@
 // Edit > Undo and Edit > Redo through the real window: every byte written is a step, growth
 // included; the page follows the step through the slider and the cursor lands on its byte.
+#include "document/Document.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/Menu.h"
@@ -116,7 +117,7 @@ TEST_F(Undo, RewritingTheSameByteIsNoStep) {
 TEST_F(Undo, UndoingAGrowthGivesTheImageBackItsLength) {
     OpenBytes(std::string(10, 'a'));
     Write(13, 1, "7E"); // offset 12: three bytes more
-    ASSERT_EQ(form->State().FileImage().Size(), 13);
+    ASSERT_EQ(form->Session().Doc().Size(), 13);
     form->Undo1->Click();
     EXPECT_EQ(ImageBytes(), std::string(10, 'a'));
     EXPECT_EQ(Cell(11, 1), "");
@@ -136,7 +137,7 @@ TEST_F(Undo, SavingKeepsTheHistoryAndTheUnsavedStateFollowsIt) {
     EXPECT_TRUE(CanUndo());
     form->Undo1->Click();
     EXPECT_TRUE(form->Modified()); // the file on disk has the longer image
-    EXPECT_EQ(form->State().FileImage().Size(), 10);
+    EXPECT_EQ(form->Session().Doc().Size(), 10);
     form->Redo1->Click();
     EXPECT_FALSE(form->Modified());
     form->Undo1->Click();

@@ -30,6 +30,7 @@ set(layer_prefixes
   "storage/=storage"
   "find/=find"
   "recovery/=recovery"
+  "session/=session"
   "search/=search"
   "inspect/=inspect"
   "editor/=editor"
@@ -55,15 +56,16 @@ set(may_include_document "")
 set(may_include_storage document)
 set(may_include_find document)
 set(may_include_recovery document)
+set(may_include_session document storage recovery)
 set(may_include_platform ${face} platform/qt document)
 set(may_include_platform/win ${face} platform/qt)
 set(may_include_platform/qt ${face} platform/qt)
 set(may_include_appinfo/core "")
 set(may_include_appinfo ${face} appinfo/core)
-set(may_include_editor document find recovery ${face} appinfo appinfo/core)
+set(may_include_editor document find recovery session ${face} appinfo appinfo/core)
 set(may_include_search editor find document ${face})
 set(may_include_inspect editor document ${face})
-set(may_include_app document find recovery ${face} platform/qt appinfo appinfo/core editor search
+set(may_include_app document find recovery session ${face} platform/qt appinfo appinfo/core editor search
     inspect)
 set(may_include_demo/guard ${face} appinfo appinfo/core)
 set(may_include_resources "")

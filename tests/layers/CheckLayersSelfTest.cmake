@@ -112,9 +112,9 @@ expect(QtHelperInAppinfo appinfo/TryIcon.cpp "#include <platform/qt/GridModel.h>
 
 # The folders' allow-list, upwards and across, by every spelling of an include.
 expect(EditorFromPlatform platform/Form.cpp "#include \"editor/Form1.h\"" FALSE)
-expect(EditorFromPlatformWin platform/win/ShellIcon.cpp "#include <editor/EditorState.h>" FALSE)
+expect(EditorFromPlatformWin platform/win/ShellIcon.cpp "#include <editor/WindowState.h>" FALSE)
 expect(PlatformFromDocument document/ByteRange.h "#include \"platform/Types.h\"" FALSE)
-expect(EditorFromFind find/LastSearch.h "#include \"editor/EditorState.h\"" FALSE)
+expect(EditorFromFind find/LastSearch.h "#include \"editor/WindowState.h\"" FALSE)
 expect(DialogsFromFind find/NeedleSearch.h "#include \"search/Form2.h\"" FALSE)
 expect(PlatformFromSave storage/SaveJournal.cpp "#include \"platform/MemoryStream.h\"" FALSE)
 expect(EditorFromSave storage/SafeSave.h "#include <editor/DocumentSave.h>" FALSE)

@@ -692,7 +692,7 @@ TEST(SafeSaveLeftovers, OnlyEndedSavesOwnTemporaryFilesAreRemoved) {
     }
 
     Write(place.folder / ended, "left by another killed save");
-    (void)OpenFileOnDisk(TFilePath::FromNative(target.string()));
+    (void)RecoverInterruptedSaves(TFilePath::FromNative(target.string()));
     EXPECT_FALSE(fs::exists(place.folder / ended)) << "opening a file of the folder removes it";
     EXPECT_TRUE(fs::exists(place.folder / running));
     ::close(held);

@@ -1,4 +1,5 @@
 #include "tests/search/SearchDialogFixture.h"
+#include "document/Document.h"
 
 #include "platform/Button.h"
 #include "platform/Edit.h"
@@ -36,7 +37,7 @@ void SearchDialog::Open(const std::string& bytes) {
     file.close();
     host.openReplies.push_back(path.toStdString());
     editor->Open1->Action().trigger();
-    ASSERT_EQ(editor->State().FileImage().Size(), static_cast<int64_t>(bytes.size()));
+    ASSERT_EQ(editor->Session().Doc().Size(), static_cast<int64_t>(bytes.size()));
 }
 
 void SearchDialog::WhileShown(const std::function<void()>& script) {

@@ -1,5 +1,6 @@
 // The search dialog as a window: its designed look, the kept text, Enter in the edit box, and
 // the refusal to close while a search runs.
+#include "document/Document.h"
 #include "tests/search/SearchDialogFixture.h"
 
 #include "platform/Button.h"
@@ -159,7 +160,7 @@ TEST_F(Dialog, AHitUnderAnUntypedEditorInInsertModeInsertsNothing) {
     WhileShown([&] { Find(needle); });
     ASSERT_EQ(PageStart(), 300);
     editor->Grid->SelectCell(5, 3);
-    EXPECT_EQ(editor->State().FileImage().Size(), 1000);
+    EXPECT_EQ(editor->Session().Doc().Size(), 1000);
     EXPECT_FALSE(editor->Modified());
     EXPECT_TRUE(host.messages.empty());
 }

@@ -127,7 +127,7 @@ TEST_F(Search, NotFoundShowsWhileDisabledThenRestoresTheImagePosition) {
 TEST_F(Search, AHitBeyondTheSlidersRangeKeepsThePageInStep) {
     Open(ImageWith(300, {}));
     editor->tr1->SetPosition(299);
-    ImageStream& image = editor->State().FileImage();
+    const PlacedDocument image = editor->State().FileImage();
     std::vector<uint8_t> grown(260, 0);
     grown.insert(grown.end(), needle.begin(), needle.end());
     image.Doc().Replace({300, 0}, grown);

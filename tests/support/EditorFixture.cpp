@@ -35,7 +35,7 @@ std::string EditorFixture::Panel(int index) const {
 }
 
 std::string EditorFixture::ImageBytes() const {
-    const ImageStream& image = form->State().FileImage();
+    const PlacedDocument image = form->State().FileImage();
     std::string bytes(static_cast<size_t>(image.Size()), '\0');
     (void)image.Doc().Read(0, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()});
     return bytes;

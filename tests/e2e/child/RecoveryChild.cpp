@@ -7,12 +7,12 @@
 // disk), "save", "quit". Each is answered "ok" (or "error: ...") on the standard output.
 #include "app/StartUp.h"
 #include "document/Document.h"
-#include "editor/EditedFile.h"
 #include "editor/Form1.h"
 #include "platform/Application.h"
 #include "platform/EndSignals.h"
 #include "platform/Menu.h"
 #include "recovery/RecoveryJournal.h"
+#include "session/FileSession.h"
 #include "tests/support/ScriptedHost.h"
 
 #include <QApplication>
@@ -40,7 +40,7 @@ void Run(TForm1& form, const std::string& line) {
     std::istringstream words(line);
     std::string command;
     words >> command;
-    Document& document = form.State().FileImage().Doc();
+    Document& document = form.Session().Doc();
     if (command == "replace") {
         int64_t at = 0, removed = 0;
         std::string hex;
@@ -52,7 +52,7 @@ void Run(TForm1& form, const std::string& line) {
         form.Redo1->Click();
     } else if (command == "sync") {
         // The worker's own sync, unasked.
-        if (const RecoveryJournal* journal = form.State().File->journal.get())
+        if (const RecoveryJournal* journal = form.Session().Journal().get())
             for (int wait = 0; wait < 5000 && journal->SyncedRecords() < journal->WrittenRecords();
                  ++wait)
                 usleep(1000);

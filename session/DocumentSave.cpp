@@ -1,4 +1,4 @@
-#include "editor/DocumentSave.h"
+#include "session/DocumentSave.h"
 
 #include "document/Document.h"
 #include "document/FileBlockSource.h"
@@ -56,13 +56,10 @@ SavedFile SavedAs(const Document& document, const TFilePath& path, const FileIde
 }
 } // namespace
 
+namespace {
 // A document that is still one run of bytes in memory (a file as loaded) is handed over in place;
-// an edited one is read piece by piece as the save writes it, its source's own bytes copied file
-// to file where they come from a file.
-std::string SaveDocument(const Document& document, const TFilePath& path,
-                         const TSaveProgress& progress, const FileIdentity& opened,
-                         FileIdentity* saved, RecoveryJournal* journal) {
-    TSaveSource contents;
+// an edited one is read piece by piece as the save writes it.
+void ReadFrom(const Document& document, TSaveSource& contents) {
     contents.count = document.Size();
     // A visit gives bytes read from a file in a buffer of its own, gone when it ends: only bytes
     // that lie in memory are handed over in place.
@@ -81,34 +78,56 @@ std::string SaveDocument(const Document& document, const TFilePath& path,
         if (document.Read(at, {into, static_cast<size_t>(length)}) != static_cast<size_t>(length))
             throw EWriteError();
     };
-    const std::shared_ptr<const FileBlockSource> file = FileSourceOf(document);
+}
+
+// While the file is still the one opened, only the ranges changed since need writing: the
+// count of their bytes.
+int64_t OnlyChangedOver(const Document& document, const FileIdentity& opened,
+                        TSaveSource& contents) {
     int64_t changedBytes = 0;
-    if (opened.Known()) {
-        if (std::optional<std::vector<ByteRange>> ranges = document.UnsavedRanges()) {
-            contents.opened = opened;
-            contents.changed.emplace();
-            for (const ByteRange& range : *ranges) {
-                contents.changed->push_back({range.start, range.size});
-                changedBytes += range.size;
-            }
-        }
+    if (!opened.Known())
+        return 0;
+    std::optional<std::vector<ByteRange>> ranges = document.UnsavedRanges();
+    if (!ranges)
+        return 0;
+    contents.opened = opened;
+    contents.changed.emplace();
+    for (const ByteRange& range : *ranges) {
+        contents.changed->push_back({range.start, range.size});
+        changedBytes += range.size;
     }
-    if (file) {
-        contents.sourceFd = file->Fd();
-        contents.runs = [&document](int64_t at, int64_t length, const auto& run) {
-            document.VisitRuns({at, length}, [&run](const DocumentRun& piece) {
-                run(piece.at, piece.length, piece.sourceOffset);
-            });
-        };
-        contents.sourceUnchanged = [file] { return !file->ChangedEvenInOwnWrite(); };
-        contents.keepOld = [file](int64_t at, const uint8_t* old, int64_t length) {
-            file->KeepOldBytes(at, {old, static_cast<size_t>(length)});
-        };
-        // The old bytes of what a save writes over stay in memory for the document; past a
-        // bound the file is written anew instead, which leaves the opened one to the source.
-        if (file->KeptBytes() + changedBytes > kMostChangedInPlace)
-            contents.changed.reset();
-    }
+    return changedBytes;
+}
+
+// The source's own bytes are copied file to file where they come from a file.
+void CopiedFrom(const Document& document, const std::shared_ptr<const FileBlockSource>& file,
+                int64_t changedBytes, TSaveSource& contents) {
+    contents.sourceFd = file->Fd();
+    contents.runs = [&document](int64_t at, int64_t length, const auto& run) {
+        document.VisitRuns({at, length}, [&run](const DocumentRun& piece) {
+            run(piece.at, piece.length, piece.sourceOffset);
+        });
+    };
+    contents.sourceUnchanged = [file] { return !file->ChangedEvenInOwnWrite(); };
+    contents.keepOld = [file](int64_t at, const uint8_t* old, int64_t length) {
+        file->KeepOldBytes(at, {old, static_cast<size_t>(length)});
+    };
+    // The old bytes of what a save writes over stay in memory for the document; past a bound the
+    // file is written anew instead, which leaves the opened one to the source.
+    if (file->KeptBytes() + changedBytes > kMostChangedInPlace)
+        contents.changed.reset();
+}
+} // namespace
+
+std::string SaveDocument(const Document& document, const TFilePath& path,
+                         const TSaveProgress& progress, const FileIdentity& opened,
+                         FileIdentity* saved, RecoveryJournal* journal) {
+    TSaveSource contents;
+    ReadFrom(document, contents);
+    const int64_t changedBytes = OnlyChangedOver(document, opened, contents);
+    const std::shared_ptr<const FileBlockSource> file = FileSourceOf(document);
+    if (file)
+        CopiedFrom(document, file, changedBytes, contents);
     contents.saved = [saved](const FileIdentity& now) {
         if (saved)
             *saved = now;

@@ -1,7 +1,7 @@
 // Saving a document that reads its unchanged bytes from the very file it is saved over: in place
 // for a change of the same length, through a new file otherwise, and the document reading what
 // it held before either way, undo included.
-#include "editor/DocumentSave.h"
+#include "session/DocumentSave.h"
 #include "document/FileBlockSource.h"
 #include "document/PieceTable.h"
 #include "storage/Exceptions.h"

@@ -1,18 +1,18 @@
-#include "editor/StepKinds.h"
+#include "session/TypedGrowthSteps.h"
 
-void StepKinds::Made(bool typedGrowth) {
+void TypedGrowthSteps::Made(bool typedGrowth) {
     typedGrowth_.resize(done_);
     typedGrowth_.push_back(typedGrowth);
     ++done_;
 }
 
-bool StepKinds::Undone() {
+bool TypedGrowthSteps::Undone() {
     if (done_ == 0)
         return false;
     return typedGrowth_[--done_];
 }
 
-bool StepKinds::Redone() {
+bool TypedGrowthSteps::Redone() {
     if (done_ >= typedGrowth_.size())
         return false;
     return typedGrowth_[done_++];

@@ -1,4 +1,4 @@
-#include "editor/WaitingCommands.h"
+#include "session/WaitingCommands.h"
 
 #include <algorithm>
 

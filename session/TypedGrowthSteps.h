@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-class StepKinds {
+class TypedGrowthSteps {
 public:
     // A new step, after those done; the ones taken back are dropped, as the history drops them.
     void Made(bool typedGrowth);
