@@ -8,6 +8,7 @@
 #include "platform/Application.h"
 #include "platform/EndSignals.h"
 #include "search/FindBytesForm.h"
+#include "search/FindReplaceForm.h"
 #include "search/Form2.h"
 
 #include <QApplication>
@@ -53,6 +54,10 @@ int main(int argc, char* argv[]) {
     TFindBytesForm* FindBytesForm = nullptr;
     Application->CreateForm(FindBytesForm);
     FindBytesForm->Attach(*Form1);
+    TFindReplaceForm* FindReplaceForm = nullptr;
+    Application->CreateForm(FindReplaceForm);
+    FindReplaceForm->Attach(*Form1);
+    Form1->SetFindReplaceShow([FindReplaceForm] { FindReplaceForm->Show(); });
     TInspectorForm* InspectorForm = nullptr;
     Application->CreateForm(InspectorForm);
     InspectorForm->Attach(*Form1);

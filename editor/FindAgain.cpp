@@ -4,6 +4,7 @@
 
 #include "document/ByteSource.h"
 #include "document/Document.h"
+#include "editor/FindReplaceCommands.h"
 #include "editor/PageGeometry.h"
 #include "editor/TextForms.h"
 #include "find/NeedleSearch.h"
@@ -73,8 +74,9 @@ void TForm1::FindPatternFromCursor(const BytePattern& pattern, bool forward,
 void TForm1::RunFind(const NeedleSearch& search, FindRecord record) {
     Find(
         search,
-        [this, record = std::move(record), length = static_cast<int64_t>(search.needle.Size())](
-            std::optional<int64_t> hit) { FindEnded(record, hit, length); },
+        [this, record = std::move(record), search](std::optional<int64_t> hit) {
+            FindEnded(record, hit, hit ? search.HitLength(state_.FileImage().Doc(), *hit) : 0);
+        },
         [this] {
             if (auto ended = std::exchange(findEnded_, nullptr))
                 ended();
@@ -83,7 +85,8 @@ void TForm1::RunFind(const NeedleSearch& search, FindRecord record) {
 
 // A large image is searched behind the window: the commands that would change the image wait
 // meanwhile, and the hit is told as the in-handler one is.
-void TForm1::Find(const NeedleSearch& search, FindRecord found, std::function<void()> failed) {
+void TForm1::Find(const NeedleSearch& search, FindRecord found, std::function<void()> failed,
+                  std::function<void()> progressed) {
     const std::shared_ptr<Document> document = state_.FileImage().Shared();
     const int64_t total = search.Extent(document->Size());
     if (total <= BackgroundLimits().searchInOneGo) {
@@ -107,7 +110,11 @@ void TForm1::Find(const NeedleSearch& search, FindRecord found, std::function<vo
                 return !worker.Cancelled();
             });
         },
-        [this, total](int64_t done) { ShowProgress("Searching %p%", done, total); },
+        [this, total, progressed = std::move(progressed)](int64_t done) {
+            ShowProgress("Searching %p%", done, total);
+            if (progressed)
+                progressed();
+        },
         [this, found = std::move(found), failed = std::move(failed),
          hit](const std::exception_ptr& error) {
             work_.find.reset();
@@ -161,4 +168,8 @@ void TForm1::ShowFound(std::optional<int64_t> hit, int64_t length) {
 
 void TForm1::AnnounceHit(int64_t offset) {
     Announce("Found at offset " + OffsetText(offset, DisplayMode()));
+}
+
+void TForm1::SetFindReplaceShow(std::function<void()> show) {
+    findReplace_->SetShow(std::move(show));
 }

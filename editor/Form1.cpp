@@ -1,5 +1,7 @@
 #include "editor/Form1.h"
 
+#include "editor/FindReplaceCommands.h"
+
 #include "appinfo/AppInfo.h"
 #include "editor/CellNames.h"
 #include "editor/EditedFile.h"
@@ -20,7 +22,8 @@
 #include "platform/TextEncoding.h"
 #include "platform/TrackBar.h"
 
-TForm1::TForm1(TComponent* owner) : TForm(owner) {
+TForm1::TForm1(TComponent* owner)
+    : TForm(owner), findReplace_(std::make_unique<FindReplaceCommands>()) {
     state_.File = std::make_unique<EditedFile>();
     WatchFile(*state_.File);
     RegisterAppInfoClass();
@@ -42,7 +45,7 @@ THandlerTable TForm1::Handlers() {
     auto notify = [this](void (TForm1::*handler)(TObject*)) {
         return THandler(TNotifyEvent([this, handler](TObject* s) { (this->*handler)(s); }));
     };
-    return {
+    THandlerTable table{
         {"About1Click", notify(&TForm1::About1Click)},
         {"Exit1Click", notify(&TForm1::Exit1Click)},
         {"FormCreate", notify(&TForm1::FormCreate)},
@@ -106,6 +109,8 @@ THandlerTable TForm1::Handlers() {
         {"MoreEncodingsClick", notify(&TForm1::MoreEncodingsClick)},
         {"ShiftText1Click", notify(&TForm1::ShiftText1Click)},
     };
+    table.merge(findReplace_->Handlers());
+    return table;
 }
 
 void TForm1::BindComponents() {
@@ -188,6 +193,8 @@ void TForm1::FormCreate(TObject*) {
             work_.load->Cancel();
         if (work_.sums)
             work_.sums->Cancel();
+        if (work_.find)
+            work_.find->Cancel();
     });
 }
 

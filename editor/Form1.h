@@ -24,6 +24,7 @@
 #include <exception>
 
 class TAppInfo;
+class FindReplaceCommands;
 class TBackgroundJob;
 class TRandomAccessFile;
 struct EditedFile;
@@ -145,8 +146,9 @@ public:
     // The one way the image is searched: search runs at once, or behind the window when the
     // image is large (the commands that change the image wait meanwhile, and Escape cancels);
     // found hears its hit, or nothing, once it is known. A search that cannot read the image
-    // says why, and failed hears that it ended so.
-    void Find(const NeedleSearch& search, FindRecord found, std::function<void()> failed = {});
+    // says why, and failed hears that it ended so. progressed hears of each step behind the window.
+    void Find(const NeedleSearch& search, FindRecord found, std::function<void()> failed = {},
+              std::function<void()> progressed = {});
 
     // The file on disk: changes made by other programs.
     void FormActivate(TObject* Sender);
@@ -189,6 +191,12 @@ public:
     void Delete1Click(TObject* Sender);
     // Whether a typed byte and a paste are put in before the cursor's byte rather than over it.
     bool InsertMode() const;
+    // Makes replace's change of the document as one step that may change the length: the length
+    // panel, the slider's range, the page, the selection and the last hit follow it, the cursor
+    // following its byte, or going to the bytes put in (selected, with selectPut).
+    void ReplaceFollowing(const std::function<DocumentChange(Document&)>& replace, bool selectPut);
+    // The offset of the byte under the cell cursor (the text column counts as its row's last).
+    int64_t CursorOffset() const;
     // The selected bytes; empty when none are.
     ByteRange Selected() const { return selection_.Range(); }
     // Selects range and draws the page with it.
@@ -204,6 +212,8 @@ public:
     // code page.
     const TTextEncoding* TextEncoding() const { return encoding_.get(); }
     const std::string& EncodingCaption() const { return encodingCaption_; }
+    // What Edit > Find and Replace... shows.
+    void SetFindReplaceShow(std::function<void()> show);
     // The dialog that Edit > Search shows; not owned.
     void SetSearchDialog(TForm* dialog) { searchDialog_ = dialog; }
     // Opens the file at path as File > Open does once a path is chosen; raises the load's error,
@@ -357,8 +367,6 @@ private:
     void ShowCursorPlace(int col, int row);
     // Find Bytes and find again.
     void FindAgain(bool forward);
-    // The offset of the byte under the cell cursor (the text column counts as its row's last).
-    int64_t CursorOffset() const;
     // Moves the page so that hit is its start and puts the cell cursor on it; "Not found." when
     // there is no hit.
     void ShowFound(std::optional<int64_t> hit, int64_t length);
@@ -413,7 +421,6 @@ private:
     // The same, with bytes the document may keep as they are.
     void ReplaceFollowing(ByteRange range, std::shared_ptr<const std::vector<uint8_t>> bytes,
                           bool selectPut);
-    void ReplaceFollowing(const std::function<DocumentChange(Document&)>& replace, bool selectPut);
     void FollowChange(const DocumentChange& change);
     void ShowLength();
     std::string insertCountText_ = "1";
@@ -441,6 +448,8 @@ private:
     TForm* searchDialog_ = nullptr;
     // What an Open behind the window replaced, kept until the new file is whole.
     std::unique_ptr<EditedFile> previous_;
+    // Find and Replace, beyond the design.
+    std::unique_ptr<FindReplaceCommands> findReplace_;
     WorkBehind work_;
     // What the save behind the window had to say of a file it could not keep all of.
     std::string saveNotice_;

@@ -19,7 +19,11 @@ std::u32string CodePoints(const std::string& utf8) {
     std::u32string points;
     for (size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<uint8_t>(utf8[i]);
-        const int more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+        const int more = lead < 0x80    ? 0
+                         : lead >= 0xF0 ? 3
+                         : lead >= 0xE0 ? 2
+                         : lead >= 0xC0 ? 1
+                                        : -1;
         char32_t point = more == 0 ? lead : (lead & (0x3F >> more));
         bool valid = more >= 0 && i + static_cast<size_t>(more) < utf8.size() + 0;
         for (int k = 1; valid && k <= more; ++k) {
@@ -101,15 +105,24 @@ char32_t OtherCase(char32_t c) {
 // 80 to 9F.
 uint8_t OtherCase1252(uint8_t b) {
     switch (b) {
-    case 0x8A: return 0x9A;
-    case 0x9A: return 0x8A;
-    case 0x8C: return 0x9C;
-    case 0x9C: return 0x8C;
-    case 0x8E: return 0x9E;
-    case 0x9E: return 0x8E;
-    case 0x9F: return 0xFF;
-    case 0xFF: return 0x9F;
-    default: return static_cast<uint8_t>(OtherCase(b));
+    case 0x8A:
+        return 0x9A;
+    case 0x9A:
+        return 0x8A;
+    case 0x8C:
+        return 0x9C;
+    case 0x9C:
+        return 0x8C;
+    case 0x8E:
+        return 0x9E;
+    case 0x9E:
+        return 0x8E;
+    case 0x9F:
+        return 0xFF;
+    case 0xFF:
+        return 0x9F;
+    default:
+        return static_cast<uint8_t>(OtherCase(b));
     }
 }
 
@@ -120,8 +133,8 @@ std::vector<CharacterForms> CaseForms(const TypedText& text, TextCoding coding) 
     };
     if (coding == TextCoding::Windows1252) {
         for (char c : text.codePage)
-            add(std::string(1, c), std::string(1, static_cast<char>(OtherCase1252(
-                                                      static_cast<uint8_t>(c)))));
+            add(std::string(1, c),
+                std::string(1, static_cast<char>(OtherCase1252(static_cast<uint8_t>(c)))));
         return characters;
     }
     for (char32_t point : CodePoints(text.utf8))
@@ -140,16 +153,26 @@ struct NumberShape {
 
 NumberShape ShapeOf(NumberType type) {
     switch (type) {
-    case NumberType::Int8: return {"int8", 1, true, false};
-    case NumberType::UInt8: return {"uint8", 1, false, false};
-    case NumberType::Int16: return {"int16", 2, true, false};
-    case NumberType::UInt16: return {"uint16", 2, false, false};
-    case NumberType::Int32: return {"int32", 4, true, false};
-    case NumberType::UInt32: return {"uint32", 4, false, false};
-    case NumberType::Int64: return {"int64", 8, true, false};
-    case NumberType::UInt64: return {"uint64", 8, false, false};
-    case NumberType::Float32: return {"float32", 4, true, true};
-    case NumberType::Float64: return {"float64", 8, true, true};
+    case NumberType::Int8:
+        return {"int8", 1, true, false};
+    case NumberType::UInt8:
+        return {"uint8", 1, false, false};
+    case NumberType::Int16:
+        return {"int16", 2, true, false};
+    case NumberType::UInt16:
+        return {"uint16", 2, false, false};
+    case NumberType::Int32:
+        return {"int32", 4, true, false};
+    case NumberType::UInt32:
+        return {"uint32", 4, false, false};
+    case NumberType::Int64:
+        return {"int64", 8, true, false};
+    case NumberType::UInt64:
+        return {"uint64", 8, false, false};
+    case NumberType::Float32:
+        return {"float32", 4, true, true};
+    case NumberType::Float64:
+        return {"float64", 8, true, true};
     }
     return {"int32", 4, true, false};
 }
@@ -192,17 +215,20 @@ NumberReading ReadInteger(const std::string& typed, const NumberShape& shape) {
         base = 16;
     }
     uint64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
     if (text.empty() || end != text.data() + text.size() ||
         (error != std::errc() && error != std::errc::result_out_of_range))
         return {{}, 0, "'" + typed + "' is not a whole number"};
-    const uint64_t highest = shape.width == 8 ? (shape.isSigned ? INT64_MAX : UINT64_MAX)
-                                              : (uint64_t{1} << (shape.width * 8 - shape.isSigned)) - 1;
+    const uint64_t highest = shape.width == 8
+                                 ? (shape.isSigned ? INT64_MAX : UINT64_MAX)
+                                 : (uint64_t{1} << (shape.width * 8 - shape.isSigned)) - 1;
     const uint64_t lowestMagnitude = shape.isSigned ? highest + 1 : 0;
-    const bool fits = error == std::errc() &&
-                      (negative ? magnitude <= lowestMagnitude : magnitude <= highest);
+    const bool fits =
+        error == std::errc() && (negative ? magnitude <= lowestMagnitude : magnitude <= highest);
     if (!fits)
-        return {{}, 0,
+        return {{},
+                0,
                 "'" + typed + "' is out of the range of " + shape.name + " (" + LowestOf(shape) +
                     " to " + HighestOf(shape) + ")"};
     const uint64_t value = negative ? ~magnitude + 1 : magnitude;
@@ -296,9 +322,10 @@ ReadQuery ReadHex(const FindQuery& query) {
     Replacement replacement{put.pattern->bytes, std::vector<bool>(put.pattern->Size())};
     for (size_t i = 0; i < put.pattern->Size(); ++i)
         replacement.kept[i] = put.pattern->masks[i] == 0;
-    const auto past = std::find(replacement.kept.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                               find.pattern->Size(), replacement.kept.size())),
-                                replacement.kept.end(), true);
+    const auto past = std::find(
+        replacement.kept.begin() +
+            static_cast<std::ptrdiff_t>(std::min(find.pattern->Size(), replacement.kept.size())),
+        replacement.kept.end(), true);
     if (past != replacement.kept.end()) {
         read.replacementRefusal = "?? at byte " +
                                   std::to_string(past - replacement.kept.begin() + 1) +
@@ -375,10 +402,14 @@ std::string EncodedText(const TypedText& text, TextCoding coding) {
 
 ReadQuery ReadFindQuery(const FindQuery& query) {
     switch (query.kind) {
-    case FindKind::Text: return ReadText(query);
-    case FindKind::Hex: return ReadHex(query);
-    case FindKind::Number: return ReadNumberQuery(query);
-    case FindKind::Regex: return ReadRegex(query);
+    case FindKind::Text:
+        return ReadText(query);
+    case FindKind::Hex:
+        return ReadHex(query);
+    case FindKind::Number:
+        return ReadNumberQuery(query);
+    case FindKind::Regex:
+        return ReadRegex(query);
     }
     return Refused("Choose what the Find box holds");
 }

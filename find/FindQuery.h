@@ -32,6 +32,7 @@ enum class NumberType : uint8_t {
 struct TypedText {
     std::string codePage;
     std::string utf8;
+    friend bool operator==(const TypedText&, const TypedText&) = default;
 };
 
 struct FindQuery {
@@ -44,6 +45,7 @@ struct FindQuery {
     bool bigEndian = false;
     // How far a float found may lie from the one asked for; a text as the Number box takes one.
     std::string tolerance = "0";
+    friend bool operator==(const FindQuery&, const FindQuery&) = default;
 };
 
 // The bytes that take a match's place: kept places take the found byte at the same place.

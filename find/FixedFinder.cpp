@@ -14,8 +14,8 @@ namespace {
 // The bytes a block gives that a match starting in its own part may use: none past within's end.
 std::span<const uint8_t> Candidates(const DocumentBlock& block, const ByteRange& within,
                                     int64_t length) {
-    const int64_t usable = std::min<int64_t>(
-        {static_cast<int64_t>(block.bytes.size()), within.End() - block.at, block.own + length - 1});
+    const int64_t usable = std::min<int64_t>({static_cast<int64_t>(block.bytes.size()),
+                                              within.End() - block.at, block.own + length - 1});
     return block.bytes.first(static_cast<size_t>(std::max<int64_t>(usable, 0)));
 }
 
@@ -53,8 +53,7 @@ public:
         return std::nullopt;
     }
     std::optional<int64_t> LastIn(std::span<const uint8_t> bytes, int64_t before) const override {
-        const int64_t highest =
-            std::min(before - 1, static_cast<int64_t>(bytes.size()) - Length());
+        const int64_t highest = std::min(before - 1, static_cast<int64_t>(bytes.size()) - Length());
         for (int64_t at = highest; at >= 0; --at)
             if (starts_[bytes[static_cast<size_t>(at)]] && MatchesAt(bytes.data() + at))
                 return at;
@@ -91,8 +90,7 @@ public:
         return std::nullopt;
     }
     std::optional<int64_t> LastIn(std::span<const uint8_t> bytes, int64_t before) const override {
-        const int64_t highest =
-            std::min(before - 1, static_cast<int64_t>(bytes.size()) - Length());
+        const int64_t highest = std::min(before - 1, static_cast<int64_t>(bytes.size()) - Length());
         for (int64_t at = highest; at >= 0; --at)
             if (Near(bytes.data() + at))
                 return at;
@@ -149,9 +147,8 @@ void FixedFinder::Matches(const Document& document, ByteRange within, int64_t fr
     });
 }
 
-std::optional<Match> FixedFinder::Last(const Document& document, ByteRange within,
-                                       int64_t before, int64_t step,
-                                       const Progress& keepGoing) const {
+std::optional<Match> FixedFinder::Last(const Document& document, ByteRange within, int64_t before,
+                                       int64_t step, const Progress& keepGoing) const {
     const ByteRange cut = within.Within({0, document.Size()});
     const ByteRange range{cut.start, std::clamp<int64_t>(before, cut.start, cut.End()) - cut.start};
     if (range.Empty())
@@ -169,8 +166,7 @@ std::optional<Match> FixedFinder::Last(const Document& document, ByteRange withi
     return hit;
 }
 
-std::optional<Match> FixedFinder::At(const Document& document, ByteRange within,
-                                     int64_t at) const {
+std::optional<Match> FixedFinder::At(const Document& document, ByteRange within, int64_t at) const {
     const ByteRange place = ByteRange{at, length_}.Within(within);
     if (place.size != length_ || at < 0 || place.End() > document.Size())
         return std::nullopt;

@@ -2,7 +2,7 @@
 
 void HitList::Add(const Match& match) {
     const std::lock_guard lock(mutex_);
-    if (total_ < kKeptHits)
+    if (total_ < keep_)
         kept_.push_back(match);
     ++total_;
 }
@@ -28,4 +28,11 @@ void HitList::Clear() {
     const std::lock_guard lock(mutex_);
     kept_.clear();
     total_ = 0;
+}
+
+std::vector<Match> HitList::TakeKept() {
+    const std::lock_guard lock(mutex_);
+    std::vector<Match> taken(kept_.begin(), kept_.end());
+    kept_.clear();
+    return taken;
 }

@@ -26,6 +26,10 @@ public:
     void MoveHit(std::optional<int64_t> hit) { hit_ = hit; }
 
     bool Any() const { return kind_ != Kind::None; }
+    // Whether the search that goes on is finder's.
+    bool GoesOnWith(const Finder* finder) const {
+        return kind_ == Kind::Finder && finder_.get() == finder;
+    }
 
     // The search that goes on: forward, for the next place after the last hit, or at or after
     // cursor when there has been none; backward, for the nearest place before the last hit, or

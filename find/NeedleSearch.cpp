@@ -2,6 +2,7 @@
 
 #include "document/Document.h"
 #include "find/ForwardSearch.h"
+#include "find/HitList.h"
 #include "find/PatternSearch.h"
 
 #include <algorithm>
@@ -84,6 +85,16 @@ std::optional<int64_t> NeedleSearch::Run(const Document& document) const {
 // reach, so the finders see every match whole, and only once.
 std::optional<int64_t> NeedleSearch::Run(const Document& document, int64_t step,
                                          const std::function<bool(int64_t)>& keepGoing) const {
+    if (kind == NeedleKind::Finder && all) {
+        finder->Matches(
+            document, within, from, step,
+            [this](const Match& match) {
+                all->Add(match);
+                return true;
+            },
+            keepGoing);
+        return std::nullopt;
+    }
     if (kind == NeedleKind::Finder) {
         const std::optional<Match> match =
             forward ? finder->First(document, within, from, step, keepGoing)

@@ -8,6 +8,7 @@
 #include "find/Finder.h"
 
 class Document;
+class HitList;
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,8 @@ struct NeedleSearch {
     // For a finder: what finds, and the range its matches lie in.
     std::shared_ptr<const Finder> finder = nullptr;
     ByteRange within = {};
+    // When set, every match of the finder goes to it (Find All), and no hit is returned.
+    std::shared_ptr<HitList> all = nullptr;
 
     // How many offsets the search looks at, at most, in an image of imageSize bytes.
     int64_t Extent(int64_t imageSize) const;

@@ -103,8 +103,7 @@ public:
         return std::nullopt;
     }
 
-    std::optional<Match> At(const Document& document, ByteRange within,
-                            int64_t at) const override {
+    std::optional<Match> At(const Document& document, ByteRange within, int64_t at) const override {
         if (!within.Within({0, document.Size()}).Contains(at))
             return std::nullopt;
         std::optional<Match> found;

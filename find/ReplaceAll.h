@@ -18,9 +18,10 @@ struct ReplacedAll {
 };
 
 // The matches of finder that lie whole in within, each past the end of the one before.
-std::vector<Match> AllMatches(const Document& document, const Finder& finder, ByteRange within,
-                              int64_t step = int64_t{1} << 24,
-                              const Finder::Progress& keepGoing = [](int64_t) { return true; });
+std::vector<Match> AllMatches(
+    const Document& document, const Finder& finder, ByteRange within,
+    int64_t step = int64_t{1} << 24,
+    const Finder::Progress& keepGoing = [](int64_t) { return true; });
 
 // Puts replacement in place of each of matches (in order, none overlapping another) as one undo
 // step. Raises what Replace raises, with the document as it was.

@@ -2,9 +2,9 @@
 // flat finds: forward, backward and all in turn, in the whole file and in a range, whatever the
 // pieces, the blocks and the chunks a regular expression is read in; Replace All leaves what the
 // same replacement of the flat bytes leaves, as one step taken back and done again.
+#include "find/FindQuery.h"
 #include "document/MemorySource.h"
 #include "document/PieceTable.h"
-#include "find/FindQuery.h"
 #include "find/HitList.h"
 #include "find/LastSearch.h"
 #include "find/ReplaceAll.h"
@@ -47,17 +47,17 @@ NaiveMatch FixedBytes(const Bytes& expected, const Bytes& masks) {
 NaiveMatch NaiveRegex(const std::string& pattern) {
     int error = 0;
     PCRE2_SIZE where = 0;
-    std::shared_ptr<pcre2_code> code(
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_DOTALL,
-                      &error, &where, nullptr),
-        pcre2_code_free);
+    std::shared_ptr<pcre2_code> code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()),
+                                                   pattern.size(), PCRE2_DOTALL, &error, &where,
+                                                   nullptr),
+                                     pcre2_code_free);
     return [code](const Bytes& flat, ByteRange within, int64_t p) -> std::optional<int64_t> {
         std::shared_ptr<pcre2_match_data> data(
             pcre2_match_data_create_from_pattern(code.get(), nullptr), pcre2_match_data_free);
-        const int rc = pcre2_match(code.get(), flat.data() + within.start,
-                                   static_cast<size_t>(within.size),
-                                   static_cast<size_t>(p - within.start),
-                                   PCRE2_ANCHORED | PCRE2_NOTEMPTY, data.get(), nullptr);
+        const int rc =
+            pcre2_match(code.get(), flat.data() + within.start, static_cast<size_t>(within.size),
+                        static_cast<size_t>(p - within.start), PCRE2_ANCHORED | PCRE2_NOTEMPTY,
+                        data.get(), nullptr);
         if (rc < 0)
             return std::nullopt;
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
@@ -143,7 +143,8 @@ std::vector<Case> Cases() {
         if (p + 2 > within.End())
             return std::nullopt;
         const auto low = [](uint8_t b) { return b >= 'A' && b <= 'Z' ? b + 32 : b; };
-        if (low(flat[static_cast<size_t>(p)]) != 'a' || low(flat[static_cast<size_t>(p) + 1]) != 'b')
+        if (low(flat[static_cast<size_t>(p)]) != 'a' ||
+            low(flat[static_cast<size_t>(p) + 1]) != 'b')
             return std::nullopt;
         return 2;
     };
@@ -207,9 +208,8 @@ TEST(FindQuery, EachKindFindsWhatANaiveSearchOfTheFlatBytesFinds) {
             const ByteRange ranges[] = {{0, size}, {start, seeded.Draw(size - start) + 1}};
             for (const ByteRange within : ranges) {
                 const int64_t step = 1 + seeded.Draw(400);
-                const std::string where = std::string(kind.name) + " seed " +
-                                          std::to_string(seed) + " in " +
-                                          std::to_string(within.start) + "+" +
+                const std::string where = std::string(kind.name) + " seed " + std::to_string(seed) +
+                                          " in " + std::to_string(within.start) + "+" +
                                           std::to_string(within.size) + " step " +
                                           std::to_string(step);
                 const std::vector<Match> all = NaiveAll(flat, within, kind.naive);
@@ -244,9 +244,8 @@ TEST(FindQuery, ReplaceAllLeavesWhatTheSameReplacementOfTheFlatBytesLeavesAsOneS
             int64_t copied = 0;
             for (const Match& match : NaiveAll(before, within, kind.naive)) {
                 expected.insert(expected.end(), before.begin() + copied, before.begin() + match.at);
-                const Bytes put = read.replacement->For(
-                    std::span(before).subspan(static_cast<size_t>(match.at),
-                                              static_cast<size_t>(match.length)));
+                const Bytes put = read.replacement->For(std::span(before).subspan(
+                    static_cast<size_t>(match.at), static_cast<size_t>(match.length)));
                 expected.insert(expected.end(), put.begin(), put.end());
                 copied = match.End();
             }
