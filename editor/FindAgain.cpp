@@ -101,27 +101,32 @@ void TForm1::Find(const NeedleSearch& search, FindRecord found, std::function<vo
         return;
     }
     auto hit = std::make_shared<std::optional<int64_t>>();
+    auto stopped = std::make_shared<bool>(false);
     const int64_t step = BackgroundLimits().searchStep;
     ShowProgress("Searching %p%", 0, total);
     work_.find = std::make_unique<TBackgroundJob>(
-        [document, search, step, hit](TBackgroundJob::TWorker& worker) {
+        [document, search, step, hit, stopped](TBackgroundJob::TWorker& worker) {
             *hit = search.Run(*document, step, [&worker](int64_t done) {
                 worker.Progress(done);
                 return !worker.Cancelled();
             });
+            *stopped = worker.Cancelled();
         },
         [this, total, progressed = std::move(progressed)](int64_t done) {
             ShowProgress("Searching %p%", done, total);
             if (progressed)
                 progressed();
         },
-        [this, found = std::move(found), failed = std::move(failed),
-         hit](const std::exception_ptr& error) {
+        [this, found = std::move(found), failed = std::move(failed), hit,
+         stopped](const std::exception_ptr& error) {
             work_.find.reset();
             HideProgress();
+            // A search stopped by Escape found nothing, nor missed: it says nothing.
             if (error)
                 SearchFailed(error, failed);
-            else
+            else if (*stopped && !*hit && failed)
+                failed();
+            else if (!*stopped || *hit)
                 found(*hit);
             RunWaiting();
         });

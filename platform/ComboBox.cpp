@@ -11,7 +11,8 @@ TComboBox::TComboBox(TComponent* owner) : QComboBox(), TControl(owner, *this, QP
             items.push_back(item.AsText());
         SetItems(items);
     });
-    Publish("ItemIndex", [this](const TPropValue& v) { SetItemIndex(static_cast<int>(v.AsInt())); });
+    Publish("ItemIndex",
+            [this](const TPropValue& v) { SetItemIndex(static_cast<int>(v.AsInt())); });
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
         if (onChange_)
             Application->Dispatch([this] { onChange_(this); });

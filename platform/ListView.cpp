@@ -47,7 +47,8 @@ public:
 };
 
 TListView::TListView(TComponent* owner)
-    : QTableView(), TControl(owner, *this, QPalette::Base), model_(std::make_unique<ListViewModel>()) {
+    : QTableView(), TControl(owner, *this, QPalette::Base),
+      model_(std::make_unique<ListViewModel>()) {
     setModel(model_.get());
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

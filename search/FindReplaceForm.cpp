@@ -222,15 +222,15 @@ void TFindReplaceForm::FindFrom(int64_t from) {
                 ShowMessage("Not found.");
                 return;
             }
-            ShowHit(*hit);
+            ShowHit(*finder, within, *hit);
         },
         [this] { SetSearching(false); });
 }
 
 // The hit's page comes through the slider, as every move does, and the whole hit is selected.
-void TFindReplaceForm::ShowHit(int64_t hit) {
+void TFindReplaceForm::ShowHit(const Finder& finder, ByteRange within, int64_t hit) {
     const Document& document = editor_->State().FileImage().Doc();
-    const std::optional<Match> match = read_.finder->At(document, *scope_, hit);
+    const std::optional<Match> match = finder.At(document, within, hit);
     editor_->tr1->SetPosition(hit);
     editor_->Grid->SelectCell(1, 1);
     shown_ = {hit, match ? match->length : 0};
@@ -259,6 +259,7 @@ void TFindReplaceForm::FindAll1Click(TObject*) {
         [this] {
             SetSearching(false);
             ShowCount(false);
+            Count1->SetCaption(Count1->Caption() + " (stopped)");
         },
         [this] { ShowCount(true); });
 }
@@ -284,7 +285,8 @@ std::string TFindReplaceForm::HitText(int row, int column) const {
         return std::to_string(hit->length);
     uint8_t bytes[kShownBytes];
     const size_t count = editor_->State().FileImage().Doc().Read(
-        hit->at, std::span(bytes, static_cast<size_t>(std::min<int64_t>(hit->length, kShownBytes))));
+        hit->at,
+        std::span(bytes, static_cast<size_t>(std::min<int64_t>(hit->length, kShownBytes))));
     std::string text;
     for (size_t i = 0; i < count; ++i) {
         if (column == 2) {

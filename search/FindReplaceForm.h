@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class Finder;
 class HitList;
 class TButton;
 class TCheckBox;
@@ -75,7 +76,7 @@ private:
     // Where the search looks: kept from its first search while the hits it shows stay selected.
     std::optional<ByteRange> Scope();
     void FindFrom(int64_t from);
-    void ShowHit(int64_t hit);
+    void ShowHit(const Finder& finder, ByteRange within, int64_t hit);
     void ShowCount(bool searching);
     std::string HitText(int row, int column) const;
     void SetSearching(bool searching);

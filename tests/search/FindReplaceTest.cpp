@@ -14,8 +14,8 @@
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 #include "search/FindReplaceForm.h"
-#include "tests/support/GatedReader.h"
 #include "storage/BackgroundLimits.h"
+#include "tests/support/GatedReader.h"
 
 #include <QApplication>
 #include <QTest>
@@ -90,7 +90,9 @@ TEST_F(FindReplace, EachKindFindsItsBytes) {
     bytes.replace(10, 4, std::string("\x39\x30\x00\x00", 4)); // 12345 as int32 LE
     bytes.replace(20, 4, std::string("\x00\x00\xC0\x3F", 4)); // 1.5 as float32 LE
     bytes.replace(30, 4, std::string("\x00h\x00i", 4));       // "hi" in UTF-16 BE
-    bytes.replace(40, 8, "\x7F" "ELF..\x02\x01");
+    bytes.replace(40, 8,
+                  "\x7F"
+                  "ELF..\x02\x01");
     OpenBytes(bytes);
     OpenWindow();
     const struct {
@@ -99,7 +101,7 @@ TEST_F(FindReplace, EachKindFindsItsBytes) {
         int option; // the encoding or the number type
         ByteRange hit;
     } rows[] = {
-        {2, "12345", 4, {10, 4}},     {2, "1.4999", 8, {20, 4}}, {0, "hi", 3, {30, 4}},
+        {2, "12345", 4, {10, 4}},     {2, "1.4999", 8, {20, 4}},           {0, "hi", 3, {30, 4}},
         {1, "7F ?? 4C", -1, {40, 3}}, {3, "\\x7FE.{4}\\x02", -1, {40, 7}},
     };
     window->Tolerance1->SetText("0.001");
@@ -141,10 +143,11 @@ TEST_F(FindReplace, BadInputIsToldBesideItsBoxAndNothingIsSearched) {
         Click(window->ReplaceAll1);
         EXPECT_NE(window->FindProblem1->Caption().find(row.findSays), std::string::npos)
             << window->FindProblem1->Caption();
-        if (!row.replacementSays.empty())
+        if (!row.replacementSays.empty()) {
             EXPECT_NE(window->ReplaceProblem1->Caption().find(row.replacementSays),
                       std::string::npos)
                 << window->ReplaceProblem1->Caption();
+        }
         EXPECT_EQ(ImageBytes(), "abc");
     }
     EXPECT_TRUE(host.messages.empty());
@@ -232,3 +235,24 @@ TEST_F(FindReplace, FindAllRunsBehindTheWindowAndCountsAsItGoes) {
 }
 
 } // namespace
+
+// Escape in the main window stops the search behind it: the hits found so far stay listed, and
+// nothing is said to be missing.
+TEST_F(FindReplace, EscapeStopsFindAllBehindTheWindow) {
+    ReaderControl limits;
+    BackgroundLimits().readInOneGo = int64_t{1} << 30;
+    OpenBytes(std::string(size_t{8} << 20, 'z'));
+    ASSERT_FALSE(form->Busy());
+    OpenWindow();
+    Type(window->Find1, "zz");
+    Click(window->FindAll1);
+    ASSERT_TRUE(form->Busy());
+    QApplication::setActiveWindow(form.get());
+    form->Grid->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Busy(); }, 20000));
+    const std::string count = window->Count1->Caption();
+    EXPECT_NE(count.find("(stopped)"), std::string::npos) << count;
+    EXPECT_TRUE(window->FindAll1->Enabled());
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+}
