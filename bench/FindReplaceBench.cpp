@@ -103,8 +103,9 @@ void FindAllAgainstMemmem(benchmark::State& state, const FindQuery& query,
 }
 
 void BM_FindAll1MHitsIn1GiB(benchmark::State& state) {
-    FindAllAgainstMemmem(state, Query(FindKind::Hex, "7F 45 4C 46"), "\x7F"
-                                                                     "ELF",
+    FindAllAgainstMemmem(state, Query(FindKind::Hex, "7F 45 4C 46"),
+                         "\x7F"
+                         "ELF",
                          1.5, "Find All <= 1.5x a memmem loop");
 }
 BENCHMARK(BM_FindAll1MHitsIn1GiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

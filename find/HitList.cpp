@@ -1,5 +1,7 @@
 #include "find/HitList.h"
 
+#include <utility>
+
 void HitList::Add(const Match& match) {
     const std::lock_guard lock(mutex_);
     if (total_ < keep_)
@@ -30,9 +32,7 @@ void HitList::Clear() {
     total_ = 0;
 }
 
-std::vector<Match> HitList::TakeKept() {
+std::deque<Match> HitList::TakeKept() {
     const std::lock_guard lock(mutex_);
-    std::vector<Match> taken(kept_.begin(), kept_.end());
-    kept_.clear();
-    return taken;
+    return std::exchange(kept_, {});
 }

@@ -9,7 +9,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 inline constexpr int64_t kKeptHits = 100000;
 
@@ -25,7 +24,7 @@ public:
     std::optional<Match> At(int64_t index) const;
     void Clear();
     // The hits kept, taken out of the list.
-    std::vector<Match> TakeKept();
+    std::deque<Match> TakeKept();
 
 private:
     mutable std::mutex mutex_;

@@ -6,6 +6,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -71,7 +72,8 @@ public:
 
     void Matches(const Document& document, ByteRange within, int64_t from, int64_t step,
                  const Sink& sink, const Progress& keepGoing) const override {
-        Scan(document, within, from, step, true, false, sink, keepGoing);
+        Scan(document, within, from, std::numeric_limits<int64_t>::max(), step, true, false, sink,
+             keepGoing);
     }
 
     // Windows from before down: the highest start in the first window that holds one, each
@@ -85,7 +87,7 @@ public:
             const int64_t low = std::max(cut.start, top - window);
             std::optional<Match> last;
             Scan(
-                document, cut, low, window, false, false,
+                document, cut, low, top, window, false, false,
                 [&](const Match& match) {
                     if (match.at >= top)
                         return false;
@@ -108,7 +110,7 @@ public:
             return std::nullopt;
         std::optional<Match> found;
         Scan(
-            document, within, at, kChunk, false, true,
+            document, within, at, at + 1, kChunk, false, true,
             [&found](const Match& match) {
                 found = match;
                 return false;
@@ -119,9 +121,11 @@ public:
 
 private:
     // The matches from from on, in order: past the end of the one before (apart), or from one
-    // past its start; anchored, only one at from.
-    void Scan(const Document& document, ByteRange within, int64_t from, int64_t step, bool apart,
-              bool anchored, const Sink& sink, const Progress& keepGoing) const {
+    // past its start; anchored, only one at from. The scan ends once no match can start before
+    // startsBefore, though a match may run on past it.
+    void Scan(const Document& document, ByteRange within, int64_t from, int64_t startsBefore,
+              int64_t step, bool apart, bool anchored, const Sink& sink,
+              const Progress& keepGoing) const {
         const ByteRange range = within.Within({0, document.Size()});
         int64_t at = std::max(from, range.start);
         if (at >= range.End())
@@ -150,6 +154,8 @@ private:
                              options | (last ? 0 : PCRE2_PARTIAL_HARD));
             if (rc == PCRE2_ERROR_PARTIAL) {
                 const int64_t start = bufferAt + run.Start();
+                if (start >= startsBefore)
+                    return;
                 if (bufferEnd - start < kLongestRegexMatch) {
                     at = start;
                     if (!Told(at, started, step, told, keepGoing))
@@ -172,6 +178,8 @@ private:
                 if (last || anchored)
                     return;
                 at = bufferEnd;
+                if (at >= startsBefore)
+                    return;
             } else {
                 Failed(rc);
             }

@@ -8,7 +8,6 @@
 #include "find/Finder.h"
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 struct ReplacedAll {
@@ -24,6 +23,38 @@ std::vector<Match> AllMatches(
     const Finder::Progress& keepGoing = [](int64_t) { return true; });
 
 // Puts replacement in place of each of matches (in order, none overlapping another) as one undo
-// step. Raises what Replace raises, with the document as it was.
-ReplacedAll ReplaceMatches(Document& document, std::span<const Match> matches,
-                           const Replacement& replacement);
+// step. Raises what Replace raises, with the document as it was. Matches is any container of
+// them that can be walked from its end (a vector, the deque of a hit list).
+template <class Matches>
+ReplacedAll ReplaceMatches(Document& document, const Matches& matches,
+                           const Replacement& replacement) {
+    if (matches.empty())
+        return {};
+    int64_t grown = 0;
+    std::vector<uint8_t> found;
+    std::vector<uint8_t> put = replacement.bytes;
+    const bool keeps = replacement.KeepsAny();
+    document.BeginGroup();
+    bool made = false;
+    try {
+        for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
+            if (keeps) {
+                found.resize(static_cast<size_t>(match->length));
+                document.Read(match->at, found);
+                put = replacement.For(found);
+            }
+            document.Replace({match->at, match->length}, put);
+            made = true;
+            grown += static_cast<int64_t>(put.size()) - match->length;
+        }
+    } catch (...) {
+        document.EndGroup();
+        if (made)
+            document.Undo();
+        throw;
+    }
+    document.EndGroup();
+    const int64_t from = matches.front().at;
+    const int64_t removed = matches.back().End() - from;
+    return {static_cast<int64_t>(matches.size()), {from, removed, removed + grown}};
+}

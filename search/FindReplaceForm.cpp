@@ -331,7 +331,7 @@ void TFindReplaceForm::Replace1Click(TObject*) {
         ReplacedAll made;
         editor_->ReplaceFollowing(
             [&](Document& changed) {
-                made = ReplaceMatches(changed, std::span(&*match, 1), *read_.replacement);
+                made = ReplaceMatches(changed, std::vector<Match>{*match}, *read_.replacement);
                 return made.change;
             },
             false);
@@ -354,7 +354,7 @@ void TFindReplaceForm::ReplaceAll1Click(TObject*) {
         {NeedleKind::Finder, {}, true, scope->start, read_.finder, *scope, all},
         [this, all](std::optional<int64_t>) {
             SetSearching(false);
-            const std::vector<Match> matches = all->TakeKept();
+            const std::deque<Match> matches = all->TakeKept();
             ReplacedAll replaced;
             if (!matches.empty())
                 editor_->ReplaceFollowing(
