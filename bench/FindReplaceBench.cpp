@@ -1,13 +1,23 @@
 // Find and Replace over a 1 GiB image holding a million planted ELF headers, each figure against
 // a baseline timed in the same run: Find All of a 4-byte pattern against a memmem loop counting
 // the same hits over the flat bytes, a regular expression against memmem of its fixed part, and
-// Replace All (same length and another) in seconds and in bytes of memory per replacement.
+// Replace All (same length and another) in seconds and in bytes of memory per replacement; and
+// the window's longest event-loop gap through Find All and Replace All of them all.
+#include "bench/BenchImage.h"
+#include "bench/EventLoopGap.h"
 #include "bench/GoalLabel.h"
+#include "bench/SilentHost.h"
 #include "document/MemorySource.h"
 #include "document/PieceTable.h"
+#include "editor/Form1.h"
 #include "find/FindQuery.h"
 #include "find/HitList.h"
 #include "find/ReplaceAll.h"
+#include "platform/Button.h"
+#include "platform/ComboBox.h"
+#include "platform/Edit.h"
+#include "platform/Label.h"
+#include "search/FindReplaceForm.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -159,5 +169,41 @@ void BM_ReplaceAllOtherLength(benchmark::State& state) {
     ReplaceAllOf(state, "00", 3.0);
 }
 BENCHMARK(BM_ReplaceAllOtherLength)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Through the window: Find All of the million hits behind it, then Replace All of them, the
+// event loop watched all along.
+void BM_FindAndReplaceAllThroughTheWindow(benchmark::State& state) {
+    SilentHost host;
+    double findGap = 0;
+    double replaceGap = 0;
+    std::string told;
+    for (auto _ : state) {
+        TForm1 editor(nullptr);
+        TFindReplaceForm window(nullptr);
+        window.Attach(editor);
+        ShowImage(editor, Image());
+        window.Kind1->SetItemIndex(1); // hex
+        window.Find1->SetText("7F 45 4C 46");
+        window.ReplaceWith1->SetText("7F 45 4C 47");
+        EventLoopGap finding;
+        window.FindAll1Click(nullptr);
+        findGap = std::max(findGap, finding.RunUntil([&] { return window.FindAll1->Enabled(); }));
+        EventLoopGap replacing;
+        window.ReplaceAll1Click(nullptr);
+        replaceGap =
+            std::max(replaceGap, replacing.RunUntil([&] { return window.ReplaceAll1->Enabled(); }));
+        told = window.Count1->Caption();
+        editor.Undo1Click(nullptr);
+    }
+    if (told != "Replaced 1,000,000 hits.")
+        state.SkipWithError(("the window said " + told).c_str());
+    state.counters["find_all_gap_ms"] = findGap;
+    state.counters["replace_all_gap_ms"] = replaceGap;
+    char more[80];
+    std::snprintf(more, sizeof more, "Replace All gap %.0f ms: %s", replaceGap,
+                  replaceGap < 50 ? "met" : "MISSED");
+    state.SetLabel(GoalLabel("Find All gap < 50 ms", findGap, 50, more));
+}
+BENCHMARK(BM_FindAndReplaceAllThroughTheWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -28,10 +28,14 @@ enum class Where { WholeFile, Selection, FromCursor };
 
 // 1234567 as "1,234,567".
 std::string Grouped(int64_t count) {
-    std::string digits = std::to_string(count);
-    for (auto at = static_cast<int64_t>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<size_t>(at), ",");
-    return digits;
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 std::string Hits(int64_t count) {
