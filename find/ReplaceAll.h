@@ -8,6 +8,7 @@
 #include "find/Finder.h"
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 struct ReplacedAll {
@@ -58,3 +59,31 @@ ReplacedAll ReplaceMatches(Document& document, const Matches& matches,
     const int64_t removed = matches.back().End() - from;
     return {static_cast<int64_t>(matches.size()), {from, removed, removed + grown}};
 }
+
+// Replace All a slice at a time, so that the window runs between the slices: Begin opens the one
+// undo step, each Step puts the replacement in place of up to most matches (from the last one
+// down), and the Step that makes the last closes the step. Abandon, after an error or instead of
+// the next Step, closes it and takes back what was made. Nothing else may change the document
+// from Begin until the end.
+class SlicedReplace {
+public:
+    SlicedReplace(std::deque<Match> matches, Replacement replacement)
+        : matches_(std::move(matches)), replacement_(std::move(replacement)),
+          keeps_(replacement_.KeepsAny()) {}
+
+    int64_t Count() const { return static_cast<int64_t>(matches_.size()); }
+    int64_t Done() const { return done_; }
+    void Begin(Document& document) { document.BeginGroup(); }
+    // Whether every match has been replaced; the step is closed then.
+    bool Step(Document& document, int64_t most);
+    void Abandon(Document& document);
+    ReplacedAll Result() const;
+
+private:
+    std::deque<Match> matches_;
+    Replacement replacement_;
+    bool keeps_;
+    int64_t done_ = 0;
+    int64_t grown_ = 0;
+    std::vector<uint8_t> found_;
+};

@@ -16,9 +16,11 @@
 #include "platform/ModalHost.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include "platform/UiThread.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -346,33 +348,66 @@ void TFindReplaceForm::Replace1Click(TObject*) {
     FindFrom(selected.start + replaced.change.inserted);
 }
 
+// The matches are found behind the window, then replaced a slice at a time between its events,
+// the main window closed to input meanwhile, so that nothing else joins the one step.
 void TFindReplaceForm::ReplaceAll1Click(TObject*) {
     if (!MayRun() || !read_.replacement)
         return;
     const std::optional<ByteRange> scope = Scope();
     if (!scope)
         return;
-    auto all = std::make_shared<HitList>(INT64_MAX);
+    auto all = std::make_shared<HitList>(std::numeric_limits<int64_t>::max());
     SetSearching(true);
     editor_->Find(
         {NeedleKind::Finder, {}, true, scope->start, read_.finder, *scope, all},
         [this, all](std::optional<int64_t>) {
-            SetSearching(false);
-            const std::deque<Match> matches = all->TakeKept();
-            ReplacedAll replaced;
-            if (!matches.empty())
-                editor_->ReplaceFollowing(
-                    [&](Document& document) {
-                        replaced = ReplaceMatches(document, matches, *read_.replacement);
-                        return replaced.change;
-                    },
-                    false);
-            if (scope_)
-                scope_->size += replaced.change.SizeDelta();
-            Count1->SetCaption("Replaced " + Hits(replaced.count) + ".");
-            Announce(Count1->Caption());
+            auto job = std::make_shared<SlicedReplace>(all->TakeKept(), *read_.replacement);
+            if (job->Count() == 0) {
+                ReplacedAllOf(*job);
+                return;
+            }
+            editor_->SetEnabled(false);
+            job->Begin(editor_->State().FileImage().Doc());
+            ReplaceSlice(job);
         },
         [this] { SetSearching(false); });
+}
+
+void TFindReplaceForm::ReplaceSlice(const std::shared_ptr<SlicedReplace>& job) {
+    constexpr int64_t kSlice = 16384;
+    Document& document = editor_->State().FileImage().Doc();
+    bool finished = false;
+    try {
+        finished = job->Step(document, kSlice);
+    } catch (...) {
+        job->Abandon(document);
+        editor_->HideProgress();
+        editor_->SetEnabled(true);
+        SetSearching(false);
+        throw;
+    }
+    if (!finished) {
+        editor_->ShowProgress("Replacing %p%", job->Done(), job->Count());
+        RunOnUiThread([alive = std::weak_ptr<bool>(alive_), this, job] {
+            if (alive.lock())
+                ReplaceSlice(job);
+        });
+        return;
+    }
+    editor_->HideProgress();
+    editor_->SetEnabled(true);
+    const ReplacedAll replaced = job->Result();
+    editor_->ReplaceFollowing([&](Document&) { return replaced.change; }, false);
+    ReplacedAllOf(*job);
+}
+
+void TFindReplaceForm::ReplacedAllOf(const SlicedReplace& job) {
+    const ReplacedAll replaced = job.Result();
+    if (scope_)
+        scope_->size += replaced.change.SizeDelta();
+    SetSearching(false);
+    Count1->SetCaption("Replaced " + Hits(replaced.count) + ".");
+    Announce(Count1->Caption());
 }
 
 void TFindReplaceForm::Close1Click(TObject*) {

@@ -13,6 +13,7 @@
 
 class Finder;
 class HitList;
+class SlicedReplace;
 class TButton;
 class TCheckBox;
 class TComboBox;
@@ -82,6 +83,8 @@ private:
     void SetSearching(bool searching);
     void ShowButtons();
     bool MayRun();
+    void ReplaceSlice(const std::shared_ptr<SlicedReplace>& job);
+    void ReplacedAllOf(const SlicedReplace& job);
 
     TForm1* editor_ = nullptr;
     bool searching_ = false;
@@ -91,4 +94,6 @@ private:
     std::optional<ByteRange> scope_;
     ByteRange shown_;
     std::shared_ptr<HitList> hits_;
+    // Gone with the window: a slice of Replace All still queued then does nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -256,3 +256,27 @@ TEST_F(FindReplace, EscapeStopsFindAllBehindTheWindow) {
     EXPECT_TRUE(window->FindAll1->Enabled());
     EXPECT_TRUE(host.messages.empty()) << host.messages.front();
 }
+
+// Many hits are replaced a slice at a time between the window's events, the main window closed
+// to input until the one step is whole.
+TEST_F(FindReplace, ReplaceAllOfManyHitsLetsTheWindowRunAndIsStillOneStep) {
+    const std::string before(40000, 'a');
+    OpenBytes(before);
+    OpenWindow();
+    Type(window->Find1, "a");
+    Type(window->ReplaceWith1, "bc");
+    Click(window->ReplaceAll1);
+    EXPECT_FALSE(form->isEnabled()) << "the first slice is made, the rest wait for their turns";
+    EXPECT_FALSE(window->ReplaceAll1->Enabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->ReplaceAll1->Enabled(); }, 20000));
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(window->Count1->Caption(), "Replaced 40,000 hits.");
+    std::string after;
+    for (int i = 0; i < 40000; ++i)
+        after += "bc";
+    EXPECT_EQ(ImageBytes(), after);
+    EXPECT_EQ(Panel(1), "Length : 80000");
+    form->Undo1->Click();
+    EXPECT_EQ(ImageBytes(), before);
+    EXPECT_FALSE(form->Undo1->Enabled()) << "one step";
+}
