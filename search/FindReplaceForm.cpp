@@ -173,6 +173,10 @@ bool TFindReplaceForm::ReadBoxes() {
     }
     FindProblem1->SetCaption(read_.findRefusal);
     ReplaceProblem1->SetCaption(read_.finder ? read_.replacementRefusal : "");
+    // The focus stays in the box, so a screen reader hears what is wrong with it.
+    for (const TLabel* problem : {FindProblem1, ReplaceProblem1})
+        if (!problem->Caption().empty())
+            Announce(problem->Caption());
     return read_.finder != nullptr;
 }
 
@@ -315,6 +319,9 @@ void TFindReplaceForm::Hits1SelectItem(TObject*) {
     shown_ = {hit->at, hit->length};
     editor_->ShowSelected(shown_);
     editor_->AnnounceHit(hit->at);
+    // Find Next and F3 go on from the row's hit.
+    if (readValid_ && read_.finder && scope_)
+        editor_->LastFind().SearchedWith(read_.finder, *scope_, hit->at);
 }
 
 // The hit shown is replaced, and the next one found; with none shown, the next one is found.

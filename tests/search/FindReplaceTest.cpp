@@ -171,6 +171,8 @@ TEST_F(FindReplace, FindAllListsTheHitsAndARowSelectsItsHit) {
     QTest::keyClick(window->Hits1, Qt::Key_Down);
     QTest::keyClick(window->Hits1, Qt::Key_Return);
     EXPECT_EQ(form->Selected(), (ByteRange{17, 3}));
+    Click(window->FindNext1);
+    EXPECT_EQ(form->Selected(), (ByteRange{22, 3})) << "Find Next goes on from the row's hit";
 }
 
 TEST_F(FindReplace, ReplaceAllIsOneStepAndTheLengthFollows) {
