@@ -282,3 +282,16 @@ TEST_F(FindReplace, ReplaceAllOfManyHitsLetsTheWindowRunAndIsStillOneStep) {
     EXPECT_EQ(ImageBytes(), before);
     EXPECT_FALSE(form->Undo1->Enabled()) << "one step";
 }
+
+TEST_F(FindReplace, FromTheCursorLooksOnlyAtWhatFollowsIt) {
+    OpenBytes("ab..ab..ab..ab");
+    OpenWindow();
+    Select(6, 1); // offset 5
+    Choose(window->Where1, 2);
+    Type(window->Find1, "ab");
+    Type(window->ReplaceWith1, "AB");
+    Click(window->FindAll1);
+    EXPECT_EQ(window->Count1->Caption(), "2 hits");
+    Click(window->ReplaceAll1);
+    EXPECT_EQ(ImageBytes(), "ab..ab..AB..AB");
+}
