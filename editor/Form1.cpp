@@ -1,10 +1,9 @@
 #include "editor/Form1.h"
 
-#include "editor/FindReplaceCommands.h"
-
 #include "appinfo/AppInfo.h"
 #include "editor/CellNames.h"
 #include "editor/EditedFile.h"
+#include "editor/FindReplaceCommands.h"
 #include "platform/Application.h"
 #include "platform/BackgroundJob.h"
 #include "platform/BackgroundLoad.h"
