@@ -230,6 +230,7 @@ TEST_F(FindReplace, FindAllRunsBehindTheWindowAndCountsAsItGoes) {
     EXPECT_FALSE(window->FindAll1->Enabled());
     EXPECT_FALSE(window->close()) << "stays up while it searches";
     EXPECT_TRUE(form->st1->ProgressShown());
+    EXPECT_EQ(window->Count1->Caption(), "Searching... 0 hits so far");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Busy(); }, 20000));
     EXPECT_EQ(window->Count1->Caption(), "2,000 hits");
     EXPECT_EQ(window->Hits1->ItemCount(), 2000);
