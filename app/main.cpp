@@ -2,12 +2,14 @@
 // --help and --version.
 #include "app/CommandLine.h"
 #include "app/StartUp.h"
+#include "editor/FindReplaceCommands.h"
 #include "editor/Form1.h"
 #include "inspect/ChecksumsForm.h"
 #include "inspect/InspectorForm.h"
 #include "platform/Application.h"
 #include "platform/EndSignals.h"
 #include "search/FindBytesForm.h"
+#include "search/FindReplaceForm.h"
 #include "search/Form2.h"
 
 #include <QApplication>
@@ -53,6 +55,10 @@ int main(int argc, char* argv[]) {
     TFindBytesForm* FindBytesForm = nullptr;
     Application->CreateForm(FindBytesForm);
     FindBytesForm->Attach(*Form1);
+    TFindReplaceForm* FindReplaceForm = nullptr;
+    Application->CreateForm(FindReplaceForm);
+    FindReplaceForm->Attach(*Form1);
+    Form1->FindReplace().SetShow([FindReplaceForm] { FindReplaceForm->Show(); });
     TInspectorForm* InspectorForm = nullptr;
     Application->CreateForm(InspectorForm);
     InspectorForm->Attach(*Form1);

@@ -87,8 +87,9 @@ void FindCommands::FindPatternFromCursor(const BytePattern& pattern, bool forwar
 void FindCommands::RunFind(const NeedleSearch& search, FindRecord record) {
     Find(
         search,
-        [this, record = std::move(record), length = static_cast<int64_t>(search.needle.Size())](
-            std::optional<int64_t> hit) { FindEnded(record, hit, length); },
+        [this, record = std::move(record), search](std::optional<int64_t> hit) {
+            FindEnded(record, hit, hit ? search.HitLength(State().FileImage().Doc(), *hit) : 0);
+        },
         [this] {
             if (auto ended = std::exchange(findEnded_, nullptr))
                 ended();
@@ -97,8 +98,8 @@ void FindCommands::RunFind(const NeedleSearch& search, FindRecord record) {
 
 // A large image is searched behind the window: the commands that would change the image wait
 // meanwhile, and the hit is told as the in-handler one is.
-void FindCommands::Find(const NeedleSearch& search, FindRecord found,
-                        std::function<void()> failed) {
+void FindCommands::Find(const NeedleSearch& search, FindRecord found, std::function<void()> failed,
+                        std::function<void()> progressed) {
     const std::shared_ptr<Document> document = State().File->SharedDocument();
     const int64_t total = search.Extent(document->Size());
     if (total <= BackgroundLimits().searchInOneGo) {
@@ -113,23 +114,32 @@ void FindCommands::Find(const NeedleSearch& search, FindRecord found,
         return;
     }
     auto hit = std::make_shared<std::optional<int64_t>>();
+    auto stopped = std::make_shared<bool>(false);
     const int64_t step = BackgroundLimits().searchStep;
     window_.Work().ShowProgress("Searching %p%", 0, total);
     window_.Work().find = std::make_unique<TBackgroundJob>(
-        [document, search, step, hit](TBackgroundJob::TWorker& worker) {
+        [document, search, step, hit, stopped](TBackgroundJob::TWorker& worker) {
             *hit = search.Run(*document, step, [&worker](int64_t done) {
                 worker.Progress(done);
                 return !worker.Cancelled();
             });
+            *stopped = worker.Cancelled();
         },
-        [this, total](int64_t done) { window_.Work().ShowProgress("Searching %p%", done, total); },
-        [this, found = std::move(found), failed = std::move(failed),
-         hit](const std::exception_ptr& error) {
+        [this, total, progressed = std::move(progressed)](int64_t done) {
+            window_.Work().ShowProgress("Searching %p%", done, total);
+            if (progressed)
+                progressed();
+        },
+        [this, found = std::move(found), failed = std::move(failed), hit,
+         stopped](const std::exception_ptr& error) {
             window_.Work().find.reset();
             window_.Work().HideProgress();
+            // A search stopped by Escape found nothing, nor missed: it says nothing.
             if (error)
                 SearchFailed(error, failed);
-            else
+            else if (*stopped && !*hit && failed)
+                failed();
+            else if (!*stopped || *hit)
                 found(*hit);
             window_.Work().RunWaiting();
         });

@@ -37,8 +37,10 @@ public:
     // The one way the image is searched: search runs at once, or behind the window when the
     // image is large (the commands that change the image wait meanwhile, and Escape cancels);
     // found hears its hit, or nothing, once it is known. A search that cannot read the image
-    // says why, and failed hears that it ended so.
-    void Find(const NeedleSearch& search, FindRecord found, std::function<void()> failed = {});
+    // says why, one that Escape stopped says nothing, and failed hears that it ended so of
+    // either. progressed hears of each step behind the window.
+    void Find(const NeedleSearch& search, FindRecord found, std::function<void()> failed = {},
+              std::function<void()> progressed = {});
     // A search window shown over the page is moved off the rows of the hit it found.
     void KeepDialogsClear(ByteRange hit);
 

@@ -6,6 +6,7 @@
 #include "editor/EncodingCommands.h"
 #include "editor/FileCommands.h"
 #include "editor/FindCommands.h"
+#include "editor/FindReplaceCommands.h"
 #include "editor/InsertDeleteCommands.h"
 #include "editor/LayoutCommands.h"
 #include "editor/SelectionCommands.h"
@@ -49,6 +50,7 @@ TForm1::TForm1(TComponent* owner)
       insertDelete_(std::make_unique<InsertDeleteCommands>(*this)),
       sideWindows_(std::make_unique<SideWindowCommands>(*this)),
       finding_(std::make_unique<FindCommands>(*this)),
+      findReplace_(std::make_unique<FindReplaceCommands>()),
       files_(std::make_unique<FileCommands>(*this)) {
     state_.File = files_->NewSession();
     RegisterAppInfoClass();
@@ -115,6 +117,7 @@ THandlerTable TForm1::Handlers() {
     Merge(table, insertDelete_->Handlers());
     Merge(table, sideWindows_->Handlers());
     Merge(table, finding_->Handlers());
+    Merge(table, findReplace_->Handlers());
     return table;
 }
 
@@ -197,6 +200,8 @@ void TForm1::FormCreate(TObject*) {
             work_.load->Cancel();
         if (work_.sums)
             work_.sums->Cancel();
+        if (work_.find)
+            work_.find->Cancel();
     });
 }
 

@@ -27,6 +27,7 @@ class InsertDeleteCommands;
 class SideWindowCommands;
 class FindCommands;
 class FileCommands;
+class FindReplaceCommands;
 struct DocumentChange;
 struct CellValue;
 class TButton;
@@ -197,6 +198,7 @@ public:
     InsertDeleteCommands& InsertDelete() { return *insertDelete_; }
     SideWindowCommands& SideWindows() { return *sideWindows_; }
     FindCommands& Finding() { return *finding_; }
+    FindReplaceCommands& FindReplace() { return *findReplace_; }
 
     // What the command groups work the window through.
     // The offset of the byte under the cell cursor (the text column counts as its row's last).
@@ -260,6 +262,7 @@ private:
     std::unique_ptr<InsertDeleteCommands> insertDelete_;
     std::unique_ptr<SideWindowCommands> sideWindows_;
     std::unique_ptr<FindCommands> finding_;
+    std::unique_ptr<FindReplaceCommands> findReplace_;
 
     WindowState state_;
     TForm* searchDialog_ = nullptr;

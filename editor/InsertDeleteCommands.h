@@ -37,6 +37,10 @@ public:
     // selected and the cursor goes to them.
     void OverwriteFrom(int64_t at, std::shared_ptr<const std::vector<uint8_t>> bytes);
     // The selection and the last hit follow their bytes through change.
+    // Makes replace's change of the document as one step that may change the length: the length
+    // panel, the slider's range, the page, the selection and the last hit follow it, the cursor
+    // following its byte, or going to the bytes put in (selected, with selectPut).
+    void ReplaceFollowing(const std::function<DocumentChange(Document&)>& replace, bool selectPut);
     void FollowChange(const DocumentChange& change);
     // The length panel and the slider's range follow the document's size.
     void ShowLength();
@@ -53,7 +57,6 @@ private:
     // The block of count fill bytes goes in at the cursor; a large one is made behind the window.
     void InsertFilled(int64_t count, uint8_t fill);
     void InsertAtCursor(std::shared_ptr<const Bytes> bytes);
-    void ReplaceFollowing(const std::function<DocumentChange(Document&)>& replace, bool selectPut);
 
     WindowState& State() const;
 

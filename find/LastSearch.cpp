@@ -8,15 +8,27 @@ void LastSearch::SearchedPattern(const BytePattern& pattern, std::optional<int64
     Searched(Kind::Pattern, pattern, hit);
 }
 
+void LastSearch::SearchedWith(std::shared_ptr<const Finder> finder, ByteRange within,
+                              std::optional<int64_t> hit) {
+    if (hit || kind_ != Kind::Finder || finder != finder_)
+        hit_ = hit;
+    kind_ = Kind::Finder;
+    finder_ = std::move(finder);
+    within_ = within;
+}
+
 void LastSearch::Searched(Kind kind, const BytePattern& needle, std::optional<int64_t> hit) {
     if (hit || kind != kind_ || !(needle == needle_))
         hit_ = hit;
     kind_ = kind;
     needle_ = needle;
+    finder_.reset();
 }
 
 NeedleSearch LastSearch::Continued(bool forward, int64_t cursor) const {
     const int64_t from = forward ? (hit_ ? *hit_ + 1 : cursor) : (hit_ ? *hit_ : cursor);
+    if (kind_ == Kind::Finder)
+        return {NeedleKind::Finder, {}, forward, from, finder_, within_};
     return {kind_ == Kind::Text ? NeedleKind::Text : NeedleKind::Bytes, needle_, forward, from};
 }
 

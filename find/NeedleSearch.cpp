@@ -2,6 +2,7 @@
 
 #include "document/Document.h"
 #include "find/ForwardSearch.h"
+#include "find/HitList.h"
 #include "find/PatternSearch.h"
 
 #include <algorithm>
@@ -14,6 +15,11 @@ std::string_view TextOf(const BytePattern& needle) {
 } // namespace
 
 int64_t NeedleSearch::Extent(int64_t imageSize) const {
+    if (kind == NeedleKind::Finder) {
+        const ByteRange range = within.Within({0, imageSize});
+        return forward ? std::max<int64_t>(0, range.End() - std::max(from, range.start))
+                       : std::clamp<int64_t>(from - range.start, 0, range.size);
+    }
     if (forward)
         return std::max<int64_t>(0, imageSize - std::max<int64_t>(0, from));
     return std::clamp<int64_t>(from, 0, imageSize);
@@ -79,6 +85,22 @@ std::optional<int64_t> NeedleSearch::Run(const Document& document) const {
 // reach, so the finders see every match whole, and only once.
 std::optional<int64_t> NeedleSearch::Run(const Document& document, int64_t step,
                                          const std::function<bool(int64_t)>& keepGoing) const {
+    if (kind == NeedleKind::Finder && all) {
+        finder->Matches(
+            document, within, from, step,
+            [this](const Match& match) {
+                all->Add(match);
+                return true;
+            },
+            keepGoing);
+        return std::nullopt;
+    }
+    if (kind == NeedleKind::Finder) {
+        const std::optional<Match> match =
+            forward ? finder->First(document, within, from, step, keepGoing)
+                    : finder->Last(document, within, from, step, keepGoing);
+        return match ? std::optional<int64_t>(match->at) : std::nullopt;
+    }
     const bool text = kind == NeedleKind::Text;
     if (text && !forward && !SearchableText(TextOf(needle)))
         return std::nullopt;
@@ -105,4 +127,11 @@ std::optional<int64_t> NeedleSearch::Run(const Document& document, int64_t step,
         return done >= range.size || keepGoing(done);
     });
     return hit;
+}
+
+int64_t NeedleSearch::HitLength(const Document& document, int64_t hit) const {
+    if (kind != NeedleKind::Finder)
+        return static_cast<int64_t>(needle.Size());
+    const std::optional<Match> match = finder->At(document, within, hit);
+    return match ? match->length : 0;
 }

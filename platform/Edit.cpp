@@ -13,6 +13,14 @@ TEdit::TEdit(TComponent* owner) : QLineEdit(), TControl(owner, *this, QPalette::
     Publish("ReadOnly", [this](const TPropValue& v) { SetReadOnly(v.AsBool()); });
     // The designed edit box has no length limit; Qt's default would cut texts at 32767.
     setMaxLength(std::numeric_limits<int>::max());
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (onChange_)
+            Application->Dispatch([this] { onChange_(this); });
+    });
+}
+
+std::string TEdit::Utf8Text() const {
+    return text().toStdString();
 }
 
 std::string TEdit::Text() const {
@@ -26,6 +34,8 @@ void TEdit::SetText(const std::string& text) {
 void TEdit::BindEvent(const std::string& event, const THandler& handler) {
     if (event == "OnKeyPress")
         onKeyPress_ = HandlerAs<TKeyPressEvent>(handler, event);
+    else if (event == "OnChange")
+        onChange_ = HandlerAs<TNotifyEvent>(handler, event);
     else
         TControl::BindEvent(event, handler);
 }

@@ -12,6 +12,8 @@ public:
 
     std::string Text() const;
     void SetText(const std::string& text);
+    // The text as typed, in UTF-8, characters outside the code page included.
+    std::string Utf8Text() const;
     // A read-only box shows its text to be selected and copied, not changed.
     void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
 
@@ -27,4 +29,6 @@ private:
     static std::string TypedCharacters(const QKeyEvent& event);
 
     TKeyPressEvent onKeyPress_;
+    // Raised after each change of the text, typed or set.
+    TNotifyEvent onChange_;
 };

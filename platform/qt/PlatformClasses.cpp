@@ -1,10 +1,13 @@
 #include "platform/qt/PlatformClasses.h"
 
 #include "platform/Button.h"
+#include "platform/CheckBox.h"
+#include "platform/ComboBox.h"
 #include "platform/ComponentFactory.h"
 #include "platform/Edit.h"
 #include "platform/FileDialog.h"
 #include "platform/Label.h"
+#include "platform/ListView.h"
 #include "platform/Menu.h"
 #include "platform/Panel.h"
 #include "platform/Shape.h"
@@ -17,8 +20,11 @@
 void RegisterPlatformClasses() {
     static const bool registered = [] {
         RegisterComponentClass<TButton>("TButton");
+        RegisterComponentClass<TCheckBox>("TCheckBox");
+        RegisterComponentClass<TComboBox>("TComboBox");
         RegisterComponentClass<TEdit>("TEdit");
         RegisterComponentClass<TLabel>("TLabel");
+        RegisterComponentClass<TListView>("TListView");
         RegisterComponentClass<TMainMenu>("TMainMenu");
         RegisterComponentClass<TMenuItem>("TMenuItem");
         RegisterComponentClass<TOpenDialog>("TOpenDialog");

@@ -102,7 +102,7 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
               "Select All|Checksums of Selection|-|"
               "Insert Mode|Insert Bytes...|"
               "Delete|-|Search|"
-              "Find Bytes...|Find Next|Find Previous|-|"
+              "Find Bytes...|Find and Replace...|Find Next|Find Previous|-|"
               "Go to Offset...|"
               "View:|Hex|Dec|Char|-|Bytes per Row|Group Bytes|Text Encoding|-|Inspector|"
               "Help:|Help Orlimo|-|About");

@@ -1,0 +1,21 @@
+#include "platform/CheckBox.h"
+
+#include "platform/Application.h"
+#include "platform/qt/CodePage.h"
+
+TCheckBox::TCheckBox(TComponent* owner) : QCheckBox(), TControl(owner, *this) {
+    PublishControlProperties();
+    Publish("Caption", [this](const TPropValue& v) { setText(AnsiToQString(v.AsText())); });
+    Publish("Checked", [this](const TPropValue& v) { SetChecked(v.AsBool()); });
+    connect(this, &QCheckBox::toggled, this, [this] {
+        if (onClick_)
+            Application->Dispatch([this] { onClick_(this); });
+    });
+}
+
+void TCheckBox::BindEvent(const std::string& event, const THandler& handler) {
+    if (event == "OnClick")
+        onClick_ = HandlerAs<TNotifyEvent>(handler, event);
+    else
+        TControl::BindEvent(event, handler);
+}
