@@ -30,6 +30,7 @@ set(layer_prefixes
   "storage/=storage"
   "find/=find"
   "recovery/=recovery"
+  "bookmarks/=bookmarks"
   "search/=search"
   "inspect/=inspect"
   "editor/=editor"
@@ -55,6 +56,7 @@ set(may_include_document "")
 set(may_include_storage document)
 set(may_include_find document)
 set(may_include_recovery document)
+set(may_include_bookmarks document storage recovery)
 set(may_include_platform ${face} platform/qt document)
 set(may_include_platform/win ${face} platform/qt)
 set(may_include_platform/qt ${face} platform/qt)
