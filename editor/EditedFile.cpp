@@ -38,9 +38,16 @@ EditedFile::EditedFile(std::shared_ptr<Document> document, std::shared_ptr<Memor
     : FileImage(std::move(document)), loaded(std::move(bytes)), onDemand(std::move(onDisk)),
       watch(std::make_unique<TFileWatch>()), serial(NextSerial()) {
     Document& image = FileImage.Doc();
-    image.SetOnChange(
-        [this](const DocumentChange& change, ChangeKind kind) { Journal(change, kind); });
-    image.SetOnGroup([this](GroupEdge edge) { JournalGroup(edge); });
+    image.SetOnChange([this](const DocumentChange& change, ChangeKind kind) {
+        Journal(change, kind);
+        if (onChangeMade)
+            onChangeMade(change, kind);
+    });
+    image.SetOnGroup([this](GroupEdge edge) {
+        JournalGroup(edge);
+        if (onGroupMade)
+            onGroupMade(edge);
+    });
 }
 
 // A journal still held is kept on disk: the process ends with the changes unsaved.

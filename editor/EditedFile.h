@@ -68,6 +68,10 @@ struct EditedFile {
     // Told once, when the changes to this file cannot be kept for recovery, at once, on the UI
     // thread; and once more when they are kept again.
     std::function<void(const std::string& problem)> onJournalProblem;
+    // Told of every change and group edge of the document once the journal has it, for what
+    // follows the bytes (the bookmarks); nullptr for none.
+    std::function<void(const DocumentChange& change, ChangeKind kind)> onChangeMade;
+    std::function<void(GroupEdge edge)> onGroupMade;
     std::function<void()> onJournalKeptAgain;
     // Whether a problem was told and the changes have not been kept since.
     bool JournalNotKept() const { return problemTold_; }

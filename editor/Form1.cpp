@@ -1,6 +1,7 @@
 #include "editor/Form1.h"
 
 #include "appinfo/AppInfo.h"
+#include "editor/BookmarkCommands.h"
 #include "editor/CellNames.h"
 #include "editor/EditedFile.h"
 #include "platform/Application.h"
@@ -24,6 +25,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     state_.File = std::make_unique<EditedFile>();
     WatchFile(*state_.File);
     RegisterAppInfoClass();
+    Bookmarks = std::make_unique<BookmarkCommands>(*this);
     LoadDescription(":/forms/Form1.json", Handlers());
     // Delete is the grid's key: on a button or in the spin edit it stays theirs.
     Delete1->KeepKeysTo(*Grid);
@@ -33,6 +35,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     Grid->SetCellPlacer([this](int col, int row) {
         return AccessibleCellPlace(state_.Layout, col, row, state_.PageStart, DisplayMode());
     });
+    Bookmarks->Attach();
 }
 
 TForm1::~TForm1() = default;
@@ -42,7 +45,7 @@ THandlerTable TForm1::Handlers() {
     auto notify = [this](void (TForm1::*handler)(TObject*)) {
         return THandler(TNotifyEvent([this, handler](TObject* s) { (this->*handler)(s); }));
     };
-    return {
+    THandlerTable table = {
         {"About1Click", notify(&TForm1::About1Click)},
         {"Exit1Click", notify(&TForm1::Exit1Click)},
         {"FormCreate", notify(&TForm1::FormCreate)},
@@ -106,6 +109,8 @@ THandlerTable TForm1::Handlers() {
         {"MoreEncodingsClick", notify(&TForm1::MoreEncodingsClick)},
         {"ShiftText1Click", notify(&TForm1::ShiftText1Click)},
     };
+    table.merge(Bookmarks->Handlers());
+    return table;
 }
 
 void TForm1::BindComponents() {

@@ -24,6 +24,7 @@
 #include <exception>
 
 class TAppInfo;
+class BookmarkCommands;
 class TBackgroundJob;
 class TRandomAccessFile;
 struct EditedFile;
@@ -257,6 +258,13 @@ public:
     // begins at an odd place.
     void ShiftText1Click(TObject* Sender);
 
+    // Bookmarks and notes, beyond the design (editor/BookmarkCommands.h).
+    std::unique_ptr<BookmarkCommands> Bookmarks;
+    // Writes a pending cell edit back before a command; false when its value was refused.
+    bool FinishCellEdit();
+    // The offset of the byte under the cell cursor (the text column counts as its row's last).
+    int64_t CursorOffset() const;
+
 private:
     enum class Outcome { Done, Failed, Writing };
 
@@ -351,14 +359,11 @@ private:
     void ShowWaiting();
 
     // Undo, Redo and the cursor's place.
-    bool FinishCellEdit();
     void ShowStep(const DocumentChange& step, bool typedGrowth);
     void UpdateUndoItems();
     void ShowCursorPlace(int col, int row);
     // Find Bytes and find again.
     void FindAgain(bool forward);
-    // The offset of the byte under the cell cursor (the text column counts as its row's last).
-    int64_t CursorOffset() const;
     // Moves the page so that hit is its start and puts the cell cursor on it; "Not found." when
     // there is no hit.
     void ShowFound(std::optional<int64_t> hit, int64_t length);

@@ -2,6 +2,7 @@
 
 #include "document/ByteSource.h"
 #include "document/Document.h"
+#include "editor/BookmarkCommands.h"
 #include "editor/PageGeometry.h"
 #include "platform/Application.h"
 #include "platform/BackgroundLoad.h"
@@ -105,6 +106,8 @@ void TForm1::CitescDinStream() {
     ShowEncodedText(page.Bytes());
     image.SetPosition(state_.PageStart);
     ShowCursorPlace(Grid->Col(), Grid->Row());
+    if (Bookmarks)
+        Bookmarks->PageDrawn();
 }
 
 // A page whose bytes cannot be read shows none of them, never those of another page or of a file

@@ -33,6 +33,7 @@ set(layer_prefixes
   "bookmarks/=bookmarks"
   "search/=search"
   "inspect/=inspect"
+  "bookmarkview/=bookmarkview"
   "editor/=editor"
   "platform/=platform"
   "platform/win/=platform/win"
@@ -62,10 +63,11 @@ set(may_include_platform/win ${face} platform/qt)
 set(may_include_platform/qt ${face} platform/qt)
 set(may_include_appinfo/core "")
 set(may_include_appinfo ${face} appinfo/core)
-set(may_include_editor document find recovery ${face} appinfo appinfo/core)
+set(may_include_editor document find recovery ${face} appinfo appinfo/core bookmarks)
 set(may_include_search editor find document ${face})
 set(may_include_inspect editor document ${face})
-set(may_include_app document find recovery ${face} platform/qt appinfo appinfo/core editor search
+set(may_include_bookmarkview editor bookmarks document ${face})
+set(may_include_app document find recovery bookmarks bookmarkview ${face} platform/qt appinfo appinfo/core editor search
     inspect)
 set(may_include_demo/guard ${face} appinfo appinfo/core)
 set(may_include_resources "")
