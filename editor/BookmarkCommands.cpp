@@ -9,6 +9,7 @@
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 #include "platform/UiThread.h"
+#include "recovery/RecoveryJournal.h"
 #include "storage/Exceptions.h"
 
 #include <algorithm>
@@ -95,6 +96,25 @@ std::string BookmarkCommands::Suffix(int col, int row) const {
     return names;
 }
 
+void BookmarkCommands::TakeOnShownFile() {
+    EditedFile& file = *form_.State().File;
+    if (file.serial != fileSerial_)
+        TakeOn(file);
+}
+
+// A note is the list as it stood at its place among the journal's steps, its anchors left out.
+void BookmarkCommands::TakeNote(std::span<const uint8_t> note) {
+    try {
+        BookmarkFileContents contents =
+            ReadBookmarkFile({reinterpret_cast<const char*>(note.data()), note.size()});
+        list_.ReplaceAll(std::move(contents.marks));
+    } catch (const BookmarkFileError&) {
+        return; // a note that cannot be read leaves the bookmarks as they were
+    }
+    Keep();
+    Changed();
+}
+
 void BookmarkCommands::PageDrawn() {
     EditedFile& file = *form_.State().File;
     if (file.serial != fileSerial_ && !form_.Busy())
@@ -149,6 +169,8 @@ void BookmarkCommands::Keep() {
             TakeAnchor(mark, document);
     const FileIdentity now = file.diskIdentity.value_or(FileIdentity::AtPath(filePath_));
     const BookmarkedFile kept{filePath_, now, document.Modified()};
+    if (kept.edited)
+        JournalList(marks);
     try {
         store_.Keep(kept, marks);
         keptRevision_ = list_.Revision();
@@ -157,6 +179,21 @@ void BookmarkCommands::Keep() {
         ShowMessage("The bookmarks of " + file.FileName.Display() + " could not be kept.",
                     error.Message() + (error.Reason().empty() ? "" : ": " + error.Reason()));
     }
+}
+
+// With unsaved changes the list goes into their journal too, among the steps, so that a recovery
+// puts it back on the bytes exactly where they stood.
+void BookmarkCommands::JournalList(const std::vector<Bookmark>& marks) {
+    EditedFile& file = *form_.State().File;
+    if (!file.journal || file.journal->Failed())
+        return;
+    std::vector<Bookmark> bare = marks;
+    for (Bookmark& mark : bare) {
+        mark.anchor.clear();
+        mark.anchorBefore = 0;
+    }
+    const std::string note = WriteBookmarkFile(bare);
+    file.journal->RecordNote({reinterpret_cast<const uint8_t*>(note.data()), note.size()});
 }
 
 // After a save, or an undo back to the saved bytes, the offsets are the file's own again.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 class TForm1;
@@ -27,6 +28,10 @@ public:
     // Each drawing of the page: a file shown for the first time takes on its kept bookmarks, and
     // a list that now matches the file on disk is kept.
     void PageDrawn();
+    // Before the recovery replays a journal onto the file shown: its bookmarks are taken on, to
+    // follow the steps; each Note of the journal then puts the list in place as it stood there.
+    void TakeOnShownFile();
+    void TakeNote(std::span<const uint8_t> note);
 
     const BookmarkList& List() const { return list_; }
     // What View > Bookmarks shows, and what hears of every change of the list; nullptr for none.
@@ -48,6 +53,7 @@ private:
 
     void TakeOn(EditedFile& file);
     void Keep();
+    void JournalList(const std::vector<Bookmark>& marks);
     void KeepIfSaved();
     void Changed();
     int BandAt(int col, int row, int character) const;

@@ -7,6 +7,7 @@
 #include "document/FileBlockSource.h"
 #include "document/MemorySource.h"
 #include "document/PieceTable.h"
+#include "editor/BookmarkCommands.h"
 #include "editor/DocumentSave.h"
 #include "editor/EditedFile.h"
 #include "platform/Application.h"
@@ -284,7 +285,10 @@ void TForm1::Recover(const std::string& journalPath) {
                     " is damaged. It is kept as it is.");
         return;
     }
-    const ReplayOutcome outcome = ReplayJournal(state_.FileImage().Doc(), UnsavedSteps(contents));
+    Bookmarks->TakeOnShownFile();
+    const ReplayOutcome outcome =
+        ReplayJournal(state_.FileImage().Doc(), UnsavedSteps(contents),
+                      [this](std::span<const uint8_t> note) { Bookmarks->TakeNote(note); });
     state_.File->FlushJournal();
     const RecoveryJournal* own = state_.File->journal.get();
     if (outcome.applied == 0 || (own && !own->Failed()))

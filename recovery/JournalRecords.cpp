@@ -134,6 +134,13 @@ std::vector<uint8_t> EncodeSaved(const SavedFile& saved) {
     return out;
 }
 
+std::vector<uint8_t> EncodeNote(std::span<const uint8_t> note) {
+    std::vector<uint8_t> out = RecordOf(RecordKind::Note);
+    out.insert(out.end(), note.begin(), note.end());
+    SealRecord(out);
+    return out;
+}
+
 std::vector<uint8_t> EncodeRecord(const JournalStep& step) {
     switch (step.kind) {
     case RecordKind::UndoOwn:
@@ -144,6 +151,8 @@ std::vector<uint8_t> EncodeRecord(const JournalStep& step) {
         return EncodeStepEdge(step.kind, step.insertedSize, step.checksum);
     case RecordKind::Saved:
         return EncodeSaved(step.saved);
+    case RecordKind::Note:
+        return EncodeNote(step.inserted);
     default:
         return EncodeStep(step.kind, step.at, step.removed, step.inserted);
     }

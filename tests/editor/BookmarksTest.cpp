@@ -4,10 +4,16 @@
 // changed the file, Export and Import, and a damaged kept list set aside.
 #include "tests/support/EditingFixture.h"
 
+#include "bookmarks/BookmarkFile.h"
+#include "bookmarks/BookmarkList.h"
 #include "bookmarks/BookmarkStore.h"
+#include "document/ContiguousDocument.h"
 #include "editor/BookmarkCommands.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
+#include "recovery/JournalFolder.h"
+#include "recovery/JournalReader.h"
+#include "recovery/RecoveryJournal.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -15,8 +21,10 @@
 #include <QImage>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -203,6 +211,95 @@ TEST_F(Bookmarks, ADamagedKeptListIsSetAsideAndTheFileOpensAsEver) {
     EXPECT_NE(host.messages.back().find(place), std::string::npos) << host.messages.back();
     EXPECT_TRUE(std::filesystem::exists(place + ".damaged"));
     EXPECT_EQ(ImageBytes(), Counting(300));
+}
+
+// Unsaved changes and the bookmarks made with them, in the recovery journal: a Note among the
+// steps, so that a recovery puts the list back where the steps left it.
+class BookmarksRecovered : public Bookmarks {
+protected:
+    void SetUp() override {
+        setenv("XDG_STATE_HOME", dir.File("state").c_str(), 1);
+        Bookmarks::SetUp();
+    }
+    void TearDown() override {
+        Bookmarks::TearDown();
+        setenv("XDG_STATE_HOME", previous_.c_str(), 1);
+    }
+    // The list of each Note the journal at path holds, in order.
+    static std::vector<std::vector<Bookmark>> NotesIn(const std::string& path) {
+        std::vector<std::vector<Bookmark>> notes;
+        for (const JournalStep& step : ReadJournalFile(path).steps)
+            if (step.kind == journal::RecordKind::Note)
+                notes.push_back(
+                    ReadBookmarkFile(
+                        {reinterpret_cast<const char*>(step.inserted.data()), step.inserted.size()})
+                        .marks);
+        return notes;
+    }
+
+private:
+    std::string previous_ = std::getenv("XDG_STATE_HOME");
+};
+
+TEST_F(BookmarksRecovered, ABookmarkMadeWithUnsavedChangesGoesIntoTheirJournal) {
+    OpenBytes(Counting(100));
+    Key(Qt::Key_Insert);
+    TypeInto(2, 1, "AA");
+    Key(Qt::Key_Return);
+    Select(6, 1);
+    AddBookmark("in the journal");
+    const std::vector<FoundJournal> journals = AllJournals(JournalFolder());
+    ASSERT_EQ(journals.size(), 1u);
+    const auto notes = NotesIn(journals[0].path);
+    ASSERT_EQ(notes.size(), 1u);
+    ASSERT_EQ(notes[0].size(), 1u);
+    EXPECT_EQ(notes[0][0].name, "in the journal");
+    EXPECT_EQ(notes[0][0].offset, 5);
+}
+
+TEST_F(BookmarksRecovered, ARecoveryPutsTheBookmarksWhereTheStepsLeftThem) {
+    const std::string original = Counting(100);
+    const std::string path = MakeFile("data.bin", original);
+    JournalHeader header = HeaderForThisProcess(path, IdentityOf(path).value_or(FileIdentity{}));
+    header.processStart += 1; // a process given this id before, ended
+    const std::string journalPath = NewJournalPath(JournalFolder());
+    {
+        ContiguousDocument document(std::vector<uint8_t>(original.begin(), original.end()));
+        RecoveryJournal journal(journalPath, header);
+        document.SetOnChange([&](const DocumentChange& change, ChangeKind kind) {
+            journal.Record(document, change, kind);
+        });
+        const std::vector<uint8_t> two(2, 0xEE);
+        document.Replace({0, 0}, two);
+        Bookmark mark;
+        mark.offset = 10;
+        mark.length = 4;
+        mark.name = "made then";
+        const std::string note = WriteBookmarkFile({mark});
+        journal.RecordNote({reinterpret_cast<const uint8_t*>(note.data()), note.size()});
+        const std::vector<uint8_t> three(3, 0xDD);
+        document.Replace({0, 0}, three);
+    }
+    host.questionReplies = {TModalResult::mrYes};
+    Open(path);
+    ASSERT_EQ(ImageBytes().size(), 105u);
+    ASSERT_EQ(Marks().size(), 1u);
+    EXPECT_EQ(Marks()[0].name, "made then");
+    EXPECT_EQ(Marks()[0].Range(), (ByteRange{13, 4}));
+    // This process's own journal holds them from now on: replayed, it puts them there too.
+    const std::vector<FoundJournal> journals = AllJournals(JournalFolder());
+    ASSERT_EQ(journals.size(), 1u);
+    ContiguousDocument again(std::vector<uint8_t>(original.begin(), original.end()));
+    BookmarkList list;
+    again.SetOnChange(
+        [&](const DocumentChange& change, ChangeKind kind) { list.Follow(change, kind); });
+    (void)ReplayJournal(
+        again, ReadJournalFile(journals[0].path).steps, [&](std::span<const uint8_t> note) {
+            list.ReplaceAll(
+                ReadBookmarkFile({reinterpret_cast<const char*>(note.data()), note.size()}).marks);
+        });
+    ASSERT_EQ(list.All().size(), 1u);
+    EXPECT_EQ(list.All()[0].Range(), (ByteRange{13, 4}));
 }
 
 } // namespace
