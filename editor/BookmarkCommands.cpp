@@ -159,22 +159,23 @@ void BookmarkCommands::TakeOn(EditedFile& file) {
 // The list is kept with the anchors the document now gives, as the offsets of the file on disk
 // when nothing is unsaved, else as those of the changes, to be checked by their anchors.
 void BookmarkCommands::Keep() {
-    if (filePath_.empty() || !store_.Usable())
-        return;
     const EditedFile& file = *form_.State().File;
     const Document& document = file.FileImage.Doc();
+    if (document.Modified())
+        JournalList(list_.All());
+    if (filePath_.empty() || !store_.Usable())
+        return;
     std::vector<Bookmark> marks = list_.All();
     for (Bookmark& mark : marks)
         if (mark.Placed())
             TakeAnchor(mark, document);
     const FileIdentity now = file.diskIdentity.value_or(FileIdentity::AtPath(filePath_));
     const BookmarkedFile kept{filePath_, now, document.Modified()};
-    if (kept.edited)
-        JournalList(marks);
+    // A list that cannot be kept is told of once, not at every drawing of the page.
+    keptRevision_ = list_.Revision();
+    keptIdentity_ = kept.edited ? FileIdentity{} : now;
     try {
         store_.Keep(kept, marks);
-        keptRevision_ = list_.Revision();
-        keptIdentity_ = kept.edited ? FileIdentity{} : now;
     } catch (const Exception& error) {
         ShowMessage("The bookmarks of " + file.FileName.Display() + " could not be kept.",
                     error.Message() + (error.Reason().empty() ? "" : ": " + error.Reason()));
@@ -201,12 +202,13 @@ void BookmarkCommands::KeepIfSaved() {
     const EditedFile& file = *form_.State().File;
     if (filePath_ != file.FileName.Native()) {
         filePath_ = file.FileName.Native(); // saved under another name: kept under it from now
-        keptRevision_ = 0;
+        keptRevision_ = list_.Revision() + 1;
     }
     if (file.FileImage.Doc().Modified() || filePath_.empty())
         return;
-    const FileIdentity now = file.diskIdentity.value_or(FileIdentity{});
-    if (list_.Revision() != keptRevision_ || !(now == keptIdentity_))
+    // A save that knows what it left gives the file a new identity; the list goes with it.
+    const bool saved = file.diskIdentity && !(*file.diskIdentity == keptIdentity_);
+    if (list_.Revision() != keptRevision_ || saved)
         Keep();
 }
 

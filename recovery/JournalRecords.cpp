@@ -1,5 +1,6 @@
 #include "recovery/JournalRecords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <zlib.h>
 
@@ -136,7 +137,9 @@ std::vector<uint8_t> EncodeSaved(const SavedFile& saved) {
 
 std::vector<uint8_t> EncodeNote(std::span<const uint8_t> note) {
     std::vector<uint8_t> out = RecordOf(RecordKind::Note);
-    out.insert(out.end(), note.begin(), note.end());
+    const size_t head = out.size();
+    out.resize(head + note.size());
+    std::copy(note.begin(), note.end(), out.begin() + static_cast<std::ptrdiff_t>(head));
     SealRecord(out);
     return out;
 }
