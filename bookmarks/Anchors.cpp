@@ -62,7 +62,8 @@ void FindByAnchor(Bookmark& mark, const Document& document) {
         mark.place = pastEnd() ? BookmarkPlace::PastEnd : BookmarkPlace::Placed;
     } else if (const int64_t old = mark.offset - mark.anchorBefore; AnchorAt(mark, document, old)) {
         mark.place = BookmarkPlace::Placed;
-    } else if (const std::optional<int64_t> found = NearestAnchor(mark, document, old)) {
+    } else if (const std::optional<int64_t> found =
+                   old <= size ? NearestAnchor(mark, document, old) : std::nullopt) {
         mark.offset = *found + mark.anchorBefore;
         mark.place = BookmarkPlace::Placed;
     } else {

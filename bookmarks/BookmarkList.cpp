@@ -72,9 +72,11 @@ const Bookmark* BookmarkList::Find(uint64_t id) const {
 }
 
 bool BookmarkList::Edit(uint64_t id, const std::function<void(Bookmark&)>& edit) {
-    auto* mark = const_cast<Bookmark*>(Find(id));
-    if (!mark)
+    const auto found =
+        std::find_if(marks_.begin(), marks_.end(), [id](const Bookmark& m) { return m.id == id; });
+    if (found == marks_.end())
         return false;
+    Bookmark* mark = &*found;
     Bookmark edited = *mark;
     edit(edited);
     mark->name = std::move(edited.name);

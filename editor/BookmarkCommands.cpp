@@ -62,9 +62,14 @@ void BookmarkCommands::Attach() {
     });
 }
 
+// The list belongs to the file it was taken on for: another one being read shows none of it.
+bool BookmarkCommands::Shown() const {
+    return !list_.Empty() && form_.State().File->serial == fileSerial_;
+}
+
 int BookmarkCommands::BandAt(int col, int row, int character) const {
     const EditorState& state = form_.State();
-    if (list_.Empty() || row < 1 || row > state.Layout.RowsPerPage())
+    if (!Shown() || row < 1 || row > state.Layout.RowsPerPage())
         return TStringGrid::NoBand;
     const bool text = col == state.Layout.TextCol();
     if (!text && !state.Layout.IsByteCell(col, row))
@@ -84,7 +89,7 @@ int BookmarkCommands::BandAt(int col, int row, int character) const {
 // ", bookmark Header" for a byte in a bookmark; for the String column, each bookmark its row holds.
 std::string BookmarkCommands::Suffix(int col, int row) const {
     const EditorState& state = form_.State();
-    if (list_.Empty() || row < 1 || row > state.Layout.RowsPerPage())
+    if (!Shown() || row < 1 || row > state.Layout.RowsPerPage())
         return {};
     const bool text = col == state.Layout.TextCol();
     if (!text && !state.Layout.IsByteCell(col, row))

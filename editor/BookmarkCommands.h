@@ -56,6 +56,7 @@ private:
     void JournalList(const std::vector<Bookmark>& marks);
     void KeepIfSaved();
     void Changed();
+    bool Shown() const;
     int BandAt(int col, int row, int character) const;
     std::string Suffix(int col, int row) const;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,6 +73,12 @@ TEST(Anchors, ABookmarkPastTheEndOfAShrunkFileIsMarkedNotMoved) {
     const Bookmark past = FoundIn(mark, shrunk);
     EXPECT_EQ(past.place, BookmarkPlace::PastEnd);
     EXPECT_EQ(past.offset, 9000);
+
+    // One an import put far past any end is not looked for there.
+    Bookmark far = mark;
+    far.offset = std::numeric_limits<int64_t>::max() - 1;
+    far.anchorBefore = 0;
+    EXPECT_EQ(FoundIn(far, shrunk).place, BookmarkPlace::PastEnd);
 
     // One that only ends past the new end is cut to it.
     const Bookmark tail = MarkOn(old, 5990, 100);
