@@ -50,12 +50,16 @@ protected:
         QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(form->Grid);
         return grid->tableInterface()->cellAt(row - 1, col - 1)->text(QAccessible::Name);
     }
+    QImage Grab() const {
+        return form->Grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QRect CellRect(int col, int row) const {
+        return form->Grid->visualRect(form->Grid->model()->index(row - 1, col - 1));
+    }
     // The colour at the foot of a cell, as drawn.
     QRgb Foot(int col, int row) const {
-        const QImage image =
-            form->Grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QRect cell = form->Grid->visualRect(form->Grid->model()->index(row - 1, col - 1));
-        return image.pixel(cell.center().x(), cell.bottom() - 1);
+        const QRect cell = CellRect(col, row);
+        return Grab().pixel(cell.center().x(), cell.bottom() - 1);
     }
 };
 
@@ -63,6 +67,7 @@ TEST_F(Bookmarks, CtrlBMarksTheCursorsByteWithItsBandAndItsName) {
     OpenBytes(Counting(600));
     Select(5, 2); // offset 23
     const QRgb plain = Foot(5, 2);
+    const QImage before = Grab();
     AddBookmark("Header", "the magic", "Green");
     ASSERT_EQ(Marks().size(), 1u);
     EXPECT_EQ(host.inputValues.front(), "Bookmark 1");
@@ -75,6 +80,14 @@ TEST_F(Bookmarks, CtrlBMarksTheCursorsByteWithItsBandAndItsName) {
     EXPECT_TRUE(CellName(5, 2).contains("bookmark Header")) << CellName(5, 2).toStdString();
     EXPECT_FALSE(CellName(6, 2).contains("bookmark")) << CellName(6, 2).toStdString();
     EXPECT_TRUE(CellName(20, 2).contains("bookmark Header")); // the String column's row
+    // Under its character in the String column, and nowhere else in that row's foot.
+    const QImage after = Grab();
+    const QRect text = CellRect(20, 2);
+    int changed = 0;
+    for (int x = text.left(); x <= text.right(); ++x)
+        changed += before.pixel(x, text.bottom() - 1) != after.pixel(x, text.bottom() - 1);
+    EXPECT_GT(changed, 2);
+    EXPECT_LT(changed, text.width() / 4);
 }
 
 TEST_F(Bookmarks, ASelectionIsMarkedWhole) {
