@@ -134,8 +134,10 @@ void BookmarkCommands::TakeOn(EditedFile& file) {
     fileSerial_ = file.serial;
     filePath_ = file.FileName.Native();
     file.onChangeMade = [this](const DocumentChange& change, ChangeKind kind) {
+        const uint64_t before = list_.Revision();
         list_.Follow(change, kind);
-        Changed();
+        if (list_.Revision() != before)
+            Changed(); // an overwrite moves none
     };
     file.onGroupMade = [this](GroupEdge edge) { list_.FollowGroup(edge); };
     std::vector<Bookmark> marks;
