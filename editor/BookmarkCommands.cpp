@@ -136,6 +136,7 @@ void BookmarkCommands::TakeOn(EditedFile& file) {
     file.onChangeMade = [this](const DocumentChange& change, ChangeKind kind) {
         const uint64_t before = list_.Revision();
         list_.Follow(change, kind);
+        JournalIfBegun();
         if (list_.Revision() != before)
             Changed(); // an overwrite moves none
     };
@@ -202,6 +203,18 @@ void BookmarkCommands::JournalList(const std::vector<Bookmark>& marks) {
     }
     const std::string note = WriteBookmarkFile(bare);
     file.journal->RecordNote({reinterpret_cast<const uint8_t*>(note.data()), note.size()});
+}
+
+// A journal begun anew (at the first change after a save, or again after a failure) holds no
+// note: where the kept list is not the file's own, the list goes in after the change that began it.
+void BookmarkCommands::JournalIfBegun() {
+    const RecoveryJournal* journal = form_.State().File->journal.get();
+    const std::string path = journal ? journal->Path() : std::string();
+    if (path == lastJournal_)
+        return;
+    lastJournal_ = path;
+    if (journal && !list_.Empty() && !keptIdentity_.Known())
+        JournalList(list_.All());
 }
 
 // After a save, or an undo back to the saved bytes, the offsets are the file's own again.

@@ -54,6 +54,7 @@ private:
     void TakeOn(EditedFile& file);
     void Keep();
     void JournalList(const std::vector<Bookmark>& marks);
+    void JournalIfBegun();
     void KeepIfSaved();
     void Changed();
     bool Shown() const;
@@ -68,6 +69,8 @@ private:
     // The list and the file as they were last kept.
     uint64_t keptRevision_ = 0;
     FileIdentity keptIdentity_;
+    // The path of the journal the list last went into, to tell one begun anew.
+    std::string lastJournal_;
     std::function<void()> showWindow_;
     std::function<void()> listChanged_;
 };
