@@ -2,6 +2,7 @@
 // --help and --version.
 #include "app/CommandLine.h"
 #include "app/StartUp.h"
+#include "bookmarkview/BookmarksForm.h"
 #include "editor/FindReplaceCommands.h"
 #include "editor/Form1.h"
 #include "inspect/ChecksumsForm.h"
@@ -65,6 +66,9 @@ int main(int argc, char* argv[]) {
     TChecksumsForm* ChecksumsForm = nullptr;
     Application->CreateForm(ChecksumsForm);
     ChecksumsForm->Attach(*Form1);
+    TBookmarksForm* BookmarksForm = nullptr;
+    Application->CreateForm(BookmarksForm);
+    BookmarksForm->Attach(*Form1);
     EndOnSignals([Form1] { Form1->EndBySignal(); });
     TellOfInterruptedSaves();
     if (line.file)

@@ -5,6 +5,7 @@
 
 #include "document/Document.h"
 #include "editor/BackgroundWork.h"
+#include "editor/BookmarkCommands.h"
 #include "editor/Form1.h"
 #include "platform/Application.h"
 #include "platform/Menu.h"
@@ -153,7 +154,9 @@ void FileCommands::RecoverOnceWhole(const std::string& journalPath) {
 
 // The changes are made again on the document shown, as unsaved and undoable steps.
 void FileCommands::Recover(const std::string& journalPath) {
-    const RecoverOutcome outcome = Shown().Recover(journalPath);
+    window_.Bookmarks().TakeOnShownFile();
+    const RecoverOutcome outcome = Shown().Recover(
+        journalPath, [this](std::span<const uint8_t> note) { window_.Bookmarks().TakeNote(note); });
     if (!outcome.read) {
         ShowMessage("The unsaved changes could not be read: " + journalPath +
                     " is damaged. It is kept as it is.");

@@ -1,6 +1,7 @@
 #include "editor/Form1.h"
 
 #include "appinfo/AppInfo.h"
+#include "editor/BookmarkCommands.h"
 #include "editor/CellNames.h"
 #include "editor/ClipboardCommands.h"
 #include "editor/EncodingCommands.h"
@@ -51,6 +52,7 @@ TForm1::TForm1(TComponent* owner)
       sideWindows_(std::make_unique<SideWindowCommands>(*this)),
       finding_(std::make_unique<FindCommands>(*this)),
       findReplace_(std::make_unique<FindReplaceCommands>()),
+      bookmarks_(std::make_unique<BookmarkCommands>(*this)),
       files_(std::make_unique<FileCommands>(*this)) {
     state_.File = files_->NewSession();
     RegisterAppInfoClass();
@@ -64,6 +66,7 @@ TForm1::TForm1(TComponent* owner)
     Grid->SetCellPlacer([this](int col, int row) {
         return AccessibleCellPlace(state_.Layout, col, row, state_.PageStart, DisplayMode());
     });
+    bookmarks_->Attach();
 }
 
 TForm1::~TForm1() = default;
@@ -118,6 +121,7 @@ THandlerTable TForm1::Handlers() {
     Merge(table, sideWindows_->Handlers());
     Merge(table, finding_->Handlers());
     Merge(table, findReplace_->Handlers());
+    Merge(table, bookmarks_->Handlers());
     return table;
 }
 

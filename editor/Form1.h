@@ -28,6 +28,7 @@ class SideWindowCommands;
 class FindCommands;
 class FileCommands;
 class FindReplaceCommands;
+class BookmarkCommands;
 struct DocumentChange;
 struct CellValue;
 class TButton;
@@ -199,6 +200,7 @@ public:
     SideWindowCommands& SideWindows() { return *sideWindows_; }
     FindCommands& Finding() { return *finding_; }
     FindReplaceCommands& FindReplace() { return *findReplace_; }
+    BookmarkCommands& Bookmarks() { return *bookmarks_; }
 
     // What the command groups work the window through.
     // The offset of the byte under the cell cursor (the text column counts as its row's last).
@@ -263,6 +265,7 @@ private:
     std::unique_ptr<SideWindowCommands> sideWindows_;
     std::unique_ptr<FindCommands> finding_;
     std::unique_ptr<FindReplaceCommands> findReplace_;
+    std::unique_ptr<BookmarkCommands> bookmarks_;
 
     WindowState state_;
     TForm* searchDialog_ = nullptr;

@@ -1,5 +1,6 @@
 #include "document/ByteSource.h"
 #include "document/Document.h"
+#include "editor/BookmarkCommands.h"
 #include "editor/EncodingCommands.h"
 #include "editor/FileCommands.h"
 #include "editor/Form1.h"
@@ -115,6 +116,7 @@ void TForm1::CitescDinStream() {
     encodings_->ShowEncodedText(page.Bytes());
     image.SetPosition(state_.PageStart);
     ShowCursorPlace(Grid->Col(), Grid->Row());
+    bookmarks_->PageDrawn();
 }
 
 // A page whose bytes cannot be read shows none of them, never those of another page or of a file

@@ -373,6 +373,10 @@ void TStringGrid::LoadEditor(QLineEdit& editor, const QModelIndex& index) {
         editor.setAccessibleName(AnsiToQString(cellNamer_(col, row)));
 }
 
+void TStringGrid::RedrawBands() {
+    viewport()->update();
+}
+
 std::string TStringGrid::CellPlace(int col, int row) const {
     return cellPlacer_ ? cellPlacer_(col, row) : std::string();
 }
@@ -592,8 +596,12 @@ std::pair<int, int> TStringGrid::RowsOnScreen(int first, int last) const {
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
     const QModelIndex clicked = indexAt(event->position().toPoint());
-    if (!editor_ && clicked.isValid() && clicked == currentIndex())
-        edit(clicked, AllEditTriggers, nullptr);
+    if (!editor_ && clicked.isValid() && clicked == currentIndex()) {
+        if (onDblClick_)
+            Application->Dispatch([&] { onDblClick_(this); });
+        else
+            edit(clicked, AllEditTriggers, nullptr);
+    }
 }
 
 // Touch pads turn the wheel by parts of a notch: the handler hears of each whole notch.
@@ -648,6 +656,8 @@ void TStringGrid::BindEvent(const std::string& event, const THandler& handler) {
         onMouseWheel_ = HandlerAs<TMouseWheelEvent>(handler, event);
     else if (event == "OnMouseDown")
         onMouseDown_ = HandlerAs<TMouseEvent>(handler, event);
+    else if (event == "OnDblClick")
+        onDblClick_ = HandlerAs<TNotifyEvent>(handler, event);
     else if (event == "OnMouseMove")
         onMouseMove_ = HandlerAs<TMouseEvent>(handler, event);
     else if (event == "OnMouseUp")

@@ -38,7 +38,8 @@ class QLineEdit;
 // OnMouseDown follows a press on the cells once the grid has made the pressed cell current (or
 // refused to), OnMouseMove each move while a button is held, OnMouseUp the release; X and Y are
 // in the grid's own coordinates, for MouseToCell. OnResize follows every change of the grid's
-// size.
+// size. OnDblClick, when bound, follows a double click on the current cell in place of opening
+// its editor.
 class TStringGrid : public QTableView, public TControl {
 public:
     explicit TStringGrid(TComponent* owner);
@@ -124,6 +125,21 @@ public:
         placeSeparator_ = std::move(separator);
     }
     std::string CellPlace(int col, int row) const;
+
+    // A band along the foot of a data cell, or of one character of its text, in one of a few
+    // colours that the grid shades to suit its theme: the colour's number (0 to BandColours - 1),
+    // NoBand, or BandPerCharacter for a cell whose characters are asked one by one (character
+    // 0 on; -1 asks for the cell as a whole).
+    using TCellBander = std::function<int(int col, int row, int character)>;
+    static constexpr int NoBand = -1;
+    static constexpr int BandPerCharacter = -2;
+    static constexpr int BandColours = 5;
+    void SetCellBander(TCellBander bander) { cellBander_ = std::move(bander); }
+    int CellBand(int col, int row, int character) const {
+        return cellBander_ ? cellBander_(col, row, character) : NoBand;
+    }
+    // The bands changed: the cells are drawn again.
+    void RedrawBands();
     const std::string& PlaceSeparator() const { return placeSeparator_; }
 
     int FontSize() const;
@@ -192,6 +208,7 @@ private:
     TSelectCellEvent onSelectCell_;
     TCellNamer cellNamer_;
     TCellNamer cellPlacer_;
+    TCellBander cellBander_;
     std::string placeSeparator_ = ": ";
     // The current cell's name as last told, to notice a change of it under the cell cursor.
     QString toldName_;
@@ -200,6 +217,7 @@ private:
     TKeyEvent onKeyDown_;
     TMouseWheelEvent onMouseWheel_;
     TMouseEvent onMouseDown_;
+    TNotifyEvent onDblClick_;
     TMouseEvent onMouseMove_;
     TMouseEvent onMouseUp_;
     void RaiseMouse(const TMouseEvent& handler, const QMouseEvent& event);

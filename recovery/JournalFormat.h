@@ -6,8 +6,10 @@
 // numbers alone), as a replay makes it as the undo or redo it is. A change too large for one record
 // is framed by a StepBegin (its inserted size) and a StepEnd (that size again and the CRC-32 of all
 // its inserted bytes): it is valid only whole. A Saved record tells that the steps before it are
-// saved as a file the record names. Zeros may follow the last record: room the writer set aside
-// and had not filled. Numbers are little-endian.
+// saved as a file the record names. A Note carries what the program keeps beside the bytes (the
+// bookmarks, as they stood then), for the steps after it to move as they move the bytes; a reader
+// of the records before it needs none. Zeros may follow the last record: room the writer set
+// aside and had not filled. Numbers are little-endian.
 #pragma once
 
 #include "document/FileIdentity.h"
@@ -36,7 +38,8 @@ enum class RecordKind : uint8_t {
     RedoOwn,
     StepBegin,
     StepEnd,
-    Saved
+    Saved,
+    Note
 };
 } // namespace journal
 
@@ -85,4 +88,5 @@ struct JournalStep {
     int64_t insertedSize = 0;
     uint32_t checksum = 0; // StepEnd: the CRC-32 of the framed change's inserted bytes
     SavedFile saved;       // Saved
+    // A Note's bytes are in inserted.
 };

@@ -147,6 +147,11 @@ bool ParseStep(std::span<const uint8_t> payload, JournalStep& step) {
         return step.insertedSize >= 0;
     case RecordKind::Saved:
         return ParseSaved(cursor, step.saved);
+    case RecordKind::Note: {
+        const auto note = cursor.Take(cursor.Left());
+        step.inserted.assign(note.begin(), note.end());
+        return true;
+    }
     default:
         return false;
     }
@@ -306,7 +311,8 @@ bool Matches(const Document& document, const DocumentChange& change, const Journ
 }
 } // namespace
 
-ReplayOutcome ReplayJournal(Document& document, const std::vector<JournalStep>& steps) {
+ReplayOutcome ReplayJournal(Document& document, const std::vector<JournalStep>& steps,
+                            const NoteReader& note) {
     ReplayOutcome outcome;
     // The steps of this replay that Undo may take back and Redo do again.
     int64_t undoable = 0;
@@ -322,6 +328,10 @@ ReplayOutcome ReplayJournal(Document& document, const std::vector<JournalStep>& 
         try {
             switch (step.kind) {
             case RecordKind::Saved:
+                break;
+            case RecordKind::Note:
+                if (note)
+                    note(step.inserted);
                 break;
             case RecordKind::GroupBegin:
             case RecordKind::StepBegin:

@@ -5,6 +5,7 @@
 #include "recovery/JournalFormat.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,5 +41,8 @@ struct ReplayOutcome {
 
 // Makes steps on document, as the user made them: a step taken back that was made in this replay
 // is undone, one done again is redone, and every other is applied as the replace it records, so
-// that the bytes come out as they were even when the journal began after undoable steps.
-ReplayOutcome ReplayJournal(Document& document, const std::vector<JournalStep>& steps);
+// that the bytes come out as they were even when the journal began after undoable steps. note
+// reads each Note where it stands among the steps.
+using NoteReader = std::function<void(std::span<const uint8_t> note)>;
+ReplayOutcome ReplayJournal(Document& document, const std::vector<JournalStep>& steps,
+                            const NoteReader& note = {});

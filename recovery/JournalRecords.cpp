@@ -1,5 +1,6 @@
 #include "recovery/JournalRecords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <zlib.h>
 
@@ -134,6 +135,15 @@ std::vector<uint8_t> EncodeSaved(const SavedFile& saved) {
     return out;
 }
 
+std::vector<uint8_t> EncodeNote(std::span<const uint8_t> note) {
+    std::vector<uint8_t> out = RecordOf(RecordKind::Note);
+    const size_t head = out.size();
+    out.resize(head + note.size());
+    std::copy(note.begin(), note.end(), out.begin() + static_cast<std::ptrdiff_t>(head));
+    SealRecord(out);
+    return out;
+}
+
 std::vector<uint8_t> EncodeRecord(const JournalStep& step) {
     switch (step.kind) {
     case RecordKind::UndoOwn:
@@ -144,6 +154,8 @@ std::vector<uint8_t> EncodeRecord(const JournalStep& step) {
         return EncodeStepEdge(step.kind, step.insertedSize, step.checksum);
     case RecordKind::Saved:
         return EncodeSaved(step.saved);
+    case RecordKind::Note:
+        return EncodeNote(step.inserted);
     default:
         return EncodeStep(step.kind, step.at, step.removed, step.inserted);
     }

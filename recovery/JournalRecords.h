@@ -20,6 +20,7 @@ std::vector<uint8_t> EncodeOwnStep(RecordKind kind, int64_t at, int64_t removed,
 // A StepBegin (size and checksum left out) or a StepEnd framing a change of size inserted bytes.
 std::vector<uint8_t> EncodeStepEdge(RecordKind kind, int64_t size, uint32_t checksum = 0);
 std::vector<uint8_t> EncodeSaved(const SavedFile& saved);
+std::vector<uint8_t> EncodeNote(std::span<const uint8_t> note);
 // Any step's record, as the writer writes it.
 std::vector<uint8_t> EncodeRecord(const JournalStep& step);
 // The bytes of a Replace, Undo or Redo record in front of its inserted bytes.

@@ -356,6 +356,10 @@ void RecoveryJournal::RecordSaved(const SavedFile& saved) {
     Flush();
 }
 
+void RecoveryJournal::RecordNote(std::span<const uint8_t> note) {
+    Append(journal::EncodeNote(note));
+}
+
 void RecoveryJournal::Flush() {
     if (fd_ < 0)
         return;

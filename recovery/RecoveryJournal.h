@@ -44,6 +44,8 @@ public:
     // a save calls it before its new bytes replace the old, from the thread it runs on, while
     // nothing changes the document.
     void RecordSaved(const SavedFile& saved);
+    // Records a Note: what is kept beside the bytes as it stands after the steps so far.
+    void RecordNote(std::span<const uint8_t> note);
     // Returns once everything written is on disk.
     void Flush();
     // Closes the journal and takes its file away: the changes it holds need no recovery.

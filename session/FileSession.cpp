@@ -38,9 +38,16 @@ FileSession::FileSession(const SessionServices& services, std::shared_ptr<Docume
                          std::shared_ptr<FileBlockSource> onDisk)
     : document_(std::move(document)), loaded_(std::move(bytes)), onDemand_(std::move(onDisk)),
       runOnUiThread_(services.runOnUiThread), watch_(services.newWatch()), serial_(NextSerial()) {
-    document_->SetOnChange(
-        [this](const DocumentChange& change, ChangeKind kind) { Record(change, kind); });
-    document_->SetOnGroup([this](GroupEdge edge) { RecordGroup(edge); });
+    document_->SetOnChange([this](const DocumentChange& change, ChangeKind kind) {
+        Record(change, kind);
+        if (onChangeMade)
+            onChangeMade(change, kind);
+    });
+    document_->SetOnGroup([this](GroupEdge edge) {
+        RecordGroup(edge);
+        if (onGroupMade)
+            onGroupMade(edge);
+    });
 }
 
 // A journal still held is kept on disk: the process ends with the changes unsaved.
@@ -96,11 +103,11 @@ void FileSession::Saved(const TFilePath& path, const FileIdentity& saved) {
 }
 
 // This session's own journal records the changes as they are made again.
-RecoverOutcome FileSession::Recover(const std::string& journalPath) {
+RecoverOutcome FileSession::Recover(const std::string& journalPath, const NoteReader& note) {
     const JournalContents contents = ReadJournalFile(journalPath);
     if (!contents.headerRead)
         return {};
-    const ReplayOutcome replayed = ReplayJournal(*document_, UnsavedSteps(contents));
+    const ReplayOutcome replayed = ReplayJournal(*document_, UnsavedSteps(contents), note);
     FlushJournal();
     if (replayed.applied == 0 || (journal_ && !journal_->Failed()))
         RemoveJournal(journalPath, contents.header.file);

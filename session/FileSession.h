@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document/FileIdentity.h"
+#include "recovery/JournalReader.h"
 #include "session/FileWatcher.h"
 #include "session/TypedGrowthSteps.h"
 #include "storage/FilePath.h"
@@ -71,6 +72,8 @@ public:
     FileWatcher& Watch() { return *watch_; }
     // Which steps grew the document by typing past its end.
     TypedGrowthSteps& Steps() { return steps_; }
+    // The file as it stood when the document last read or wrote it; none when unknown.
+    const std::optional<FileIdentity>& DiskIdentity() const { return diskIdentity_; }
     // Tells sessions apart, so that an edit made on one never lands in another.
     int64_t Serial() const { return serial_; }
 
@@ -85,7 +88,8 @@ public:
     void Saved(const TFilePath& path, const FileIdentity& saved);
     // Makes the unsaved changes that journalPath keeps again on the document, as unsaved and
     // undoable steps; the old journal goes once this session's own holds them all.
-    RecoverOutcome Recover(const std::string& journalPath);
+    // note reads each note the journal keeps among its steps.
+    RecoverOutcome Recover(const std::string& journalPath, const NoteReader& note = {});
 
     // The recovery journal of the changes made since the file was opened or saved: started at
     // its first change (of a document of no file too), never for one left unchanged.
@@ -93,6 +97,10 @@ public:
     // once more when they are kept again.
     std::function<void(const std::string& problem)> onJournalProblem;
     std::function<void()> onJournalKeptAgain;
+    // Told of every change and group edge of the document once the journal has it, for what
+    // follows the bytes (the bookmarks); nullptr for none.
+    std::function<void(const DocumentChange& change, ChangeKind kind)> onChangeMade;
+    std::function<void(GroupEdge edge)> onGroupMade;
     // Whether a problem was told and the changes have not been kept since.
     bool JournalNotKept() const { return problemTold_; }
     // The journal this session writes, if any; shared with a save behind the window, which

@@ -7,10 +7,13 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTextLayout>
+
+#include <algorithm>
 
 GridDelegate::GridDelegate(TStringGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
 
@@ -67,6 +70,46 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         drawn.selected = selected;
     }
     DrawText(*painter, cell, text, textRect.adjusted(margin, 0, -margin, 0), drawn);
+    DrawBands(*painter, cell, text, textRect.adjusted(margin, 0, -margin, 0), index);
+}
+
+namespace {
+// The band colours, a deeper shade on a light ground and a paler one on a dark ground, each
+// apart from the text and the mark colour.
+QColor BandColour(int band, const QPalette& palette) {
+    static constexpr QRgb kOnLight[] = {0xC8A000, 0x2E9E3E, 0x2F6FD6, 0xD03A3A, 0x9A44C8};
+    static constexpr QRgb kOnDark[] = {0xF2D04B, 0x6FDB7E, 0x7FAEFF, 0xFF7F7F, 0xD49BFF};
+    const bool dark = palette.color(QPalette::Base).lightness() < 128;
+    return QColor(dark ? kOnDark[band] : kOnLight[band]);
+}
+} // namespace
+
+// Bookmarked bytes: a band along the foot of the cell, or under each banded character.
+void GridDelegate::DrawBands(QPainter& painter, const QStyleOptionViewItem& cell,
+                             const QString& text, const QRect& rect,
+                             const QModelIndex& index) const {
+    const int col = index.column() + grid_.FixedCols();
+    const int row = index.row() + grid_.FixedRows();
+    const int whole = grid_.CellBand(col, row, -1);
+    if (whole == TStringGrid::NoBand)
+        return;
+    const int height = std::max(2, cell.rect.height() / 7);
+    const auto draw = [&](int band, int left, int right) {
+        if (band >= 0 && band < TStringGrid::BandColours)
+            painter.fillRect(QRect(left, cell.rect.bottom() - height + 1, right - left, height),
+                             BandColour(band, cell.palette));
+    };
+    if (whole != TStringGrid::BandPerCharacter) {
+        draw(whole, cell.rect.left(), cell.rect.right() + 1);
+        return;
+    }
+    const QFontMetrics metrics(cell.font);
+    int x = rect.left();
+    for (int i = 0; i < text.size(); ++i) {
+        const int next = x + metrics.horizontalAdvance(text.at(i));
+        draw(grid_.CellBand(col, row, i), x, next);
+        x = next;
+    }
 }
 
 namespace {

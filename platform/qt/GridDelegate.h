@@ -37,6 +37,8 @@ private:
         QColor selectedInk;
         QColor selectedGround;
     };
+    void DrawBands(QPainter& painter, const QStyleOptionViewItem& cell, const QString& text,
+                   const QRect& rect, const QModelIndex& index) const;
     static void DrawText(QPainter& painter, const QStyleOptionViewItem& cell, const QString& text,
                          const QRect& rect, const Marks& marks);
 

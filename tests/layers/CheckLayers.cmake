@@ -30,9 +30,11 @@ set(layer_prefixes
   "storage/=storage"
   "find/=find"
   "recovery/=recovery"
+  "bookmarks/=bookmarks"
   "session/=session"
   "search/=search"
   "inspect/=inspect"
+  "bookmarkview/=bookmarkview"
   "editor/=editor"
   "platform/=platform"
   "platform/win/=platform/win"
@@ -56,16 +58,18 @@ set(may_include_document "")
 set(may_include_storage document)
 set(may_include_find document)
 set(may_include_recovery document)
+set(may_include_bookmarks document storage recovery)
 set(may_include_session document storage recovery)
 set(may_include_platform ${face} platform/qt document)
 set(may_include_platform/win ${face} platform/qt)
 set(may_include_platform/qt ${face} platform/qt)
 set(may_include_appinfo/core "")
 set(may_include_appinfo ${face} appinfo/core)
-set(may_include_editor document find recovery session ${face} appinfo appinfo/core)
+set(may_include_editor document find recovery session ${face} appinfo appinfo/core bookmarks)
 set(may_include_search editor find document ${face})
 set(may_include_inspect editor document ${face})
-set(may_include_app document find recovery session ${face} platform/qt appinfo appinfo/core editor search
+set(may_include_bookmarkview editor bookmarks document ${face})
+set(may_include_app document find recovery session bookmarks bookmarkview ${face} platform/qt appinfo appinfo/core editor search
     inspect)
 set(may_include_demo/guard ${face} appinfo appinfo/core)
 set(may_include_resources "")
