@@ -165,7 +165,7 @@ TEST_F(FileSessionTest, ChangesLetGoAreRecoveredByTheNextSessionOfTheFile) {
         const std::unique_ptr<FileSession> first = OpenInMemory(path);
         Put(first->Doc(), 1, "12");
         Put(first->Doc(), 4, "9");
-        kept = first->LetJournalGo();
+        kept = first->Close(true);
     }
     ASSERT_TRUE(kept);
     EXPECT_EQ(Journals(), 1u);
@@ -198,7 +198,7 @@ TEST_F(FileSessionTest, DroppedChangesLeaveNoJournal) {
     const std::unique_ptr<FileSession> session = OpenInMemory(path);
     Put(session->Doc(), 0, "Q");
     EXPECT_EQ(Journals(), 1u);
-    session->DropJournal();
+    EXPECT_FALSE(session->Close(false));
     EXPECT_EQ(Journals(), 0u);
     EXPECT_FALSE(session->LetJournalGo());
     // The next change begins a new one.
