@@ -51,7 +51,11 @@ protected:
             posted.push_back(std::move(call));
         };
     }
-    void TearDown() override { setenv("XDG_STATE_HOME", previousState_.c_str(), 1); }
+    void TearDown() override {
+        SetInMemoryOpenLimit(std::nullopt);
+        BackgroundLimits() = {};
+        setenv("XDG_STATE_HOME", previousState_.c_str(), 1);
+    }
 
     TFilePath Made(const std::string& name, const std::string& bytes) const {
         dir.Write(name, bytes);
@@ -182,6 +186,34 @@ TEST_F(FileSessionTest, ChangesLetGoAreRecoveredByTheNextSessionOfTheFile) {
     EXPECT_EQ(Journals(), 1u); // the second session's own, holding the changes again
 }
 
+// A reload lets the changes go with their journal, opens the file as it now is, and makes them
+// again on it; a file gone since keeps the journal for a later Open.
+TEST_F(FileSessionTest, AReloadMakesTheChangesAgainOnTheFileAsItNowIs) {
+    const TFilePath path = Made("a.bin", std::string(200000, 'a'));
+    SetInMemoryOpenLimit(1000);
+    OpenedSession first = OpenSession(path, services);
+    ASSERT_TRUE(first.session->ReadOnDemand());
+    Put(first.session->Doc(), 10, "XYZ");
+    std::ofstream(path.Native(), std::ios::binary | std::ios::in) << "bbbb";
+    ASSERT_TRUE(first.session->SourceChanged());
+
+    const std::optional<std::string> kept = first.session->Close(true);
+    ASSERT_TRUE(kept);
+    OpenedSession again = OpenSession(path, services);
+    EXPECT_EQ(again.session->Recover(*kept).applied, 1);
+    std::string expected(200000, 'a');
+    expected.replace(0, 4, "bbbb");
+    expected.replace(10, 3, "XYZ");
+    EXPECT_EQ(Bytes(again.session->Doc()), expected);
+    EXPECT_FALSE(again.session->SourceChanged());
+
+    const std::optional<std::string> keptAgain = again.session->Close(true);
+    ASSERT_TRUE(keptAgain);
+    unlink(path.Native().c_str());
+    EXPECT_THROW(OpenSession(path, services), EFOpenError);
+    EXPECT_EQ(access(keptAgain->c_str(), F_OK), 0);
+}
+
 TEST_F(FileSessionTest, ADamagedJournalRecoversNothingAndIsKept) {
     const TFilePath path = Made("a.bin", "abcdef");
     const std::string damaged = dir.File("state/damaged.journal");
@@ -237,8 +269,6 @@ TEST_F(FileSessionTest, OpenHoldsAFileInMemoryOrReadsItOnDemandByItsSize) {
         SetInMemoryOpenLimit(c.memoryLimit);
         BackgroundLimits().readInOneGo = c.readInOneGo;
         OpenedSession opened = OpenSession(path, services);
-        SetInMemoryOpenLimit(std::nullopt);
-        BackgroundLimits() = {};
         ASSERT_TRUE(opened.session);
         EXPECT_EQ(opened.session->ReadOnDemand(), c.onDemand);
         EXPECT_EQ(opened.readBehind != nullptr, c.behind);
