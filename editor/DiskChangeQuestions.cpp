@@ -138,7 +138,7 @@ void FileCommands::ReloadWithChanges() {
     if (window_.Modified() && Shown().JournalWhole()) {
         (void)WritePendingEdit();
         // Kept on disk: should the Open fail, the next one offers the changes.
-        journalPath = Shown().LetJournalGo();
+        journalPath = Shown().Close(true);
         laidAside_.push_back(*journalPath);
     }
     const TFilePath path = Shown().Name();
@@ -154,7 +154,7 @@ void FileCommands::ReloadWithChanges() {
 void FileCommands::CloseKeepingChanges() {
     if (window_.Modified()) {
         (void)WritePendingEdit();
-        if (const std::optional<std::string> journalPath = Shown().LetJournalGo())
+        if (const std::optional<std::string> journalPath = Shown().Close(true))
             laidAside_.push_back(*journalPath);
     }
     CloseImage();
@@ -167,7 +167,7 @@ void FileCommands::CloseImage() {
     lastSearch.ForgetHit();
     const int64_t sliderMax = window_.tr1->Max();
     std::unique_ptr<FileSession> closed = std::exchange(window_.State().File, NewSession());
-    closed->DropJournal(); // the user chose not to keep its document
+    (void)closed->Close(false); // the user chose not to keep its document
     ReleaseBehind(std::move(closed));
     window_.ShowFile({.lastSearch = lastSearch,
                       .sliderMax = sliderMax,

@@ -1,5 +1,5 @@
-// The main window: the byte editor's home, with its page view, navigation, cell editing and
-// saving, and the companion component About.
+// The main window: the byte editor's home, with its page view, navigation and cell editing (its
+// file work is FileCommands', the file itself a session), and the companion component About.
 #pragma once
 
 #include "editor/BackgroundWork.h"

@@ -114,6 +114,25 @@ RecoverOutcome FileSession::Recover(const std::string& journalPath, const NoteRe
     return {true, replayed.applied, Unrecovered(contents, replayed)};
 }
 
+// A document of no file (bytes typed into an empty window) has a journal naming none.
+FileIdentity FileSession::JournaledFile() const {
+    if (diskIdentity_)
+        return *diskIdentity_;
+    return name_.Empty() ? FileIdentity{} : IdentityOf(name_.Native()).value_or(FileIdentity{});
+}
+
+// The journal's worker meets its failures; they are heard on the UI thread, and only while this
+// session stands.
+void FileSession::HearJournalFailures() {
+    journal_->SetOnFailure([self = std::weak_ptr<FileSession*>(self_), failed = journal_.get(),
+                            runOnUiThread = runOnUiThread_] {
+        runOnUiThread([self, failed] {
+            if (const std::shared_ptr<FileSession*> file = self.lock())
+                (*file)->JournalFailed(failed);
+        });
+    });
+}
+
 bool FileSession::StartJournal() {
     if (journalRefused_)
         return false;
@@ -127,11 +146,7 @@ bool FileSession::StartJournal() {
     const std::string folder = JournalFolder();
     if (folder.empty())
         return refuse("the folder for them is missing, or is not a private folder of yours");
-    // A document of no file (bytes typed into an empty window) has a journal naming none.
-    const FileIdentity identity = diskIdentity_ ? *diskIdentity_
-                                  : name_.Empty()
-                                      ? FileIdentity{}
-                                      : IdentityOf(name_.Native()).value_or(FileIdentity{});
+    const FileIdentity identity = JournaledFile();
     try {
         journal_ = std::make_shared<RecoveryJournal>(
             NewJournalPath(folder), HeaderForThisProcess(name_.Native(), identity));
@@ -139,13 +154,7 @@ bool FileSession::StartJournal() {
         return refuse(error.what());
     }
     journalBase_ = identity.size;
-    journal_->SetOnFailure([self = std::weak_ptr<FileSession*>(self_), failed = journal_.get(),
-                            runOnUiThread = runOnUiThread_] {
-        runOnUiThread([self, failed] {
-            if (const std::shared_ptr<FileSession*> file = self.lock())
-                (*file)->JournalFailed(failed);
-        });
-    });
+    HearJournalFailures();
     if (!resuming_ && std::exchange(problemTold_, false) && onJournalKeptAgain)
         onJournalKeptAgain();
     return true;
@@ -254,6 +263,13 @@ std::optional<std::string> FileSession::LetJournalGo() {
     journal_.reset(); // closing it makes it durable, and leaves it on disk
     journalRefused_ = false;
     return path;
+}
+
+std::optional<std::string> FileSession::Close(bool keepChanges) {
+    if (keepChanges)
+        return LetJournalGo();
+    DropJournal();
+    return std::nullopt;
 }
 
 void ReleaseBehind(std::unique_ptr<FileSession> session) {

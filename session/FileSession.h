@@ -116,6 +116,9 @@ public:
     // Lets the journal go, durable, with the changes in it, to be recovered later: its path, or
     // nothing when there is none. The next change begins a new one.
     std::optional<std::string> LetJournalGo();
+    // The session ends: with keepChanges its journal is let go, to be recovered later (its path
+    // returned), else the changes are given up with it.
+    std::optional<std::string> Close(bool keepChanges);
 
 private:
     FileSession(const SessionServices& services, std::shared_ptr<Document> document,
@@ -123,6 +126,8 @@ private:
     void Record(const DocumentChange& change, ChangeKind kind);
     void RecordGroup(GroupEdge edge);
     bool StartJournal();
+    FileIdentity JournaledFile() const;
+    void HearJournalFailures();
     void StopJournal();
     void TellProblem(const std::string& problem);
     // A failure the journal's worker met, heard on the UI thread.

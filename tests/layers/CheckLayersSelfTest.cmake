@@ -30,6 +30,9 @@ function(write_tree root extra_file extra_line)
   file(WRITE "${root}/storage/SafeSave.cpp"
        "#include \"storage/SafeSave.h\"\n#include \"document/FileIdentity.h\"\n#include <fcntl.h>\n")
   file(WRITE "${root}/platform/MemoryStream.cpp" "#include \"storage/SafeSave.h\"\n")
+  file(WRITE "${root}/session/FileSession.cpp"
+       "#include \"session/FileSession.h\"\n#include \"document/Document.h\"\n"
+       "#include \"storage/SafeSave.h\"\n#include \"recovery/RecoveryJournal.h\"\n")
   file(WRITE "${root}/platform/Icon.h" "#include \"platform/qt/CodePage.h\"\n#include <QIcon>\n")
   file(WRITE "${root}/platform/Form.cpp" "#include \"platform/Form.h\"\nQString Caption();\n")
   file(WRITE "${root}/platform/win/Windows.cpp" "#include \"platform/Application.h\"\n")
@@ -118,6 +121,10 @@ expect(EditorFromFind find/LastSearch.h "#include \"editor/WindowState.h\"" FALS
 expect(DialogsFromFind find/NeedleSearch.h "#include \"search/Form2.h\"" FALSE)
 expect(PlatformFromSave storage/SaveJournal.cpp "#include \"platform/MemoryStream.h\"" FALSE)
 expect(EditorFromSave storage/SafeSave.h "#include <editor/DocumentSave.h>" FALSE)
+expect(EditorFromSession session/FileSession.cpp "#include \"editor/Form1.h\"" FALSE)
+expect(PlatformFromSession session/OpenSession.cpp "#include \"platform/FileWatch.h\"" FALSE)
+expect(QtFromSession session/FileSession.h "#include <QObject>" FALSE)
+expect(SessionFromDocument document/PieceTable.cpp "#include \"session/FileSession.h\"" FALSE)
 expect(PlatformFromFind find/ForwardSearch.cpp "#include \"platform/MemoryStream.h\"" FALSE)
 expect(DialogsFromEditor editor/FindAgain.cpp "#include \"../search/Form2.h\"" FALSE)
 expect(BesideTheIncluder editor/PageView.cpp "#include \"./PageGeometry.h\"" FALSE)
@@ -126,7 +133,7 @@ expect(ComponentFromAppinfoCore appinfo/core/ByteTransform.cpp "#include \"appin
 expect(PlatformFromAppinfoCore appinfo/core/CipherTables.cpp "#include \"platform/MemoryStream.h\"" FALSE)
 expect(AppFromSearch search/Form2.cpp "#include \"app/StartUp.h\"" FALSE)
 expect(EditorFromDemo demo/guard/GuardForm.h "#include \"editor/Form1.h\"" FALSE)
-expect(HarnessFromEditor editor/Saving.cpp "#include \"tests/support/TempDir.h\"" FALSE)
+expect(HarnessFromEditor editor/FileSaving.cpp "#include \"tests/support/TempDir.h\"" FALSE)
 expect(OursFromSharedHeader platform/Digits.h "#include \"platform/Types.h\"" FALSE)
 expect(SourceInUnnamedFolder viewer/Viewer.cpp "#include \"platform/Form.h\"" FALSE)
 

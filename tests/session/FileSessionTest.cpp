@@ -51,7 +51,11 @@ protected:
             posted.push_back(std::move(call));
         };
     }
-    void TearDown() override { setenv("XDG_STATE_HOME", previousState_.c_str(), 1); }
+    void TearDown() override {
+        SetInMemoryOpenLimit(std::nullopt);
+        BackgroundLimits() = {};
+        setenv("XDG_STATE_HOME", previousState_.c_str(), 1);
+    }
 
     TFilePath Made(const std::string& name, const std::string& bytes) const {
         dir.Write(name, bytes);
@@ -165,7 +169,7 @@ TEST_F(FileSessionTest, ChangesLetGoAreRecoveredByTheNextSessionOfTheFile) {
         const std::unique_ptr<FileSession> first = OpenInMemory(path);
         Put(first->Doc(), 1, "12");
         Put(first->Doc(), 4, "9");
-        kept = first->LetJournalGo();
+        kept = first->Close(true);
     }
     ASSERT_TRUE(kept);
     EXPECT_EQ(Journals(), 1u);
@@ -180,6 +184,34 @@ TEST_F(FileSessionTest, ChangesLetGoAreRecoveredByTheNextSessionOfTheFile) {
     EXPECT_TRUE(second->Doc().CanUndo());
     EXPECT_NE(access(kept->c_str(), F_OK), 0);
     EXPECT_EQ(Journals(), 1u); // the second session's own, holding the changes again
+}
+
+// A reload lets the changes go with their journal, opens the file as it now is, and makes them
+// again on it; a file gone since keeps the journal for a later Open.
+TEST_F(FileSessionTest, AReloadMakesTheChangesAgainOnTheFileAsItNowIs) {
+    const TFilePath path = Made("a.bin", std::string(200000, 'a'));
+    SetInMemoryOpenLimit(1000);
+    OpenedSession first = OpenSession(path, services);
+    ASSERT_TRUE(first.session->ReadOnDemand());
+    Put(first.session->Doc(), 10, "XYZ");
+    std::ofstream(path.Native(), std::ios::binary | std::ios::in) << "bbbb";
+    ASSERT_TRUE(first.session->SourceChanged());
+
+    const std::optional<std::string> kept = first.session->Close(true);
+    ASSERT_TRUE(kept);
+    OpenedSession again = OpenSession(path, services);
+    EXPECT_EQ(again.session->Recover(*kept).applied, 1);
+    std::string expected(200000, 'a');
+    expected.replace(0, 4, "bbbb");
+    expected.replace(10, 3, "XYZ");
+    EXPECT_EQ(Bytes(again.session->Doc()), expected);
+    EXPECT_FALSE(again.session->SourceChanged());
+
+    const std::optional<std::string> keptAgain = again.session->Close(true);
+    ASSERT_TRUE(keptAgain);
+    unlink(path.Native().c_str());
+    EXPECT_THROW(OpenSession(path, services), EFOpenError);
+    EXPECT_EQ(access(keptAgain->c_str(), F_OK), 0);
 }
 
 TEST_F(FileSessionTest, ADamagedJournalRecoversNothingAndIsKept) {
@@ -198,7 +230,7 @@ TEST_F(FileSessionTest, DroppedChangesLeaveNoJournal) {
     const std::unique_ptr<FileSession> session = OpenInMemory(path);
     Put(session->Doc(), 0, "Q");
     EXPECT_EQ(Journals(), 1u);
-    session->DropJournal();
+    EXPECT_FALSE(session->Close(false));
     EXPECT_EQ(Journals(), 0u);
     EXPECT_FALSE(session->LetJournalGo());
     // The next change begins a new one.
@@ -237,8 +269,6 @@ TEST_F(FileSessionTest, OpenHoldsAFileInMemoryOrReadsItOnDemandByItsSize) {
         SetInMemoryOpenLimit(c.memoryLimit);
         BackgroundLimits().readInOneGo = c.readInOneGo;
         OpenedSession opened = OpenSession(path, services);
-        SetInMemoryOpenLimit(std::nullopt);
-        BackgroundLimits() = {};
         ASSERT_TRUE(opened.session);
         EXPECT_EQ(opened.session->ReadOnDemand(), c.onDemand);
         EXPECT_EQ(opened.readBehind != nullptr, c.behind);
