@@ -46,8 +46,8 @@ public:
 
 private:
     void Keep(const QFont& font, Qt::LayoutDirection direction, QPaintDevice* device);
-    static LaidOutText LayOut(const QString& text, const QFont& font,
-                              Qt::LayoutDirection direction, QPaintDevice* device);
+    static LaidOutText LayOut(const QString& text, const QFont& font, Qt::LayoutDirection direction,
+                              QPaintDevice* device);
 
     QFont font_;
     Qt::LayoutDirection direction_ = Qt::LeftToRight;
