@@ -211,11 +211,13 @@ bool WriteContents(int fd, const TSaveSource& contents, const TSaveProgress& pro
         return WriteRuns(fd, contents, progress) && ::ftruncate(fd, count) == 0;
     constexpr int64_t kPiece = int64_t{8} << 20;
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min(count, kPiece)));
+    WriteBehind behind(fd);
     for (int64_t at = 0; at < count; at += kPiece) {
         const int64_t length = std::min(kPiece, count - at);
         contents.read(at, buffer.data(), length);
         if (!WriteFully(fd, buffer.data(), length, at, {}))
             return false;
+        behind.Reached(at + length);
         if (progress)
             progress(at + length);
     }
