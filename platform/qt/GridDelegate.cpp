@@ -167,7 +167,8 @@ bool GridDelegate::PaintPlain(QPainter& painter, const QStyleOptionViewItem& opt
     const auto& model = static_cast<const GridModel&>(*index.model());
     const int col = index.column() + model.FixedCols();
     const int row = index.row() + model.FixedRows();
-    if (model.Marks(col, row) != 0 || model.Selected(col, row) != 0)
+    if (model.Marks(col, row) != 0 || model.Selected(col, row) != 0 ||
+        index.data(Qt::BackgroundRole).isValid())
         return false;
     const QString& shown = model.Shown(col, row);
     QPaintDevice* device = painter.device();
@@ -182,7 +183,16 @@ bool GridDelegate::PaintPlain(QPainter& painter, const QStyleOptionViewItem& opt
     const QPalette::ColorGroup group = GroupOf(option.state);
     const QColor ink = option.palette.color(group, QPalette::Text);
     const QColor ground = option.palette.color(group, QPalette::Base);
-    text.Draw(painter, QPointF(box.left(), box.top()), ink, Halfway(ink, ground), rect);
+    const QColor dim = Halfway(ink, ground);
+    // Where the view's ground beneath the cell is the cell's own, a copy of the text drawn on it
+    // once is the same to the pixel.
+    const QWidget* viewport = grid_.viewport();
+    const QBrush& beneath = viewport->palette().brush(viewport->backgroundRole());
+    if (viewport->autoFillBackground() && beneath.style() == Qt::SolidPattern &&
+        beneath.color() == ground &&
+        texts_.DrawStamp(text, painter, box.topLeft(), ink, dim, ground, rect))
+        return true;
+    text.Draw(painter, QPointF(box.left(), box.top()), ink, dim, rect);
     return true;
 }
 

@@ -4,14 +4,21 @@
 #include "platform/qt/CodePage.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+
+#include <cmath>
 
 namespace {
 
 // Far more than the texts of a page or two in any view, few enough to hold at once.
 constexpr size_t kMostTexts = 8192;
+// Copies are kept of a cell's few characters only, and of no more texts than a few pages show:
+// at most some 4 MiB in all.
+constexpr int kMostStampPixels = 1024;
+constexpr int kMostStamps = 1024;
 
 } // namespace
 
@@ -45,6 +52,7 @@ void LaidOutTexts::Keep(const QFont& font, Qt::LayoutDirection direction, QPaint
         return;
     byCodePage_.clear();
     byText_.clear();
+    stamps_ = 0;
     font_ = font;
     direction_ = direction;
     dpiX_ = dpiX;
@@ -114,4 +122,51 @@ LaidOutText LaidOutTexts::LayOut(const QString& text, const QFont& font,
                 laid.ink |= raw.boundingRect(indexes[i]).translated(positions[i]);
         }
     return laid;
+}
+
+bool LaidOutTexts::DrawStamp(const LaidOutText& text, QPainter& painter, QPoint at,
+                             const QColor& ink, const QColor& dim, const QColor& ground,
+                             const QRect& clip) {
+    const QTransform& toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxTranslate || toDevice.dx() != std::floor(toDevice.dx()) ||
+        toDevice.dy() != std::floor(toDevice.dy()) || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!engine || engine->type() != QPaintEngine::Raster || !device ||
+        device->devType() != QInternal::Image)
+        return false;
+    const QImage& target = *static_cast<const QImage*>(device);
+    // A pixel about the glyphs' boxes for their antialiasing, cut at the clip: the image's edge
+    // cuts the glyphs where the clip would.
+    const QRect area = text.ink.toAlignedRect().adjusted(-1, -1, 1, 1) & clip.translated(-at);
+    if (area.width() * area.height() > kMostStampPixels || target.devicePixelRatio() != 1.0 ||
+        !ground.isValid() || ground.alpha() != 255)
+        return false;
+    if (area.isEmpty())
+        return true;
+    const int hints = static_cast<int>(painter.renderHints());
+    LaidOutText::Stamp* stamp = text.stamp ? &*text.stamp : nullptr;
+    if (!stamp || stamp->offset != area.topLeft() || stamp->image.size() != area.size() ||
+        stamp->ink != ink.rgba() || stamp->dim != dim.rgba() || stamp->ground != ground.rgba() ||
+        stamp->hints != hints || stamp->image.format() != target.format()) {
+        if (!stamp && stamps_ >= kMostStamps)
+            return false;
+        QImage image(area.size(), target.format());
+        image.fill(ground);
+        QPainter onImage(&image);
+        onImage.setRenderHints(painter.renderHints());
+        // The glyphs stand as far from the image's pixels as from the target's: area's corner
+        // and at are whole pixels.
+        text.Draw(onImage, QPointF(-area.left(), -area.top()), ink, dim, image.rect());
+        onImage.end();
+        if (!stamp)
+            ++stamps_;
+        text.stamp = LaidOutText::Stamp{std::move(image), area.topLeft(), ink.rgba(),
+                                        dim.rgba(),       ground.rgba(),  hints};
+        stamp = &*text.stamp;
+    }
+    painter.drawImage(at + stamp->offset, stamp->image);
+    return true;
 }

@@ -8,10 +8,12 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +34,17 @@ struct LaidOutText {
     // where its ink reaches past it. The painter's pen is left as it was.
     void Draw(QPainter& painter, QPointF at, const QColor& ink, const QColor& dim,
               const QRect& clip) const;
+
+    // The text drawn once on its ground, to be copied where it goes (LaidOutTexts::DrawStamp).
+    struct Stamp {
+        QImage image;
+        QPoint offset; // of the image's corner from the layout's origin
+        QRgb ink = 0;
+        QRgb dim = 0;
+        QRgb ground = 0;
+        int hints = 0;
+    };
+    mutable std::optional<Stamp> stamp;
 };
 
 class LaidOutTexts {
@@ -44,6 +57,13 @@ public:
     const LaidOutText& Of(const QString& text, const QFont& font, Qt::LayoutDirection direction,
                           QPaintDevice* device);
 
+    // Draws text with its origin at at as a copy of it drawn once on ground, the colour that
+    // lies beneath it: the same pixels at a fraction of the cost. False, having drawn nothing,
+    // where a copy might not be the same to the pixel (a painter that scales or blends, a device
+    // other than a raster image, a text the clip cuts) or where copies enough are kept.
+    bool DrawStamp(const LaidOutText& text, QPainter& painter, QPoint at, const QColor& ink,
+                   const QColor& dim, const QColor& ground, const QRect& clip);
+
 private:
     void Keep(const QFont& font, Qt::LayoutDirection direction, QPaintDevice* device);
     static LaidOutText LayOut(const QString& text, const QFont& font, Qt::LayoutDirection direction,
@@ -55,4 +75,5 @@ private:
     int dpiY_ = 0;
     std::unordered_map<std::string, LaidOutText> byCodePage_;
     QHash<QString, LaidOutText> byText_;
+    int stamps_ = 0; // of the texts kept
 };

@@ -115,14 +115,24 @@ TEST_F(Glyphs, EveryCharacterDrawnInEveryModeIsInTheFont) {
 TEST_F(Glyphs, APageDrawnFromTextsLaidOutBeforeIsTheSameToThePixel) {
     Open(MakeFile("page.bin", Counting(4096)));
     form->show();
+    // Drawn as the window draws it, on a raster image (where copies of texts drawn before are
+    // taken), and as a grab draws it.
+    QWidget& viewport = *form->Grid->viewport();
+    const auto drawn = [&] {
+        QImage image(viewport.size(), QImage::Format_ARGB32_Premultiplied);
+        viewport.render(&image);
+        return std::pair(image, GrabGrid());
+    };
     const auto expectSame = [&](const std::string& what) {
         QApplication::processEvents();
-        const QImage fast = GrabGrid();
+        const auto [fast, fastGrab] = drawn();
         GridDelegate::drawEachCellAnew = true;
-        const QImage anew = GrabGrid();
+        const auto [anew, anewGrab] = drawn();
         GridDelegate::drawEachCellAnew = false;
-        ASSERT_EQ(fast.size(), anew.size()) << what;
         EXPECT_TRUE(fast == anew) << what << ": the page differs where cells are drawn fast";
+        EXPECT_TRUE(fastGrab == anewGrab) << what << ": the grab differs";
+        // Again, with the copies kept from the first time.
+        EXPECT_TRUE(drawn().first == anew) << what << ": the page drawn again differs";
     };
     for (const char* layout : {"Row19", "Row64", "FitToWindow1"})
         for (TMenuItem* mode : {form->Hex1, form->Dec1, form->Char1}) {
