@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -176,8 +178,49 @@ struct WrittenFile {
     int64_t size;
 };
 
+// Another program's work on the disk while it runs: passes over a file of its own, read from the
+// disk one after another, or written over and synced a few MiB at a time.
+class DiskLoad {
+public:
+    DiskLoad(int64_t size, bool writes)
+        : file_(size), thread_([this, writes] { writes ? Write() : Read(); }) {}
+    ~DiskLoad() {
+        stop_.store(true);
+        thread_.join();
+    }
+    DiskLoad(const DiskLoad&) = delete;
+    DiskLoad& operator=(const DiskLoad&) = delete;
+
+private:
+    void Read() {
+        while (!stop_.load()) {
+            Uncache(file_.path);
+            const int fd = open(file_.path.c_str(), O_RDONLY);
+            std::vector<char> buffer(size_t{1} << 20);
+            while (!stop_.load() && read(fd, buffer.data(), buffer.size()) > 0) {
+            }
+            close(fd);
+        }
+    }
+    void Write() {
+        const int fd = open(file_.path.c_str(), O_WRONLY);
+        std::vector<char> buffer(size_t{1} << 20, 'w');
+        for (int64_t at = 0; !stop_.load(); at = (at + 1) % (file_.size >> 20)) {
+            (void)!pwrite(fd, buffer.data(), buffer.size(), at << 20);
+            if (at % 8 == 7)
+                fdatasync(fd);
+        }
+        close(fd);
+    }
+
+    WrittenFile file_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // Find over the whole file against a plain read of it, by turns; cold: both from the disk.
-void SearchAgainstRead(benchmark::State& state, const std::string& path, int64_t size, bool cold) {
+void SearchAgainstRead(benchmark::State& state, const std::string& path, int64_t size, bool cold,
+                       const char* more = nullptr) {
     const OnDemandOpen onDemand(size);
     SilentHost host;
     TForm1 editor(nullptr);
@@ -221,7 +264,9 @@ void SearchAgainstRead(benchmark::State& state, const std::string& path, int64_t
     state.counters["search_s"] = searchSeconds / static_cast<double>(state.iterations());
     state.counters["search_to_read_ratio"] = searchSeconds / readSeconds;
     state.SetLabel(GoalLabel("search <= 1.2x a read of the file", searchSeconds / readSeconds, 1.2,
-                             cold ? "written, read from the disk" : "sparse, from the page cache"));
+                             more   ? more
+                             : cold ? "written, read from the disk"
+                                    : "sparse, from the page cache"));
 }
 
 // From the page cache: the processor, not the disk, is the limit, for the search and the read.
@@ -237,5 +282,28 @@ void BM_SearchMissOnDemandFromDisk16GiB(benchmark::State& state) {
     SearchAgainstRead(state, file.path, file.size, true);
 }
 BENCHMARK(BM_SearchMissOnDemandFromDisk16GiB)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// From the disk while another program reads a file of its own from it, for the search and for the
+// read alike.
+void BM_SearchMissOnDemandFromBusyDisk16GiB(benchmark::State& state) {
+    const WrittenFile file(Divided(int64_t{16} << 30));
+    const DiskLoad load(Divided(int64_t{4} << 30), state.range(0) == 1);
+    SearchAgainstRead(state, file.path, file.size, true,
+                      state.range(0) == 1 ? "read from a disk another program writes"
+                                          : "read from a disk another program reads");
+}
+BENCHMARK(BM_SearchMissOnDemandFromBusyDisk16GiB)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// A sparse file (its holes need no disk) while another program writes the disk.
+void BM_SearchMissOnDemandSparseBusyDisk16GiB(benchmark::State& state) {
+    const SparseFile file(Divided(int64_t{16} << 30));
+    const DiskLoad load(Divided(int64_t{4} << 30), true);
+    SearchAgainstRead(state, file.path, file.size, true, "sparse, while another program writes");
+}
+BENCHMARK(BM_SearchMissOnDemandSparseBusyDisk16GiB)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

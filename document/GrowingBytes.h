@@ -35,10 +35,16 @@ public:
     }
     // Only within the room reserved.
     void Append(const uint8_t* from, size_t count) {
-        if (count > 0)
+        // A byte or a short record (most edits) costs no call.
+        if (count <= 16)
+            for (size_t i = 0; i < count; ++i)
+                bytes_[size_ + i] = from[i];
+        else
             std::memcpy(bytes_ + size_, from, count);
         size_ += count;
     }
+    // Only within the room reserved.
+    void Push(uint8_t byte) { bytes_[size_++] = byte; }
     void Truncate(size_t size) {
         if (size < size_)
             size_ = size;

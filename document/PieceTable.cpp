@@ -557,38 +557,49 @@ PieceTable::Finger& PieceTable::Locate(int64_t offset) {
     const bool inLeaf = f.leaf && offset >= f.leafStart &&
                         (offset < f.leafStart + f.leafLength ||
                          (offset == size_ && f.leafStart + f.leafLength == size_));
+    // Kept in locals while the loops run: the finger's fields would be stored at every step.
+    int64_t leafStart = f.leafStart;
+    int64_t leafLength = f.leafLength;
+    int index = f.index;
+    int64_t pieceStart = f.pieceStart;
     if (!inLeaf) {
-        f.depth = 0;
-        f.leafStart = 0;
+        int depth = 0;
         Node* node = root_;
         int64_t length = size_;
+        int64_t within = offset;
         while (!node->leaf) {
             auto* inner = static_cast<Inner*>(node);
             int i = 0;
-            while (i < inner->count - 1 && offset - f.leafStart >= inner->lengths[i])
-                f.leafStart += inner->lengths[i++];
-            f.path[f.depth++] = {inner, i};
+            while (i < inner->count - 1 && within >= inner->lengths[i])
+                within -= inner->lengths[i++];
+            f.path[depth++] = {inner, i};
             length = inner->lengths[i];
             node = inner->children[i];
         }
+        leafStart = offset - within;
+        f.depth = depth;
         f.leaf = static_cast<Leaf*>(node);
-        f.leafLength = length;
-        f.index = 0;
-        f.pieceStart = f.leafStart;
+        leafLength = length;
+        index = 0;
+        pieceStart = leafStart;
     }
     const Leaf& leaf = *f.leaf;
     // From the finger's piece, or from the end of the leaf nearer the offset when that is closer.
-    const int64_t leafEnd = f.leafStart + f.leafLength;
-    const int64_t away = offset < f.pieceStart ? f.pieceStart - offset : offset - f.pieceStart;
-    if (std::min(offset - f.leafStart, leafEnd - offset) < away) {
-        const bool fromEnd = leafEnd - offset < offset - f.leafStart;
-        f.index = fromEnd ? leaf.count : 0;
-        f.pieceStart = fromEnd ? leafEnd : f.leafStart;
+    const int64_t leafEnd = leafStart + leafLength;
+    const int64_t away = offset < pieceStart ? pieceStart - offset : offset - pieceStart;
+    if (std::min(offset - leafStart, leafEnd - offset) < away) {
+        const bool fromEnd = leafEnd - offset < offset - leafStart;
+        index = fromEnd ? leaf.count : 0;
+        pieceStart = fromEnd ? leafEnd : leafStart;
     }
-    while (offset < f.pieceStart)
-        f.pieceStart -= leaf.pieces[--f.index].Length();
-    while (f.index < leaf.count && offset >= f.pieceStart + leaf.pieces[f.index].Length())
-        f.pieceStart += leaf.pieces[f.index++].Length();
+    while (offset < pieceStart)
+        pieceStart -= leaf.pieces[--index].Length();
+    while (index < leaf.count && offset >= pieceStart + leaf.pieces[index].Length())
+        pieceStart += leaf.pieces[index++].Length();
+    f.leafStart = leafStart;
+    f.leafLength = leafLength;
+    f.index = index;
+    f.pieceStart = pieceStart;
     return f;
 }
 
@@ -652,13 +663,15 @@ LeafEdit EditPiece(Leaf& leaf, int i, int64_t within, int64_t removed,
 // where it is, through the finger where the leaf keeps within its bounds (only the lengths above
 // it change then), by one descent otherwise, and the pieces about the change joined (with the
 // next leaf's only where the change reaches the leaf's edge). Returns false, having changed
-// nothing, where the removed bytes run on past the piece.
-bool PieceTable::ReplaceInOnePiece(int64_t at, int64_t removed, const Piece* added) {
-    Finger& f = Locate(at);
+// nothing, where the removed bytes run on past the piece. located: the finger is at at already.
+bool PieceTable::ReplaceInOnePiece(int64_t at, int64_t removed, const Piece* added, bool located) {
+    Finger& f = located ? *finger_ : Locate(at);
     Leaf& leaf = *f.leaf;
     const int64_t within = at - f.pieceStart;
     if (within + removed > (f.index < leaf.count ? leaf.pieces[f.index].Length() : 0))
         return false;
+    if (PutInPlaceOf(at, removed, added))
+        return true;
     const int64_t leafStart = f.leafStart;
     LeafEdit edit;
     int64_t leafLength = 0;
@@ -699,6 +712,20 @@ bool PieceTable::ReplaceInOnePiece(int64_t at, int64_t removed, const Piece* add
     return true;
 }
 
+// An overwrite of a whole piece inside its leaf by one as long that goes on from neither
+// neighbour: only the piece itself changes (no length, no join), so the finger stays where it is.
+bool PieceTable::PutInPlaceOf(int64_t at, int64_t removed, const Piece* added) {
+    Finger& f = *finger_;
+    Leaf& leaf = *f.leaf;
+    const int i = f.index;
+    if (!added || added->Length() != removed || at != f.pieceStart || i == 0 ||
+        i + 1 >= leaf.count || leaf.pieces[i].Length() != removed ||
+        Contiguous(leaf.pieces[i - 1], *added) || Contiguous(*added, leaf.pieces[i + 1]))
+        return false;
+    leaf.pieces[i] = *added;
+    return true;
+}
+
 // ---- the history
 
 // A record: flags, at, the inserted length and where the store holds it, the removed pieces;
@@ -736,8 +763,9 @@ PieceTable::Step PieceTable::StepBefore(size_t end) const {
     return StepAt(at - static_cast<size_t>(length));
 }
 
-void PieceTable::Apply(int64_t at, int64_t removed, std::span<const Piece> inserted) {
-    EnsureSpares(static_cast<int64_t>(inserted.size()) + 2);
+void PieceTable::Apply(int64_t at, int64_t removed, std::span<const Piece> inserted, bool located) {
+    if (!located) // Put made sure of them before it changed anything
+        EnsureSpares(static_cast<int64_t>(inserted.size()) + 2);
     int64_t insertedLength = 0;
     for (const Piece& piece : inserted)
         insertedLength += piece.Length();
@@ -748,7 +776,7 @@ void PieceTable::Apply(int64_t at, int64_t removed, std::span<const Piece> inser
     const bool onePiece =
         std::find_if(first + (first != inserted.end()), inserted.end(), nonEmpty) == inserted.end();
     const Piece* added = first == inserted.end() ? nullptr : &*first;
-    if (!onePiece || !ReplaceInOnePiece(at, removed, added)) {
+    if (!onePiece || !ReplaceInOnePiece(at, removed, added, located)) {
         RemoveRange(at, removed);
         InsertPieces(at, inserted);
     }
@@ -802,8 +830,14 @@ DocumentChange PieceTable::Put(ByteRange range, std::span<const uint8_t> bytes,
     // Everything that can fail comes first: the record, the room for it and the bytes, and the
     // nodes the tree may need.
     constexpr size_t kVarintMost = 10;
-    record_.resize(1 + (4 + 2 * count) * kVarintMost);
-    uint8_t* out = record_.data();
+    // A step of one or two removed pieces (most edits) is written on the stack.
+    uint8_t small[1 + (4 + 2 * 2) * kVarintMost];
+    uint8_t* begin = small;
+    if (count > 2) {
+        record_.resize(1 + (4 + 2 * count) * kVarintMost);
+        begin = record_.data();
+    }
+    uint8_t* out = begin;
     const bool joins = groupDepth_ > 0 && groupHasStep_ && done_ > 0;
     *out++ = joins ? kJoins : 0;
     PutVarint(out, static_cast<uint64_t>(range.start));
@@ -821,15 +855,15 @@ DocumentChange PieceTable::Put(ByteRange range, std::span<const uint8_t> bytes,
         Walk(range.start, range.End(), false, removed);
     else if (count > 0)
         removed(firstStart, first);
-    record_.resize(static_cast<size_t>(out - record_.data()));
-    Reserve(log_, done_ + record_.size() + VarintSize(record_.size()));
+    const std::span<const uint8_t> record(begin, static_cast<size_t>(out - begin));
+    Reserve(log_, done_ + record.size() + VarintSize(record.size()));
     if (shared)
         blocks_.reserve(blocks_.size() + 1);
     else
         Reserve(store_, store_.size() + bytes.size());
     EnsureSpares(3);
 
-    AppendRecord();
+    AppendRecord(record);
     const Piece added = Piece::Of(Piece::kStore | where, static_cast<int64_t>(bytes.size()));
     if (shared) {
         blocks_.push_back({where, shared});
@@ -837,8 +871,15 @@ DocumentChange PieceTable::Put(ByteRange range, std::span<const uint8_t> bytes,
     } else {
         store_.Append(bytes.data(), bytes.size());
     }
-    Apply(range.start, range.size, std::span(&added, 1));
+    if (inOne && PutInPlaceOf(range.start, range.size, &added))
+        ++version_;
+    else
+        Apply(range.start, range.size, std::span(&added, 1), true);
     const DocumentChange change{range.start, range.size, static_cast<int64_t>(bytes.size())};
+    if (!shared) {
+        Notify(change, ChangeKind::Replace);
+        return change;
+    }
     struct AdoptedReset {
         SharedBytes& adopted;
         ~AdoptedReset() { adopted.reset(); }
@@ -848,18 +889,16 @@ DocumentChange PieceTable::Put(ByteRange range, std::span<const uint8_t> bytes,
     return change;
 }
 
-// The step's record (in record_) after the steps done, the undone ones dropped; log_ has the room.
-void PieceTable::AppendRecord() {
-    uint8_t length[10];
-    size_t lengthSize = 0;
-    uint64_t value = record_.size();
-    for (; value >= 0x80; value >>= 7)
-        length[lengthSize++] = static_cast<uint8_t>(value | 0x80);
-    length[lengthSize++] = static_cast<uint8_t>(value);
-    std::reverse(length, length + lengthSize);
+// The step's record after the steps done, the undone ones dropped; log_ has the room.
+void PieceTable::AppendRecord(std::span<const uint8_t> record) {
     log_.Truncate(done_);
-    log_.Append(record_.data(), record_.size());
-    log_.Append(length, lengthSize);
+    log_.Append(record.data(), record.size());
+    // The length's varint backwards, its lowest seven bits last, so that undo reads it from the
+    // end.
+    const size_t lengthSize = VarintSize(record.size());
+    for (size_t i = lengthSize; i-- > 0;)
+        log_.Push(static_cast<uint8_t>(((record.size() >> (7 * i)) & 0x7f) |
+                                       (i + 1 < lengthSize ? 0x80 : 0)));
     done_ = log_.size();
     groupHasStep_ = groupDepth_ > 0;
     // A long record (a delete of many pieces) leaves no large scratch behind.

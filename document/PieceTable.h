@@ -99,7 +99,8 @@ private:
     void MergeAt(int64_t offset);
     struct Finger;
     Finger& Locate(int64_t offset);
-    bool ReplaceInOnePiece(int64_t at, int64_t removed, const Piece* added);
+    bool ReplaceInOnePiece(int64_t at, int64_t removed, const Piece* added, bool located);
+    bool PutInPlaceOf(int64_t at, int64_t removed, const Piece* added);
     void EnsureSpares(int64_t inserts);
     Leaf* NewLeaf();
     Inner* NewInner();
@@ -108,9 +109,10 @@ private:
 
     Step StepBefore(size_t end) const;
     Step StepAt(size_t begin) const;
-    void Apply(int64_t at, int64_t removed, std::span<const Piece> inserted);
+    // located: the finger was pointed at at since the tree last changed.
+    void Apply(int64_t at, int64_t removed, std::span<const Piece> inserted, bool located = false);
     DocumentChange Put(ByteRange range, std::span<const uint8_t> bytes, SharedBytes shared);
-    void AppendRecord();
+    void AppendRecord(std::span<const uint8_t> record);
 
     // The bytes of count bytes of piece from offset on: in place when they lie in memory, read
     // into scratch (count bytes at least) otherwise.

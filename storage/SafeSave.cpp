@@ -117,6 +117,26 @@ bool Locate(const std::string& path, TTarget& target) {
     }
 }
 
+// Starts the disk writing what was written so far, a few MiB at a time, without waiting for it:
+// the disk writes while the rest is copied, so the sync at the end waits for the last few MiB
+// only, and the dirty pages of a large file never pile up until the kernel throttles the copy.
+class WriteBehind {
+public:
+    explicit WriteBehind(int fd) : fd_(fd) {}
+    void Reached(int64_t at) {
+        constexpr int64_t kStep = int64_t{8} << 20;
+        if (at - started_ < kStep)
+            return;
+        // A file system that cannot is synced at the end as ever.
+        (void)::sync_file_range(fd_, started_, at - started_, SYNC_FILE_RANGE_WRITE);
+        started_ = at;
+    }
+
+private:
+    int fd_;
+    int64_t started_ = 0;
+};
+
 // The source's own runs are copied file to file (a reflink where the file system gives one);
 // the rest, and every run where the kernel cannot copy, go through one buffer.
 bool WriteRuns(int fd, const TSaveSource& contents, const TSaveProgress& progress) {
@@ -125,7 +145,9 @@ bool WriteRuns(int fd, const TSaveSource& contents, const TSaveProgress& progres
     bool copies = true;
     bool written = true;
     int64_t told = 0;
+    WriteBehind behind(fd);
     const auto tell = [&](int64_t reached) {
+        behind.Reached(reached);
         if (progress && reached - told >= kPiece) {
             progress(reached);
             told = reached;
@@ -176,17 +198,26 @@ bool WriteContents(int fd, const TSaveSource& contents, const TSaveProgress& pro
         return false;
     if (!Step("allocated", fd))
         return false;
-    if (contents.whole)
-        return WriteFully(fd, contents.whole, count, 0, progress) && ::ftruncate(fd, count) == 0;
+    if (contents.whole) {
+        WriteBehind behind(fd);
+        const auto written = [&](int64_t done) {
+            behind.Reached(done);
+            if (progress)
+                progress(done);
+        };
+        return WriteFully(fd, contents.whole, count, 0, written) && ::ftruncate(fd, count) == 0;
+    }
     if (contents.sourceFd >= 0 && contents.runs)
         return WriteRuns(fd, contents, progress) && ::ftruncate(fd, count) == 0;
     constexpr int64_t kPiece = int64_t{8} << 20;
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min(count, kPiece)));
+    WriteBehind behind(fd);
     for (int64_t at = 0; at < count; at += kPiece) {
         const int64_t length = std::min(kPiece, count - at);
         contents.read(at, buffer.data(), length);
         if (!WriteFully(fd, buffer.data(), length, at, {}))
             return false;
+        behind.Reached(at + length);
         if (progress)
             progress(at + length);
     }

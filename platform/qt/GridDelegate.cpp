@@ -17,6 +17,21 @@
 
 GridDelegate::GridDelegate(TStringGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
 
+namespace {
+
+QColor Halfway(const QColor& from, const QColor& to) {
+    return QColor((from.red() + to.red()) / 2, (from.green() + to.green()) / 2,
+                  (from.blue() + to.blue()) / 2);
+}
+
+QPalette::ColorGroup GroupOf(QStyle::State state) {
+    if (!(state & QStyle::State_Enabled))
+        return QPalette::Disabled;
+    return state & QStyle::State_Active ? QPalette::Normal : QPalette::Inactive;
+}
+
+} // namespace
+
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                     const QModelIndex&) const {
     auto* editor = new QLineEdit(parent);
@@ -40,6 +55,8 @@ void GridDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex
 // glyph, so that a character the font cannot show is drawn as a dimmed stand-in (see CellGlyphs).
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
+    if (PaintPlain(*painter, option, index))
+        return;
     QStyleOptionViewItem cell(option);
     initStyleOption(&cell, index);
     if (index == grid_.currentIndex())
@@ -112,15 +129,6 @@ void GridDelegate::DrawBands(QPainter& painter, const QStyleOptionViewItem& cell
     }
 }
 
-namespace {
-
-QColor Halfway(const QColor& from, const QColor& to) {
-    return QColor((from.red() + to.red()) / 2, (from.green() + to.green()) / 2,
-                  (from.blue() + to.blue()) / 2);
-}
-
-} // namespace
-
 // One unwrapped line, cut at the cell's edge; the text colour is the cell's own (a foreground
 // that the model sets is honoured), a marked character's the mark colour, and the stand-ins take
 // their colour halfway towards the ground.
@@ -130,9 +138,7 @@ void GridDelegate::DrawText(QPainter& painter, const QStyleOptionViewItem& cell,
         return;
     const CellGlyphs glyphs = GlyphsFor(text, cell.font);
     const bool selected = cell.state & QStyle::State_Selected;
-    const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                       : (cell.state & QStyle::State_Active) ? QPalette::Normal
-                                                                             : QPalette::Inactive;
+    const QPalette::ColorGroup group = GroupOf(cell.state);
     const QColor ink =
         cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
     const QColor ground =
@@ -168,6 +174,69 @@ void GridDelegate::DrawText(QPainter& painter, const QStyleOptionViewItem& cell,
     painter.setPen(ink);
     layout.draw(&painter, QPointF(box.left(), box.top()));
     painter.restore();
+}
+
+QMargins GridDelegate::TextInsets(const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    const QWidget* view = option.widget;
+    const QStyle* style = view ? view->style() : QApplication::style();
+    for (const Insets& known : insets_)
+        if (known.size == option.rect.size() && known.style == style)
+            return known.insets;
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view)
+                           .adjusted(margin, 0, -margin, 0);
+    const QRect& rect = option.rect;
+    const QMargins insets(text.left() - rect.left(), text.top() - rect.top(),
+                          rect.right() - text.right(), rect.bottom() - text.bottom());
+    constexpr size_t kSizes = 16; // a grid's cells come in two or three sizes
+    if (insets_.size() >= kSizes)
+        insets_.clear();
+    insets_.push_back({rect.size(), style, insets});
+    return insets;
+}
+
+bool GridDelegate::PaintPlain(QPainter& painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    // What the style would draw of a cell beyond its text, and what the delegate marks.
+    constexpr auto kDrawn =
+        QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver;
+    if (drawEachCellAnew || option.state & kDrawn || !(option.state & QStyle::State_Enabled) ||
+        option.backgroundBrush.style() != Qt::NoBrush ||
+        option.features & QStyleOptionViewItem::Alternate || index == grid_.currentIndex())
+        return false;
+    const auto& model = static_cast<const GridModel&>(*index.model());
+    const int col = index.column() + model.FixedCols();
+    const int row = index.row() + model.FixedRows();
+    if (model.Marks(col, row) != 0 || model.Selected(col, row) != 0 ||
+        index.data(Qt::BackgroundRole).isValid())
+        return false;
+    const QString& shown = model.Shown(col, row);
+    QPaintDevice* device = painter.device();
+    const LaidOutText& text =
+        shown.isNull() ? texts_.Of(model.Cell(col, row), option.font, option.direction, device)
+                       : texts_.Of(shown, option.font, option.direction, device);
+    if (text.runs.empty())
+        return true;
+    const QRect rect = option.rect.marginsRemoved(TextInsets(option, index));
+    const QRect box = QStyle::alignedRect(option.direction, Qt::AlignLeft | Qt::AlignVCenter,
+                                          text.natural.toSize(), rect);
+    const QPalette::ColorGroup group = GroupOf(option.state);
+    const QColor ink = option.palette.color(group, QPalette::Text);
+    const QColor ground = option.palette.color(group, QPalette::Base);
+    const QColor dim = Halfway(ink, ground);
+    // Where the view's ground beneath the cell is the cell's own, a copy of the text drawn on it
+    // once is the same to the pixel.
+    const QWidget* viewport = grid_.viewport();
+    const QBrush& beneath = viewport->palette().brush(viewport->backgroundRole());
+    if (viewport->autoFillBackground() && beneath.style() == Qt::SolidPattern &&
+        beneath.color() == ground &&
+        texts_.DrawStamp(text, painter, box.topLeft(), ink, dim, ground, rect))
+        return true;
+    text.Draw(painter, QPointF(box.left(), box.top()), ink, dim, rect);
+    return true;
 }
 
 bool GridDelegate::FocusLeaves(QObject* editor, QEvent* event) {

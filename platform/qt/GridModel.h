@@ -26,6 +26,8 @@ public:
 
     const std::string& Cell(int col, int row) const { return cells_[Slot(col, row)]; }
     uint64_t Marks(int col, int row) const { return marks_[Slot(col, row)]; }
+    // What the cell shows in place of its code page text; null where it shows that text.
+    const QString& Shown(int col, int row) const { return shown_[Slot(col, row)]; }
     uint64_t Selected(int col, int row) const { return selected_[Slot(col, row)]; }
     // Stores the text and its marks (bit i marks character i, AllMarked the whole text); the view
     // learns of changed cells once control returns to the event loop, so a whole page can be

@@ -127,6 +127,63 @@ TEST(PieceTableTest, ThousandsOfEditsAgreeWithAPlainRecordThroughSplitsAndMerges
     EXPECT_EQ(Contents(table), oracle.Now());
 }
 
+// A page typed over again and again, as the editor's cells are: each overwrite lands on a byte put
+// in earlier, between two others, so the piece is swapped where it lies. The bytes, the marks, the
+// ranges a save in place would write, and undo and redo across saves agree with the plain record.
+TEST(PieceTableTest, OverwritesOverAPageTypedAgainAgreeWithAPlainRecord) {
+    DocumentOracle oracle(Pattern(4000));
+    PieceTable table(std::make_shared<MemorySource>(oracle.Now()));
+    const auto expectAgrees = [&](int round) {
+        ASSERT_EQ(Contents(table), oracle.Now()) << "round " << round;
+        ASSERT_EQ(table.Modified(), oracle.Modified()) << "round " << round;
+        const std::vector<ByteRange> changed = oracle.ChangedRanges({0, oracle.Size()});
+        ASSERT_EQ(table.ChangedRanges({0, oracle.Size()}), changed) << "round " << round;
+        // Every byte outside the unsaved ranges must be the saved file's own at its offset.
+        const auto unsaved = table.UnsavedRanges();
+        ASSERT_TRUE(unsaved.has_value());
+        for (const ByteRange& range : changed)
+            EXPECT_TRUE(std::any_of(unsaved->begin(), unsaved->end(),
+                                    [&](const ByteRange& u) {
+                                        return u.start <= range.start && range.End() <= u.End();
+                                    }))
+                << "round " << round << ": a changed byte at " << range.start
+                << " would not be saved";
+    };
+    constexpr int64_t kPage = 285;
+    for (int round = 0; round < 3000; ++round) {
+        const int64_t at = 1000 + (round * 64 + round / 40) % kPage;
+        const Bytes byte{static_cast<uint8_t>(round % 7 == 0 ? Pattern(4000)[at] : round)};
+        table.Replace({at, 1}, byte);
+        oracle.Replace({at, 1}, byte);
+        if (round % 97 == 0) {
+            table.MarkSaved();
+            oracle.MarkSaved();
+        }
+        if (round % 131 == 0)
+            for (int n = 0; n < 40 && oracle.CanUndo(); ++n) {
+                table.Undo();
+                oracle.Undo();
+            }
+        if (round % 173 == 0)
+            for (int n = 0; n < 25 && oracle.CanRedo(); ++n) {
+                table.Redo();
+                oracle.Redo();
+            }
+        if (round % 50 == 0) {
+            expectAgrees(round);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    expectAgrees(3000);
+    while (table.CanUndo()) {
+        table.Undo();
+        oracle.Undo();
+    }
+    expectAgrees(-1);
+    EXPECT_EQ(table.PieceCount(), 1);
+}
+
 // Away from the joins, blocks point into the source's own memory; only the bytes about a join
 // (the overlap either side, and the one-byte edit between) are copied.
 TEST(PieceTableTest, AVisitGivesTheSourceInPlaceAndCopiesOnlyTheJoins) {

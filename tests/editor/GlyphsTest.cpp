@@ -5,8 +5,10 @@
 
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
+#include "platform/TrackBar.h"
 #include "platform/qt/CellGlyphs.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/GridDelegate.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
@@ -105,6 +107,50 @@ TEST_F(Glyphs, EveryCharacterDrawnInEveryModeIsInTheFont) {
                         << int(c.unicode());
             }
     }
+}
+
+// The cells drawn from the texts laid out before are the ones the style and a layout of their own
+// draw, to the pixel: in every mode, in the designed layout and in wide ones, with stand-ins in the
+// text column, in another encoding, with the current cell and a selection drawn the long way.
+TEST_F(Glyphs, APageDrawnFromTextsLaidOutBeforeIsTheSameToThePixel) {
+    Open(MakeFile("page.bin", Counting(4096)));
+    form->show();
+    // Drawn as the window draws it, on a raster image (where copies of texts drawn before are
+    // taken), and as a grab draws it.
+    QWidget& viewport = *form->Grid->viewport();
+    const auto drawn = [&] {
+        QImage image(viewport.size(), QImage::Format_ARGB32_Premultiplied);
+        viewport.render(&image);
+        return std::pair(image, GrabGrid());
+    };
+    const auto expectSame = [&](const std::string& what) {
+        QApplication::processEvents();
+        const auto [fast, fastGrab] = drawn();
+        GridDelegate::drawEachCellAnew = true;
+        const auto [anew, anewGrab] = drawn();
+        GridDelegate::drawEachCellAnew = false;
+        EXPECT_TRUE(fast == anew) << what << ": the page differs where cells are drawn fast";
+        EXPECT_TRUE(fastGrab == anewGrab) << what << ": the grab differs";
+        // Again, with the copies kept from the first time.
+        EXPECT_TRUE(drawn().first == anew) << what << ": the page drawn again differs";
+    };
+    for (const char* layout : {"Row19", "Row64", "FitToWindow1"})
+        for (TMenuItem* mode : {form->Hex1, form->Dec1, form->Char1}) {
+            Choose(dynamic_cast<TMenuItem*>(form->FindComponent(layout)));
+            Choose(mode);
+            if (std::string(layout) == "FitToWindow1") {
+                form->resize(1300, 700);
+                Choose(dynamic_cast<TMenuItem*>(form->FindComponent("Group4")));
+            }
+            expectSame(std::string(layout) + " " + mode->Caption());
+        }
+    form->tr1->SetPosition(250);
+    form->SelectAll1->Click();
+    expectSame("a selection");
+    Choose(dynamic_cast<TMenuItem*>(form->FindComponent("Utf16Le1")));
+    expectSame("UTF-16 LE");
+    Choose(dynamic_cast<TMenuItem*>(form->FindComponent("Group1")));
+    Choose(dynamic_cast<TMenuItem*>(form->FindComponent("Row19")));
 }
 
 TEST_F(Glyphs, BytesWithoutAPrintableCharacterAreDimmedStandIns) {
