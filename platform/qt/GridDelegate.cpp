@@ -210,8 +210,10 @@ bool GridDelegate::PaintPlain(QPainter& painter, const QStyleOptionViewItem& opt
     const auto& model = static_cast<const GridModel&>(*index.model());
     const int col = index.column() + model.FixedCols();
     const int row = index.row() + model.FixedRows();
+    // A bookmarked cell has its band drawn the long way.
     if (model.Marks(col, row) != 0 || model.Selected(col, row) != 0 ||
-        index.data(Qt::BackgroundRole).isValid())
+        index.data(Qt::BackgroundRole).isValid() ||
+        grid_.CellBand(col, row, -1) != TStringGrid::NoBand)
         return false;
     const QString& shown = model.Shown(col, row);
     QPaintDevice* device = painter.device();
