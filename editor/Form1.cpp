@@ -3,6 +3,7 @@
 #include "appinfo/AppInfo.h"
 #include "editor/CellNames.h"
 #include "editor/EditedFile.h"
+#include "editor/OverviewCommands.h"
 #include "platform/Application.h"
 #include "platform/BackgroundJob.h"
 #include "platform/BackgroundLoad.h"
@@ -25,6 +26,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     WatchFile(*state_.File);
     RegisterAppInfoClass();
     LoadDescription(":/forms/Form1.json", Handlers());
+    Overview = std::make_unique<OverviewCommands>(*this);
     // Delete is the grid's key: on a button or in the spin edit it stays theirs.
     Delete1->KeepKeysTo(*Grid);
     Grid->SetCellNamer([this](int col, int row) {
@@ -35,14 +37,17 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     });
 }
 
-TForm1::~TForm1() = default;
+// The overview lets go of the document before the file goes.
+TForm1::~TForm1() {
+    Overview.reset();
+}
 
 THandlerTable TForm1::Handlers() {
     using namespace std::placeholders;
     auto notify = [this](void (TForm1::*handler)(TObject*)) {
         return THandler(TNotifyEvent([this, handler](TObject* s) { (this->*handler)(s); }));
     };
-    return {
+    THandlerTable table{
         {"About1Click", notify(&TForm1::About1Click)},
         {"Exit1Click", notify(&TForm1::Exit1Click)},
         {"FormCreate", notify(&TForm1::FormCreate)},
@@ -106,6 +111,8 @@ THandlerTable TForm1::Handlers() {
         {"MoreEncodingsClick", notify(&TForm1::MoreEncodingsClick)},
         {"ShiftText1Click", notify(&TForm1::ShiftText1Click)},
     };
+    table.merge(OverviewCommands::Handlers(Overview));
+    return table;
 }
 
 void TForm1::BindComponents() {

@@ -24,6 +24,7 @@
 #include <exception>
 
 class TAppInfo;
+class OverviewCommands;
 class TBackgroundJob;
 class TRandomAccessFile;
 struct EditedFile;
@@ -256,6 +257,9 @@ public:
     // The text begins one byte after the page's first, for a UTF-16 unit or a character that
     // begins at an odd place.
     void ShiftText1Click(TObject* Sender);
+
+    // View > Overview, View > Strings and Edit > Statistics of Selection, beyond the design.
+    std::unique_ptr<OverviewCommands> Overview;
 
 private:
     enum class Outcome { Done, Failed, Writing };

@@ -24,9 +24,13 @@ void TEdit::SetText(const std::string& text) {
 }
 
 void TEdit::BindEvent(const std::string& event, const THandler& handler) {
-    if (event == "OnKeyPress")
+    if (event == "OnKeyPress") {
         onKeyPress_ = HandlerAs<TKeyPressEvent>(handler, event);
-    else
+    } else if (event == "OnChange") {
+        const TNotifyEvent changed = HandlerAs<TNotifyEvent>(handler, event);
+        connect(this, &QLineEdit::textChanged, this,
+                [this, changed] { Application->Dispatch([&] { changed(this); }); });
+    } else
         TControl::BindEvent(event, handler);
 }
 

@@ -12,6 +12,7 @@ public:
 
     std::string Text() const;
     void SetText(const std::string& text);
+    // OnChange follows every change of the text, typed or set.
     // A read-only box shows its text to be selected and copied, not changed.
     void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
 

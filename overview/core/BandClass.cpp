@@ -63,7 +63,12 @@ BandClass ChunkTally::Class() const {
     std::array<uint64_t, 256> counts{};
     std::copy(sample_.begin(), sample_.end(), counts.begin());
     const double most = std::min(8.0, std::log2(static_cast<double>(sampled_)));
-    const double entropy = EntropyOf(counts, static_cast<uint64_t>(sampled_));
+    // A small sample shows fewer values than the data holds: the Miller-Madow correction adds
+    // back what that costs, so a few hundred random bytes count as random.
+    const auto seen = static_cast<double>(
+        std::count_if(counts.begin(), counts.end(), [](uint64_t count) { return count > 0; }));
+    const double entropy = EntropyOf(counts, static_cast<uint64_t>(sampled_)) +
+                           (seen - 1) / (2 * static_cast<double>(sampled_) * std::log(2.0));
     return entropy >= kHighShare * most ? BandClass::HighEntropy : BandClass::LowEntropy;
 }
 

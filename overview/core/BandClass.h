@@ -23,7 +23,8 @@ public:
     // The chunk's next bytes; together they make at most its size.
     void Add(std::span<const uint8_t> bytes);
     // All zeros; else at least nine in ten bytes printable ASCII, tab or line ends; else high
-    // entropy when its sample's entropy is within a tenth of the most its sample can have.
+    // entropy when its sample's entropy (with the small-sample correction) is within a tenth of
+    // the most its sample can have.
     BandClass Class() const;
 
 private:

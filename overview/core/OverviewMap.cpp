@@ -10,7 +10,8 @@ OverviewMap::OverviewMap(int bands) : most_(std::max(1, bands)) {}
 
 void OverviewMap::Reset(int64_t size) {
     size_ = std::max<int64_t>(0, size);
-    const auto count = static_cast<size_t>(std::min<int64_t>(most_, size_));
+    const auto count =
+        static_cast<size_t>(std::min<int64_t>(most_, (size_ + kLeastBand - 1) / kLeastBand));
     classes_.assign(count, BandClass::Pending);
     pending_.assign(count, 1);
     pendingCount_ = static_cast<int>(count);

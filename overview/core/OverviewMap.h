@@ -28,6 +28,9 @@ struct OverviewRegion {
 class OverviewMap {
 public:
     static constexpr int kBands = 1024;
+    // A band holds at least this many bytes where the file has them, so that its entropy means
+    // something.
+    static constexpr int64_t kLeastBand = 256;
     static constexpr int64_t kChunk = RangeWalk::kBlock;
 
     // bands: the most bands the map divides a document into (1 or more).
@@ -46,7 +49,8 @@ public:
     bool Fill(const Document& document, const std::function<bool()>& goOn);
 
     int64_t Size() const { return size_; }
-    // min(the bands asked for, the size): bands of at least one byte each, none for no bytes.
+    // The bands asked for, or fewer for a file of fewer than kLeastBand bytes a band; at least
+    // one for any bytes, none for no bytes.
     int BandCount() const { return static_cast<int>(classes_.size()); }
     // Band i's bytes, for 0 <= i < BandCount().
     ByteRange BandRange(int band) const;

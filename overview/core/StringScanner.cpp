@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 constexpr std::array<bool, 256> kStringCharacters = [] {
@@ -30,16 +31,10 @@ bool IsStringCharacter(uint8_t byte) {
 StringScanner::StringScanner(int fewest, size_t kept)
     : fewest_(static_cast<size_t>(std::max(1, fewest))), kept_(kept) {}
 
-void StringScanner::Extend(Run& run, int64_t at, uint8_t character) {
-    if (run.at < 0)
-        run.at = at;
-    if (run.text.size() < kTextKept)
-        run.text.push_back(static_cast<char>(character));
-    ++run.chars;
-}
-
 void StringScanner::End(Run& run, StringKind kind) {
-    if (run.at >= 0 && run.chars >= static_cast<int64_t>(fewest_)) {
+    if (run.at < 0)
+        return;
+    if (run.chars >= static_cast<int64_t>(fewest_)) {
         ++total_;
         if (found_.size() < kept_) {
             const int64_t width = kind == StringKind::Utf16Le ? 2 : 1;
@@ -52,27 +47,108 @@ void StringScanner::End(Run& run, StringKind kind) {
 }
 
 void StringScanner::Add(int64_t at, std::span<const uint8_t> bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const int64_t offset = at + static_cast<int64_t>(i);
-        const uint8_t byte = bytes[i];
-        if (kStringCharacters[byte])
-            Extend(ansi_, offset, byte);
-        else if (ansi_.at >= 0)
-            End(ansi_, StringKind::Ansi);
-        // The byte ends the unit that began one byte before, in the other lane, and begins one
-        // in its own.
-        Utf16Lane& ending = lanes_[(offset + 1) & 1];
-        if (ending.haveLow) {
-            if (IsUtf16Character(ending.low, byte))
-                Extend(ending.run, offset - 1, ending.low);
-            else if (ending.run.at >= 0)
-                End(ending.run, StringKind::Utf16Le);
-            ending.haveLow = false;
+    AddAnsi(at, bytes);
+    AddUtf16(lanes_[0], 0, at, bytes);
+    AddUtf16(lanes_[1], 1, at, bytes);
+}
+
+// Runs and the gaps between them are each crossed in one tight loop.
+void StringScanner::AddAnsi(int64_t at, std::span<const uint8_t> bytes) {
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        if (ansi_.at < 0) {
+            while (i < n && !kStringCharacters[bytes[i]])
+                ++i;
+            if (i < n)
+                ansi_.at = at + static_cast<int64_t>(i);
+            continue;
         }
-        Utf16Lane& beginning = lanes_[offset & 1];
-        beginning.haveLow = true;
-        beginning.low = byte;
+        size_t end = i;
+        while (end < n && kStringCharacters[bytes[end]])
+            ++end;
+        const size_t room = kTextKept - std::min(kTextKept, ansi_.text.size());
+        ansi_.text.append(reinterpret_cast<const char*>(bytes.data() + i), std::min(room, end - i));
+        ansi_.chars += static_cast<int64_t>(end - i);
+        i = end;
+        if (i < n) {
+            End(ansi_, StringKind::Ansi);
+            ++i;
+        }
     }
+}
+
+// The units of one lane begin at offsets of its parity; a unit that the block's end cuts keeps
+// its low byte for the next block. Between runs, only a zero byte can end a character's unit, so
+// the gaps are crossed by looking for zeros.
+void StringScanner::AddUtf16(Utf16Lane& lane, int parity, int64_t at,
+                             std::span<const uint8_t> bytes) {
+    const size_t n = bytes.size();
+    if (n == 0)
+        return;
+    size_t i = ((at & 1) == parity) ? 0 : 1;
+    if (lane.haveLow) {
+        lane.haveLow = false;
+        Utf16Unit(lane, at - 1, lane.low, bytes[0]);
+    }
+    while (i + 1 < n) {
+        if (lane.run.at < 0) {
+            i = NextUtf16Character(bytes, i);
+            if (i + 1 < n)
+                lane.run.at = at + static_cast<int64_t>(i);
+            continue;
+        }
+        size_t end = i;
+        while (end + 1 < n && IsUtf16Character(bytes[end], bytes[end + 1])) {
+            if (lane.run.text.size() < kTextKept)
+                lane.run.text.push_back(static_cast<char>(bytes[end]));
+            end += 2;
+        }
+        lane.run.chars += static_cast<int64_t>((end - i) / 2);
+        i = end;
+        if (i + 1 < n) {
+            End(lane.run, StringKind::Utf16Le);
+            i += 2;
+        }
+    }
+    if (i < n) {
+        lane.haveLow = true;
+        lane.low = bytes[i];
+    }
+}
+
+void StringScanner::Utf16Unit(Utf16Lane& lane, int64_t at, uint8_t low, uint8_t high) {
+    if (!IsUtf16Character(low, high)) {
+        End(lane.run, StringKind::Utf16Le);
+        return;
+    }
+    if (lane.run.at < 0)
+        lane.run.at = at;
+    if (lane.run.text.size() < kTextKept)
+        lane.run.text.push_back(static_cast<char>(low));
+    ++lane.run.chars;
+}
+
+size_t StringScanner::NextUtf16Character(std::span<const uint8_t> bytes, size_t from) {
+    const size_t n = bytes.size();
+    size_t i = from;
+    while (i + 1 < n) {
+        const auto* zero =
+            static_cast<const uint8_t*>(std::memchr(bytes.data() + i + 1, 0, n - i - 1));
+        if (!zero)
+            return i + (n - i) / 2 * 2;
+        const auto z = static_cast<size_t>(zero - bytes.data());
+        if ((z - i) % 2 == 0) {
+            // A zero low byte: its unit is no character.
+            i = z + 2;
+            continue;
+        }
+        i = z - 1;
+        if (IsUtf16Character(bytes[i], 0))
+            return i;
+        i += 2;
+    }
+    return i;
 }
 
 void StringScanner::Finish() {

@@ -51,7 +51,12 @@ private:
         bool haveLow = false;
         uint8_t low = 0;
     };
-    void Extend(Run& run, int64_t at, uint8_t character);
+    void AddAnsi(int64_t at, std::span<const uint8_t> bytes);
+    void AddUtf16(Utf16Lane& lane, int parity, int64_t at, std::span<const uint8_t> bytes);
+    void Utf16Unit(Utf16Lane& lane, int64_t at, uint8_t low, uint8_t high);
+    // The first unit from from on (same parity) that is a character; past the last unit's start
+    // when none is.
+    static size_t NextUtf16Character(std::span<const uint8_t> bytes, size_t from);
     void End(Run& run, StringKind kind);
 
     size_t fewest_;

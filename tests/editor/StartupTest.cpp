@@ -98,12 +98,13 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
     EXPECT_EQ(captions.join("|").toStdString(),
               "File:|Open|Open Recent|Save|Save As|-|Exit|"
               "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
-              "Select All|Checksums of Selection|-|"
+              "Select All|Checksums of Selection|Statistics of Selection|-|"
               "Insert Mode|Insert Bytes...|"
               "Delete|-|Search|"
               "Find Bytes...|Find Next|Find Previous|-|"
               "Go to Offset...|"
-              "View:|Hex|Dec|Char|-|Bytes per Row|Group Bytes|Text Encoding|-|Inspector|"
+              "View:|Hex|Dec|Char|-|Bytes per Row|Group Bytes|Text "
+              "Encoding|-|Inspector|Overview|Strings...|"
               "Help:|Help Orlimo|-|About");
 }
 

@@ -41,6 +41,9 @@ BandClass PlainChunkClass(const uint8_t* bytes, size_t size) {
         if (count)
             entropy -= static_cast<double>(count) / samples *
                        std::log2(static_cast<double>(count) / samples);
+    const auto seen = static_cast<double>(
+        std::count_if(counts.begin(), counts.end(), [](uint64_t c) { return c > 0; }));
+    entropy += (seen - 1) / (2.0 * static_cast<double>(samples) * std::log(2.0));
     const double most = std::min(8.0, std::log2(static_cast<double>(samples)));
     return entropy >= 0.9 * most ? BandClass::HighEntropy : BandClass::LowEntropy;
 }
@@ -227,7 +230,7 @@ TEST(Overview, BandsCoverTheBytesInOrderAtAnySize) {
                                (int64_t{1} << 40) + 7, int64_t{1} << 62}) {
         OverviewMap map;
         map.Reset(size);
-        ASSERT_EQ(map.BandCount(), std::min<int64_t>(size, OverviewMap::kBands));
+        ASSERT_EQ(map.BandCount(), std::min<int64_t>((size + 255) / 256, OverviewMap::kBands));
         int64_t next = 0;
         for (int band = 0; band < map.BandCount(); ++band) {
             const ByteRange range = map.BandRange(band);
