@@ -1,12 +1,19 @@
 // The overview's one pass over 1 GiB in memory and the strings of the same bytes, each against a
-// plain pass that sums the bytes block by block; the overview of a file read on demand against a
-// sequential read of it; and the map's memory for each block of the file; all in the same run.
+// plain pass that sums the bytes block by block; the overview of files read on demand (1 GiB from
+// the disk, 16 GiB sparse from the page cache) against a sequential read of them; the map's memory
+// for each block of the file; and how live the Strings window keeps the event loop; all in the
+// same run.
 #include "BenchFiles.h"
+#include "EventLoopGap.h"
 #include "GoalLabel.h"
+#include "SilentHost.h"
 
 #include "document/ContiguousDocument.h"
 #include "document/FileBlockSource.h"
 #include "document/PieceTable.h"
+#include "editor/Form1.h"
+#include "editor/OverviewCommands.h"
+#include "overview/StringsForm.h"
 #include "overview/core/OverviewMap.h"
 #include "overview/core/StringsPass.h"
 
@@ -16,6 +23,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
@@ -139,5 +147,61 @@ void BM_OverviewOnDemand(benchmark::State& state) {
                              GoalLabel("map memory <= 16 bytes per block", perBlock, 16)));
 }
 BENCHMARK(BM_OverviewOnDemand)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A sparse file of 16 GiB read on demand: the holes come from the page cache as zeros, so the
+// processor and not the disk sets both figures. Against a read() of it in 2 MiB pieces.
+void BM_OverviewOnDemand16GiBSparse(benchmark::State& state) {
+    std::string path = "/tmp/orlimo-bench-overview-XXXXXX";
+    const int fd = mkstemp(path.data());
+    const int64_t size = int64_t{16} << 30;
+    if (fd < 0 || ftruncate(fd, size) != 0 || pwrite(fd, "Orlimo", 6, size / 2) != 6) {
+        state.SkipWithError("no sparse file");
+        return;
+    }
+    close(fd);
+    double reads = 0;
+    double overviews = 0;
+    for (auto _ : state) {
+        auto started = Clock::now();
+        const int in = open(path.c_str(), O_RDONLY);
+        std::vector<char> buffer(size_t{2} << 20);
+        while (read(in, buffer.data(), buffer.size()) > 0) {
+        }
+        close(in);
+        reads += Since(started);
+        const PieceTable document(std::make_shared<FileBlockSource>(path));
+        overviews += OverviewPass(document);
+    }
+    std::remove(path.c_str());
+    const double ratio = overviews / reads;
+    state.counters["overview_to_read"] = ratio;
+    state.SetLabel(GoalLabel("overview of 16 GiB on demand <= 1.2x a sequential read", ratio, 1.2,
+                             "sparse, from the page cache"));
+}
+BENCHMARK(BM_OverviewOnDemand16GiBSparse)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The Strings window over 1 GiB held in memory: the longest stretch the event loop waits while
+// the strings are found a slice at a time.
+void BM_StringsWindowStaysLive(benchmark::State& state) {
+    SilentHost host;
+    TForm1 editor(nullptr);
+    editor.OpenPath(TFilePath::FromNative(HugeFile()));
+    EventLoopGap().RunUntil([&] { return !editor.Busy(); });
+    TStringsForm strings(nullptr);
+    strings.Attach(editor);
+    double gap = 0;
+    double work = 0;
+    for (auto _ : state) {
+        EventLoopGap loop;
+        strings.ShowStrings({0, editor.State().FileImage().Size()});
+        gap = std::max(gap, loop.RunUntil([&] { return strings.Found(); }));
+        work = std::max(work, loop.TakeLongestWork());
+    }
+    state.counters["longest_gap_ms"] = gap;
+    state.counters["longest_work_ms"] = work;
+    state.SetLabel(GoalLabel("longest event-loop gap < 50 ms", gap, 50,
+                             "processor time within it: " + std::to_string(work) + " ms"));
+}
+BENCHMARK(BM_StringsWindowStaysLive)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -130,7 +130,7 @@ void OverviewCommands::Refresh() {
         Watch(document);
     if (!strip_->Shown())
         return;
-    if (changed_ || form_.State().PageStart != shownPage_) {
+    if (changed_ || form_.State().PageStart != shownPage_ || form_.LastFind().Hit() != shownHit_) {
         changed_ = false;
         ShowMarks();
     }
@@ -171,7 +171,9 @@ void OverviewCommands::ShowFileType(const Document& document) {
     if (!typeHint_.empty() && hint.size() >= typeHint_.size() &&
         hint.compare(hint.size() - typeHint_.size(), typeHint_.size(), typeHint_) == 0)
         hint.resize(hint.size() - typeHint_.size());
-    typeHint_ = (hint.empty() ? "" : "\n") + std::string("Type: ") + fileType_;
+    typeHint_ = hint.empty() ? std::string() : std::string("\n");
+    typeHint_ += "Type: ";
+    typeHint_ += fileType_;
     form_.st1->SetPanelHint(0, hint + typeHint_);
 }
 
@@ -219,6 +221,7 @@ void OverviewCommands::ShowMarks() {
     const Document& document = state.FileImage().Doc();
     const int64_t size = document.Size();
     shownPage_ = state.PageStart;
+    shownHit_ = form_.LastFind().Hit();
     std::vector<TStripMarkSpan> marks;
     std::vector<ByteRange> changes = document.ChangedRanges({0, size});
     if (changes.size() > kMostMarks) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class Document;
@@ -73,6 +74,7 @@ private:
     // Escape gave the pass up; it goes on after the next change, file or showing.
     bool cancelled_ = false;
     int64_t shownPage_ = -1;
+    std::optional<int64_t> shownHit_;
     RangeShow statisticsShow_;
     RangeShow stringsShow_;
 };

@@ -34,6 +34,7 @@ public:
     // (clSystemColor) shows the strip's ground: a band not yet known.
     void SetBands(std::vector<TColor> colours);
     void SetMarks(std::vector<TStripMarkSpan> marks);
+    const std::vector<TStripMarkSpan>& Marks() const { return marks_; }
     // What each colour means, shown below the tooltip's text.
     void SetLegend(std::vector<std::pair<TColor, std::string>> legend);
     // What a screen reader hears of the strip beside its name.

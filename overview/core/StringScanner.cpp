@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr std::array<bool, 256> kStringCharacters = [] {
@@ -31,25 +36,45 @@ bool IsStringCharacter(uint8_t byte) {
 StringScanner::StringScanner(int fewest, size_t kept)
     : fewest_(static_cast<size_t>(std::max(1, fewest))), kept_(kept) {}
 
+void StringScanner::Tell(int64_t at, int64_t chars, StringKind kind, std::string text) {
+    ++total_;
+    if (found_.size() < kept_) {
+        const int64_t width = kind == StringKind::Utf16Le ? 2 : 1;
+        found_.push_back({at, chars * width, kind, std::move(text)});
+    }
+}
+
 void StringScanner::End(Run& run, StringKind kind) {
     if (run.at < 0)
         return;
-    if (run.chars >= static_cast<int64_t>(fewest_)) {
-        ++total_;
-        if (found_.size() < kept_) {
-            const int64_t width = kind == StringKind::Utf16Le ? 2 : 1;
-            found_.push_back({run.at, run.chars * width, kind, std::move(run.text)});
-        }
-    }
+    if (run.chars >= static_cast<int64_t>(fewest_))
+        Tell(run.at, run.chars, kind, std::move(run.text));
     run.at = -1;
     run.chars = 0;
     run.text.clear();
 }
 
 void StringScanner::Add(int64_t at, std::span<const uint8_t> bytes) {
-    AddAnsi(at, bytes);
-    AddUtf16(lanes_[0], 0, at, bytes);
-    AddUtf16(lanes_[1], 1, at, bytes);
+    size_t done = 0;
+#if defined(__SSE2__)
+    for (; done + 16 <= bytes.size(); done += 16) {
+        const int64_t offset = at + static_cast<int64_t>(done);
+        const std::span<const uint8_t> part = bytes.subspan(done, 16);
+        const Masks16 masks = MasksOf(part.data());
+        if (QuickChunk(offset, part, masks))
+            continue;
+        AnsiChunk(offset, part, masks.characters);
+        if (!SkipUtf16Chunk(offset, part, masks)) {
+            AddUtf16(lanes_[0], 0, offset, part);
+            AddUtf16(lanes_[1], 1, offset, part);
+        }
+    }
+#endif
+    const std::span<const uint8_t> rest = bytes.subspan(done);
+    const int64_t offset = at + static_cast<int64_t>(done);
+    AddAnsi(offset, rest);
+    AddUtf16(lanes_[0], 0, offset, rest);
+    AddUtf16(lanes_[1], 1, offset, rest);
 }
 
 // Runs and the gaps between them are each crossed in one tight loop.
@@ -150,6 +175,106 @@ size_t StringScanner::NextUtf16Character(std::span<const uint8_t> bytes, size_t 
     }
     return i;
 }
+
+#if defined(__SSE2__)
+// Unsigned lo <= byte <= hi as byte - lo <= hi - lo, for each of 16 bytes.
+StringScanner::Masks16 StringScanner::MasksOf(const uint8_t* bytes) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const auto within = [&v](uint8_t lo, uint8_t hi) {
+        const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
+        const __m128i span = _mm_set1_epi8(static_cast<char>(hi - lo));
+        return _mm_cmpeq_epi8(_mm_max_epu8(shifted, span), span);
+    };
+    const auto is = [&v](uint8_t byte) {
+        return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(byte)));
+    };
+    const __m128i letters = _mm_andnot_si128(_mm_or_si128(is(0xD7), is(0xF7)), within(0xC0, 0xFF));
+    const __m128i lows = _mm_or_si128(_mm_or_si128(within(0x20, 0x7E), is('\t')), letters);
+    // Š Œ Ž are 8A 8C 8E, š œ ž are 9A 9C 9E: the even ones of two spans; and Ÿ, 9F.
+    const __m128i even = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(1)), _mm_setzero_si128());
+    const __m128i specials = _mm_or_si128(
+        _mm_and_si128(even, _mm_or_si128(within(0x8A, 0x8E), within(0x9A, 0x9E))), is(0x9F));
+    return {static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(lows, specials))),
+            static_cast<unsigned>(_mm_movemask_epi8(lows)),
+            static_cast<unsigned>(_mm_movemask_epi8(is(0)))};
+}
+
+// While no UTF-16 run is open, 16 bytes that are all characters of the code page hold no
+// UTF-16 character (none is zero), and 16 bytes of which none is a character hold none either,
+// but for the unit that a character before them begins: each changes the runs at once.
+bool StringScanner::QuickChunk(int64_t at, std::span<const uint8_t> bytes, const Masks16& masks) {
+    if (lanes_[0].run.at >= 0 || lanes_[1].run.at >= 0)
+        return false;
+    Utf16Lane& cut = lanes_[(at + 1) & 1];
+    if (masks.characters == 0xFFFF) {
+        if (ansi_.at < 0)
+            ansi_.at = at;
+        const size_t room = kTextKept - std::min(kTextKept, ansi_.text.size());
+        ansi_.text.append(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(room, 16));
+        ansi_.chars += 16;
+    } else if (masks.characters != 0 || ansi_.at >= 0 ||
+               (cut.haveLow && IsUtf16Character(cut.low, bytes[0]))) {
+        return false;
+    }
+    // The unit cut at the end keeps its low byte; the other lane has none.
+    cut.haveLow = true;
+    cut.low = bytes[15];
+    lanes_[at & 1].haveLow = false;
+    return true;
+}
+
+// The runs of 16 bytes by their characters' bits: a run and a gap each take one step.
+void StringScanner::AnsiChunk(int64_t at, std::span<const uint8_t> bytes, unsigned characters) {
+    unsigned place = 0;
+    // A run still open from before goes on or ends first.
+    if (ansi_.at >= 0) {
+        // Past the 16 bits, ~characters is all ones: a run at the end stops there.
+        const auto run = static_cast<unsigned>(std::countr_zero(~characters));
+        const size_t room = kTextKept - std::min(kTextKept, ansi_.text.size());
+        ansi_.text.append(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(room, run));
+        ansi_.chars += run;
+        if (run == 16)
+            return;
+        End(ansi_, StringKind::Ansi);
+        place = run + 1;
+    }
+    // Runs that begin here: one that ends here too is told at once, or dropped when short,
+    // without being kept as a run.
+    while (place < 16) {
+        const unsigned rest = characters >> place;
+        if (rest == 0)
+            return;
+        place += static_cast<unsigned>(std::countr_zero(rest));
+        const auto run = static_cast<unsigned>(std::countr_zero(~characters >> place));
+        const char* text = reinterpret_cast<const char*>(bytes.data() + place);
+        if (place + run == 16) {
+            ansi_.at = at + place;
+            ansi_.chars = run;
+            ansi_.text.assign(text, run);
+            return;
+        }
+        if (run >= fewest_)
+            Tell(at + place, run, StringKind::Ansi, std::string(text, run));
+        place += run + 1;
+    }
+}
+
+// 16 bytes that begin no UTF-16 character, while no UTF-16 run is open and the unit cut before
+// them is none either, change only the units cut at their ends.
+bool StringScanner::SkipUtf16Chunk(int64_t at, std::span<const uint8_t> bytes,
+                                   const Masks16& masks) {
+    if (lanes_[0].run.at >= 0 || lanes_[1].run.at >= 0)
+        return false;
+    Utf16Lane& cut = lanes_[(at + 1) & 1];
+    if ((masks.utf16Lows & (masks.zeros >> 1) & 0x7FFF) != 0 ||
+        (cut.haveLow && IsUtf16Character(cut.low, bytes[0])))
+        return false;
+    cut.haveLow = true;
+    cut.low = bytes[15];
+    lanes_[at & 1].haveLow = false;
+    return true;
+}
+#endif
 
 void StringScanner::Finish() {
     End(ansi_, StringKind::Ansi);

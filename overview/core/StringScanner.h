@@ -51,6 +51,21 @@ private:
         bool haveLow = false;
         uint8_t low = 0;
     };
+    // 16 bytes at once where the processor has the instructions: which are characters of the
+    // code page, which are a UTF-16 character's low byte, which are zero, one bit each.
+    struct Masks16 {
+        unsigned characters = 0;
+        unsigned utf16Lows = 0;
+        unsigned zeros = 0;
+    };
+    static Masks16 MasksOf(const uint8_t* bytes);
+    // Every run's work for the 16 bytes when it takes no look at each byte; false, having done
+    // nothing, otherwise.
+    bool QuickChunk(int64_t at, std::span<const uint8_t> bytes, const Masks16& masks);
+    void AnsiChunk(int64_t at, std::span<const uint8_t> bytes, unsigned characters);
+    // The UTF-16 lanes' work for 16 bytes that hold no UTF-16 character; false, having done
+    // nothing, when they may hold one.
+    bool SkipUtf16Chunk(int64_t at, std::span<const uint8_t> bytes, const Masks16& masks);
     void AddAnsi(int64_t at, std::span<const uint8_t> bytes);
     void AddUtf16(Utf16Lane& lane, int parity, int64_t at, std::span<const uint8_t> bytes);
     void Utf16Unit(Utf16Lane& lane, int64_t at, uint8_t low, uint8_t high);
@@ -58,6 +73,8 @@ private:
     // when none is.
     static size_t NextUtf16Character(std::span<const uint8_t> bytes, size_t from);
     void End(Run& run, StringKind kind);
+    // A run found: counted, and kept while fewer than the bound are.
+    void Tell(int64_t at, int64_t chars, StringKind kind, std::string text);
 
     size_t fewest_;
     size_t kept_;

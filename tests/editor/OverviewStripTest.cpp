@@ -5,6 +5,7 @@
 
 #include "editor/OverviewCommands.h"
 #include "platform/Menu.h"
+#include "platform/OverviewStrip.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
 #include "tests/overview/SeededBytes.h"
@@ -15,6 +16,9 @@
 #include <QTest>
 #include <QToolTip>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -122,6 +126,24 @@ TEST_F(OverviewStrip, AnEditIsRedoneInTheBandsItTouched) {
     EXPECT_NEAR(static_cast<double>(regions.front().range.End()), 100000.0, 256.0);
     EXPECT_EQ(regions.back().kind, BandClass::HighEntropy);
     EXPECT_NEAR(static_cast<double>(regions.back().range.start), 100000.0, 256.0);
+}
+
+TEST_F(OverviewStrip, MarksShowThePageTheChangesAndTheLastHit) {
+    OpenBytes(Counting(10000));
+    Press(Qt::Key_F9);
+    auto& strip = *static_cast<TOverviewStrip*>(form->FindComponent("OverviewStrip1"));
+    const auto marked = [&strip](TStripMark kind, double near) {
+        return std::any_of(strip.Marks().begin(), strip.Marks().end(), [&](const auto& mark) {
+            return mark.kind == kind && std::abs(mark.from - near) < 0.001;
+        });
+    };
+    EXPECT_TRUE(marked(TStripMark::Page, 0.0));
+    form->OverwriteValue(5000, {1, 2, 3});
+    form->tr1->SetPosition(7999);
+    form->LastFind().MoveHit(2500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marked(TStripMark::Change, 0.5); }, 5000));
+    EXPECT_TRUE(marked(TStripMark::Page, form->State().PageStart / 10000.0));
+    EXPECT_TRUE(marked(TStripMark::Hit, 0.25));
 }
 
 TEST_F(OverviewStrip, EscapeGivesThePassUp) {
