@@ -140,7 +140,7 @@ void BM_OverviewOnDemand(benchmark::State& state) {
     OverviewMap map;
     map.Reset(kHugeSize);
     const double perBlock = static_cast<double>(sizeof map + 2 * OverviewMap::kBands) /
-                            static_cast<double>(kHugeSize / RangeWalk::kBlock);
+                            static_cast<double>(kHugeSize / OverviewMap::kChunk);
     state.counters["overview_to_read"] = ratio;
     state.counters["bytes_per_block"] = perBlock;
     state.SetLabel(GoalLabel("overview on demand <= 1.2x a sequential read", ratio, 1.2,
@@ -159,18 +159,32 @@ void BM_OverviewOnDemand16GiBSparse(benchmark::State& state) {
         return;
     }
     close(fd);
-    double reads = 0;
-    double overviews = 0;
-    for (auto _ : state) {
-        auto started = Clock::now();
+    const auto timedRead = [&path] {
+        const auto started = Clock::now();
         const int in = open(path.c_str(), O_RDONLY);
         std::vector<char> buffer(size_t{2} << 20);
         while (read(in, buffer.data(), buffer.size()) > 0) {
         }
         close(in);
-        reads += Since(started);
+        return Since(started);
+    };
+    const auto timedOverview = [&path] {
         const PieceTable document(std::make_shared<FileBlockSource>(path));
-        overviews += OverviewPass(document);
+        return OverviewPass(document);
+    };
+    double reads = 0;
+    double overviews = 0;
+    bool readFirst = true;
+    // By turns which goes first, so that neither gains by what the other left in the page cache.
+    for (auto _ : state) {
+        if (readFirst) {
+            reads += timedRead();
+            overviews += timedOverview();
+        } else {
+            overviews += timedOverview();
+            reads += timedRead();
+        }
+        readFirst = !readFirst;
     }
     std::remove(path.c_str());
     const double ratio = overviews / reads;
@@ -178,7 +192,7 @@ void BM_OverviewOnDemand16GiBSparse(benchmark::State& state) {
     state.SetLabel(GoalLabel("overview of 16 GiB on demand <= 1.2x a sequential read", ratio, 1.2,
                              "sparse, from the page cache"));
 }
-BENCHMARK(BM_OverviewOnDemand16GiBSparse)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OverviewOnDemand16GiBSparse)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The Strings window over 1 GiB held in memory: the longest stretch the event loop waits while
 // the strings are found a slice at a time.

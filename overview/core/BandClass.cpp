@@ -9,10 +9,6 @@ constexpr int64_t kSampleSize = 4096;
 constexpr double kHighShare = 0.9;
 // Fewer samples than this say nothing of their entropy.
 constexpr int64_t kFewestSamples = 16;
-
-bool IsTextByte(uint8_t byte) {
-    return (byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\n' || byte == '\r';
-}
 } // namespace
 
 const char* BandClassName(BandClass kind) {
@@ -36,11 +32,13 @@ const char* BandClassName(BandClass kind) {
 ChunkTally::ChunkTally(int64_t size) : stride_(std::max<int64_t>(1, size / kSampleSize)) {}
 
 void ChunkTally::Add(std::span<const uint8_t> bytes) {
+    // Plain operators over bytes, with no branch, so that the compiler takes many at a time.
     uint8_t any = 0;
-    int64_t text = 0;
+    uint32_t text = 0;
     for (const uint8_t byte : bytes) {
         any |= byte;
-        text += IsTextByte(byte);
+        text += static_cast<uint32_t>((static_cast<uint8_t>(byte - 0x20) < 0x5F) | (byte == '\t') |
+                                      (byte == '\n') | (byte == '\r'));
     }
     any_ |= any;
     text_ += text;

@@ -1,6 +1,6 @@
 // The overview of a whole document: a fixed number of bands from its first byte to its last, each
 // classed by what its bytes are, filled in one pass of 64 KiB chunks that can stop between any
-// two blocks and go on later, and redone where an edit touched. Its memory stays the same
+// two blocks read and go on later, and redone where an edit touched. Its memory stays the same
 // whatever the document's size: a class and a flag for each band.
 #pragma once
 
@@ -31,7 +31,8 @@ public:
     // A band holds at least this many bytes where the file has them, so that its entropy means
     // something.
     static constexpr int64_t kLeastBand = 256;
-    static constexpr int64_t kChunk = RangeWalk::kBlock;
+    // The bytes classed as one: a band is the most common class of its chunks.
+    static constexpr int64_t kChunk = int64_t{64} << 10;
 
     // bands: the most bands the map divides a document into (1 or more).
     explicit OverviewMap(int bands = kBands);

@@ -2,8 +2,6 @@
 
 #include "document/Document.h"
 
-#include <algorithm>
-
 bool RangeWalk::Step(const Document& document, const std::function<bool()>& goOn,
                      const Take& take) {
     if (Ended())
@@ -20,9 +18,4 @@ bool RangeWalk::Step(const Document& document, const std::function<bool()>& goOn
     if (!stopped)
         next_ = range_.End();
     return Ended();
-}
-
-void RangeWalk::SkipBlock() {
-    const int64_t into = (next_ - range_.start) % kBlock;
-    next_ = std::min(range_.End(), next_ + kBlock - into);
 }

@@ -1,4 +1,4 @@
-// A walk over a range of a document in blocks of at most 64 KiB that can stop after any block
+// A walk over a range of a document in blocks of at most 1 MiB that can stop after any block
 // and go on later from where it stopped: the passes behind the window (the overview, the
 // statistics, the strings) work through it a slice at a time between the window's events.
 #pragma once
@@ -13,7 +13,9 @@ class Document;
 
 class RangeWalk {
 public:
-    static constexpr int64_t kBlock = int64_t{64} << 10;
+    // Large enough that a file read on demand is read in few calls, small enough that a block
+    // keeps the window waiting a few milliseconds at most.
+    static constexpr int64_t kBlock = int64_t{1} << 20;
     using Take = std::function<void(int64_t at, std::span<const uint8_t> bytes)>;
 
     RangeWalk() = default;
@@ -23,8 +25,6 @@ public:
     // says to stop or the range ends; true once it has ended. Raises what the document's read
     // raises, the walk then standing at the block that failed.
     bool Step(const Document& document, const std::function<bool()>& goOn, const Take& take);
-    // Goes past the block that failed to read, to the next block boundary of the range.
-    void SkipBlock();
 
     ByteRange Range() const { return range_; }
     // The first byte not yet given.
