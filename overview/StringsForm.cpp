@@ -17,7 +17,7 @@
 
 namespace {
 constexpr auto kSlice = std::chrono::milliseconds(12);
-constexpr int kFewest = 4;
+constexpr int kMostFewest = 1000;
 } // namespace
 
 TStringsForm::TStringsForm(TComponent* owner)
@@ -33,12 +33,15 @@ TStringsForm::~TStringsForm() {
 }
 
 THandlerTable TStringsForm::Handlers() {
-    return {{"Filter1Change", TNotifyEvent([this](TObject* sender) { Filter1Change(sender); })}};
+    return {{"Filter1Change", TNotifyEvent([this](TObject* sender) { Filter1Change(sender); })},
+            {"Fewest1Change", TNotifyEvent([this](TObject* sender) { Fewest1Change(sender); })}};
 }
 
 void TStringsForm::BindComponents() {
     BindField(FilterLabel1, "FilterLabel1");
     BindField(Filter1, "Filter1");
+    BindField(FewestLabel1, "FewestLabel1");
+    BindField(Fewest1, "Fewest1");
     BindField(Count1, "Count1");
     BindField(List1, "List1");
 }
@@ -50,7 +53,7 @@ void TStringsForm::Attach(TForm1& editor) {
 
 void TStringsForm::ShowStrings(ByteRange range) {
     document_ = editor_->State().FileImage().Shared();
-    pass_ = std::make_unique<StringsPass>(range, kFewest);
+    pass_ = std::make_unique<StringsPass>(range, fewest_);
     Count1->SetCaption("Finding strings...");
     List1->SetRows({});
     Show();
@@ -110,6 +113,21 @@ void TStringsForm::ShowFound() {
 
 void TStringsForm::Filter1Change(TObject*) {
     List1->SetFilter(Filter1->Text());
+}
+
+void TStringsForm::Fewest1Change(TObject*) {
+    const std::string text = Fewest1->Text();
+    const bool digits =
+        !text.empty() && text.size() <= 4 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int fewest = digits ? std::stoi(text) : 0;
+    if (fewest < 1 || fewest > kMostFewest) {
+        Count1->SetCaption("The least length is a number from 1 to " + std::to_string(kMostFewest));
+        return;
+    }
+    fewest_ = fewest;
+    if (pass_)
+        ShowStrings(pass_->Range());
 }
 
 // The page moves through the slider, the string's row laid out as the page's rows are.

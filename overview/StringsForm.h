@@ -1,8 +1,8 @@
 // The strings of a range of the document (the selection, or the whole file): the runs of at least
-// four printable characters, as Windows-1252 text and as UTF-16 LE, with offset, kind, length and
-// text, found a slice at a time behind the window, the first 100,000 listed and all counted. A
-// filter keeps the strings that hold its text; Enter or a click on one selects it in the main
-// window.
+// a least length (four unless changed) of printable characters, as Windows-1252 text and as UTF-16
+// LE, with offset, kind, length and text, found a slice at a time behind the window, the first
+// 100,000 listed and all counted. A filter keeps the strings that hold its text; Enter or a click
+// on one selects it in the main window.
 #pragma once
 
 #include "document/ByteRange.h"
@@ -26,10 +26,14 @@ public:
     // Components.
     TLabel* FilterLabel1;
     TEdit* Filter1;
+    TLabel* FewestLabel1;
+    TEdit* Fewest1;
     TLabel* Count1;
     TValueTable* List1;
 
     void Filter1Change(TObject* Sender);
+    // A new least length finds the strings again.
+    void Fewest1Change(TObject* Sender);
 
     // Makes this the window of editor's View > Strings. editor must outlive the window.
     void Attach(TForm1& editor);
@@ -49,4 +53,5 @@ private:
     std::shared_ptr<const Document> document_;
     std::unique_ptr<StringsPass> pass_;
     std::unique_ptr<TIdleWork> finding_;
+    int fewest_ = 4;
 };

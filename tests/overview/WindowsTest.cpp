@@ -148,6 +148,15 @@ TEST_F(Windows, StringsAreListedFilteredAndEnterGoesThere) {
     EXPECT_EQ(form->Selected(), (ByteRange{2501, 20}));
     EXPECT_LE(form->State().PageStart, 2501);
     EXPECT_GT(form->State().PageStart + form->State().Layout.BytesPerPage(), 2501);
+    // A longer least length finds them again; a length that is no number is refused.
+    strings->Filter1->SetText("");
+    strings->Fewest1->SetText("11");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return strings->Found(); }, 10000));
+    ASSERT_EQ(list.RowCount(), 1);
+    EXPECT_EQ(list.CellText(0, 3), "Hello, world");
+    strings->Fewest1->SetText("0");
+    EXPECT_EQ(strings->Count1->Caption(), "The least length is a number from 1 to 1000");
+    EXPECT_EQ(list.RowCount(), 1);
 }
 
 } // namespace
