@@ -213,6 +213,15 @@ void OverviewCommands::ShowBands() {
         colours[static_cast<size_t>(band)] = ColourOf(map_.Class(band));
     strip_->SetBands(std::move(colours));
     strip_->SetDescription(map_.RegionsText());
+    std::vector<TStripRegion> regions;
+    const double size = static_cast<double>(std::max<int64_t>(map_.Size(), 1));
+    for (const OverviewRegion& region : map_.Regions())
+        regions.push_back({static_cast<double>(region.range.start) / size,
+                           static_cast<double>(region.range.End()) / size,
+                           HexOffset(region.range.start) + " to " +
+                               HexOffset(region.range.End() - 1) + ": " +
+                               BandClassName(region.kind)});
+    strip_->SetRegions(std::move(regions));
 }
 
 // The page, the unsaved changes and the last hit, over the bands.

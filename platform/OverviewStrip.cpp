@@ -66,6 +66,10 @@ void TOverviewStrip::SetLegend(std::vector<std::pair<TColor, std::string>> legen
     legend_ = std::move(legend);
 }
 
+void TOverviewStrip::SetRegions(std::vector<TStripRegion> regions) {
+    regions_ = std::move(regions);
+}
+
 void TOverviewStrip::SetDescription(const std::string& text) {
     setAccessibleDescription(AnsiToQString(text));
 }

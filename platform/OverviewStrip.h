@@ -26,6 +26,13 @@ struct TStripMarkSpan {
     TStripMark kind = TStripMark::Page;
 };
 
+// A region of the file as a screen reader hears it, and where the strip draws it.
+struct TStripRegion {
+    double from = 0;
+    double to = 0;
+    std::string text;
+};
+
 class TOverviewStrip : public QWidget, public TControl {
 public:
     explicit TOverviewStrip(TComponent* owner);
@@ -37,9 +44,13 @@ public:
     const std::vector<TStripMarkSpan>& Marks() const { return marks_; }
     // What each colour means, shown below the tooltip's text.
     void SetLegend(std::vector<std::pair<TColor, std::string>> legend);
-    // What a screen reader hears of the strip beside its name.
+    // What a screen reader hears of the strip beside its name, and the items of its list.
     void SetDescription(const std::string& text);
     std::string Description() const;
+    void SetRegions(std::vector<TStripRegion> regions);
+    int RegionCount() const { return static_cast<int>(regions_.size()); }
+    // For 0 <= index < RegionCount().
+    const TStripRegion& Region(int index) const { return regions_[static_cast<size_t>(index)]; }
     void SetShown(bool shown);
     bool Shown() const;
     // Escape while the strip's work runs: what cancels it; enabled only while set to.
@@ -67,6 +78,7 @@ private:
     std::vector<TColor> bands_;
     std::vector<TStripMarkSpan> marks_;
     std::vector<std::pair<TColor, std::string>> legend_;
+    std::vector<TStripRegion> regions_;
     std::function<void()> onCancel_;
     QShortcut* cancelKey_ = nullptr;
 };

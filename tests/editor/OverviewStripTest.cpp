@@ -80,6 +80,14 @@ TEST_F(OverviewStrip, FillsBehindTheWindowAndReadsAsRegions) {
     ASSERT_NE(told, nullptr);
     EXPECT_EQ(told->text(QAccessible::Name).toStdString(), "Overview");
     EXPECT_EQ(told->text(QAccessible::Description).toStdString(), regions);
+    EXPECT_EQ(told->role(), QAccessible::List);
+    ASSERT_EQ(told->childCount(), 2);
+    EXPECT_EQ(told->child(0)->text(QAccessible::Name).toStdString(), "0 to 1FFF: text");
+    EXPECT_EQ(told->child(1)->text(QAccessible::Name).toStdString(),
+              "2000 to 3FFF: high entropy, compressed or encrypted");
+    EXPECT_EQ(told->child(1)->role(), QAccessible::ListItem);
+    EXPECT_EQ(told->indexOfChild(told->child(1)), 1);
+    EXPECT_EQ(told->child(1)->parent(), told);
     EXPECT_TRUE(host.messages.empty());
 }
 
