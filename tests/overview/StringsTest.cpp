@@ -133,6 +133,39 @@ TEST(Strings, TheFirstRunsAreKeptAndEveryRunCounted) {
     EXPECT_EQ(longRun.Found()[0].text.size(), StringScanner::kTextKept);
 }
 
+// Seeded bytes of text, wide text, zeros and noise, given in pieces of random sizes, so that runs
+// and the 16-byte steps meet the pieces' edges at every place, against the plain procedure.
+TEST(Strings, PiecesOfAnySizeFindWhatTheWholeFinds) {
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        std::vector<uint8_t> bytes;
+        while (bytes.size() < 20000) {
+            switch (random() % 4) {
+            case 0:
+                Append(bytes, TextBytes(random() % 60, seed));
+                break;
+            case 1:
+                Append(bytes,
+                       Utf16(std::string(random() % 12, static_cast<char>('a' + random() % 26))));
+                break;
+            case 2:
+                Append(bytes, std::vector<uint8_t>(random() % 40));
+                break;
+            default:
+                Append(bytes, RandomBytes(random() % 50, seed));
+            }
+        }
+        StringScanner scanner;
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t size = std::min<size_t>(bytes.size() - at, 1 + random() % 100);
+            scanner.Add(static_cast<int64_t>(at), std::span(bytes).subspan(at, size));
+            at += size;
+        }
+        scanner.Finish();
+        ASSERT_EQ(scanner.Found(), PlainStrings(bytes, 4)) << seed;
+    }
+}
+
 // Seeded documents of text, wide text and random bytes, scanned through a piece table in slices,
 // against the plain procedure.
 TEST(Strings, APassOverADocumentMatchesThePlainProcedure) {
