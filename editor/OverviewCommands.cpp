@@ -123,7 +123,10 @@ void OverviewCommands::Strings1Click() {
         stringsShow_(ChosenRange());
 }
 
+// Nothing is read while work runs behind the window: a file being loaded is still being filled.
 void OverviewCommands::Refresh() {
+    if (form_.Busy())
+        return;
     const std::shared_ptr<Document>& document = form_.State().FileImage().Shared();
     // A file read into memory behind the window grows to its size without a change.
     if (document && (document != watched_.lock() || document->Size() != map_.Size()))
@@ -134,7 +137,7 @@ void OverviewCommands::Refresh() {
         changed_ = false;
         ShowMarks();
     }
-    if (!map_.Done() && !fill_->Running() && !form_.Busy())
+    if (!map_.Done() && !fill_->Running())
         StartFill();
 }
 

@@ -42,7 +42,8 @@ public:
     // The file's type in libmagic's words, "unknown" when it cannot tell.
     const std::string& FileType() const { return fileType_; }
     const OverviewMap& Map() const { return map_; }
-    // Looks at the window now, as its timer does: a file opened, the page moved, a change made.
+    // Looks at the window now, as its timer does: a file opened, the page moved, a change made;
+    // nothing while work runs behind the window.
     void Refresh();
 
 private:

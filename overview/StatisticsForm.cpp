@@ -87,7 +87,10 @@ bool TStatisticsForm::Counted() const {
     return counter_ && !counting_->Running();
 }
 
+// A window closed gives its counting up; shown again, it counts afresh.
 bool TStatisticsForm::CountSlice() {
+    if (!Showing())
+        return false;
     const auto until = std::chrono::steady_clock::now() + kSlice;
     bool done = true;
     try {

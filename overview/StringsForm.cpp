@@ -64,7 +64,10 @@ bool TStringsForm::Found() const {
     return pass_ && !finding_->Running();
 }
 
+// A window closed gives its search up; shown again, it searches afresh.
 bool TStringsForm::FindSlice() {
+    if (!Showing())
+        return false;
     const auto until = std::chrono::steady_clock::now() + kSlice;
     bool done = true;
     try {
