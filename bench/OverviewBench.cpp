@@ -139,8 +139,8 @@ void BM_OverviewOnDemand(benchmark::State& state) {
     const double ratio = overviews / reads;
     OverviewMap map;
     map.Reset(kHugeSize);
-    const double perBlock = static_cast<double>(sizeof map + 2 * OverviewMap::kBands) /
-                            static_cast<double>(kHugeSize / OverviewMap::kChunk);
+    const double perBlock = static_cast<double>(sizeof map + size_t{2} * OverviewMap::kBands) /
+                            (static_cast<double>(kHugeSize) / OverviewMap::kChunk);
     state.counters["overview_to_read"] = ratio;
     state.counters["bytes_per_block"] = perBlock;
     state.SetLabel(GoalLabel("overview on demand <= 1.2x a sequential read", ratio, 1.2,

@@ -246,6 +246,7 @@ void OverviewCommands::ShowMarks() {
         }
         changes = std::move(merged);
     }
+    marks.reserve(changes.size() + 2);
     for (const ByteRange& change : changes)
         marks.push_back(Span(change, size, TStripMark::Change));
     if (const std::optional<int64_t> hit = form_.LastFind().Hit())

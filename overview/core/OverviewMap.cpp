@@ -96,7 +96,8 @@ void OverviewMap::Take(int64_t at, std::span<const uint8_t> bytes) {
             chunkSize_ = chunkEnd_ - at;
             chunk_.emplace(chunkSize_);
         }
-        const auto part = static_cast<size_t>(std::min<int64_t>(chunkEnd_ - at, bytes.size()));
+        const auto part = static_cast<size_t>(
+            std::min<int64_t>(chunkEnd_ - at, static_cast<int64_t>(bytes.size())));
         chunk_->Add(bytes.first(part));
         at += static_cast<int64_t>(part);
         bytes = bytes.subspan(part);

@@ -110,8 +110,8 @@ TEST_F(OverviewStrip, AClickOrADragMovesThePageThere) {
     QTest::mouseClick(&Strip(), Qt::LeftButton, {}, QPoint(5, height / 2));
     EXPECT_NEAR(static_cast<double>(form->State().PageStart), 50000.0, 100000.0 / height + 19);
     QTest::mousePress(&Strip(), Qt::LeftButton, {}, QPoint(5, height / 4));
-    QMouseEvent drag(QEvent::MouseMove, QPointF(5, 3 * height / 4), QPointF(5, 3 * height / 4),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    const QPointF below(5, 3.0 * height / 4);
+    QMouseEvent drag(QEvent::MouseMove, below, below, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&Strip(), &drag);
     QTest::mouseRelease(&Strip(), Qt::LeftButton, {}, QPoint(5, 3 * height / 4));
     EXPECT_NEAR(static_cast<double>(form->State().PageStart), 75000.0, 100000.0 / height + 19);

@@ -39,8 +39,8 @@ BandClass PlainChunkClass(const uint8_t* bytes, size_t size) {
     double entropy = 0;
     for (const uint64_t count : counts)
         if (count)
-            entropy -= static_cast<double>(count) / samples *
-                       std::log2(static_cast<double>(count) / samples);
+            entropy -= static_cast<double>(count) / static_cast<double>(samples) *
+                       std::log2(static_cast<double>(count) / static_cast<double>(samples));
     const auto seen = static_cast<double>(
         std::count_if(counts.begin(), counts.end(), [](uint64_t c) { return c > 0; }));
     entropy += (seen - 1) / (2.0 * static_cast<double>(samples) * std::log(2.0));
@@ -68,9 +68,9 @@ std::vector<BandClass> PlainClasses(const std::vector<uint8_t>& bytes, int most)
 }
 
 std::vector<BandClass> Classes(const OverviewMap& map) {
-    std::vector<BandClass> classes;
+    std::vector<BandClass> classes(static_cast<size_t>(map.BandCount()));
     for (int band = 0; band < map.BandCount(); ++band)
-        classes.push_back(map.Class(band));
+        classes[static_cast<size_t>(band)] = map.Class(band);
     return classes;
 }
 
@@ -188,7 +188,8 @@ public:
     FailingSource(int64_t size, ByteRange failing) : size_(size), failing_(failing) {}
     int64_t Size() const override { return size_; }
     size_t Read(int64_t at, std::span<uint8_t> into) const override {
-        const auto count = static_cast<size_t>(std::clamp<int64_t>(size_ - at, 0, into.size()));
+        const auto count = static_cast<size_t>(
+            std::clamp<int64_t>(size_ - at, 0, static_cast<int64_t>(into.size())));
         if (!ByteRange{at, static_cast<int64_t>(count)}.Within(failing_).Empty())
             throw SourceReadError("Stream read error");
         std::fill_n(into.begin(), count, uint8_t{0});

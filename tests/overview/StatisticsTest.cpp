@@ -31,7 +31,7 @@ TEST(Statistics, CountsMatchAPlainCount) {
 
 TEST(Statistics, EntropyInBitsPerByte) {
     ByteCounts every;
-    std::vector<uint8_t> values(256 * 3);
+    std::vector<uint8_t> values(size_t{256} * 3);
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<uint8_t>(i);
     every.Add(values);

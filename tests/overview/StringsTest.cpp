@@ -24,7 +24,9 @@ std::vector<FoundString> PlainStrings(const std::vector<uint8_t>& bytes, size_t 
         if (end - i >= fewest)
             found.push_back(
                 {static_cast<int64_t>(i), static_cast<int64_t>(end - i), StringKind::Ansi,
-                 std::string(bytes.begin() + i, bytes.begin() + std::min(end, i + 1024))});
+                 std::string(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                             bytes.begin() +
+                                 static_cast<std::ptrdiff_t>(std::min(end, i + 1024)))});
         i = end > i ? end : i + 1;
     }
     const auto unit = [&](size_t at) {

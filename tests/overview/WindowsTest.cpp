@@ -39,7 +39,7 @@ protected:
     }
     void Click(const char* item) { static_cast<TMenuItem*>(form->FindComponent(item))->Click(); }
     int64_t Cursor() const {
-        const int perRow = form->State().Layout.BytesPerRow();
+        const int64_t perRow = form->State().Layout.BytesPerRow();
         return form->State().PageStart + (form->Grid->Row() - 1) * perRow + form->Grid->Col() - 1;
     }
     int RowOf(const TValueTable& table, const std::string& first) const {
