@@ -7,6 +7,8 @@
 #include "editor/Form1.h"
 #include "inspect/ChecksumsForm.h"
 #include "inspect/InspectorForm.h"
+#include "overview/StatisticsForm.h"
+#include "overview/StringsForm.h"
 #include "platform/Application.h"
 #include "platform/EndSignals.h"
 #include "search/FindBytesForm.h"
@@ -69,6 +71,12 @@ int main(int argc, char* argv[]) {
     TBookmarksForm* BookmarksForm = nullptr;
     Application->CreateForm(BookmarksForm);
     BookmarksForm->Attach(*Form1);
+    TStatisticsForm* StatisticsForm = nullptr;
+    Application->CreateForm(StatisticsForm);
+    StatisticsForm->Attach(*Form1);
+    TStringsForm* StringsForm = nullptr;
+    Application->CreateForm(StringsForm);
+    StringsForm->Attach(*Form1);
     EndOnSignals([Form1] { Form1->EndBySignal(); });
     TellOfInterruptedSaves();
     if (line.file)

@@ -161,12 +161,18 @@ public:
     }
     // The one listener told when the outermost group begins and ends; nullptr for none.
     void SetOnGroup(GroupNotice notice) { groupNotice_ = std::move(notice); }
+    // A second listener of every change, after the first, for a view that follows the bytes
+    // (the overview) beside the one that keeps the history; nullptr for none.
+    using SeenNotice = std::function<void(const DocumentChange&)>;
+    void SetOnChangeSeen(SeenNotice seen) { seen_ = std::move(seen); }
 
 protected:
     SharedBytes adopted_;
     void Notify(const DocumentChange& change, ChangeKind kind) const {
         if (notice_)
             notice_(change, kind);
+        if (seen_)
+            seen_(change);
     }
     void NotifyGroup(GroupEdge edge) const {
         if (groupNotice_)
@@ -176,4 +182,5 @@ protected:
 private:
     ChangeNotice notice_;
     GroupNotice groupNotice_;
+    SeenNotice seen_;
 };

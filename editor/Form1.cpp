@@ -10,6 +10,7 @@
 #include "editor/FindReplaceCommands.h"
 #include "editor/InsertDeleteCommands.h"
 #include "editor/LayoutCommands.h"
+#include "editor/OverviewCommands.h"
 #include "editor/SelectionCommands.h"
 #include "editor/SideWindowCommands.h"
 #include "editor/ViewCaption.h"
@@ -58,6 +59,7 @@ TForm1::TForm1(TComponent* owner)
     RegisterAppInfoClass();
     LoadDescription(":/forms/Form1.json", Handlers());
     work_.ShowIn(*this, *st1);
+    overview_ = std::make_unique<OverviewCommands>(*this);
     // Delete is the grid's key: on a button or in the spin edit it stays theirs.
     Delete1->KeepKeysTo(*Grid);
     Grid->SetCellNamer([this](int col, int row) {
@@ -69,7 +71,10 @@ TForm1::TForm1(TComponent* owner)
     bookmarks_->Attach();
 }
 
-TForm1::~TForm1() = default;
+// The overview lets go of the document before the file goes.
+TForm1::~TForm1() {
+    overview_.reset();
+}
 
 THandlerTable TForm1::Handlers() {
     using namespace std::placeholders;
@@ -122,6 +127,7 @@ THandlerTable TForm1::Handlers() {
     Merge(table, finding_->Handlers());
     Merge(table, findReplace_->Handlers());
     Merge(table, bookmarks_->Handlers());
+    Merge(table, OverviewCommands::Handlers(overview_));
     return table;
 }
 

@@ -29,6 +29,7 @@ class FindCommands;
 class FileCommands;
 class FindReplaceCommands;
 class BookmarkCommands;
+class OverviewCommands;
 struct DocumentChange;
 struct CellValue;
 class TButton;
@@ -201,6 +202,7 @@ public:
     FindCommands& Finding() { return *finding_; }
     FindReplaceCommands& FindReplace() { return *findReplace_; }
     BookmarkCommands& Bookmarks() { return *bookmarks_; }
+    OverviewCommands& Overview() { return *overview_; }
 
     // What the command groups work the window through.
     // The offset of the byte under the cell cursor (the text column counts as its row's last).
@@ -266,6 +268,8 @@ private:
     std::unique_ptr<FindCommands> finding_;
     std::unique_ptr<FindReplaceCommands> findReplace_;
     std::unique_ptr<BookmarkCommands> bookmarks_;
+    // Built once the description is loaded, since it works the strip and the item it declares.
+    std::unique_ptr<OverviewCommands> overview_;
 
     WindowState state_;
     TForm* searchDialog_ = nullptr;

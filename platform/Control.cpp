@@ -161,6 +161,10 @@ void TControl::SetParentComponent(TComponent* parent) {
 
 void TControl::AlignControls(QWidget& container) {
     std::vector<TControl*> controls = ControlsOf(container);
+    // A hidden control takes no room, as on the original platform.
+    std::erase_if(controls, [](TControl* c) {
+        return c->Widget().testAttribute(Qt::WA_WState_ExplicitShowHide) && c->Widget().isHidden();
+    });
     std::stable_sort(controls.begin(), controls.end(), [](TControl* a, TControl* b) {
         return a->CreationIndex() < b->CreationIndex();
     });

@@ -1,11 +1,13 @@
 #include "platform/qt/AccessibleFactory.h"
 
 #include "platform/Form.h"
+#include "platform/OverviewStrip.h"
 #include "platform/Panel.h"
 #include "platform/Shape.h"
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 #include "platform/qt/AccessibleGrid.h"
+#include "platform/qt/AccessibleStrip.h"
 
 #include <QAccessibleWidget>
 
@@ -88,6 +90,8 @@ QAccessibleInterface* CreateInterface(const QString&, QObject* object) {
         return new AccessibleContainer(widget);
     if (auto* grid = dynamic_cast<TStringGrid*>(widget))
         return new AccessibleGrid(*grid);
+    if (auto* strip = dynamic_cast<TOverviewStrip*>(widget))
+        return NewAccessibleStrip(*strip);
     return nullptr;
 }
 

@@ -6,9 +6,11 @@
 #include "platform/ComponentFactory.h"
 #include "platform/Edit.h"
 #include "platform/FileDialog.h"
+#include "platform/Histogram.h"
 #include "platform/Label.h"
 #include "platform/ListView.h"
 #include "platform/Menu.h"
+#include "platform/OverviewStrip.h"
 #include "platform/Panel.h"
 #include "platform/Shape.h"
 #include "platform/SpinEdit.h"
@@ -16,6 +18,7 @@
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include "platform/ValueTable.h"
 
 void RegisterPlatformClasses() {
     static const bool registered = [] {
@@ -31,6 +34,9 @@ void RegisterPlatformClasses() {
         RegisterComponentClass<TPanel>("TPanel");
         RegisterComponentClass<TSaveDialog>("TSaveDialog");
         RegisterComponentClass<TShape>("TShape");
+        RegisterComponentClass<TOverviewStrip>("TOverviewStrip");
+        RegisterComponentClass<TValueTable>("TValueTable");
+        RegisterComponentClass<THistogram>("THistogram");
         RegisterComponentClass<TSpinEdit>("TSpinEdit");
         RegisterComponentClass<TSplitter>("TSplitter");
         RegisterComponentClass<TStatusBar>("TStatusBar");

@@ -100,12 +100,13 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
         captions.join("|").toStdString(),
         "File:|Open|Open Recent|Save|Save As|-|Export Bookmarks...|Import Bookmarks...|-|Exit|"
         "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
-        "Select All|Checksums of Selection|-|"
+        "Select All|Checksums of Selection|Statistics of Selection|-|"
         "Insert Mode|Insert Bytes...|"
         "Delete|-|Search|"
         "Find Bytes...|Find and Replace...|Find Next|Find Previous|-|"
         "Go to Offset...|-|Add Bookmark...|Next Bookmark|Previous Bookmark|"
-        "View:|Hex|Dec|Char|-|Bytes per Row|Group Bytes|Text Encoding|-|Inspector|Bookmarks|"
+        "View:|Hex|Dec|Char|-|Bytes per Row|Group Bytes|Text "
+        "Encoding|-|Inspector|Bookmarks|Overview|Strings...|"
         "Help:|Help Orlimo|-|About");
 }
 

@@ -41,6 +41,8 @@ set(layer_prefixes
   "platform/qt/=platform/qt"
   "appinfo/=appinfo"
   "appinfo/core/=appinfo/core"
+  "overview/=overview"
+  "overview/core/=overview/core"
   "app/=app"
   "demo/guard/=demo/guard"
   "resources/=resources"
@@ -64,13 +66,15 @@ set(may_include_platform ${face} platform/qt document)
 set(may_include_platform/win ${face} platform/qt)
 set(may_include_platform/qt ${face} platform/qt)
 set(may_include_appinfo/core "")
+set(may_include_overview/core document)
+set(may_include_overview editor overview/core document find ${face})
 set(may_include_appinfo ${face} appinfo/core)
-set(may_include_editor document find recovery session ${face} appinfo appinfo/core bookmarks)
+set(may_include_editor document find recovery session ${face} appinfo appinfo/core bookmarks overview/core)
 set(may_include_search editor find document ${face})
 set(may_include_inspect editor document ${face})
 set(may_include_bookmarkview editor bookmarks document ${face})
 set(may_include_app document find recovery session bookmarks bookmarkview ${face} platform/qt appinfo appinfo/core editor search
-    inspect)
+    inspect overview overview/core)
 set(may_include_demo/guard ${face} appinfo appinfo/core)
 set(may_include_resources "")
 set(may_include_shared "")

@@ -1,0 +1,78 @@
+#include "platform/Histogram.h"
+
+#include "platform/Application.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+THistogram::THistogram(TComponent* owner) : QWidget(), TControl(owner, *this, QPalette::Base) {
+    PublishControlProperties();
+    setMouseTracking(true);
+    SetAccessibleName("Histogram of byte values");
+}
+
+void THistogram::SetCounts(const std::array<uint64_t, 256>& counts) {
+    counts_ = counts;
+    update();
+}
+
+void THistogram::SetMarked(int value) {
+    marked_ = value;
+    update();
+}
+
+int THistogram::ValueAt(int x) const {
+    return width() > 0 ? std::clamp(x * 256 / width(), 0, 255) : 0;
+}
+
+// log(1 + count) against the greatest, with at least two pixels for any count.
+int THistogram::BarHeight(int value) const {
+    const uint64_t count = counts_[static_cast<size_t>(value)];
+    if (count == 0)
+        return 0;
+    const uint64_t most = *std::max_element(counts_.begin(), counts_.end());
+    const double share =
+        std::log1p(static_cast<double>(count)) / std::log1p(static_cast<double>(most));
+    return std::max(2, static_cast<int>(share * (height() - 2)));
+}
+
+void THistogram::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    painter.fillRect(rect(), colours.color(QPalette::Base));
+    for (int value = 0; value < 256; ++value) {
+        const int left = value * width() / 256;
+        const int right = std::max(left + 1, (value + 1) * width() / 256);
+        const int bar = BarHeight(value);
+        const QColor colour =
+            colours.color(value == marked_ ? QPalette::Highlight : QPalette::WindowText);
+        painter.fillRect(left, height() - bar, right - left, bar, colour);
+    }
+    painter.setPen(colours.color(QPalette::Mid));
+    painter.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+void THistogram::mousePressEvent(QMouseEvent* event) {
+    const int value = ValueAt(event->position().toPoint().x());
+    if (event->button() == Qt::LeftButton && OnChoose)
+        Application->Dispatch([&] { OnChoose(value); });
+}
+
+bool THistogram::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int value = ValueAt(help->pos().x());
+    QToolTip::showText(help->globalPos(),
+                       QString("%1: %2")
+                           .arg(value, 2, 16, QChar('0'))
+                           .toUpper()
+                           .arg(counts_[static_cast<size_t>(value)]),
+                       this);
+    return true;
+}
