@@ -29,6 +29,7 @@ set(layer_prefixes
   "document/=document"
   "storage/=storage"
   "find/=find"
+  "compare/=compare"
   "recovery/=recovery"
   "search/=search"
   "inspect/=inspect"
@@ -54,6 +55,7 @@ set(face platform platform/win storage)
 set(may_include_document "")
 set(may_include_storage document)
 set(may_include_find document)
+set(may_include_compare document)
 set(may_include_recovery document)
 set(may_include_platform ${face} platform/qt document)
 set(may_include_platform/win ${face} platform/qt)
