@@ -1,6 +1,7 @@
 // The program's entry: the start-up sequence, and the command line: a file to open at start,
-// --help and --version.
+// --help, --version and --diff.
 #include "app/CommandLine.h"
+#include "app/DiffCommand.h"
 #include "app/StartUp.h"
 #include "editor/Form1.h"
 #include "inspect/ChecksumsForm.h"
@@ -24,9 +25,11 @@ std::vector<std::string> Words(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> words = Words(argc, argv);
-    // --help and --version answer before Qt, which needs a display, is started.
+    // --help, --version and --diff answer before Qt, which needs a display, is started.
     if (const CommandLine early = ParseCommandLine(words, false);
-        early.action != CommandLine::Action::Run)
+        early.action == CommandLine::Action::Diff)
+        return RunDiff(*early.file, *early.compareWith);
+    else if (early.action != CommandLine::Action::Run)
         return AnswerCommandLine(early);
     // Qt sees the words before "--" and removes its options from them; both stay alive as long
     // as the application object, which keeps them.

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,7 @@ constexpr int64_t kLeastKeptEqual = 4;
 // A stretch too long to diff in one piece is diffed a window at a time, each up to the last run
 // of this many bytes or more that the two windows share: a run that long is no chance.
 constexpr int64_t kWindow = int64_t{64} << 10;
+constexpr int64_t kFirstWindow = int64_t{4} << 10;
 constexpr int64_t kLeastSharedRun = 32;
 
 // Holds back the last difference found until the next shows whether the two are to be joined.
@@ -48,6 +52,40 @@ private:
     bool join_;
     std::optional<Difference> held_;
 };
+
+// The places x in a and y in b, nearest their starts (by the further of the two), from which
+// kLeastSharedRun bytes agree: each side's runs looked up among the other's.
+std::optional<std::pair<int64_t, int64_t>> NearestAgreement(std::span<const uint8_t> a,
+                                                            std::span<const uint8_t> b) {
+    const auto runs = [](std::span<const uint8_t> bytes) {
+        std::unordered_map<std::string_view, int64_t> first;
+        const auto* chars = reinterpret_cast<const char*>(bytes.data());
+        for (size_t at = 0; at + kLeastSharedRun <= bytes.size(); ++at)
+            first.try_emplace(std::string_view(chars + at, kLeastSharedRun), int64_t(at));
+        return first;
+    };
+    const auto lookUp = [](std::span<const uint8_t> bytes,
+                           const std::unordered_map<std::string_view, int64_t>& other)
+        -> std::optional<std::pair<int64_t, int64_t>> {
+        const auto* chars = reinterpret_cast<const char*>(bytes.data());
+        for (size_t at = 0; at + kLeastSharedRun <= bytes.size(); ++at) {
+            const auto hit = other.find(std::string_view(chars + at, kLeastSharedRun));
+            if (hit != other.end())
+                return std::pair{int64_t(at), hit->second};
+        }
+        return std::nullopt;
+    };
+    const auto fromA = lookUp(a, runs(b));
+    auto fromB = lookUp(b, runs(a));
+    if (fromB)
+        fromB = std::pair{fromB->second, fromB->first};
+    if (!fromA || !fromB)
+        return fromA ? fromA : fromB;
+    const auto further = [](const std::pair<int64_t, int64_t>& place) {
+        return std::max(place.first, place.second);
+    };
+    return further(*fromA) <= further(*fromB) ? fromA : fromB;
+}
 
 class Comparison {
 public:
@@ -173,8 +211,10 @@ private:
     }
 
     // A stretch between anchors: its common start and end set aside, the rest diffed exactly
-    // where it is short enough, else a window at a time, each up to the last long run the two
-    // windows share; what cannot be diffed so is one changed run.
+    // where it is short enough and the diff cheap enough, else a window at a time: each up to
+    // the last long run the two windows share, or, where the diff of the windows costs too much,
+    // up to the nearest place where the two agree again. Only what neither finds is told as one
+    // changed run.
     void CompareStretch(ByteRange inA, ByteRange inB) {
         SkipCommonStart(inA, inB);
         const int64_t end = sides_.CommonEnd(inA, inB);
@@ -185,18 +225,47 @@ private:
                 Tell(inA, inB);
                 break;
             }
-            if (inA.size <= options_.mostExact && inB.size <= options_.mostExact) {
-                if (!TellExactly(inA, inB))
-                    Tell(inA, inB);
+            if (inA.size <= options_.mostExact && inB.size <= options_.mostExact &&
+                TellExactly(inA, inB))
                 break;
-            }
-            if (!TellUpToSharedRun(inA, inB)) {
+            if (!TellUpToAgreementInWindows(inA, inB)) {
                 Tell(inA, inB);
                 break;
             }
             SkipCommonStart(inA, inB);
         }
         stream_.Flush();
+    }
+
+    // The diff in one small window, as most differences are short; then the nearest agreement
+    // in windows growing from there, as a window costs what it holds.
+    bool TellUpToAgreementInWindows(ByteRange& inA, ByteRange& inB) {
+        const int64_t most = std::min(options_.mostExact, kWindow);
+        int64_t window = std::min(most, kFirstWindow);
+        if (TellUpToSharedRun(inA, inB, window))
+            return true;
+        for (;; window = std::min(most, window * 4)) {
+            if (TellUpToAgreement(inA, inB, window))
+                return true;
+            if (window == most || Stopped())
+                return false;
+        }
+    }
+
+    // Tells the bytes from the starts of both up to the nearest place within a window where a
+    // run of kLeastSharedRun bytes of one is found in the other, as one difference, and moves
+    // inA and inB there; false when there is none.
+    bool TellUpToAgreement(ByteRange& inA, ByteRange& inB, int64_t window) {
+        const std::vector<uint8_t> bytesA = Bytes(a_, {inA.start, std::min(inA.size, window)});
+        const std::vector<uint8_t> bytesB = Bytes(b_, {inB.start, std::min(inB.size, window)});
+        const auto found = NearestAgreement(bytesA, bytesB);
+        if (!found)
+            return false;
+        const auto [x, y] = *found;
+        Tell({inA.start, x}, {inB.start, y});
+        inA = {inA.start + x, inA.size - x};
+        inB = {inB.start + y, inB.size - y};
+        return true;
     }
 
     void SkipCommonStart(ByteRange& inA, ByteRange& inB) {
@@ -218,8 +287,7 @@ private:
     // kLeastSharedRun bytes or more that the two share, moving inA and inB past it; false when
     // they share none such. An overwrite is told as one where the script would rather insert
     // here and delete further on, as it may among repeated bytes.
-    bool TellUpToSharedRun(ByteRange& inA, ByteRange& inB) {
-        const int64_t window = std::min(options_.mostExact, kWindow);
+    bool TellUpToSharedRun(ByteRange& inA, ByteRange& inB, int64_t window) {
         const std::vector<uint8_t> bytesA = Bytes(a_, {inA.start, std::min(inA.size, window)});
         const std::vector<uint8_t> bytesB = Bytes(b_, {inB.start, std::min(inB.size, window)});
         const std::optional<std::vector<CommonRun>> common =

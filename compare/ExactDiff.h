@@ -21,7 +21,7 @@ struct ExactDiffLimits {
     int64_t maxEdits = 1024;
     // The most byte comparisons spent on the search, which repetitive bytes would otherwise
     // drive towards the product of the lengths.
-    int64_t maxWork = int64_t{64} << 20;
+    int64_t maxWork = int64_t{8} << 20;
 };
 
 // The common runs of a shortest script turning a into b, in order, none empty; nothing when the

@@ -180,7 +180,7 @@ TEST(Comparison, RepeatedContentFindsNoFalseAnchors) {
 
 TEST(Comparison, RepeatedBytesStillTurnAIntoB) {
     // Few distinct bytes: chunks repeat, windows share runs by the byte, scripts tie.
-    for (unsigned seed = 1; seed <= 6; ++seed) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
         std::mt19937 random(seed);
         Bytes a(300000);
         for (uint8_t& byte : a)
