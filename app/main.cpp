@@ -1,8 +1,9 @@
 // The program's entry: the start-up sequence, and the command line: a file to open at start,
-// --help, --version and --diff.
+// --help, --version, --diff and --compare.
 #include "app/CommandLine.h"
 #include "app/DiffCommand.h"
 #include "app/StartUp.h"
+#include "diffview/CompareForm.h"
 #include "editor/Form1.h"
 #include "inspect/ChecksumsForm.h"
 #include "inspect/InspectorForm.h"
@@ -62,12 +63,17 @@ int main(int argc, char* argv[]) {
     TChecksumsForm* ChecksumsForm = nullptr;
     Application->CreateForm(ChecksumsForm);
     ChecksumsForm->Attach(*Form1);
+    TCompareForm* CompareForm = nullptr;
+    Application->CreateForm(CompareForm);
+    CompareForm->Attach(*Form1);
     EndOnSignals([Form1] { Form1->EndBySignal(); });
     TellOfInterruptedSaves();
     if (line.file)
         OpenAtStart(*Form1, PathFromCommandLine(*line.file));
     else
         RecoverAtStart(*Form1);
+    if (line.compareWith)
+        CompareAtStart(*CompareForm, PathFromCommandLine(*line.compareWith));
     Application->Run();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "appinfo/AppInfo.h"
 #include "editor/CellNames.h"
+#include "editor/CompareCommands.h"
 #include "editor/EditedFile.h"
 #include "platform/Application.h"
 #include "platform/BackgroundJob.h"
@@ -20,7 +21,8 @@
 #include "platform/TextEncoding.h"
 #include "platform/TrackBar.h"
 
-TForm1::TForm1(TComponent* owner) : TForm(owner) {
+TForm1::TForm1(TComponent* owner)
+    : TForm(owner), Comparing(std::make_unique<CompareCommands>(*this)) {
     state_.File = std::make_unique<EditedFile>();
     WatchFile(*state_.File);
     RegisterAppInfoClass();
@@ -42,7 +44,7 @@ THandlerTable TForm1::Handlers() {
     auto notify = [this](void (TForm1::*handler)(TObject*)) {
         return THandler(TNotifyEvent([this, handler](TObject* s) { (this->*handler)(s); }));
     };
-    return {
+    THandlerTable table{
         {"About1Click", notify(&TForm1::About1Click)},
         {"Exit1Click", notify(&TForm1::Exit1Click)},
         {"FormCreate", notify(&TForm1::FormCreate)},
@@ -106,6 +108,8 @@ THandlerTable TForm1::Handlers() {
         {"MoreEncodingsClick", notify(&TForm1::MoreEncodingsClick)},
         {"ShiftText1Click", notify(&TForm1::ShiftText1Click)},
     };
+    table.merge(Comparing->Handlers());
+    return table;
 }
 
 void TForm1::BindComponents() {

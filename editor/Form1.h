@@ -24,6 +24,7 @@
 #include <exception>
 
 class TAppInfo;
+class CompareCommands;
 class TBackgroundJob;
 class TRandomAccessFile;
 struct EditedFile;
@@ -50,6 +51,9 @@ class TStringGrid;
 class TTrackBar;
 
 class TForm1 : public TForm {
+    // The comparison's commands work the window through its byte work and its one-step replace.
+    friend class CompareCommands;
+
 public:
     explicit TForm1(TComponent* owner);
     ~TForm1() override;
@@ -243,6 +247,10 @@ public:
     // What shows the checksums of Edit > Checksums of Selection; nullptr for none.
     using ChecksumsShow = std::function<void(ByteRange range, const ChecksumSet& sums)>;
     void SetChecksumsShow(ChecksumsShow show) { checksumsShow_ = std::move(show); }
+
+    // File > Compare With..., Next and Previous Difference, and what the Compare window asks of
+    // this one, beyond the design.
+    const std::unique_ptr<CompareCommands> Comparing;
 
     // Bytes per row and groups, beyond the design: the page's layout, kept between runs.
     void BytesPerRowClick(TObject* Sender);

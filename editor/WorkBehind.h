@@ -21,7 +21,7 @@ struct WorkBehind {
 
     // Whether the image is being read, written or searched; the commands that need it whole and
     // unchanging wait until it is done.
-    bool Busy() const { return load || save || find || copy || sums; }
+    bool Busy() const { return load || save || find || copy || sums || compare; }
 
     std::unique_ptr<TBackgroundLoad> load;
     std::unique_ptr<TBackgroundJob> save;
@@ -30,6 +30,8 @@ struct WorkBehind {
     std::unique_ptr<TBackgroundJob> copy;
     // Checksums of a large range.
     std::unique_ptr<TBackgroundJob> sums;
+    // A comparison of the document with another file.
+    std::unique_ptr<TBackgroundJob> compare;
     WaitingCommands waiting;
     // The progress last shown, shown again (with "(waiting)") as commands come to wait.
     std::string progressText;

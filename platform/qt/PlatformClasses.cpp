@@ -1,6 +1,7 @@
 #include "platform/qt/PlatformClasses.h"
 
 #include "platform/Button.h"
+#include "platform/CheckBox.h"
 #include "platform/ComponentFactory.h"
 #include "platform/Edit.h"
 #include "platform/FileDialog.h"
@@ -17,6 +18,7 @@
 void RegisterPlatformClasses() {
     static const bool registered = [] {
         RegisterComponentClass<TButton>("TButton");
+        RegisterComponentClass<TCheckBox>("TCheckBox");
         RegisterComponentClass<TEdit>("TEdit");
         RegisterComponentClass<TLabel>("TLabel");
         RegisterComponentClass<TMainMenu>("TMainMenu");

@@ -96,7 +96,7 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
         }
     }
     EXPECT_EQ(captions.join("|").toStdString(),
-              "File:|Open|Open Recent|Save|Save As|-|Exit|"
+              "File:|Open|Open Recent|Save|Save As|Compare With...|-|Exit|"
               "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
               "Select All|Checksums of Selection|-|"
               "Insert Mode|Insert Bytes...|"
@@ -104,6 +104,7 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
               "Find Bytes...|Find Next|Find Previous|-|"
               "Go to Offset...|"
               "View:|Hex|Dec|Char|-|Bytes per Row|Group Bytes|Text Encoding|-|Inspector|"
+              "Next Difference|Previous Difference|"
               "Help:|Help Orlimo|-|About");
 }
 

@@ -33,6 +33,7 @@ set(layer_prefixes
   "recovery/=recovery"
   "search/=search"
   "inspect/=inspect"
+  "diffview/=diffview"
   "editor/=editor"
   "platform/=platform"
   "platform/win/=platform/win"
@@ -65,7 +66,8 @@ set(may_include_appinfo ${face} appinfo/core)
 set(may_include_editor document find recovery ${face} appinfo appinfo/core)
 set(may_include_search editor find document ${face})
 set(may_include_inspect editor document ${face})
-set(may_include_app document find recovery compare ${face} platform/qt appinfo appinfo/core editor search
+set(may_include_diffview editor compare document ${face})
+set(may_include_app document find recovery compare diffview ${face} platform/qt appinfo appinfo/core editor search
     inspect)
 set(may_include_demo/guard ${face} appinfo appinfo/core)
 set(may_include_resources "")
