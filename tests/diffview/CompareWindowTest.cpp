@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -122,6 +123,35 @@ TEST_F(CompareWindow, F7AndShiftF7StepInEitherWindow) {
     Press(form->Grid, Qt::Key_F7, Qt::ShiftModifier);
     EXPECT_EQ(Status(), "3 differences; at 2 of 3: 4096 bytes only in a.bin at 7530");
     EXPECT_EQ(window->List1->Row(), 2);
+}
+
+// Both files side by side, matching bytes level: b's inserted byte faces a gap in a, and both
+// are tinted and named by their kind.
+TEST_F(CompareWindow, ShowsBothSidesLevelWithAGapAcrossAnInsert) {
+    CompareWith("b.bin");
+    Press(window.get(), Qt::Key_F7);
+    // The insert at 1000 (3E8) is the first place of the view's third row.
+    const int row = 3;
+    EXPECT_EQ(window->GridA->Cell(0, row), "3E8");
+    EXPECT_EQ(window->GridB->Cell(0, row), "3E8");
+    EXPECT_EQ(window->GridA->Cell(1, row), "");
+    EXPECT_EQ(window->GridB->Cell(1, row), "58");
+    EXPECT_EQ(window->GridA->CellTint(1, row), 3);
+    EXPECT_EQ(window->GridB->CellTint(1, row), 3);
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(a[1000]));
+    EXPECT_EQ(window->GridA->Cell(2, row), hex);
+    EXPECT_EQ(window->GridB->Cell(2, row), hex);
+    EXPECT_EQ(window->GridB->CellTint(2, row), 0);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(window->GridB);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->tableInterface(), nullptr);
+    EXPECT_EQ(
+        grid->tableInterface()->cellAt(row - 1, 0)->text(QAccessible::Description).toStdString(),
+        "only in b.bin");
+    // The tints differ from the ground and from each other, on the window's theme.
+    EXPECT_NE(window->GridA->TintColor(1), window->GridA->TintColor(2));
+    EXPECT_NE(window->GridA->TintColor(2), window->GridA->TintColor(3));
 }
 
 TEST_F(CompareWindow, CopyDifferencesGivesTheCommandLinesLines) {
