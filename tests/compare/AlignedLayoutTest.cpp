@@ -24,13 +24,11 @@ std::vector<std::string> Places(const AlignedLayout& layout) {
 
 TEST(AlignedLayout, KeepsMatchingBytesLevelWithGapsAcrossFromWhatOneSideLacks) {
     // a: 0 1 2 3 4 5 6 7; b inserts 2 bytes after 1, lacks 4, changes 6 and 7 into 3 bytes.
-    const AlignedLayout layout({{Kind::Inserted, 2, 0, 2, 2},
-                                {Kind::Deleted, 4, 1, 6, 0},
-                                {Kind::Changed, 6, 2, 7, 3}},
-                               8, 10);
-    EXPECT_EQ(Places(layout),
-              (std::vector<std::string>{"0:0", "1:1", "-:2b", "-:3b", "2:4", "3:5", "4:-a", "5:6",
-                                        "6:7c", "7:8c", "-:9b"}));
+    const AlignedLayout layout(
+        {{Kind::Inserted, 2, 0, 2, 2}, {Kind::Deleted, 4, 1, 6, 0}, {Kind::Changed, 6, 2, 7, 3}}, 8,
+        10);
+    EXPECT_EQ(Places(layout), (std::vector<std::string>{"0:0", "1:1", "-:2b", "-:3b", "2:4", "3:5",
+                                                        "4:-a", "5:6", "6:7c", "7:8c", "-:9b"}));
     EXPECT_EQ(layout.PlaceOf(1), 6);
     EXPECT_EQ(layout.PlaceOf(2), 8);
 }
