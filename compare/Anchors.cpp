@@ -74,8 +74,43 @@ std::vector<Anchor> LongestRisingChain(const std::vector<Anchor>& matches) {
     return chain;
 }
 
+// The chain grown through the chunks about each anchor that match too though they are not unique
+// (a run of zeros cut into equal chunks), forward and back up to the next anchor, so that such
+// runs need no second look.
+std::vector<Anchor> Extended(const std::vector<Anchor>& chain, const std::vector<Chunk>& a,
+                             const std::vector<Chunk>& b) {
+    std::vector<Anchor> grown;
+    grown.reserve(chain.size());
+    Anchor reached{0, 0};
+    for (size_t k = 0; k <= chain.size(); ++k) {
+        const Anchor next = k < chain.size() ? chain[k]
+                                             : Anchor{static_cast<uint32_t>(a.size()),
+                                                      static_cast<uint32_t>(b.size())};
+        // Forward from the last anchor kept, then back from the next one.
+        Anchor at = reached;
+        while (at.a < next.a && at.b < next.b && a[at.a].hash == b[at.b].hash) {
+            grown.push_back(at);
+            ++at.a;
+            ++at.b;
+        }
+        std::vector<Anchor> before;
+        Anchor back = next;
+        while (back.a > at.a && back.b > at.b && a[back.a - 1].hash == b[back.b - 1].hash) {
+            --back.a;
+            --back.b;
+            before.push_back(back);
+        }
+        grown.insert(grown.end(), before.rbegin(), before.rend());
+        if (k == chain.size())
+            break;
+        grown.push_back(next);
+        reached = {next.a + 1, next.b + 1};
+    }
+    return grown;
+}
+
 } // namespace
 
 std::vector<Anchor> FindAnchors(const std::vector<Chunk>& a, const std::vector<Chunk>& b) {
-    return LongestRisingChain(UniqueMatches(a, b));
+    return Extended(LongestRisingChain(UniqueMatches(a, b)), a, b);
 }

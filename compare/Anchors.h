@@ -15,5 +15,6 @@ struct Anchor {
     friend bool operator==(const Anchor&, const Anchor&) = default;
 };
 
-// The anchors of chunks a and b, in order on both sides.
+// The anchors of chunks a and b, in order on both sides: the longest chain of unique matches,
+// grown through the equal chunks beside each.
 std::vector<Anchor> FindAnchors(const std::vector<Chunk>& a, const std::vector<Chunk>& b);

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <exception>
 #include <memory>
+#include <thread>
 
 #include <xxhash.h>
 
@@ -13,6 +16,8 @@ namespace {
 
 constexpr int64_t kBlock = int64_t{1} << 20;
 constexpr int64_t kMostChunks = int64_t{1} << 18;
+constexpr int64_t kLeastSegment = int64_t{64} << 20;
+constexpr int64_t kMostSegments = 4;
 
 // A fixed random value for each byte, from a fixed seed, so that every run cuts the same way.
 constexpr std::array<uint64_t, 256> GearTable() {
@@ -45,6 +50,16 @@ public:
     void Take(int64_t at, std::span<const uint8_t> bytes) {
         size_t from = 0;
         for (size_t i = 0; i < bytes.size(); ++i) {
+            // The rolling hash holds only the last 64 bytes, and no boundary falls before the
+            // least size: the bytes before those 64 need no look.
+            if (length_ < skipTo_) {
+                const auto skipped =
+                    static_cast<size_t>(std::min<int64_t>(skipTo_ - length_, bytes.size() - i));
+                length_ += static_cast<int64_t>(skipped);
+                i += skipped;
+                if (i == bytes.size())
+                    break;
+            }
             rolling_ = (rolling_ << 1) + kGear[bytes[i]];
             ++length_;
             if ((length_ >= sizes_.Least() && (rolling_ & mask_) == 0) ||
@@ -79,6 +94,7 @@ private:
     }
 
     ChunkSizes sizes_;
+    int64_t skipTo_ = std::max<int64_t>(sizes_.Least() - 64, 0);
     uint64_t mask_;
     XXH3_state_t* state_;
     std::vector<Chunk> chunks_;
@@ -93,9 +109,11 @@ ChunkSizes ChunkSizesFor(int64_t longest) {
     return {static_cast<int64_t>(std::bit_ceil(wanted))};
 }
 
-std::vector<Chunk> CutIntoChunks(const Document& document, ByteRange range, ChunkSizes sizes,
-                                 const std::function<void(int64_t bytes)>& read,
-                                 const std::function<bool()>& stopped) {
+namespace {
+
+std::vector<Chunk> CutSegment(const Document& document, ByteRange range, ChunkSizes sizes,
+                              const std::function<void(int64_t bytes)>& read,
+                              const std::function<bool()>& stopped) {
     Cutter cutter(range, sizes);
     bool ended = false;
     document.Visit(range, 0, kBlock, false, [&](const DocumentBlock& block) {
@@ -111,4 +129,72 @@ std::vector<Chunk> CutIntoChunks(const Document& document, ByteRange range, Chun
     if (ended)
         return {};
     return cutter.Finish();
+}
+
+// Long runs are cut in segments on threads of their own, each segment cut from its start: the
+// chunks differ from one cut in one go only about the segments' starts.
+int SegmentsFor(int64_t size) {
+    const int64_t bySize = size / kLeastSegment;
+    const auto cores = static_cast<int64_t>(std::max(std::thread::hardware_concurrency(), 2u));
+    return static_cast<int>(std::clamp<int64_t>(std::min(bySize, cores / 2), 1, kMostSegments));
+}
+
+} // namespace
+
+std::vector<Chunk> CutIntoChunks(const Document& document, ByteRange range, ChunkSizes sizes,
+                                 const std::function<void(int64_t bytes)>& read,
+                                 const std::function<bool()>& stopped) {
+    const int segments = SegmentsFor(range.size);
+    if (segments == 1)
+        return CutSegment(document, range, sizes, read, stopped);
+    std::vector<std::vector<Chunk>> cut(static_cast<size_t>(segments));
+    std::vector<std::exception_ptr> failures(cut.size());
+    std::atomic<int64_t> readThere{0};
+    std::atomic<bool> failed{false};
+    const auto halted = [&] { return failed.load() || stopped(); };
+    const int64_t step = range.size / segments;
+    const auto segment = [&](int i) {
+        const int64_t start = range.start + step * i;
+        const int64_t end = i + 1 == segments ? range.End() : start + step;
+        return ByteRange{start, end - start};
+    };
+    std::vector<std::thread> threads;
+    for (int i = 1; i < segments; ++i)
+        threads.emplace_back([&, i] {
+            try {
+                cut[size_t(i)] = CutSegment(
+                    document, segment(i), sizes, [&](int64_t bytes) { readThere += bytes; },
+                    halted);
+            } catch (...) {
+                failures[size_t(i)] = std::current_exception();
+                failed = true;
+            }
+        });
+    int64_t readHere = 0;
+    try {
+        cut[0] = CutSegment(
+            document, segment(0), sizes,
+            [&](int64_t bytes) {
+                readHere += bytes;
+                if (read)
+                    read(bytes + readThere.exchange(0));
+            },
+            halted);
+    } catch (...) {
+        failures[0] = std::current_exception();
+        failed = true;
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    if (read)
+        read(readThere.exchange(0));
+    if (halted())
+        return {};
+    std::vector<Chunk> chunks;
+    for (std::vector<Chunk>& part : cut)
+        chunks.insert(chunks.end(), part.begin(), part.end());
+    return chunks;
 }

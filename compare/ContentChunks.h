@@ -35,9 +35,10 @@ struct ChunkSizes {
 ChunkSizes ChunkSizesFor(int64_t longest);
 
 // The chunks of range of document, in order, the first at range's start; a chunk ends where the
-// next begins, the last at range's end. read is told the count of bytes read as they are;
-// nothing is returned once stopped says so
-// (asked between blocks). Raises what the document's reads raise.
+// next begins, the last at range's end. A long range is cut in a few segments at once, each from
+// its own start. read is told of the bytes read on this thread, those of the others included. read
+// is told the count of bytes read as they are; nothing is returned once stopped says so (asked
+// between blocks). Raises what the document's reads raise.
 std::vector<Chunk> CutIntoChunks(const Document& document, ByteRange range, ChunkSizes sizes,
                                  const std::function<void(int64_t bytes)>& read,
                                  const std::function<bool()>& stopped);

@@ -148,6 +148,16 @@ INSTANTIATE_TEST_SUITE_P(Comparison, EditedPair,
                              return info.param.name;
                          });
 
+// Long enough that each side is cut in segments at once: the edits are still found exactly.
+TEST(Comparison, ALongPairCutInSegmentsGivesTheEditsExactly) {
+    std::mt19937 random(1);
+    const Bytes a = RandomBytes(random, size_t{160} << 20);
+    const Bytes b = Edited(random, a, 8, int64_t{16} << 20, 5000);
+    const std::vector<Difference> differences = Compare(a, b);
+    EXPECT_EQ(Applied(a, b, differences), b);
+    EXPECT_EQ(differences.size(), 8u);
+}
+
 TEST(Comparison, EdgesOfTheInput) {
     const Bytes none;
     const Bytes some(5000, 'x');
