@@ -20,7 +20,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,12 +40,25 @@ struct Run {
     std::string out;
 };
 
-// Runs words as a process, its standard output into a file read back, its error discarded.
+std::string ReadWhole(const char* path) {
+    std::ifstream read(path);
+    std::stringstream text;
+    text << read.rdbuf();
+    return text.str();
+}
+
+// Runs words as a process, its standard output into a file read back, its error discarded. Its
+// peak memory is told by /usr/bin/time, a small process between: a child of this large one
+// would take this one's peak as its own from the start.
 Run RunProcess(const std::vector<std::string>& words) {
     char outPath[] = "/tmp/orlimo-bench-out-XXXXXX";
+    char memoryPath[] = "/tmp/orlimo-bench-memory-XXXXXX";
     const int out = mkstemp(outPath);
+    close(mkstemp(memoryPath));
+    std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", memoryPath};
+    timed.insert(timed.end(), words.begin(), words.end());
     std::vector<char*> argv;
-    for (const std::string& word : words)
+    for (const std::string& word : timed)
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -58,20 +70,21 @@ Run RunProcess(const std::vector<std::string>& words) {
     Run run;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
-        struct rusage usage {};
-        wait4(pid, &status, 0, &usage);
+        waitpid(pid, &status, 0);
         run.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        run.peakBytes = int64_t{usage.ru_maxrss} * 1024;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
     close(out);
-    std::ifstream read(outPath);
-    std::stringstream text;
-    text << read.rdbuf();
-    run.out = text.str();
+    run.out = ReadWhole(outPath);
+    // time writes a note before the figure when the command's status is not 0.
+    const std::string memory = ReadWhole(memoryPath);
+    const size_t lastLine = memory.find_last_of('\n', memory.size() > 1 ? memory.size() - 2 : 0);
+    run.peakBytes =
+        std::atoll(memory.c_str() + (lastLine == std::string::npos ? 0 : lastLine + 1)) * 1024;
     std::remove(outPath);
+    std::remove(memoryPath);
     return run;
 }
 
@@ -188,6 +201,27 @@ std::vector<char> Bytes(size_t count, char value) {
     return std::vector<char>(count, value);
 }
 
+// "met", or "MISSED" with the first line that differs from the one expected.
+std::string Exactly(const Run& ours, const std::string& expected) {
+    if (ours.exitCode == 1 && ours.out == expected)
+        return "met";
+    std::istringstream got(ours.out);
+    std::istringstream want(expected);
+    std::string gotLine;
+    std::string wantLine;
+    for (int line = 1;; ++line) {
+        const bool more = static_cast<bool>(std::getline(got, gotLine));
+        const bool wanted = static_cast<bool>(std::getline(want, wantLine));
+        if (!more && !wanted)
+            break;
+        if (!more || !wanted || gotLine != wantLine)
+            return "MISSED (exit " + std::to_string(ours.exitCode) + ", line " +
+                   std::to_string(line) + ": '" + (more ? gotLine : "") + "', not '" +
+                   (wanted ? wantLine : "") + "')";
+    }
+    return "MISSED (exit " + std::to_string(ours.exitCode) + ")";
+}
+
 void Report(benchmark::State& state, const Run& ours, const Run& baseline, const Run& idle,
             const std::string& expected, const std::string& goal, double most) {
     const double ratio = ours.seconds / baseline.seconds;
@@ -196,11 +230,9 @@ void Report(benchmark::State& state, const Run& ours, const Run& baseline, const
     state.counters["baseline_s"] = baseline.seconds;
     state.counters["ratio"] = ratio;
     state.counters["over_idle_MiB"] = overIdleMiB;
-    const bool exact = ours.exitCode == 1 && ours.out == expected;
-    state.SetLabel(
-        GoalLabel(goal, ratio, most) + "; " +
-        GoalLabel("memory over the idle process (MiB) at most 64", overIdleMiB, 64) +
-        (exact ? "; the differences exactly: met" : "; the differences exactly: MISSED"));
+    state.SetLabel(GoalLabel(goal, ratio, most) + "; " +
+                   GoalLabel("memory over the idle process (MiB) at most 64", overIdleMiB, 64) +
+                   "; the differences exactly: " + Exactly(ours, expected));
 }
 
 void BM_DiffTwo2GiBFilesAgainstXdelta(benchmark::State& state) {
@@ -218,13 +250,16 @@ void BM_DiffTwo2GiBFilesAgainstXdelta(benchmark::State& state) {
 }
 BENCHMARK(BM_DiffTwo2GiBFilesAgainstXdelta)->Iterations(1)->Unit(benchmark::kSecond);
 
+// Each island holds one edit and is long enough for chunks about it to anchor the comparison.
+constexpr int64_t kIsland = int64_t{1} << 20;
+
 void BM_DiffTwo16GiBFilesAgainstCmp(benchmark::State& state) {
     const int64_t size = Divided(int64_t{16} << 30);
     std::mt19937_64 random(2);
     std::vector<Edit> edits;
     const int64_t step = size / 300;
     for (int i = 0; i < 300; ++i) {
-        const int64_t at = i * step + step / 2 + 1000 + int64_t(random() % 1000);
+        const int64_t at = i * step + step / 2 + kIsland / 2 + int64_t(random() % 1000);
         const auto length = static_cast<size_t>(1 + random() % 100);
         if (i % 3 == 0)
             edits.push_back({at, 0, RandomBytes(random, length + 8)});
@@ -234,8 +269,8 @@ void BM_DiffTwo16GiBFilesAgainstCmp(benchmark::State& state) {
             edits.push_back({at, 16, Bytes(16, char(0xA5))});
     }
     TempFile a, b, same, sameCopy, empty;
-    const std::string expected = MakePair(a.path, b.path, size, 300, 64 << 10, edits, 3);
-    MakePair(same.path, sameCopy.path, size, 300, 64 << 10, {}, 3);
+    const std::string expected = MakePair(a.path, b.path, size, 300, kIsland, edits, 3);
+    MakePair(same.path, sameCopy.path, size, 300, kIsland, {}, 3);
     for (auto _ : state) {
         const Run idle = RunProcess({ORLIMO_EXECUTABLE, "--diff", empty.path, empty.path});
         const Run cmp = RunProcess({"cmp", same.path, sameCopy.path});

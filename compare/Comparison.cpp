@@ -27,10 +27,12 @@ constexpr int64_t kFirstWindow = int64_t{4} << 10;
 constexpr int64_t kLeastSharedRun = 32;
 
 // Holds back the last difference found until the next shows whether the two are to be joined.
+// Each is told in its simplest form (refine's).
 class DifferenceStream {
 public:
-    DifferenceStream(const CompareEvents& events, bool joinNear)
-        : events_(events), join_(joinNear) {}
+    using Refine = std::function<Difference(const Difference&)>;
+    DifferenceStream(const CompareEvents& events, bool joinNear, Refine refine)
+        : events_(events), join_(joinNear), refine_(std::move(refine)) {}
     void Add(const Difference& next) {
         if (held_ && join_ && next.atA - held_->EndA() < kLeastKeptEqual) {
             held_->lengthA = next.EndA() - held_->atA;
@@ -43,13 +45,14 @@ public:
     }
     void Flush() {
         if (held_ && events_.found)
-            events_.found(*held_);
+            events_.found(refine_ ? refine_(*held_) : *held_);
         held_.reset();
     }
 
 private:
     const CompareEvents& events_;
     bool join_;
+    Refine refine_;
     std::optional<Difference> held_;
 };
 
@@ -92,7 +95,8 @@ public:
     Comparison(const Document& a, const Document& b, const CompareOptions& options,
                const CompareEvents& events, const std::atomic<bool>& stopped)
         : a_(a), b_(b), options_(options), events_(events), stopped_(stopped),
-          stream_(events, !options.positional),
+          stream_(events, !options.positional,
+                  [this](const Difference& difference) { return Simplest(difference); }),
           sides_(
               a, b, [this] { return Stopped(); }, [this](int64_t bytes) { Read(bytes); }),
           total_(a.Size() + b.Size()) {}
@@ -132,12 +136,8 @@ private:
         const int64_t end = sides_.CommonEnd(afterA, afterB);
         const ByteRange middleA{start, afterA.size - end};
         const ByteRange middleB{start, afterB.size - end};
-        if (Stopped())
-            return;
-        if (middleA.size <= options_.mostExact && middleB.size <= options_.mostExact)
-            CompareStretch(middleA, middleB);
-        else
-            CompareByAnchors(middleA, middleB);
+        if (!Stopped())
+            CompareStretch(middleA, middleB, true);
     }
 
     void CompareByAnchors(ByteRange middleA, ByteRange middleB) {
@@ -215,7 +215,12 @@ private:
     // the last long run the two windows share, or, where the diff of the windows costs too much,
     // up to the nearest place where the two agree again. Only what neither finds is told as one
     // changed run.
-    void CompareStretch(ByteRange inA, ByteRange inB) {
+    //
+    // The stretch between the common start and end of the whole files goes the same way from its
+    // start, so that differences are told as the reading reaches them in one pass over both;
+    // only where no window finds the two agreeing again (a long insert, a moved block) is the
+    // rest of it anchored by its chunks (wholeFiles).
+    void CompareStretch(ByteRange inA, ByteRange inB, bool wholeFiles = false) {
         SkipCommonStart(inA, inB);
         const int64_t end = sides_.CommonEnd(inA, inB);
         inA.size -= end;
@@ -229,10 +234,16 @@ private:
                 TellExactly(inA, inB))
                 break;
             if (!TellUpToAgreementInWindows(inA, inB)) {
-                Tell(inA, inB);
+                stream_.Flush();
+                if (wholeFiles)
+                    CompareByAnchors(inA, inB);
+                else
+                    Tell(inA, inB);
                 break;
             }
-            SkipCommonStart(inA, inB);
+            // Past a run long enough to keep the differences apart, the last one is told now.
+            if (SkipCommonStart(inA, inB) >= kLeastKeptEqual)
+                stream_.Flush();
         }
         stream_.Flush();
     }
@@ -268,10 +279,11 @@ private:
         return true;
     }
 
-    void SkipCommonStart(ByteRange& inA, ByteRange& inB) {
+    int64_t SkipCommonStart(ByteRange& inA, ByteRange& inB) {
         const int64_t start = sides_.CommonStart(inA, inB);
         inA = {inA.start + start, inA.size - start};
         inB = {inB.start + start, inB.size - start};
+        return start;
     }
 
     bool TellExactly(ByteRange inA, ByteRange inB) {
@@ -353,6 +365,34 @@ private:
         std::vector<uint8_t> bytes(static_cast<size_t>(range.size));
         bytes.resize(document.Read(range.start, bytes));
         return bytes;
+    }
+
+    // A changed run whose shorter side is a few bytes that the longer side begins or ends with
+    // is the rest of the longer side put in or taken out: two inserts that a byte shared by
+    // chance split, joined.
+    Difference Simplest(const Difference& difference) const {
+        const int64_t shorter = std::min(difference.lengthA, difference.lengthB);
+        if (difference.kind != DifferenceKind::Changed || shorter >= kLeastKeptEqual ||
+            difference.lengthA == difference.lengthB)
+            return difference;
+        const bool longerA = difference.lengthA > difference.lengthB;
+        const int64_t extra = longerA ? difference.lengthA - shorter : difference.lengthB - shorter;
+        const auto kept = [&](int64_t fromA, int64_t fromB) {
+            return Bytes(a_, {fromA, shorter}) == Bytes(b_, {fromB, shorter});
+        };
+        const Difference atEnd =
+            longerA
+                ? Difference{DifferenceKind::Deleted, difference.atA, extra, difference.atB, 0}
+                : Difference{DifferenceKind::Inserted, difference.atA, 0, difference.atB, extra};
+        if (longerA ? kept(difference.atA + extra, difference.atB)
+                    : kept(difference.atA, difference.atB + extra))
+            return atEnd;
+        Difference atStart = atEnd;
+        atStart.atA += shorter;
+        atStart.atB += shorter;
+        if (kept(difference.atA, difference.atB))
+            return atStart;
+        return difference;
     }
 
     // Tells a's run against b's as one difference, unless both are empty.

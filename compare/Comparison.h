@@ -2,10 +2,13 @@
 // and told as it is found, in memory that follows the number of content chunks, not the bytes.
 //
 // Aligned (the default), insertions and deletions are found wherever they lie: the common start
-// and end are set aside; the rest of each is cut into content-defined chunks (ContentChunks.h);
-// the chunks that occur once in each file and run forward in both are anchors (Anchors.h); the
-// stretches between anchors, their own common start and end set aside again, are diffed exactly
-// (ExactDiff.h), or told as one changed run where that would cost too much. Differences that
+// and end are set aside; the rest is read from its start on in both, each difference diffed in a
+// small window (ExactDiff.h) up to where the two agree again, so that scattered edits cost one
+// pass over both files. Where no window finds them agreeing again, the rest of each is cut into
+// content-defined chunks (ContentChunks.h); the chunks that occur once in each file and run
+// forward in both are anchors (Anchors.h); the stretches between anchors, their own common start
+// and end set aside again, are diffed the same way, or told as one changed run where that would
+// cost too much. Differences that
 // only a few equal bytes part are told as one changed run. Positional, the bytes at the same
 // offsets are compared, and what one file has past the other's end is deleted or inserted.
 #pragma once

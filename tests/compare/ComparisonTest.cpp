@@ -134,19 +134,20 @@ TEST_P(EditedPair, DifferencesTurnAIntoBInNoMoreStepsThanTheEdits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Comparison, EditedPair,
-                         testing::Values(
-                             // Short enough to be diffed exactly in one piece.
-                             EditedPairCase{"Short", 3000, 6, 40, {}},
-                             // Chunked, the stretches between anchors diffed exactly.
-                             EditedPairCase{"Chunked", 200000, 30, 300, Chunked(256, 1024)},
-                             // Edits longer than the chunks, so that stretches span several.
-                             EditedPairCase{"LongEdits", 200000, 10, 3000, Chunked(256, 8192)},
-                             // The chunk sizes chosen for the length, past the exact limit.
-                             EditedPairCase{"Default", 3 << 20, 20, 5000, Chunked(0, 64 << 10)}),
-                         [](const testing::TestParamInfo<EditedPairCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Comparison, EditedPair,
+    testing::Values(
+        // Short enough to be diffed exactly in one piece.
+        EditedPairCase{"Short", 3000, 6, 40, {}},
+        // Chunked, the stretches between anchors diffed exactly.
+        EditedPairCase{"Chunked", 200000, 30, 300, Chunked(256, 1024)},
+        // Edits longer than every window, so that the rest is anchored by its chunks.
+        EditedPairCase{"LongerThanTheWindows", 200000, 10, 3000, Chunked(256, 1024)},
+        // Edits longer than the chunks, so that stretches span several.
+        EditedPairCase{"LongEdits", 200000, 10, 3000, Chunked(256, 8192)},
+        // The chunk sizes chosen for the length, past the exact limit.
+        EditedPairCase{"Default", 3 << 20, 20, 5000, Chunked(0, 64 << 10)}),
+    [](const testing::TestParamInfo<EditedPairCase>& info) { return info.param.name; });
 
 // Long enough that each side is cut in segments at once: the edits are still found exactly.
 TEST(Comparison, ALongPairCutInSegmentsGivesTheEditsExactly) {
@@ -171,6 +172,32 @@ TEST(Comparison, EdgesOfTheInput) {
     // Among equal bytes, the insert lies at the first place it can.
     EXPECT_EQ(Compare(some, grown),
               (std::vector<Difference>{{DifferenceKind::Inserted, 2000, 0, 2000, 1}}));
+}
+
+// An insert one of whose bytes equals the byte after it could be told as two inserts about that
+// byte, joined into a change of one byte into many: it is told as the insert it is.
+TEST(Comparison, AnInsertSharingAByteByChanceIsOneInsert) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        const Bytes a = RandomBytes(random, 100000);
+        Bytes inserted = RandomBytes(random, 54);
+        const int64_t at = 50000;
+        inserted[45] = a[at];
+        inserted.front() = static_cast<uint8_t>(a[at] ^ 1);
+        inserted.back() = static_cast<uint8_t>(a[at - 1] ^ 1);
+        Bytes b = a;
+        b.insert(b.begin() + at, inserted.begin(), inserted.end());
+        // A change far on, so that the insert is found a window at a time.
+        b[90000] ^= 0xFF;
+        EXPECT_EQ(Compare(a, b, Chunked(0, 1024)),
+                  (std::vector<Difference>{{DifferenceKind::Inserted, at, 0, at, 54},
+                                           {DifferenceKind::Changed, 89946, 1, 90000, 1}}))
+            << "seed " << seed;
+        EXPECT_EQ(Compare(b, a, Chunked(0, 1024)),
+                  (std::vector<Difference>{{DifferenceKind::Deleted, at, 54, at, 0},
+                                           {DifferenceKind::Changed, 90000, 1, 89946, 1}}))
+            << "seed " << seed;
+    }
 }
 
 TEST(Comparison, RepeatedContentFindsNoFalseAnchors) {
