@@ -367,10 +367,14 @@ private:
         return bytes;
     }
 
-    // A changed run whose shorter side is a few bytes that the longer side begins or ends with
-    // is the rest of the longer side put in or taken out: two inserts that a byte shared by
-    // chance split, joined.
-    Difference Simplest(const Difference& difference) const {
+    // A difference in its simplest form: a changed run loses the few equal bytes it may begin
+    // or end with on both sides (a byte shared by chance that a join took in), and one whose
+    // shorter side is a few bytes that the longer side begins or ends with is the rest of the
+    // longer side put in or taken out.
+    Difference Simplest(Difference difference) const {
+        if (difference.kind != DifferenceKind::Changed)
+            return difference;
+        TrimEqualEnds(difference);
         const int64_t shorter = std::min(difference.lengthA, difference.lengthB);
         if (difference.kind != DifferenceKind::Changed || shorter >= kLeastKeptEqual ||
             difference.lengthA == difference.lengthB)
@@ -393,6 +397,29 @@ private:
         if (kept(difference.atA, difference.atB))
             return atStart;
         return difference;
+    }
+
+    // Takes off the equal bytes a changed run begins and ends with on both sides, up to a few.
+    void TrimEqualEnds(Difference& difference) const {
+        const auto byteAt = [](const Document& document, int64_t at) {
+            uint8_t byte = 0;
+            (void)document.Read(at, {&byte, 1});
+            return byte;
+        };
+        for (int i = 0; i < kLeastKeptEqual && difference.lengthA > 1 && difference.lengthB > 1 &&
+                        byteAt(a_, difference.EndA() - 1) == byteAt(b_, difference.EndB() - 1);
+             ++i) {
+            --difference.lengthA;
+            --difference.lengthB;
+        }
+        for (int i = 0; i < kLeastKeptEqual && difference.lengthA > 1 && difference.lengthB > 1 &&
+                        byteAt(a_, difference.atA) == byteAt(b_, difference.atB);
+             ++i) {
+            ++difference.atA;
+            ++difference.atB;
+            --difference.lengthA;
+            --difference.lengthB;
+        }
     }
 
     // Tells a's run against b's as one difference, unless both are empty.

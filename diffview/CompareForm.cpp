@@ -201,6 +201,7 @@ void TCompareForm::Start() {
     differences_.clear();
     current_ = -1;
     stopped_ = false;
+    compared_ = editor_->Comparing->DocumentVersion();
     ShowList(0);
     LayOut();
     same_ = !editor_->Modified() && NamesFile(editor_->State().FileName(), *other_);
@@ -363,10 +364,15 @@ void TCompareForm::CopyDifferences1Click(TObject*) {
 }
 
 // The other file's bytes of the current difference put in place of the document's, as one
-// step; the comparison then runs again over the document as it now stands.
+// step; the comparison then runs again over the document as it now stands. Differences found in
+// a document changed since are not taken: it is compared again first.
 void TCompareForm::TakeThisSide1Click(TObject*) {
     if (running_ || current_ < 0 || !other_)
         return;
+    if (editor_->Comparing->DocumentVersion() != compared_) {
+        Start();
+        return;
+    }
     const Difference difference = differences_[static_cast<size_t>(current_)];
     std::vector<uint8_t> bytes(static_cast<size_t>(difference.lengthB));
     bytes.resize(other_->document->Read(difference.atB, bytes));

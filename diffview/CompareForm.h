@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TCheckBox;
@@ -98,5 +99,7 @@ private:
     int64_t current_ = -1;
     bool same_ = false;
     bool running_ = false;
+    // The main window's document as it was compared.
+    std::pair<int64_t, uint64_t> compared_;
     bool stopped_ = false;
 };

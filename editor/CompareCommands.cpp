@@ -1,5 +1,6 @@
 #include "editor/CompareCommands.h"
 
+#include "editor/EditedFile.h"
 #include "editor/Form1.h"
 #include "platform/FileDialog.h"
 #include "platform/ModalHost.h"
@@ -77,6 +78,10 @@ void CompareCommands::EndBehind() {
 
 bool CompareCommands::RunningBehind() const {
     return editor_.work_.compare != nullptr;
+}
+
+CompareCommands::Version CompareCommands::DocumentVersion() const {
+    return {editor_.state_.File->serial, editor_.state_.File->changesMade};
 }
 
 void CompareCommands::ShowInDocument(ByteRange range) {

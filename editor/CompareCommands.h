@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Document;
@@ -43,6 +44,11 @@ public:
     // Gives the comparison behind the window up at once; its done never runs.
     void EndBehind();
     bool RunningBehind() const;
+
+    // The document shown and how far it has been changed: another value once another file is
+    // shown or its bytes change.
+    using Version = std::pair<int64_t, uint64_t>;
+    Version DocumentVersion() const;
 
     // Shows range of the main window's document selected on its page (its cursor on the place
     // where an empty one lies).

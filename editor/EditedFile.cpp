@@ -38,8 +38,10 @@ EditedFile::EditedFile(std::shared_ptr<Document> document, std::shared_ptr<Memor
     : FileImage(std::move(document)), loaded(std::move(bytes)), onDemand(std::move(onDisk)),
       watch(std::make_unique<TFileWatch>()), serial(NextSerial()) {
     Document& image = FileImage.Doc();
-    image.SetOnChange(
-        [this](const DocumentChange& change, ChangeKind kind) { Journal(change, kind); });
+    image.SetOnChange([this](const DocumentChange& change, ChangeKind kind) {
+        ++changesMade;
+        Journal(change, kind);
+    });
     image.SetOnGroup([this](GroupEdge edge) { JournalGroup(edge); });
 }
 

@@ -58,6 +58,9 @@ struct EditedFile {
     StepKinds steps;
     // Tells files apart, so that an edit made on one never lands in another.
     const int64_t serial;
+    // How many changes, undos and redos the image has had, so that what was found in it can tell
+    // it is out of date.
+    uint64_t changesMade = 0;
 
     // The recovery journal of the changes made since the file was opened or saved: started at
     // its first change (of a document of no file too), never for one left unchanged.

@@ -200,6 +200,25 @@ TEST(Comparison, AnInsertSharingAByteByChanceIsOneInsert) {
     }
 }
 
+// Bytes overwritten with a value that the byte after them holds too: the change is as long as the
+// overwrite, though a script may pair that byte with one of the new ones.
+TEST(Comparison, AnOverwriteBesideAnEqualByteIsAsLongAsTheOverwrite) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        Bytes a = RandomBytes(random, 100000);
+        const int64_t at = 50000;
+        a[at + 16] = 0xA5;
+        a[at] = 0x11;
+        a[at + 15] = 0x22;
+        Bytes b = a;
+        std::fill(b.begin() + at, b.begin() + at + 16, 0xA5);
+        b[90000] ^= 0xFF;
+        EXPECT_EQ(Compare(a, b, Chunked(0, 1024)).front(),
+                  (Difference{DifferenceKind::Changed, at, 16, at, 16}))
+            << "seed " << seed;
+    }
+}
+
 TEST(Comparison, RepeatedContentFindsNoFalseAnchors) {
     // Long equal runs of zeros, which cut into equal chunks that occur many times, around edits.
     std::mt19937 random(3);

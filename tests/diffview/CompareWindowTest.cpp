@@ -176,6 +176,20 @@ TEST_F(CompareWindow, TakeThisSideIsOneUndoStep) {
     EXPECT_EQ(ImageBytes(), a);
 }
 
+// Differences found before an edit in the main window are not taken: the document is compared
+// again first.
+TEST_F(CompareWindow, TakeThisSideAfterAnEditComparesAgainInstead) {
+    CompareWith("b.bin");
+    Press(window.get(), Qt::Key_F7);
+    form->OverwriteValue(5, {'Z'});
+    window->TakeThisSide1->Click();
+    ASSERT_TRUE(Settle());
+    std::string edited = a;
+    edited[5] = 'Z';
+    EXPECT_EQ(ImageBytes(), edited);
+    EXPECT_EQ(Status(), "4 differences");
+}
+
 TEST_F(CompareWindow, ComparesTheDocumentAsItStands) {
     form->OverwriteValue(1000, {'X'});
     CompareWith("b.bin");
