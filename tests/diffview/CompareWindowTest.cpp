@@ -232,6 +232,22 @@ TEST_F(CompareWindow, RefusesWhatTheOpenRefuses) {
     EXPECT_FALSE(window->Showing());
 }
 
+TEST_F(CompareWindow, EscapeStopsTheComparisonBehindTheWindow) {
+    const std::string large(size_t{128} << 20, 'x');
+    Open(MakeFile("large", large));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->Busy(); }, 20000));
+    MakeFile("large copy", large + "y");
+    host.openReplies.push_back(dir.File("large copy"));
+    CompareWith1()->Click();
+    ASSERT_TRUE(window->Comparing());
+    EXPECT_TRUE(window->Status1->ProgressShown());
+    Press(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Status(), "Stopped: 0 differences found");
+    EXPECT_FALSE(window->Status1->ProgressShown());
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(CompareWindow, AFileChangedOnDiskStopsTheComparison) {
     CompareWith("b.bin");
     WriteFileBytes(dir.File("b.bin"), a);
