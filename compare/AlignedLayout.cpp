@@ -17,16 +17,20 @@ PlaceKind KindAt(const Difference& difference, bool inA, bool inB) {
 } // namespace
 
 AlignedLayout::AlignedLayout(std::vector<Difference> differences, int64_t sizeA, int64_t sizeB)
-    : differences_(std::move(differences)) {
-    int64_t gaps = 0;
-    starts_.reserve(differences_.size());
-    gapsInA_.reserve(differences_.size());
-    for (const Difference& difference : differences_) {
-        starts_.push_back(difference.atA + gaps);
-        gapsInA_.push_back(gaps);
-        gaps += Width(difference) - difference.lengthA;
-    }
-    size_ = std::max(sizeA + gaps, sizeB);
+    : sizeA_(sizeA), sizeB_(sizeB), size_(std::max(sizeA, sizeB)) {
+    differences_.reserve(differences.size());
+    starts_.reserve(differences.size());
+    gapsInA_.reserve(differences.size());
+    for (const Difference& difference : differences)
+        Append(difference);
+}
+
+void AlignedLayout::Append(const Difference& difference) {
+    differences_.push_back(difference);
+    starts_.push_back(difference.atA + gaps_);
+    gapsInA_.push_back(gaps_);
+    gaps_ += Width(difference) - difference.lengthA;
+    size_ = std::max(sizeA_ + gaps_, sizeB_);
 }
 
 AlignedPlace AlignedLayout::At(int64_t place) const {

@@ -25,6 +25,9 @@ public:
     // differences must be a comparison's of files of sizeA and sizeB bytes, in order.
     AlignedLayout(std::vector<Difference> differences, int64_t sizeA, int64_t sizeB);
 
+    // The next difference, after all those given, as a comparison finds it.
+    void Append(const Difference& difference);
+
     // The count of places.
     int64_t Size() const { return size_; }
     // place must lie within [0, Size()).
@@ -38,5 +41,8 @@ private:
     // before it.
     std::vector<int64_t> starts_;
     std::vector<int64_t> gapsInA_;
+    int64_t gaps_ = 0;
+    int64_t sizeA_ = 0;
+    int64_t sizeB_ = 0;
     int64_t size_ = 0;
 };

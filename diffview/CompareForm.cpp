@@ -32,6 +32,8 @@ namespace {
 
 // The list shows the first differences only; Copy Differences and the steps go through all.
 constexpr size_t kListed = 10000;
+// The most differences the window keeps; a comparison that finds more stops there.
+constexpr size_t kMostKept = 1000000;
 // The side-by-side grids: places per row, rows shown, and the rows shown above a difference.
 constexpr int kPlacesPerRow = 8;
 constexpr int kRowsShown = 10;
@@ -148,6 +150,7 @@ THandlerTable TCompareForm::Handlers() {
         {"Scroll1Change", notify(&TCompareForm::Scroll1Change)},
         {"List1SelectCell",
          TSelectCellEvent(std::bind(&TCompareForm::List1SelectCell, this, _1, _2, _3, _4))},
+        {"FormActivate", notify(&TCompareForm::FormActivate)},
         {"FormCloseQuery",
          TCloseQueryEvent(std::bind(&TCompareForm::FormCloseQuery, this, _1, _2))},
     };
@@ -201,9 +204,10 @@ void TCompareForm::Start() {
     differences_.clear();
     current_ = -1;
     stopped_ = false;
+    tooMany_ = false;
     compared_ = editor_->Comparing->DocumentVersion();
     ShowList(0);
-    LayOut();
+    LayOut(0);
     same_ = !editor_->Modified() && NamesFile(editor_->State().FileName(), *other_);
     if (same_) {
         ShowStatus();
@@ -234,11 +238,19 @@ void TCompareForm::TakeFound() {
                             found_->differences.end());
         found_->differences.clear();
     }
+    if (differences_.size() > kMostKept) {
+        differences_.resize(kMostKept);
+        tooMany_ = true;
+        if (running_) {
+            stopped_ = true;
+            editor_->Comparing->CancelBehind();
+        }
+    }
     if (running_)
         Status1->ShowProgress("Comparing %p%", found_->done.load(), found_->total.load());
     if (differences_.size() != shown) {
         ShowList(shown);
-        LayOut();
+        LayOut(shown);
         ShowStatus();
     }
 }
@@ -311,7 +323,9 @@ std::string TCompareForm::StatusText() const {
         std::to_string(count) + (count == 1 ? " difference" : " differences");
     if (running_)
         return "Comparing: " + counted + " so far";
-    std::string text = stopped_ ? "Stopped: " + counted + " found" : counted;
+    std::string text = tooMany_   ? "Stopped at " + counted + ", the most kept"
+                       : stopped_ ? "Stopped: " + counted + " found"
+                                  : counted;
     if (current_ >= 0)
         text += "; at " + std::to_string(current_ + 1) + " of " + std::to_string(count) + ": " +
                 Place(differences_[static_cast<size_t>(current_)]);
@@ -396,11 +410,16 @@ void TCompareForm::Scroll1Change(TObject*) {
     ShowRows(Scroll1->Position());
 }
 
-// The places as the differences found so far lay them out; the slider goes over their rows.
-void TCompareForm::LayOut() {
-    const int64_t sizeA = editor_->State().FileImage().Size();
-    const int64_t sizeB = other_ ? other_->document->Size() : 0;
-    layout_ = AlignedLayout(differences_, sizeA, sizeB);
+// The places as the differences found so far lay them out, those from from on added to the
+// layout; the slider goes over their rows.
+void TCompareForm::LayOut(size_t from) {
+    if (from == 0) {
+        const int64_t sizeA = editor_->State().FileImage().Size();
+        const int64_t sizeB = other_ ? other_->document->Size() : 0;
+        layout_ = AlignedLayout({}, sizeA, sizeB);
+    }
+    for (size_t i = from; i < differences_.size(); ++i)
+        layout_.Append(differences_[i]);
     const int64_t rows = (layout_.Size() + kPlacesPerRow - 1) / kPlacesPerRow;
     Scroll1->SetMax(std::max<int64_t>(rows - 1, 0));
     ShowRows(Scroll1->Position());
@@ -437,4 +456,8 @@ void TCompareForm::ShowSide(TStringGrid& grid, const Document& document, int64_t
         grid.SetCell(0, r + 1, rowOffset >= 0 ? OffsetText(rowOffset, mode) : "");
         grid.SetCell(kTextCol, r + 1, text);
     }
+}
+
+void TCompareForm::FormActivate(TObject*) {
+    ShowRows(Scroll1->Position());
 }

@@ -53,6 +53,8 @@ public:
     void Scroll1Change(TObject* Sender);
     void List1SelectCell(TObject* Sender, int ACol, int ARow, bool& CanSelect);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
+    // The bytes are shown again in the main window's view, which may have changed meanwhile.
+    void FormActivate(TObject* Sender);
 
     // Makes this the Compare window of editor's File > Compare With... and its Next and Previous
     // Difference. editor must outlive the window.
@@ -86,7 +88,7 @@ private:
     // The two files side by side from the row of places row on, matching bytes level.
     void ShowRows(int64_t row);
     void ShowSide(TStringGrid& grid, const Document& document, int64_t row, bool first);
-    void LayOut();
+    void LayOut(size_t from);
 
     TForm1* editor_ = nullptr;
     std::shared_ptr<ComparedFile> other_;
@@ -102,4 +104,5 @@ private:
     // The main window's document as it was compared.
     std::pair<int64_t, uint64_t> compared_;
     bool stopped_ = false;
+    bool tooMany_ = false;
 };

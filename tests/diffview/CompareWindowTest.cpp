@@ -154,6 +154,15 @@ TEST_F(CompareWindow, ShowsBothSidesLevelWithAGapAcrossAnInsert) {
     EXPECT_NE(window->GridA->TintColor(2), window->GridA->TintColor(3));
 }
 
+TEST_F(CompareWindow, ShowsTheBytesInTheMainWindowsView) {
+    CompareWith("b.bin");
+    Press(window.get(), Qt::Key_F7);
+    Press(form->Grid, Qt::Key_2, Qt::ControlModifier);
+    Press(window.get(), Qt::Key_F7, Qt::ShiftModifier);
+    EXPECT_EQ(window->GridA->Cell(0, 3), "1000");
+    EXPECT_EQ(window->GridB->Cell(1, 3), "88");
+}
+
 TEST_F(CompareWindow, CopyDifferencesGivesTheCommandLinesLines) {
     CompareWith("b.bin");
     window->CopyDifferences1->Click();
@@ -230,6 +239,19 @@ TEST_F(CompareWindow, RefusesWhatTheOpenRefuses) {
     EXPECT_EQ(host.messages[0], "Cannot open file " + dir.Path());
     EXPECT_EQ(host.reasons[0], "Is a folder");
     EXPECT_FALSE(window->Showing());
+}
+
+// Two files differing in every other byte: the window keeps a million differences and stops.
+TEST_F(CompareWindow, StopsAtTheMostDifferencesItKeeps) {
+    Open(MakeFile("zeros", std::string(2200000, '\0')));
+    std::string alternate(2200000, '\0');
+    for (size_t i = 0; i < alternate.size(); i += 2)
+        alternate[i] = 1;
+    MakeFile("alternate", alternate);
+    window->Positional1->SetChecked(true);
+    CompareWith("alternate");
+    EXPECT_EQ(window->Differences().size(), 1000000u);
+    EXPECT_EQ(Status(), "Stopped at 1000000 differences, the most kept");
 }
 
 TEST_F(CompareWindow, EscapeStopsTheComparisonBehindTheWindow) {
