@@ -42,7 +42,7 @@ test-clang:
 # commands of the clang test tree, which it configures and builds when needed.
 # The tracked sources still on disk (a file deleted but not yet committed is not checked).
 SOURCES      = $(wildcard $(shell git ls-files '*.cpp' '*.h' 2>/dev/null))
-SOURCE_DIRS := document|storage|find|recovery|session|overview|platform|editor|search|appinfo|app|demo|tests|bench|fuzz
+SOURCE_DIRS := document|storage|find|recovery|session|overview|compare|diffview|platform|editor|search|appinfo|app|demo|tests|bench|fuzz
 
 format:
 	clang-format -i $(SOURCES)

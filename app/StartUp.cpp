@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "diffview/CompareForm.h"
 #include "editor/Form1.h"
 #include "platform/Application.h"
 #include "platform/ModalHost.h"
@@ -22,6 +23,11 @@ TFilePath PathFromCommandLine(const std::string& word) {
 void OpenAtStart(TForm1& editor, const TFilePath& path) {
     QTimer::singleShot(0, &editor,
                        [&editor, path] { Application->Dispatch([&] { editor.OpenPath(path); }); });
+}
+
+void CompareAtStart(TCompareForm& window, const TFilePath& path) {
+    QTimer::singleShot(
+        0, &window, [&window, path] { Application->Dispatch([&] { window.CompareWith(path); }); });
 }
 
 void RecoverAtStart(TForm1& editor) {

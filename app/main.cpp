@@ -1,8 +1,10 @@
 // The program's entry: the start-up sequence, and the command line: a file to open at start,
-// --help and --version.
+// --help, --version, --diff and --compare.
 #include "app/CommandLine.h"
+#include "app/DiffCommand.h"
 #include "app/StartUp.h"
 #include "bookmarkview/BookmarksForm.h"
+#include "diffview/CompareForm.h"
 #include "editor/FindReplaceCommands.h"
 #include "editor/Form1.h"
 #include "inspect/ChecksumsForm.h"
@@ -29,9 +31,11 @@ std::vector<std::string> Words(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> words = Words(argc, argv);
-    // --help and --version answer before Qt, which needs a display, is started.
+    // --help, --version and --diff answer before Qt, which needs a display, is started.
     if (const CommandLine early = ParseCommandLine(words, false);
-        early.action != CommandLine::Action::Run)
+        early.action == CommandLine::Action::Diff)
+        return RunDiff(*early.file, *early.compareWith);
+    else if (early.action != CommandLine::Action::Run)
         return AnswerCommandLine(early);
     // Qt sees the words before "--" and removes its options from them; both stay alive as long
     // as the application object, which keeps them.
@@ -77,12 +81,17 @@ int main(int argc, char* argv[]) {
     TStringsForm* StringsForm = nullptr;
     Application->CreateForm(StringsForm);
     StringsForm->Attach(*Form1);
+    TCompareForm* CompareForm = nullptr;
+    Application->CreateForm(CompareForm);
+    CompareForm->Attach(*Form1);
     EndOnSignals([Form1] { Form1->EndBySignal(); });
     TellOfInterruptedSaves();
     if (line.file)
         OpenAtStart(*Form1, PathFromCommandLine(*line.file));
     else
         RecoverAtStart(*Form1);
+    if (line.compareWith)
+        CompareAtStart(*CompareForm, PathFromCommandLine(*line.compareWith));
     Application->Run();
     return 0;
 }

@@ -29,7 +29,7 @@ public:
 
     // Whether the image is being read, written or searched; the commands that need it whole and
     // unchanging wait until it is done.
-    bool Busy() const { return load || save || find || copy || sums; }
+    bool Busy() const { return load || save || find || copy || sums || compare; }
     // While work runs, keeps command until it ends, says so, and is true; false when none runs,
     // and the caller goes on at once.
     bool Deferred(WaitingCommands::Command command);
@@ -48,6 +48,8 @@ public:
     std::unique_ptr<TBackgroundJob> copy;
     // Checksums of a large range.
     std::unique_ptr<TBackgroundJob> sums;
+    // A comparison of the document with another file.
+    std::unique_ptr<TBackgroundJob> compare;
     WaitingCommands waiting;
 
 private:

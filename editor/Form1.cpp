@@ -4,6 +4,7 @@
 #include "editor/BookmarkCommands.h"
 #include "editor/CellNames.h"
 #include "editor/ClipboardCommands.h"
+#include "editor/CompareCommands.h"
 #include "editor/EncodingCommands.h"
 #include "editor/FileCommands.h"
 #include "editor/FindCommands.h"
@@ -54,6 +55,7 @@ TForm1::TForm1(TComponent* owner)
       finding_(std::make_unique<FindCommands>(*this)),
       findReplace_(std::make_unique<FindReplaceCommands>()),
       bookmarks_(std::make_unique<BookmarkCommands>(*this)),
+      comparing_(std::make_unique<CompareCommands>(*this)),
       files_(std::make_unique<FileCommands>(*this)) {
     state_.File = files_->NewSession();
     RegisterAppInfoClass();
@@ -128,6 +130,7 @@ THandlerTable TForm1::Handlers() {
     Merge(table, findReplace_->Handlers());
     Merge(table, bookmarks_->Handlers());
     Merge(table, OverviewCommands::Handlers(overview_));
+    Merge(table, comparing_->Handlers());
     return table;
 }
 

@@ -30,6 +30,7 @@ class FileCommands;
 class FindReplaceCommands;
 class BookmarkCommands;
 class OverviewCommands;
+class CompareCommands;
 struct DocumentChange;
 struct CellValue;
 class TButton;
@@ -203,6 +204,7 @@ public:
     FindReplaceCommands& FindReplace() { return *findReplace_; }
     BookmarkCommands& Bookmarks() { return *bookmarks_; }
     OverviewCommands& Overview() { return *overview_; }
+    CompareCommands& Comparing() { return *comparing_; }
 
     // What the command groups work the window through.
     // The offset of the byte under the cell cursor (the text column counts as its row's last).
@@ -268,6 +270,7 @@ private:
     std::unique_ptr<FindCommands> finding_;
     std::unique_ptr<FindReplaceCommands> findReplace_;
     std::unique_ptr<BookmarkCommands> bookmarks_;
+    std::unique_ptr<CompareCommands> comparing_;
     // Built once the description is loaded, since it works the strip and the item it declares.
     std::unique_ptr<OverviewCommands> overview_;
 

@@ -1,21 +1,20 @@
-// A box the user ticks or clears, with its caption and the click event, raised on each change.
+// A check box with a caption, its checked state and a click event raised on each change by the
+// user (a click, Space, a screen reader's toggle).
 #pragma once
 
 #include "platform/Control.h"
 
 #include <QCheckBox>
 
-#include <string>
-
 class TCheckBox : public QCheckBox, public TControl {
 public:
     explicit TCheckBox(TComponent* owner);
-
     bool Checked() const { return isChecked(); }
-    void SetChecked(bool checked) { setChecked(checked); }
-
+    // Sets the state without raising the click event.
+    void SetChecked(bool checked);
     void BindEvent(const std::string& event, const THandler& handler) override;
 
 private:
     TNotifyEvent onClick_;
+    bool setting_ = false;
 };

@@ -122,6 +122,10 @@ TStringGrid::TStringGrid(TComponent* owner)
         }
     };
     model_->markColor = [this] { return MarkColor(); };
+    model_->tintColor = [this](uint8_t tint) { return TintColor(tint); };
+    model_->tintWords = [this](uint8_t tint) {
+        return AnsiToQString(tintWords_[std::min<int>(tint, Tints)]);
+    };
     Reshape(5, 5, 1, 1);
 }
 
@@ -274,6 +278,35 @@ TCellMarks TStringGrid::CellMarks(int col, int row) const {
 
 QColor TStringGrid::MarkColor() const {
     return MarkColorOn(palette().color(QPalette::Base));
+}
+
+void TStringGrid::SetCellTint(int col, int row, int tint) {
+    model_->SetTint(col, row, static_cast<uint8_t>(std::clamp(tint, 0, Tints)));
+}
+
+int TStringGrid::CellTint(int col, int row) const {
+    return model_->Tint(col, row);
+}
+
+void TStringGrid::SetTintWords(int tint, const std::string& words) {
+    tintWords_[std::clamp(tint, 0, Tints)] = words;
+}
+
+// A quarter of the way from the ground to the tint's hue on a light theme, a third on a dark
+// one, then moved as little as needed for the text to read on it.
+QColor TStringGrid::TintColor(int tint) const {
+    static const QColor hues[Tints] = {QColor(0xF0, 0xA0, 0x00), QColor(0xE0, 0x30, 0x30),
+                                       QColor(0x20, 0xB0, 0x40)};
+    const QColor ground = palette().color(QPalette::Base);
+    const QColor ink = palette().color(QPalette::Text);
+    const QColor& hue = hues[std::clamp(tint, 1, Tints) - 1];
+    const double share = ground.lightnessF() > 0.5 ? 0.25 : 0.35;
+    const auto mix = [share](int from, int to) {
+        return static_cast<int>(from + (to - from) * share);
+    };
+    return ReadableGround(QColor(mix(ground.red(), hue.red()), mix(ground.green(), hue.green()),
+                                 mix(ground.blue(), hue.blue())),
+                          ink);
 }
 
 void TStringGrid::ReloadEditor() {

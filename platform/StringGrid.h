@@ -71,6 +71,14 @@ public:
     static constexpr TCellMarks AllMarked = ~TCellMarks{0};
     // A dark red on a light ground, a light red on a dark one.
     QColor MarkColor() const;
+    // A cell's ground: 0 the grid's own, or one of Tints theme-aware colours (1 amber, 2 red,
+    // 3 green, each light on a light theme and dark on a dark one, the text readable on it),
+    // which a screen reader hears in the words given for it.
+    static constexpr int Tints = 3;
+    void SetCellTint(int col, int row, int tint);
+    int CellTint(int col, int row) const;
+    void SetTintWords(int tint, const std::string& words);
+    QColor TintColor(int tint) const;
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
     int RowHeight(int row) const;
@@ -209,6 +217,7 @@ private:
     TCellNamer cellNamer_;
     TCellNamer cellPlacer_;
     TCellBander cellBander_;
+    std::string tintWords_[Tints + 1];
     std::string placeSeparator_ = ": ";
     // The current cell's name as last told, to notice a change of it under the cell cursor.
     QString toldName_;

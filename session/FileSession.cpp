@@ -39,6 +39,7 @@ FileSession::FileSession(const SessionServices& services, std::shared_ptr<Docume
     : document_(std::move(document)), loaded_(std::move(bytes)), onDemand_(std::move(onDisk)),
       runOnUiThread_(services.runOnUiThread), watch_(services.newWatch()), serial_(NextSerial()) {
     document_->SetOnChange([this](const DocumentChange& change, ChangeKind kind) {
+        ++changesMade_;
         Record(change, kind);
         if (onChangeMade)
             onChangeMade(change, kind);

@@ -74,6 +74,9 @@ public:
     TypedGrowthSteps& Steps() { return steps_; }
     // The file as it stood when the document last read or wrote it; none when unknown.
     const std::optional<FileIdentity>& DiskIdentity() const { return diskIdentity_; }
+    // How many changes, undos and redos the document has had, so that what was found in it can
+    // tell it is out of date.
+    uint64_t ChangesMade() const { return changesMade_; }
     // Tells sessions apart, so that an edit made on one never lands in another.
     int64_t Serial() const { return serial_; }
 
@@ -146,6 +149,7 @@ private:
     std::shared_ptr<RecoveryJournal> journal_;
     // The file as it stood when it was read or written, which the journal names.
     std::optional<FileIdentity> diskIdentity_;
+    uint64_t changesMade_ = 0;
     bool journalRefused_ = false;
     bool problemTold_ = false;
     bool resuming_ = false;

@@ -114,12 +114,19 @@ QRect AccessibleGridCell::rect() const {
 }
 
 // A cell reads as its place and its text ("1F4: 41"), the byte's own character in Char view; a
-// header reads without the blanks that place it on screen.
+// header reads without the blanks that place it on screen. A data cell's description is what its
+// marks or its tint tell ("changed", "only in b.bin").
 QString AccessibleGridCell::text(QAccessible::Text t) const {
     const TStringGrid* grid = table_.Grid();
-    if (!grid || t != QAccessible::Name)
+    if (!grid || (t != QAccessible::Name && t != QAccessible::Description))
         return {};
     QAbstractItemModel* model = grid->model();
+    if (t == QAccessible::Description)
+        return IsData() ? model
+                              ->data(model->index(rowIndex(), columnIndex()),
+                                     Qt::AccessibleDescriptionRole)
+                              .toString()
+                        : QString();
     if (IsData()) {
         QString text =
             model->data(model->index(rowIndex(), columnIndex()), Qt::AccessibleTextRole).toString();

@@ -14,17 +14,20 @@ void GridModel::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
     std::vector<QString> shown(cells.size());
     std::vector<uint64_t> marks(cells.size());
     std::vector<uint64_t> selected(cells.size());
+    std::vector<uint8_t> tints(cells.size());
     for (int r = 0; r < std::min(rows, rows_); ++r)
         for (int c = 0; c < std::min(cols, cols_); ++c) {
             cells[static_cast<size_t>(r) * cols + c] = std::move(cells_[Slot(c, r)]);
             shown[static_cast<size_t>(r) * cols + c] = std::move(shown_[Slot(c, r)]);
             marks[static_cast<size_t>(r) * cols + c] = marks_[Slot(c, r)];
             selected[static_cast<size_t>(r) * cols + c] = selected_[Slot(c, r)];
+            tints[static_cast<size_t>(r) * cols + c] = tints_[Slot(c, r)];
         }
     cells_ = std::move(cells);
     shown_ = std::move(shown);
     marks_ = std::move(marks);
     selected_ = std::move(selected);
+    tints_ = std::move(tints);
     cols_ = cols;
     rows_ = rows;
     fixedCols_ = std::min(fixedCols, 1);
@@ -82,6 +85,14 @@ void GridModel::SetText(size_t slot, const std::string& text, uint64_t marks, ui
     ScheduleFlush();
 }
 
+void GridModel::SetTint(int col, int row, uint8_t tint) {
+    uint8_t& cellTint = tints_[Slot(col, row)];
+    if (cellTint == tint)
+        return;
+    cellTint = tint;
+    ScheduleFlush();
+}
+
 void GridModel::ScheduleFlush() {
     if (flushPending_)
         return;
@@ -133,6 +144,12 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::TextAlignmentRole)
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    if (const uint8_t tint = Tint(index.column() + fixedCols_, index.row() + fixedRows_)) {
+        if (role == Qt::BackgroundRole && tintColor)
+            return tintColor(tint);
+        if (role == Qt::AccessibleDescriptionRole && tintWords)
+            return tintWords(tint);
+    }
     const uint64_t marks = Marks(index.column() + fixedCols_, index.row() + fixedRows_);
     if (role == Qt::ForegroundRole && marks == AllMarked && markColor)
         return markColor();

@@ -40,6 +40,12 @@ public:
     void SetCellChars(int col, int row, const std::string& text, uint64_t marks, uint64_t selected,
                       std::u32string_view shown);
     static constexpr uint64_t AllMarked = ~uint64_t{0};
+    // A cell's ground: 0 for the view's own, else one of the owner's tints (tintColor's), told to a
+    // screen reader in tintWords' words.
+    uint8_t Tint(int col, int row) const { return tints_[Slot(col, row)]; }
+    void SetTint(int col, int row, uint8_t tint);
+    std::function<QColor(uint8_t tint)> tintColor;
+    std::function<QString(uint8_t tint)> tintWords;
     // Drawn as a dim mark where a character begun before goes on (TStringGrid's).
     static constexpr char16_t ContinuationMark = 0xE000;
     // The marks of a cell whose text is marked only in part, for its delegate.
@@ -70,6 +76,7 @@ private:
     std::u16string units_; // of the characters last given to SetCellChars
     std::vector<uint64_t> marks_;
     std::vector<uint64_t> selected_;
+    std::vector<uint8_t> tints_;
     int cols_ = 0;
     int rows_ = 0;
     int fixedCols_ = 0;

@@ -66,8 +66,35 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{
             "AFileAfterTheEndOfOptions", {"--", "--help"}, Action::Run, Action::Run, "--help", ""},
         WordsCase{"ALoneDashIsAFile", {"-"}, Action::Run, Action::Run, "-", ""},
-        WordsCase{"NonUtf8Name", {"\xff.bin"}, Action::Run, Action::Run, "\xff.bin", ""}),
+        WordsCase{"NonUtf8Name", {"\xff.bin"}, Action::Run, Action::Run, "\xff.bin", ""},
+        // --diff answers without a display, before Qt; its two words are files, dashes and all.
+        WordsCase{"Diff", {"--diff", "a", "-b"}, Action::Diff, Action::Diff, "a", ""},
+        WordsCase{"DiffOfOneFile",
+                  {"--diff", "a"},
+                  Action::Usage,
+                  Action::Usage,
+                  std::nullopt,
+                  "'--diff' takes two files"},
+        WordsCase{"DiffAndMore",
+                  {"--diff", "a", "b", "c"},
+                  Action::Usage,
+                  Action::Usage,
+                  std::nullopt,
+                  "'--diff' takes two files and nothing more"},
+        WordsCase{"Compare", {"--compare", "a", "b"}, Action::Run, Action::Run, "a", ""},
+        WordsCase{"CompareAndAFile",
+                  {"c", "--compare", "a", "b"},
+                  Action::Run,
+                  Action::Usage,
+                  std::nullopt,
+                  "one file at a time"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Words, NameTheSecondFileOfACompare) {
+    EXPECT_EQ(ParseCommandLine({"--diff", "a", "b"}, false).compareWith, "b");
+    EXPECT_EQ(ParseCommandLine({"--compare", "a", "--"}, true).compareWith, "--");
+    EXPECT_EQ(ParseCommandLine({"a"}, true).compareWith, std::nullopt);
+}
 
 // Qt would take its options even after "--": it is handed only the words before the first one.
 TEST(WordsForQt, AreThoseBeforeTheEndOfOptions) {

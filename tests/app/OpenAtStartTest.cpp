@@ -1,12 +1,14 @@
 // The file named on the command line opens once the window is up, exactly as File > Open opens
 // a chosen file, its error shown the same way.
 #include "app/StartUp.h"
+#include "diffview/CompareForm.h"
 #include "document/Document.h"
 #include "platform/StatusBar.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/KilledSave.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <filesystem>
 #include <unistd.h>
@@ -23,6 +25,18 @@ TEST_F(StartWithAFile, OpensTheFileOnceTheEventLoopRuns) {
     EXPECT_EQ(Panel(1), "Length : 2");
     EXPECT_EQ(Cell(1, 1), "41");
     EXPECT_TRUE(host.messages.empty());
+}
+
+// --compare A B: A opens, then the Compare window compares it with B.
+TEST_F(StartWithAFile, AComparedFileIsComparedOnceTheFirstIsOpen) {
+    TCompareForm window(nullptr);
+    window.Attach(*form);
+    OpenAtStart(*form, TFilePath::FromNative(MakeFile("a.bin", "ABCD")));
+    CompareAtStart(window, TFilePath::FromNative(MakeFile("b.bin", "ABXCD")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Showing() && !window.Comparing(); }, 20000));
+    EXPECT_EQ(ImageBytes(), "ABCD");
+    EXPECT_EQ(window.Differences(),
+              (std::vector<Difference>{{DifferenceKind::Inserted, 2, 0, 2, 1}}));
 }
 
 TEST_F(StartWithAFile, AMissingFileShowsTheOpenError) {

@@ -96,18 +96,19 @@ TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
                                                                 : item->text(QAccessible::Name));
         }
     }
-    EXPECT_EQ(
-        captions.join("|").toStdString(),
-        "File:|Open|Open Recent|Save|Save As|-|Export Bookmarks...|Import Bookmarks...|-|Exit|"
-        "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
-        "Select All|Checksums of Selection|Statistics of Selection|-|"
-        "Insert Mode|Insert Bytes...|"
-        "Delete|-|Search|"
-        "Find Bytes...|Find and Replace...|Find Next|Find Previous|-|"
-        "Go to Offset...|-|Add Bookmark...|Next Bookmark|Previous Bookmark|"
-        "View:|Hex|Dec|Char|-|Bytes per Row|Group Bytes|Text "
-        "Encoding|-|Inspector|Bookmarks|Overview|Strings...|"
-        "Help:|Help Orlimo|-|About");
+    EXPECT_EQ(captions.join("|").toStdString(),
+              "File:|Open|Open Recent|Save|Save As|Compare With...|-|Export Bookmarks...|Import "
+              "Bookmarks...|-|Exit|"
+              "Edit:|Undo|Redo|-|Copy|Paste|Copy As|Paste Bytes|"
+              "Select All|Checksums of Selection|Statistics of Selection|-|"
+              "Insert Mode|Insert Bytes...|"
+              "Delete|-|Search|"
+              "Find Bytes...|Find and Replace...|Find Next|Find Previous|-|"
+              "Go to Offset...|-|Add Bookmark...|Next Bookmark|Previous Bookmark|"
+              "View:|Hex|Dec|Char|-|Bytes per Row|Group Bytes|Text "
+              "Encoding|-|Inspector|Bookmarks|Overview|Strings...|"
+              "Next Difference|Previous Difference|"
+              "Help:|Help Orlimo|-|About");
 }
 
 // Each menu and each item has a letter of its own, which Alt with it (or, in an open menu, the

@@ -29,12 +29,14 @@ set(layer_prefixes
   "document/=document"
   "storage/=storage"
   "find/=find"
+  "compare/=compare"
   "recovery/=recovery"
   "bookmarks/=bookmarks"
   "session/=session"
   "search/=search"
   "inspect/=inspect"
   "bookmarkview/=bookmarkview"
+  "diffview/=diffview"
   "editor/=editor"
   "platform/=platform"
   "platform/win/=platform/win"
@@ -59,6 +61,7 @@ set(face platform platform/win storage)
 set(may_include_document "")
 set(may_include_storage document)
 set(may_include_find document)
+set(may_include_compare document storage)
 set(may_include_recovery document)
 set(may_include_bookmarks document storage recovery)
 set(may_include_session document storage recovery)
@@ -73,7 +76,8 @@ set(may_include_editor document find recovery session ${face} appinfo appinfo/co
 set(may_include_search editor find document ${face})
 set(may_include_inspect editor document ${face})
 set(may_include_bookmarkview editor bookmarks document ${face})
-set(may_include_app document find recovery session bookmarks bookmarkview ${face} platform/qt appinfo appinfo/core editor search
+set(may_include_diffview editor compare document ${face})
+set(may_include_app document find recovery session bookmarks bookmarkview compare diffview ${face} platform/qt appinfo appinfo/core editor search
     inspect overview overview/core)
 set(may_include_demo/guard ${face} appinfo appinfo/core)
 set(may_include_resources "")
