@@ -172,7 +172,7 @@ TEST(Strings, PiecesOfAnySizeFindWhatTheWholeFinds) {
 // count a run may need (one, a few, more than 16 and more than 64 characters), against the plain
 // procedure; a small bound keeps the runs found first.
 TEST(Strings, NoiseInLongPiecesFindsWhatTheWholeFinds) {
-    for (const size_t fewest : {1, 2, 4, 7, 17, 70}) {
+    for (const size_t fewest : std::initializer_list<size_t>{1, 2, 4, 7, 17, 70}) {
         std::mt19937 random(static_cast<uint32_t>(fewest));
         std::vector<uint8_t> bytes;
         while (bytes.size() < 40000) {
