@@ -159,7 +159,10 @@ void BM_OverviewOnDemand16GiBSparse(benchmark::State& state) {
         return;
     }
     close(fd);
+    // Each pass finds none of the file's pages kept by the one before: a file near the size of
+    // memory is otherwise held in part, and how much of it depends on what else holds memory.
     const auto timedRead = [&path] {
+        DropPages(path);
         const auto started = Clock::now();
         const int in = open(path.c_str(), O_RDONLY);
         std::vector<char> buffer(size_t{2} << 20);
@@ -169,6 +172,7 @@ void BM_OverviewOnDemand16GiBSparse(benchmark::State& state) {
         return Since(started);
     };
     const auto timedOverview = [&path] {
+        DropPages(path);
         const PieceTable document(std::make_shared<FileBlockSource>(path));
         return OverviewPass(document);
     };

@@ -32,16 +32,23 @@ const char* BandClassName(BandClass kind) {
 ChunkTally::ChunkTally(int64_t size) : stride_(std::max<int64_t>(1, size / kSampleSize)) {}
 
 void ChunkTally::Add(std::span<const uint8_t> bytes) {
-    // Plain operators over bytes, with no branch, so that the compiler takes many at a time.
+    // Plain operators over bytes, with no branch, so that the compiler takes many at a time; the
+    // text is counted in a byte for each 255 bytes, so that it takes as many at a time as the
+    // zeros do.
     uint8_t any = 0;
-    uint32_t text = 0;
-    for (const uint8_t byte : bytes) {
-        any |= byte;
-        text += static_cast<uint32_t>((static_cast<uint8_t>(byte - 0x20) < 0x5F) | (byte == '\t') |
-                                      (byte == '\n') | (byte == '\r'));
+    for (size_t done = 0; done < bytes.size();) {
+        const size_t end = done + std::min<size_t>(255, bytes.size() - done);
+        uint8_t text = 0;
+        for (size_t i = done; i < end; ++i) {
+            const uint8_t byte = bytes[i];
+            any |= byte;
+            text += static_cast<uint8_t>((static_cast<uint8_t>(byte - 0x20) < 0x5F) |
+                                         (byte == '\t') | (byte == '\n') | (byte == '\r'));
+        }
+        text_ += text;
+        done = end;
     }
     any_ |= any;
-    text_ += text;
     // The sample takes the bytes at multiples of the stride from the chunk's start.
     const int64_t size = static_cast<int64_t>(bytes.size());
     int64_t first = (stride_ - seen_ % stride_) % stride_;

@@ -36,11 +36,12 @@ bool IsStringCharacter(uint8_t byte) {
 StringScanner::StringScanner(int fewest, size_t kept)
     : fewest_(static_cast<size_t>(std::max(1, fewest))), kept_(kept) {}
 
-void StringScanner::Tell(int64_t at, int64_t chars, StringKind kind, std::string text) {
+// The text is copied only for a run that is kept: past the bound, runs are only counted.
+void StringScanner::Tell(int64_t at, int64_t chars, StringKind kind, std::string_view text) {
     ++total_;
     if (found_.size() < kept_) {
         const int64_t width = kind == StringKind::Utf16Le ? 2 : 1;
-        found_.push_back({at, chars * width, kind, std::move(text)});
+        found_.push_back({at, chars * width, kind, std::string(text)});
     }
 }
 
@@ -48,7 +49,7 @@ void StringScanner::End(Run& run, StringKind kind) {
     if (run.at < 0)
         return;
     if (run.chars >= static_cast<int64_t>(fewest_))
-        Tell(run.at, run.chars, kind, std::move(run.text));
+        Tell(run.at, run.chars, kind, run.text);
     run.at = -1;
     run.chars = 0;
     run.text.clear();
@@ -57,17 +58,27 @@ void StringScanner::End(Run& run, StringKind kind) {
 void StringScanner::Add(int64_t at, std::span<const uint8_t> bytes) {
     size_t done = 0;
 #if defined(__SSE2__)
-    for (; done + 16 <= bytes.size(); done += 16) {
+    for (; done + 64 <= bytes.size(); done += 64) {
         const int64_t offset = at + static_cast<int64_t>(done);
-        const std::span<const uint8_t> part = bytes.subspan(done, 16);
-        const Masks16 masks = MasksOf(part.data());
-        if (QuickChunk(offset, part, masks))
-            continue;
-        AnsiChunk(offset, part, masks.characters);
-        if (!SkipUtf16Chunk(offset, part, masks)) {
-            AddUtf16(lanes_[0], 0, offset, part);
-            AddUtf16(lanes_[1], 1, offset, part);
+        const std::span<const uint8_t> part = bytes.subspan(done, 64);
+        Masks16 masks[4];
+        Masks64 window;
+        for (unsigned k = 0; k < 4; ++k) {
+            masks[k] = MasksOf(part.data() + 16 * k);
+            window.characters |= uint64_t{masks[k].characters} << (16 * k);
+            window.utf16Lows |= uint64_t{masks[k].utf16Lows} << (16 * k);
+            window.zeros |= uint64_t{masks[k].zeros} << (16 * k);
         }
+        if (SkipUtf16Window(offset, part, window)) {
+            AnsiWindow(offset, part, window.characters);
+            continue;
+        }
+        for (unsigned k = 0; k < 4; ++k)
+            Chunk16(offset + 16 * k, part.subspan(16 * k, 16), masks[k]);
+    }
+    for (; done + 16 <= bytes.size(); done += 16) {
+        const std::span<const uint8_t> part = bytes.subspan(done, 16);
+        Chunk16(at + static_cast<int64_t>(done), part, MasksOf(part.data()));
     }
 #endif
     const std::span<const uint8_t> rest = bytes.subspan(done);
@@ -178,7 +189,7 @@ size_t StringScanner::NextUtf16Character(std::span<const uint8_t> bytes, size_t 
 
 #if defined(__SSE2__)
 // Unsigned lo <= byte <= hi as byte - lo <= hi - lo, for each of 16 bytes.
-StringScanner::Masks16 StringScanner::MasksOf(const uint8_t* bytes) {
+inline StringScanner::Masks16 StringScanner::MasksOf(const uint8_t* bytes) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     const auto within = [&v](uint8_t lo, uint8_t hi) {
         const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
@@ -254,7 +265,7 @@ void StringScanner::AnsiChunk(int64_t at, std::span<const uint8_t> bytes, unsign
             return;
         }
         if (run >= fewest_)
-            Tell(at + place, run, StringKind::Ansi, std::string(text, run));
+            Tell(at + place, run, StringKind::Ansi, std::string_view(text, run));
         place += run + 1;
     }
 }
@@ -273,6 +284,80 @@ bool StringScanner::SkipUtf16Chunk(int64_t at, std::span<const uint8_t> bytes,
     cut.low = bytes[15];
     lanes_[at & 1].haveLow = false;
     return true;
+}
+
+void StringScanner::Chunk16(int64_t at, std::span<const uint8_t> bytes, const Masks16& masks) {
+    if (QuickChunk(at, bytes, masks))
+        return;
+    AnsiChunk(at, bytes, masks.characters);
+    if (!SkipUtf16Chunk(at, bytes, masks)) {
+        AddUtf16(lanes_[0], 0, at, bytes);
+        AddUtf16(lanes_[1], 1, at, bytes);
+    }
+}
+
+// 64 bytes that begin no UTF-16 character, while no UTF-16 run is open and the unit cut before
+// them is none either, change only the units cut at their ends: the runs of the code page in them
+// are then all there is to find. False, having done nothing, otherwise.
+bool StringScanner::SkipUtf16Window(int64_t at, std::span<const uint8_t> bytes,
+                                    const Masks64& masks) {
+    if (lanes_[0].run.at >= 0 || lanes_[1].run.at >= 0)
+        return false;
+    Utf16Lane& cut = lanes_[(at + 1) & 1];
+    if ((masks.utf16Lows & (masks.zeros >> 1) & (~uint64_t{0} >> 1)) != 0 ||
+        (cut.haveLow && IsUtf16Character(cut.low, bytes[0])))
+        return false;
+    cut.haveLow = true;
+    cut.low = bytes[63];
+    lanes_[at & 1].haveLow = false;
+    return true;
+}
+
+// The runs of the code page in 64 bytes by their characters' bits. Only the runs of at least the
+// fewest characters are visited: in noise most runs are shorter, and are passed over unseen.
+void StringScanner::AnsiWindow(int64_t at, std::span<const uint8_t> bytes, uint64_t characters) {
+    unsigned place = 0;
+    // A run still open from before goes on or ends first.
+    if (ansi_.at >= 0) {
+        const auto run = static_cast<unsigned>(std::countr_zero(~characters));
+        const size_t room = kTextKept - std::min(kTextKept, ansi_.text.size());
+        ansi_.text.append(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(room, run));
+        ansi_.chars += run;
+        if (run == 64)
+            return;
+        End(ansi_, StringKind::Ansi);
+        place = run + 1;
+    }
+    if (place >= 64)
+        return;
+    const uint64_t rest = characters & (~uint64_t{0} << place);
+    // The run that reaches the end stays open for the bytes after; the ones before it end here.
+    unsigned open = 64;
+    uint64_t closed = rest;
+    if (rest >> 63) {
+        open = 64 - static_cast<unsigned>(std::countl_zero(~rest));
+        closed = open == 0 ? 0 : rest & ((uint64_t{1} << open) - 1);
+    }
+    // The places from which at least the fewest characters follow; a run's first such place is
+    // its start.
+    uint64_t starts = closed;
+    for (size_t held = 1; held < fewest_ && starts != 0;) {
+        const size_t shift = std::min(held, fewest_ - held);
+        starts &= starts >> shift;
+        held += shift;
+    }
+    while (starts != 0) {
+        const auto start = static_cast<unsigned>(std::countr_zero(starts));
+        const auto run = static_cast<unsigned>(std::countr_zero(~(closed >> start)));
+        Tell(at + start, run, StringKind::Ansi,
+             std::string_view(reinterpret_cast<const char*>(bytes.data() + start), run));
+        starts &= ~uint64_t{0} << (start + run);
+    }
+    if (open < 64) {
+        ansi_.at = at + open;
+        ansi_.chars = 64 - open;
+        ansi_.text.assign(reinterpret_cast<const char*>(bytes.data() + open), 64 - open);
+    }
 }
 #endif
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class StringKind : uint8_t { Ansi, Utf16Le };
@@ -59,6 +60,15 @@ private:
         unsigned zeros = 0;
     };
     static Masks16 MasksOf(const uint8_t* bytes);
+    // The same for 64 bytes, which noise is crossed in: most of its runs are too short to tell.
+    struct Masks64 {
+        uint64_t characters = 0;
+        uint64_t utf16Lows = 0;
+        uint64_t zeros = 0;
+    };
+    void Chunk16(int64_t at, std::span<const uint8_t> bytes, const Masks16& masks);
+    bool SkipUtf16Window(int64_t at, std::span<const uint8_t> bytes, const Masks64& masks);
+    void AnsiWindow(int64_t at, std::span<const uint8_t> bytes, uint64_t characters);
     // Every run's work for the 16 bytes when it takes no look at each byte; false, having done
     // nothing, otherwise.
     bool QuickChunk(int64_t at, std::span<const uint8_t> bytes, const Masks16& masks);
@@ -74,7 +84,7 @@ private:
     static size_t NextUtf16Character(std::span<const uint8_t> bytes, size_t from);
     void End(Run& run, StringKind kind);
     // A run found: counted, and kept while fewer than the bound are.
-    void Tell(int64_t at, int64_t chars, StringKind kind, std::string text);
+    void Tell(int64_t at, int64_t chars, StringKind kind, std::string_view text);
 
     size_t fewest_;
     size_t kept_;

@@ -168,6 +168,42 @@ TEST(Strings, PiecesOfAnySizeFindWhatTheWholeFinds) {
     }
 }
 
+// Noise with runs of every length, given in long pieces at every alignment, for each fewest
+// count a run may need (one, a few, more than 16 and more than 64 characters), against the plain
+// procedure; a small bound keeps the runs found first.
+TEST(Strings, NoiseInLongPiecesFindsWhatTheWholeFinds) {
+    for (const size_t fewest : std::initializer_list<size_t>{1, 2, 4, 7, 17, 70}) {
+        std::mt19937 random(static_cast<uint32_t>(fewest));
+        std::vector<uint8_t> bytes;
+        while (bytes.size() < 40000) {
+            const uint32_t kind = random() % 5;
+            if (kind == 0)
+                Append(bytes, TextBytes(random() % 150, static_cast<uint32_t>(bytes.size())));
+            else if (kind == 1)
+                Append(bytes, Utf16(std::string(random() % 30, 'q')));
+            else
+                Append(bytes, RandomBytes(random() % 400, static_cast<uint32_t>(bytes.size())));
+        }
+        StringScanner scanner(static_cast<int>(fewest), 50);
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t size = std::min<size_t>(bytes.size() - at, 1 + random() % 700);
+            scanner.Add(static_cast<int64_t>(at), std::span(bytes).subspan(at, size));
+            at += size;
+        }
+        scanner.Finish();
+        StringScanner whole(static_cast<int>(fewest));
+        whole.Add(0, bytes);
+        whole.Finish();
+        const std::vector<FoundString> expected = PlainStrings(bytes, fewest);
+        ASSERT_EQ(whole.Found(), expected) << fewest;
+        EXPECT_EQ(scanner.Total(), static_cast<int64_t>(expected.size())) << fewest;
+        ASSERT_EQ(scanner.Found().size(), std::min<size_t>(50, expected.size())) << fewest;
+        // Every run kept is one of the bytes' runs, whole.
+        for (const FoundString& found : scanner.Found())
+            EXPECT_NE(std::find(expected.begin(), expected.end(), found), expected.end());
+    }
+}
+
 // Seeded documents of text, wide text and random bytes, scanned through a piece table in slices,
 // against the plain procedure.
 TEST(Strings, APassOverADocumentMatchesThePlainProcedure) {
