@@ -1,9 +1,9 @@
 #include "platform/Application.h"
 
-#include "platform/Font.h"
 #include "platform/Form.h"
 #include "platform/ModalHost.h"
 #include "platform/qt/AccessibleFactory.h"
+#include "platform/qt/Font.h"
 #include "platform/qt/StalePress.h"
 #include "platform/win/ApplicationWindow.h"
 #include "storage/Exceptions.h"

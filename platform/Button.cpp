@@ -1,10 +1,13 @@
 #include "platform/Button.h"
 
+#include "platform/qt/ControlWidget.h"
+
 #include "platform/Application.h"
 #include "platform/qt/CodePage.h"
 #include "platform/qt/DesignedStyle.h"
 
-TButton::TButton(TComponent* owner) : QPushButton(), TControl(owner, *this) {
+TButton::TButton(TComponent* owner)
+    : QPushButton(), TControl(owner, std::make_unique<Face>(this, false)) {
     setStyle(DesignedStyle());
     PublishControlProperties();
     Publish("Caption", [this](const TPropValue& v) { setText(AnsiToQString(v.AsText())); });

@@ -1,5 +1,7 @@
 #include "platform/Edit.h"
 
+#include "platform/qt/ControlWidget.h"
+
 #include "platform/Application.h"
 #include "platform/qt/CodePage.h"
 
@@ -7,7 +9,8 @@
 
 #include <limits>
 
-TEdit::TEdit(TComponent* owner) : QLineEdit(), TControl(owner, *this, QPalette::Base) {
+TEdit::TEdit(TComponent* owner)
+    : QLineEdit(), TControl(owner, std::make_unique<Face>(this, false, QPalette::Base)) {
     PublishControlProperties();
     Publish("Text", [this](const TPropValue& v) { SetText(v.AsText()); });
     Publish("ReadOnly", [this](const TPropValue& v) { SetReadOnly(v.AsBool()); });

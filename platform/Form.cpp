@@ -1,11 +1,13 @@
 #include "platform/Form.h"
 
+#include "platform/qt/ControlWidget.h"
+
 #include "platform/Application.h"
-#include "platform/Color.h"
-#include "platform/Font.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/Color.h"
+#include "platform/qt/Font.h"
 #include "platform/qt/FormReader.h"
 #include "platform/qt/QtFilePath.h"
 
@@ -55,7 +57,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override {
-        TControl::AlignControls(*this);
+        AlignControls(*this);
         onResize_();
     }
 
@@ -66,8 +68,8 @@ private:
 // The region of widget, within top, that is not drawn in key: controls of another colour are
 // kept whole; a key-coloured container keeps only its children.
 QRegion OpaqueRegion(QWidget& widget, QWidget& top, const QColor& key) {
-    auto* control = dynamic_cast<TControl*>(&widget);
-    const bool keyed = control && control->HasColor() && control->Color() == key;
+    const TControl* control = ControlOf(&widget);
+    const bool keyed = control && control->HasColor() && ControlColor(*control) == key;
     if (!keyed)
         return QRegion(QRect(widget.mapTo(&top, QPoint(0, 0)), widget.size()));
     QRegion region;
@@ -95,14 +97,15 @@ std::vector<TFilePath> DroppedFiles(const QMimeData* data) {
 } // namespace
 
 TForm::TForm(TComponent* owner)
-    : QMainWindow(nullptr), TControl(owner, *static_cast<QMainWindow*>(this)),
+    : QMainWindow(nullptr), TControl(owner, std::make_unique<Face>(this, false)),
       client_(new TClientArea(this, [this] { UpdateShape(); })) {
+    FaceOf(*this).clientArea = client_;
     setCentralWidget(client_);
     client_->setAutoFillBackground(true);
     // The window's designed colours are its client area's; the menu bar keeps the system's, as
     // the design leaves it to the system.
     setPalette(QPalette());
-    client_->setPalette(DesignedPaletteFor(*client_));
+    client_->setPalette(DesignedPaletteFor(*this, *client_));
     PublishFormProperties();
 }
 
@@ -135,7 +138,11 @@ void TForm::PublishFormProperties() {
             [this](const TPropValue& v) { SetClientWidth(static_cast<int>(v.AsInt())); });
     Publish("ClientHeight",
             [this](const TPropValue& v) { SetClientHeight(static_cast<int>(v.AsInt())); });
-    Publish("Color", [this](const TPropValue& v) { SetColor(ColorFromValue(v)); });
+    Publish("Color", [this](const TPropValue& v) {
+        FaceOf(*this).hasColor = true;
+        FaceOf(*this).color = ColorFromValue(v);
+        ApplyColor();
+    });
     Publish("Font", [this](const TPropValue& v) { setFont(DesignedFont(v, font())); });
     Publish("Icon",
             [this](const TPropValue& v) { setWindowIcon(IconFrom(AnsiToQString(v.AsText()))); });
@@ -203,7 +210,7 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
 
 // The colour is the client area's ground only: the menu bar and the controls keep their own.
 void TForm::ApplyColor() {
-    client_->setPalette(DesignedPaletteFor(*client_));
+    client_->setPalette(DesignedPaletteFor(*this, *client_));
 }
 
 void TForm::ApplyConstraints(const TPropValue& limits) {
@@ -270,7 +277,7 @@ void TForm::UpdateShape() {
     for (QWidget* child : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (child->isVisibleTo(this))
             shape += OpaqueRegion(*child, *this, transparentKey_);
-    if (Color() != transparentKey_)
+    if (ControlColor(*this) != transparentKey_)
         shape += QRect(client_->mapTo(this, QPoint(0, 0)), client_->size());
     if (menuWidget())
         shape += menuWidget()->geometry();
@@ -337,8 +344,8 @@ void TForm::LoadDescription(const std::string& resource, const THandlerTable& ha
     const std::vector<TComponent*> components = Components();
     for (TComponent* component : components)
         component->Loaded();
-    TControl::AlignControls(*client_);
-    TControl::ApplyTabOrder(*client_);
+    AlignControls(*client_);
+    ApplyTabOrder(*client_);
     if (onCreate_)
         Application->Dispatch([&] { onCreate_(this); });
 }

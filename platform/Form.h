@@ -36,8 +36,7 @@ public:
 
     std::string Caption() const;
     void SetCaption(const std::string& caption);
-    // The client area: the window below its menu bar.
-    QWidget& ClientArea() const override { return *client_; }
+    // The client area (the window below its menu bar) is platform/'s: ClientArea(form).
     int ClientWidth() const;
     int ClientHeight() const;
     void SetClientSize(int width, int height);

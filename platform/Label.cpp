@@ -1,11 +1,13 @@
 #include "platform/Label.h"
 
+#include "platform/qt/ControlWidget.h"
+
 #include "platform/qt/CodePage.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 
-TLabel::TLabel(TComponent* owner) : QLabel(), TControl(owner, *this) {
+TLabel::TLabel(TComponent* owner) : QLabel(), TControl(owner, std::make_unique<Face>(this, false)) {
     setTextFormat(Qt::PlainText);
     setAutoFillBackground(false); // the parent's colour shows until the label has one of its own
     setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,6 +1,8 @@
 #include "platform/Panel.h"
 
-TPanel::TPanel(TComponent* owner) : QFrame(), TControl(owner, *this) {
+#include "platform/qt/ControlWidget.h"
+
+TPanel::TPanel(TComponent* owner) : QFrame(), TControl(owner, std::make_unique<Face>(this, false)) {
     PublishControlProperties();
     Publish("BevelOuter", [this](const TPropValue& v) {
         setFrameStyle(v.AsText() == "bvNone" ? QFrame::NoFrame : QFrame::Panel | QFrame::Raised);

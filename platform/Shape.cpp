@@ -1,12 +1,15 @@
 #include "platform/Shape.h"
 
-#include "platform/Color.h"
+#include "platform/qt/ControlWidget.h"
+
+#include "platform/qt/Color.h"
 
 #include <QPainter>
 
 #include <algorithm>
 
-TShape::TShape(TComponent* owner) : QWidget(), TControl(owner, *this) {
+TShape::TShape(TComponent* owner)
+    : QWidget(), TControl(owner, std::make_unique<Face>(this, false)) {
     setAutoFillBackground(false); // a shape paints only itself, over whatever lies beneath
     PublishControlProperties();
     Publish("Shape", [this](const TPropValue& v) {

@@ -1,5 +1,7 @@
 #include "platform/SpinEdit.h"
 
+#include "platform/qt/ControlWidget.h"
+
 #include "platform/IntParse.h"
 #include "platform/qt/CodePage.h"
 
@@ -9,7 +11,7 @@
 #include <algorithm>
 
 TSpinEdit::TSpinEdit(TComponent* owner)
-    : QAbstractSpinBox(), TControl(owner, *this, QPalette::Base) {
+    : QAbstractSpinBox(), TControl(owner, std::make_unique<Face>(this, false, QPalette::Base)) {
     PublishControlProperties();
     Publish("MaxValue",
             [this](const TPropValue& v) { maxValue_ = static_cast<int32_t>(v.AsInt()); });

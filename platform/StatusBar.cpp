@@ -1,5 +1,7 @@
 #include "platform/StatusBar.h"
 
+#include "platform/qt/ControlWidget.h"
+
 #include "platform/Application.h"
 #include "platform/qt/CodePage.h"
 #include "platform/qt/TextFit.h"
@@ -49,7 +51,8 @@ bool TStatusBar::event(QEvent* event) {
 }
 
 TStatusBar::TStatusBar(TComponent* owner)
-    : QFrame(), TControl(owner, *this), fit_(std::make_unique<TextFit>()) {
+    : QFrame(), TControl(owner, std::make_unique<Face>(this, false)),
+      fit_(std::make_unique<TextFit>()) {
     PublishControlProperties();
     Publish("BorderWidth", [this](const TPropValue& v) {
         border_ = static_cast<int>(v.AsInt());

@@ -1,13 +1,15 @@
 #include "platform/StringGrid.h"
 
+#include "platform/qt/ControlWidget.h"
+
 #include "platform/Application.h"
-#include "platform/Color.h"
-#include "platform/Font.h"
 #include "platform/Keys.h"
 #include "platform/qt/AccessibleGrid.h"
 #include "platform/qt/AccessibleNotices.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/Color.h"
 #include "platform/qt/DesignedStyle.h"
+#include "platform/qt/Font.h"
 #include "platform/qt/GridDelegate.h"
 #include "platform/qt/GridModel.h"
 #include "platform/qt/GridSelectionModel.h"
@@ -85,8 +87,8 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
 } // namespace
 
 TStringGrid::TStringGrid(TComponent* owner)
-    : QTableView(), TControl(owner, *this, QPalette::Base), model_(new GridModel(this)),
-      delegate_(new GridDelegate(*this)) {
+    : QTableView(), TControl(owner, std::make_unique<Face>(this, false, QPalette::Base)),
+      model_(new GridModel(this)), delegate_(new GridDelegate(*this)) {
     PublishControlProperties();
     PublishGridProperties();
     setModel(model_);
@@ -198,7 +200,7 @@ void TStringGrid::ApplyFixedColor() {
             if (fixedColor_.isValid())
                 palette.setColor(group, QPalette::Button, fixedColor_);
             palette.setColor(group, QPalette::Window, this->palette().color(QPalette::Base));
-            palette.setColor(group, QPalette::ButtonText, FontColor());
+            palette.setColor(group, QPalette::ButtonText, ControlFontColor(*this));
         }
         fixed->setPalette(palette);
     }

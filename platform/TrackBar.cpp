@@ -1,5 +1,7 @@
 #include "platform/TrackBar.h"
 
+#include "platform/qt/ControlWidget.h"
+
 #include "platform/Application.h"
 
 #include <QKeyEvent>
@@ -13,7 +15,8 @@ constexpr int kScaledSteps = 1 << 30;
 constexpr uint64_t kWidestDirectRange = std::numeric_limits<int>::max() / 2;
 } // namespace
 
-TTrackBar::TTrackBar(TComponent* owner) : QSlider(Qt::Horizontal), TControl(owner, *this) {
+TTrackBar::TTrackBar(TComponent* owner)
+    : QSlider(Qt::Horizontal), TControl(owner, std::make_unique<Face>(this, false)) {
     PublishControlProperties();
     Publish("Orientation", [this](const TPropValue& v) {
         setOrientation(v.AsText() == "trVertical" ? Qt::Vertical : Qt::Horizontal);

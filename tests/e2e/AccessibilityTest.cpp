@@ -1,5 +1,6 @@
 // What a screen reader hears, read in-process through Qt's accessibility interfaces: names,
 // roles, values and texts, and a slider moved through the Value interface.
+#include "platform/qt/ControlWidget.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -127,7 +128,7 @@ TEST_F(Accessibility, AboutBoxHidesItsDecorationsAndKeepsItsLabels) {
     std::vector<std::string> names;
     std::vector<QAccessible::Role> roles;
     host.onModal = [&](TForm& box) {
-        QAccessibleInterface* panel = Accessible(box.ClientArea().findChild<TPanel*>());
+        QAccessibleInterface* panel = Accessible(ClientArea(box).findChild<TPanel*>());
         ASSERT_NE(panel, nullptr);
         for (int i = 0; i < panel->childCount(); ++i) {
             names.push_back(Name(panel->child(i)));

@@ -1,6 +1,7 @@
 #include "platform/Label.h"
 #include "platform/Panel.h"
 #include "platform/Shape.h"
+#include "platform/qt/ControlWidget.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -78,5 +79,5 @@ TEST(Label, TransparentLabelKeepsItsColourButPaintsNoGround) {
     EXPECT_FALSE(label.autoFillBackground());
     label.SetColor(clSilver);
     EXPECT_FALSE(label.autoFillBackground());
-    EXPECT_EQ(label.Color(), QColor(192, 192, 192));
+    EXPECT_EQ(ControlColor(label), QColor(192, 192, 192));
 }
