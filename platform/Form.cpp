@@ -1,4 +1,5 @@
 #include "platform/Form.h"
+#include "platform/qt/MenuWidgets.h"
 
 #include "platform/qt/ControlWidget.h"
 
@@ -116,7 +117,7 @@ void TForm::PublishFormProperties() {
         auto* menu = dynamic_cast<TMainMenu*>(FindComponent(v.AsText()));
         if (!menu)
             throw Exception("Menu " + v.AsText() + " not found");
-        setMenuBar(&menu->Bar());
+        setMenuBar(&MenuBar(*menu));
     });
     Publish("Caption", [this](const TPropValue& v) { SetCaption(v.AsText()); });
     Publish("BorderIcons", [this](const TPropValue& v) {

@@ -5,6 +5,7 @@
 #include "platform/Edit.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
+#include "platform/qt/MenuWidgets.h"
 #include "search/Form2.h"
 #include "tests/support/EditingFixture.h"
 
@@ -48,9 +49,10 @@ protected:
 TEST_P(MenuKey, ChoosesItsCommand) {
     const CommandKey& c = GetParam();
     TMenuItem& item = *c.item(*form);
-    EXPECT_EQ(item.Action().shortcut().toString(QKeySequence::NativeText).toStdString(), c.shown);
-    EXPECT_EQ(item.Action().shortcut(), QKeySequence(c.key | c.modifiers));
-    QSignalSpy chosen(&item.Action(), &QAction::triggered);
+    EXPECT_EQ(ItemAction(item).shortcut().toString(QKeySequence::NativeText).toStdString(),
+              c.shown);
+    EXPECT_EQ(ItemAction(item).shortcut(), QKeySequence(c.key | c.modifiers));
+    QSignalSpy chosen(&ItemAction(item), &QAction::triggered);
     QTest::keyClick(form->Grid, c.key, c.modifiers);
     EXPECT_EQ(chosen.count(), 1);
 }
@@ -84,10 +86,10 @@ using CommandKeys = EditingFixture;
 // The in-place editor keeps the usual text keys; the cell clipboard stays with Edit's items.
 TEST_F(CommandKeys, CopyAndPasteKeepNoKeys) {
     OpenBytes("bytes");
-    EXPECT_TRUE(form->Copy1->Action().shortcuts().isEmpty());
-    EXPECT_TRUE(form->Paste1->Action().shortcuts().isEmpty());
+    EXPECT_TRUE(ItemAction(*form->Copy1).shortcuts().isEmpty());
+    EXPECT_TRUE(ItemAction(*form->Paste1).shortcuts().isEmpty());
     TypeInto(1, 1, "41");
-    QSignalSpy copied(&form->Copy1->Action(), &QAction::triggered);
+    QSignalSpy copied(&ItemAction(*form->Copy1), &QAction::triggered);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(copied.count(), 0);
     form->Copy1->Click();

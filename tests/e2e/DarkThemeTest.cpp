@@ -1,6 +1,7 @@
 // With a dark desktop palette every window stays readable: the text on each designed ground, and
 // on the grounds the design leaves to the system, differs from its ground by a WCAG contrast
 // ratio of at least 4.5.
+#include "platform/qt/MenuWidgets.h"
 #include "tests/support/Contrast.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/Palettes.h"
@@ -136,7 +137,7 @@ TEST_P(DarkTheme, MainWindowKeepsEveryTextReadable) {
     form->Grid->SelectCell(19, 15); // the highlight away from the cells looked at
     QApplication::processEvents();
     const QImage image = Grab(*form);
-    QMenuBar& bar = form->MyMenu->Bar();
+    QMenuBar& bar = MenuBar(*form->MyMenu);
     for (QAction* menu : bar.actions())
         ExpectReadable(image,
                        bar.actionGeometry(menu).translated(bar.mapTo(form.get(), QPoint(0, 0))),

@@ -1,5 +1,6 @@
 // The menu bar from the keyboard: Alt alone puts the focus on the first title, F10 opens the first
 // menu, Alt with a menu's letter opens that menu, and the focused title shows on any palette.
+#include "platform/qt/MenuWidgets.h"
 #include "tests/support/Contrast.h"
 #include "tests/support/EditingFixture.h"
 #include "tests/support/Palettes.h"
@@ -23,8 +24,8 @@ namespace {
 
 class MenuKeyboard : public EditingFixture {
 protected:
-    QMenuBar& Bar() const { return form->MyMenu->Bar(); }
-    QAction* Title(TMenuItem* menu) const { return &menu->Action(); }
+    QMenuBar& Bar() const { return MenuBar(*form->MyMenu); }
+    QAction* Title(TMenuItem* menu) const { return &ItemAction(*menu); }
     QWidget* OpenMenu() const { return QApplication::activePopupWidget(); }
 
     void CloseMenus() {

@@ -3,6 +3,7 @@
 // Clear List; Ctrl+Shift+O opens the list from the window.
 #include "platform/Menu.h"
 #include "platform/RecentFiles.h"
+#include "platform/qt/MenuWidgets.h"
 #include "tests/support/EditorFixture.h"
 
 #include <QAction>
@@ -25,7 +26,7 @@ protected:
         EditorFixture::SetUp();
     }
 
-    QMenu* Menu() const { return form->OpenRecent1->Action().menu(); }
+    QMenu* Menu() const { return ItemAction(*form->OpenRecent1).menu(); }
 
     // The list's items as the user sees them, the menu opened.
     QStringList Shown() {

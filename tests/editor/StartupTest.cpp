@@ -1,4 +1,5 @@
 // The main window as a fresh start shows it, read from the real widgets.
+#include "platform/qt/MenuWidgets.h"
 #include "tests/support/EditorFixture.h"
 
 #include "appinfo/AppInfo.h"
@@ -83,7 +84,7 @@ TEST_F(Startup, PanelsMenusAndSliderStartAsDesigned) {
 // marks a mnemonic letter is drawn as that letter underlined, never as itself.
 TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
     QStringList captions;
-    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&form->MyMenu->Bar());
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&MenuBar(*form->MyMenu));
     ASSERT_NE(bar, nullptr);
     for (int i = 0; i < bar->childCount(); ++i) {
         QAccessibleInterface* top = bar->child(i);
@@ -118,7 +119,7 @@ TEST_F(Startup, MenusAndItemsCarryMnemonicsOfTheirOwn) {
                 letters << QKeySequence::mnemonic(action->text()).toString();
         return letters;
     };
-    const QList<QAction*> tops = form->MyMenu->Bar().actions();
+    const QList<QAction*> tops = MenuBar(*form->MyMenu).actions();
     EXPECT_EQ(mnemonics(tops).join(" ").toStdString(), "Alt+F Alt+E Alt+V Alt+H");
     for (QAction* top : tops) {
         const QStringList letters = mnemonics(top->menu()->actions());
@@ -130,8 +131,8 @@ TEST_F(Startup, MenusAndItemsCarryMnemonicsOfTheirOwn) {
 
 TEST_F(Startup, SeparatorsKeepTheirCaptionButShowOnlyALine) {
     EXPECT_EQ(form->N1->Caption(), "-");
-    EXPECT_TRUE(form->N1->Action().isSeparator());
-    EXPECT_TRUE(form->N1->Action().text().isEmpty());
+    EXPECT_TRUE(ItemAction(*form->N1).isSeparator());
+    EXPECT_TRUE(ItemAction(*form->N1).text().isEmpty());
     EXPECT_EQ(form->Open1->Caption(), "&Open");
 }
 

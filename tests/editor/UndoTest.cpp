@@ -1,5 +1,6 @@
 // Edit > Undo and Edit > Redo through the real window: every byte written is a step, growth
 // included; the page follows the step through the slider and the cursor lands on its byte.
+#include "platform/qt/MenuWidgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/Menu.h"
@@ -67,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UndoKeys,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Undo, KeysAreShownBesideTheCaptions) {
-    EXPECT_EQ(form->Undo1->Action().shortcut(), QKeySequence("Ctrl+Z"));
-    EXPECT_EQ(form->Redo1->Action().shortcuts(),
+    EXPECT_EQ(ItemAction(*form->Undo1).shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(ItemAction(*form->Redo1).shortcuts(),
               (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
 }
 

@@ -1,5 +1,6 @@
 // The windows at the scale factor that the test process runs under (QT_SCALE_FACTOR, set by
 // ctest: 1, 1.5 and 2): the same layout as unscaled, only finer, and no text cut off.
+#include "platform/qt/MenuWidgets.h"
 #include "tests/support/EditorFixture.h"
 
 #include "appinfo/AppInfo.h"
@@ -105,7 +106,7 @@ TEST_F(Scale, MainWindowKeepsItsLayoutAndWholeTexts) {
     EXPECT_EQ(form->b2->geometry(), QRect(448, 9, 75, 17));
     EXPECT_EQ(form->step1->geometry(), QRect(48, 3, 57, 22));
 
-    QMenuBar& bar = form->MyMenu->Bar();
+    QMenuBar& bar = MenuBar(*form->MyMenu);
     for (QAction* menu : bar.actions())
         ExpectWhole(image, bar.actionGeometry(menu).translated(bar.mapTo(form.get(), QPoint())),
                     QString(menu->text()).remove('&'), bar.font());

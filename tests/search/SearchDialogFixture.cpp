@@ -1,4 +1,5 @@
 #include "tests/search/SearchDialogFixture.h"
+#include "platform/qt/MenuWidgets.h"
 
 #include "platform/Button.h"
 #include "platform/Edit.h"
@@ -35,7 +36,7 @@ void SearchDialog::Open(const std::string& bytes) {
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     file.close();
     host.openReplies.push_back(path.toStdString());
-    editor->Open1->Action().trigger();
+    ItemAction(*editor->Open1).trigger();
     ASSERT_EQ(editor->State().FileImage().Size(), static_cast<int64_t>(bytes.size()));
 }
 
@@ -45,7 +46,7 @@ void SearchDialog::WhileShown(const std::function<void()>& script) {
         shown = &form == dialog.get() && dialog->isVisible();
         script();
     };
-    editor->Search1->Action().trigger();
+    ItemAction(*editor->Search1).trigger();
     host.onModal = nullptr;
     EXPECT_TRUE(shown) << "Edit > Search did not show the dialog";
 }
