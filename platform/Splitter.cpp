@@ -2,11 +2,14 @@
 
 #include "platform/qt/ControlWidget.h"
 
+#include <QFrame>
+
 TSplitter::TSplitter(TComponent* owner)
-    : QFrame(), TControl(owner, std::make_unique<Face>(this, false)) {
+    : TControl(owner, std::make_unique<Face>(new QFrame, true)) {
     PublishControlProperties();
     Publish("Cursor", [this](const TPropValue& v) {
-        setCursor(v.AsText() == "crVSplit" ? Qt::SplitVCursor : Qt::SplitHCursor);
+        ControlWidget(*this).setCursor(v.AsText() == "crVSplit" ? Qt::SplitVCursor
+                                                                : Qt::SplitHCursor);
     });
     Publish("MinSize", [](const TPropValue& v) { (void)v.AsInt(); });
 }

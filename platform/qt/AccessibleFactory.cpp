@@ -6,6 +6,7 @@
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 #include "platform/qt/AccessibleGrid.h"
+#include "platform/qt/ControlWidget.h"
 
 #include <QAccessibleWidget>
 
@@ -13,7 +14,7 @@ namespace {
 
 // A shape without a name of its own only decorates: the bands and the logo's dots.
 bool IsDecoration(const QWidget* widget) {
-    return dynamic_cast<const TShape*>(widget) && widget->accessibleName().isEmpty();
+    return dynamic_cast<const TShape*>(ControlOf(widget)) && widget->accessibleName().isEmpty();
 }
 
 class AccessibleDecoration : public QAccessibleWidget {
@@ -78,13 +79,14 @@ QAccessibleInterface* CreateInterface(const QString&, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (auto* form = dynamic_cast<TForm*>(widget))
         return new AccessibleForm(form);
-    if (dynamic_cast<TStatusBar*>(widget))
+    TControl* control = ControlOf(widget);
+    if (dynamic_cast<TStatusBar*>(control))
         return new QAccessibleWidget(widget, QAccessible::StatusBar);
     if (IsDecoration(widget))
         return new AccessibleDecoration(widget);
-    if (dynamic_cast<TShape*>(widget))
+    if (dynamic_cast<TShape*>(control))
         return new QAccessibleWidget(widget, QAccessible::Graphic);
-    if (dynamic_cast<TPanel*>(widget))
+    if (dynamic_cast<TPanel*>(control))
         return new AccessibleContainer(widget);
     if (auto* grid = dynamic_cast<TStringGrid*>(widget))
         return new AccessibleGrid(*grid);

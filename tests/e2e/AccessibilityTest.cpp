@@ -1,6 +1,7 @@
 // What a screen reader hears, read in-process through Qt's accessibility interfaces: names,
 // roles, values and texts, and a slider moved through the Value interface.
 #include "platform/qt/ControlWidget.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -46,25 +47,29 @@ using Accessibility = EditorFixture;
 
 TEST_F(Accessibility, ControlsAreAnnouncedByWhatTheyAreOrWhatTheirCaptionSays) {
     const std::pair<QWidget*, const char*> expected[] = {
-        {form->Grid, "Bytes"},      {form->tr1, "Position in file"}, {form->step1, "Step"},
-        {form->b2, "Step forward"}, {form->b1, "Step back"},         {form->st1, "Status"},
+        {form->Grid, "Bytes"},
+        {WidgetOf(form->tr1), "Position in file"},
+        {WidgetOf(form->step1), "Step"},
+        {WidgetOf(form->b2), "Step forward"},
+        {WidgetOf(form->b1), "Step back"},
+        {WidgetOf(form->st1), "Status"},
     };
     for (const auto& [widget, name] : expected)
         EXPECT_EQ(Name(widget), name) << widget->objectName().toStdString();
     EXPECT_EQ(form->b2->Caption(), " >> "); // the caption stays on screen as designed
-    EXPECT_EQ(form->b2->objectName(), "b2");
+    EXPECT_EQ(WidgetOf(form->b2)->objectName(), "b2");
 
     TForm2 dialog(nullptr);
-    EXPECT_EQ(Name(dialog.s1), "Search text");
-    EXPECT_EQ(Name(dialog.Button1), "Find");
-    EXPECT_EQ(Accessible(dialog.Button1)->role(), QAccessible::Button);
+    EXPECT_EQ(Name(WidgetOf(dialog.s1)), "Search text");
+    EXPECT_EQ(Name(WidgetOf(dialog.Button1)), "Find");
+    EXPECT_EQ(Accessible(WidgetOf(dialog.Button1))->role(), QAccessible::Button);
 
     TFindBytesForm findBytes(nullptr);
-    EXPECT_EQ(Name(findBytes.Pattern1), "Byte pattern");
+    EXPECT_EQ(Name(WidgetOf(findBytes.Pattern1)), "Byte pattern");
 }
 
 TEST_F(Accessibility, StatusBarHasItsRoleAndItsPanelsReadAsTheirTexts) {
-    QAccessibleInterface* bar = Accessible(form->st1);
+    QAccessibleInterface* bar = Accessible(WidgetOf(form->st1));
     EXPECT_EQ(bar->role(), QAccessible::StatusBar);
     ASSERT_GE(bar->childCount(), 3); // the designed three, and what the program adds
     EXPECT_EQ(bar->child(0)->role(), QAccessible::StaticText);
@@ -114,7 +119,7 @@ TEST_F(Accessibility, CellEditorIsNamedForItsCell) {
 }
 
 TEST_F(Accessibility, StepReportsItsValueAsANumber) {
-    QAccessibleValueInterface* step = Accessible(form->step1)->valueInterface();
+    QAccessibleValueInterface* step = Accessible(WidgetOf(form->step1))->valueInterface();
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->currentValue().toInt(), 19);
     EXPECT_EQ(step->minimumValue().toInt(), INT32_MIN);
@@ -128,7 +133,12 @@ TEST_F(Accessibility, AboutBoxHidesItsDecorationsAndKeepsItsLabels) {
     std::vector<std::string> names;
     std::vector<QAccessible::Role> roles;
     host.onModal = [&](TForm& box) {
-        QAccessibleInterface* panel = Accessible(ClientArea(box).findChild<TPanel*>());
+        TPanel* information = nullptr;
+        for (TComponent* component : box.Components())
+            if (auto* found = dynamic_cast<TPanel*>(component); found && !information)
+                information = found;
+        ASSERT_NE(information, nullptr);
+        QAccessibleInterface* panel = Accessible(WidgetOf(information));
         ASSERT_NE(panel, nullptr);
         for (int i = 0; i < panel->childCount(); ++i) {
             names.push_back(Name(panel->child(i)));
@@ -150,7 +160,7 @@ TEST_F(Accessibility, AboutBoxHidesItsDecorationsAndKeepsItsLabels) {
 
 TEST_F(Accessibility, SliderMovedThroughItsValueInterfaceMovesThePage) {
     OpenBytes(Counting(1000));
-    Accessible(form->tr1)->valueInterface()->setCurrentValue(500);
+    Accessible(WidgetOf(form->tr1))->valueInterface()->setCurrentValue(500);
     EXPECT_EQ(form->tr1->Position(), 500);
     EXPECT_EQ(Panel(2), "500");
     EXPECT_EQ(form->State().PageStart, 500);
@@ -161,7 +171,7 @@ TEST_F(Accessibility, SliderMovedThroughItsValueInterfaceMovesThePage) {
 TEST_F(Accessibility, SliderOverAScaledRangeMovesThePageToTheScaledPosition) {
     constexpr int64_t kBeyond = 5'000'000'000; // a range as wide as a file over 2 GiB
     form->tr1->SetMax(kBeyond);
-    QAccessibleValueInterface* slider = Accessible(form->tr1)->valueInterface();
+    QAccessibleValueInterface* slider = Accessible(WidgetOf(form->tr1))->valueInterface();
     slider->setCurrentValue(slider->maximumValue());
     EXPECT_EQ(form->tr1->Position(), kBeyond);
     EXPECT_EQ(Panel(2), std::to_string(kBeyond));
@@ -261,7 +271,7 @@ TEST_F(Telling, MovingTheCursorOrPagingWithoutTheFocusTellsNoNameChange) {
     notices.heard.clear();
     form->Grid->SelectCell(3, 1); // Qt's own focus notice names the new cell
     QApplication::processEvents();
-    form->step1->setFocus();
+    WidgetOf(form->step1)->setFocus();
     form->b2->Click(); // the page moves while the step box has the focus
     QApplication::processEvents();
     EXPECT_TRUE(notices.Names(QAccessible::NameChanged).empty());
@@ -274,11 +284,12 @@ TEST_F(Telling, ASearchHitIsToldWhereTheFocusStays) {
     std::string toldAfter;
     host.onModal = [&](TForm&) {
         QApplication::setActiveWindow(&search);
-        search.s1->setFocus();
+        WidgetOf(search.s1)->setFocus();
         search.s1->SetText("AB"); // from 255 bytes past the page's start: at 321
-        QTest::keyClick(search.s1, Qt::Key_Return);
-        search.Button1->setFocus(); // the focus moving on gives the box its own description
-        toldAfter = Accessible(search.s1)->text(QAccessible::Description).toStdString();
+        QTest::keyClick(WidgetOf(search.s1), Qt::Key_Return);
+        WidgetOf(search.Button1)
+            ->setFocus(); // the focus moving on gives the box its own description
+        toldAfter = Accessible(WidgetOf(search.s1))->text(QAccessible::Description).toStdString();
     };
     form->Search1->Click();
     ASSERT_FALSE(notices.heard.empty());
@@ -295,9 +306,9 @@ TEST_F(Telling, AFindBytesHitIsToldToo) {
     notices.heard.clear();
     host.onModal = [&](TForm&) {
         QApplication::setActiveWindow(&findBytes);
-        findBytes.Pattern1->setFocus();
+        WidgetOf(findBytes.Pattern1)->setFocus();
         findBytes.Pattern1->SetText("41 42");
-        QTest::keyClick(findBytes.Pattern1, Qt::Key_Return);
+        QTest::keyClick(WidgetOf(findBytes.Pattern1), Qt::Key_Return);
     };
     form->FindBytes1->Click();
     std::vector<std::string> told;

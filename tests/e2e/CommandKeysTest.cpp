@@ -6,6 +6,7 @@
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 #include "platform/qt/MenuWidgets.h"
+#include "platform/qt/Widgets.h"
 #include "search/Form2.h"
 #include "tests/support/EditingFixture.h"
 
@@ -133,10 +134,10 @@ TEST_P(WindowKey, ClosesTheSearchWindowOnlyWhileFindIsEnabled) {
     bool visibleAfter = true;
     host.onModal = [&](TForm&) {
         search.Button1->SetEnabled(false);
-        QTest::keyClick(search.s1, c.key, c.modifiers);
+        QTest::keyClick(WidgetOf(search.s1), c.key, c.modifiers);
         visibleWhileSearching = search.isVisible();
         search.Button1->SetEnabled(true);
-        QTest::keyClick(search.Button1, c.key, c.modifiers);
+        QTest::keyClick(WidgetOf(search.Button1), c.key, c.modifiers);
         visibleAfter = search.isVisible();
     };
     form->Search1->Click();

@@ -2,6 +2,7 @@
 // on the grounds the design leaves to the system, differs from its ground by a WCAG contrast
 // ratio of at least 4.5.
 #include "platform/qt/MenuWidgets.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/Contrast.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/Palettes.h"
@@ -152,12 +153,12 @@ TEST_P(DarkTheme, MainWindowKeepsEveryTextReadable) {
                    "fixed cell");
     ExpectReadable(image, Within(*form->Grid->verticalHeader(), *form, 2).adjusted(0, 0, 0, -340),
                    "offset column");
-    for (QLabel* panel : form->st1->findChildren<QLabel*>())
+    for (QLabel* panel : WidgetOf(form->st1)->findChildren<QLabel*>())
         if (!panel->text().isEmpty())
             ExpectReadable(image, Within(*panel, *form, 2), "panel " + panel->text().toStdString());
-    ExpectReadable(image, Within(*form->b1, *form, 3), "button <<");
-    ExpectReadable(image, Within(*form->b2, *form, 3), "button >>");
-    ExpectReadable(image, Within(*form->step1, *form, 3), "step");
+    ExpectReadable(image, Within(*WidgetOf(form->b1), *form, 3), "button <<");
+    ExpectReadable(image, Within(*WidgetOf(form->b2), *form, 3), "button >>");
+    ExpectReadable(image, Within(*WidgetOf(form->step1), *form, 3), "step");
 }
 
 TEST_P(DarkTheme, SearchWindowKeepsEveryTextReadable) {
@@ -166,11 +167,12 @@ TEST_P(DarkTheme, SearchWindowKeepsEveryTextReadable) {
     dialog.s1->SetText("Find me");
     dialog.show();
     QApplication::processEvents();
-    dialog.s1->clearFocus(); // the text cursor, drawn in a colour of its own, is not the text
+    WidgetOf(dialog.s1)
+        ->clearFocus(); // the text cursor, drawn in a colour of its own, is not the text
     QApplication::processEvents();
     const QImage image = Grab(dialog);
-    ExpectReadable(image, Within(*dialog.s1, dialog, 3), "search text");
-    ExpectReadable(image, Within(*dialog.Button1, dialog, 3), "Find");
+    ExpectReadable(image, Within(*WidgetOf(dialog.s1), dialog, 3), "search text");
+    ExpectReadable(image, Within(*WidgetOf(dialog.Button1), dialog, 3), "Find");
 }
 
 TEST_P(DarkTheme, AboutBoxKeepsEveryTextReadable) {
@@ -181,7 +183,7 @@ TEST_P(DarkTheme, AboutBoxKeepsEveryTextReadable) {
         image = Grab(box);
         for (TComponent* component : box.Components())
             if (auto* label = dynamic_cast<TLabel*>(component)) {
-                labels.push_back(Within(*label, box, 0));
+                labels.push_back(Within(*WidgetOf(label), box, 0));
                 texts.push_back(label->Caption());
             }
     };

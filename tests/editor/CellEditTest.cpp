@@ -1,4 +1,5 @@
 // Typed cells written back into the image, by display mode, through the real grid.
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/Button.h"
@@ -203,7 +204,7 @@ TEST_F(CellEditing, OpeningAndLeavingWithoutTypingRewritesTheSameByte) {
 TEST_F(CellEditing, FocusMovingToAStepButtonWritesTheCellBack) {
     OpenBytes(std::string(30, 'a'));
     TypeInto(1, 1, "42");
-    form->b2->setFocus(Qt::MouseFocusReason);
+    WidgetOf(form->b2)->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(Byte(0), 0x42);
     EXPECT_FALSE(form->Grid->EditorOpen());
     EXPECT_FALSE(form->State().EditPending);
@@ -262,7 +263,7 @@ TEST_F(CellEditing, APastedTextThatIsNoByteWritesNothingAndLeavesNothingPending)
         EXPECT_EQ(Cell(5, 1), "04");
         EXPECT_FALSE(form->State().EditPending);
         Select(7, 2);
-        form->b2->setFocus(Qt::MouseFocusReason);
+        WidgetOf(form->b2)->setFocus(Qt::MouseFocusReason);
         EXPECT_EQ(host.messages.size(), 1u) << text;
         form->Grid->setFocus();
     }
@@ -287,7 +288,7 @@ TEST_F(CellEditing, PasteWithNothingCopiedChangesNothing) {
 TEST_F(CellEditing, ATypoLeftByTheFocusShowsTheByteAndIsToldOnce) {
     OpenBytes(std::string(30, static_cast<char>(kBefore)));
     TypeInto(2, 1, "zz");
-    form->b2->setFocus(Qt::MouseFocusReason);
+    WidgetOf(form->b2)->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(host.messages, std::vector<std::string>{"'zz' is not a valid integer value"});
     EXPECT_FALSE(form->Grid->EditorOpen());
     EXPECT_EQ(Cell(2, 1), "11");

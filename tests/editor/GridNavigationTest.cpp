@@ -1,5 +1,6 @@
 // Moving the page from the grid: the wheel, Page Up and Down, Ctrl+Home and Ctrl+End, Down on the
 // last row and Up on the first; and a pending edit written back before any page move.
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/StatusBar.h"
@@ -120,7 +121,7 @@ void PrintTo(const PendingCase& c, std::ostream* os) {
 class PendingEdit : public EditingFixture, public testing::WithParamInterface<PendingCase> {};
 
 void WheelOverSlider(TForm1& form) {
-    TurnWheel(form.tr1, 120);
+    TurnWheel(WidgetOf(form.tr1), 120);
 }
 void WheelOverGrid(TForm1& form) {
     TurnWheel(form.Grid->viewport(), -120);

@@ -1,6 +1,7 @@
 // Insert and delete: the insert mode, Delete and Insert Bytes, each one step; the length panel and
 // the slider follow, and so do the cursor, the selection and the last hit; what is saved is the
 // document at its new length.
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -142,10 +143,10 @@ TEST_F(InsertDelete, BackspaceWithoutASelectionOpensTheEditorAsDesigned) {
 TEST_F(InsertDelete, DeleteOnAButtonLeavesTheGridsByte) {
     OpenBytes(Counting(100));
     Select(3, 1);
-    QTest::mouseClick(form->b2, Qt::LeftButton);
-    form->b2->setFocus(Qt::MouseFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), form->b2);
-    QTest::keyClick(form->b2, Qt::Key_Delete);
+    QTest::mouseClick(WidgetOf(form->b2), Qt::LeftButton);
+    WidgetOf(form->b2)->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), WidgetOf(form->b2));
+    QTest::keyClick(WidgetOf(form->b2), Qt::Key_Delete);
     EXPECT_EQ(ImageBytes(), Counting(100));
     form->Delete1->Click();
     EXPECT_EQ(form->State().FileImage().Size(), 99);
@@ -203,19 +204,18 @@ TEST_P(UntypedInInsertMode, InsertsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UntypedInInsertMode,
-    testing::Values(UntypedCase{"OpenedByF2AndLeft", nullptr, false},
-                    UntypedCase{"OpenedByAClickAndLeft", nullptr, true},
-                    UntypedCase{"AViewCommand", [](TForm1& form) { form.Dec1->Click(); }, false},
-                    UntypedCase{"ASave", [](TForm1& form) { form.Sve1->Click(); }, true},
-                    UntypedCase{"FocusToAButton",
-                                [](TForm1& form) { form.b2->setFocus(Qt::MouseFocusReason); },
-                                false},
-                    UntypedCase{"ASearchHit",
-                                [](TForm1& form) {
-                                    form.FindPatternFromCursor(*ReadBytePattern("50").pattern, true,
-                                                               nullptr);
-                                },
-                                false}),
+    testing::Values(
+        UntypedCase{"OpenedByF2AndLeft", nullptr, false},
+        UntypedCase{"OpenedByAClickAndLeft", nullptr, true},
+        UntypedCase{"AViewCommand", [](TForm1& form) { form.Dec1->Click(); }, false},
+        UntypedCase{"ASave", [](TForm1& form) { form.Sve1->Click(); }, true},
+        UntypedCase{"FocusToAButton",
+                    [](TForm1& form) { WidgetOf(form.b2)->setFocus(Qt::MouseFocusReason); }, false},
+        UntypedCase{"ASearchHit",
+                    [](TForm1& form) {
+                        form.FindPatternFromCursor(*ReadBytePattern("50").pattern, true, nullptr);
+                    },
+                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InsertDelete, TypingTheShownValueInInsertModeStillInsertsIt) {

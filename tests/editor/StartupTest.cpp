@@ -1,5 +1,6 @@
 // The main window as a fresh start shows it, read from the real widgets.
 #include "platform/qt/MenuWidgets.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditorFixture.h"
 
 #include "appinfo/AppInfo.h"
@@ -28,12 +29,12 @@ TEST_F(Startup, WindowHasItsDesignedShape) {
     EXPECT_EQ(form->minimumWidth() + TForm::kFrameWidth, 544);
     EXPECT_EQ(form->minimumHeight() + TForm::kFrameHeight, 250);
     EXPECT_EQ(form->Grid->geometry(), QRect(0, 0, 985, 411));
-    EXPECT_EQ(form->tr1->geometry(), QRect(0, 411, 985, 24));
-    EXPECT_EQ(form->st1->geometry(), QRect(0, 435, 985, 25));
-    EXPECT_EQ(form->Panel1->geometry(), QRect(0, 460, 985, 32));
-    EXPECT_EQ(form->b2->geometry(), QRect(448, 9, 75, 17));
-    EXPECT_EQ(form->b1->geometry(), QRect(368, 9, 75, 17));
-    EXPECT_EQ(form->step1->geometry(), QRect(48, 3, 57, 22));
+    EXPECT_EQ(WidgetOf(form->tr1)->geometry(), QRect(0, 411, 985, 24));
+    EXPECT_EQ(WidgetOf(form->st1)->geometry(), QRect(0, 435, 985, 25));
+    EXPECT_EQ(WidgetOf(form->Panel1)->geometry(), QRect(0, 460, 985, 32));
+    EXPECT_EQ(WidgetOf(form->b2)->geometry(), QRect(448, 9, 75, 17));
+    EXPECT_EQ(WidgetOf(form->b1)->geometry(), QRect(368, 9, 75, 17));
+    EXPECT_EQ(WidgetOf(form->step1)->geometry(), QRect(48, 3, 57, 22));
     EXPECT_EQ(form->b2->Caption(), " >> ");
     EXPECT_EQ(form->b1->Caption(), " << ");
 }
@@ -139,7 +140,7 @@ TEST_F(Startup, SeparatorsKeepTheirCaptionButShowOnlyALine) {
 TEST_F(Startup, StatusPanelsKeepTheirWidthsInANarrowWindow) {
     form->resize(form->minimumWidth(), form->height());
     QApplication::processEvents();
-    const auto panels = form->st1->findChildren<QLabel*>();
+    const auto panels = WidgetOf(form->st1)->findChildren<QLabel*>();
     ASSERT_EQ(panels.size(), 5); // the designed three, the cursor's place and the typing mode
     EXPECT_EQ(panels[0]->geometry().width(), 500);
     EXPECT_EQ(panels[1]->geometry().left(), panels[0]->geometry().right() + 3);
@@ -185,13 +186,13 @@ TEST_F(Startup, StepPanelGroundIsSeeThroughOnNewerSystems) {
     ASSERT_GT(form->About->OSVersionInfo.dwMajorVersion, 4u);
     EXPECT_TRUE(form->TransparentColor());
     const QRegion shape = form->mask();
-    const QPoint panel = form->Panel1->mapTo(form.get(), QPoint(0, 0));
+    const QPoint panel = WidgetOf(form->Panel1)->mapTo(form.get(), QPoint(0, 0));
     EXPECT_FALSE(shape.contains(panel + QPoint(5, 5))); // the panel's ground
     EXPECT_FALSE(shape.contains(panel + QPoint(300, 20)));
     EXPECT_TRUE(shape.contains(panel + QPoint(450, 12))); // the " >> " button
     EXPECT_TRUE(shape.contains(panel + QPoint(60, 10)));  // the spin edit
     EXPECT_TRUE(shape.contains(form->Grid->mapTo(form.get(), QPoint(10, 10))));
-    EXPECT_TRUE(shape.contains(form->st1->mapTo(form.get(), QPoint(10, 10))));
+    EXPECT_TRUE(shape.contains(WidgetOf(form->st1)->mapTo(form.get(), QPoint(10, 10))));
 }
 
 TEST_F(Startup, OlderSystemsPaintThePanel) {

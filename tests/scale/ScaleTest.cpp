@@ -1,6 +1,7 @@
 // The windows at the scale factor that the test process runs under (QT_SCALE_FACTOR, set by
 // ctest: 1, 1.5 and 2): the same layout as unscaled, only finer, and no text cut off.
 #include "platform/qt/MenuWidgets.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditorFixture.h"
 
 #include "appinfo/AppInfo.h"
@@ -102,21 +103,21 @@ TEST_F(Scale, MainWindowKeepsItsLayoutAndWholeTexts) {
     const QImage image = Grab(*form);
     EXPECT_EQ(image.size(), Scaled(form->rect()).size());
     EXPECT_EQ(form->Grid->geometry(), QRect(0, 0, 985, 411));
-    EXPECT_EQ(form->st1->geometry(), QRect(0, 435, 985, 25));
-    EXPECT_EQ(form->b2->geometry(), QRect(448, 9, 75, 17));
-    EXPECT_EQ(form->step1->geometry(), QRect(48, 3, 57, 22));
+    EXPECT_EQ(WidgetOf(form->st1)->geometry(), QRect(0, 435, 985, 25));
+    EXPECT_EQ(WidgetOf(form->b2)->geometry(), QRect(448, 9, 75, 17));
+    EXPECT_EQ(WidgetOf(form->step1)->geometry(), QRect(48, 3, 57, 22));
 
     QMenuBar& bar = MenuBar(*form->MyMenu);
     for (QAction* menu : bar.actions())
         ExpectWhole(image, bar.actionGeometry(menu).translated(bar.mapTo(form.get(), QPoint())),
                     QString(menu->text()).remove('&'), bar.font());
-    for (QLabel* panel : form->st1->findChildren<QLabel*>())
+    for (QLabel* panel : WidgetOf(form->st1)->findChildren<QLabel*>())
         if (!panel->text().isEmpty())
             ExpectWhole(image, InWindow(*panel, *form).adjusted(3, 2, 0, -2), panel->text(),
                         panel->font());
     for (TButton* button : {form->b1, form->b2})
-        ExpectWhole(image, InWindow(*button, *form).adjusted(3, 3, -3, -3),
-                    QString::fromStdString(button->Caption()), button->font());
+        ExpectWhole(image, InWindow(*WidgetOf(button), *form).adjusted(3, 3, -3, -3),
+                    QString::fromStdString(button->Caption()), WidgetOf(button)->font());
     QHeaderView* top = form->Grid->horizontalHeader();
     const QPoint header = top->mapTo(form.get(), QPoint());
     ExpectWhole(image,
@@ -157,12 +158,12 @@ TEST_F(Scale, SearchWindowKeepsItsLayoutAndWholeTexts) {
     QApplication::processEvents();
     const QImage image = Grab(dialog);
     EXPECT_EQ(image.size(), Scaled(dialog.rect()).size());
-    EXPECT_EQ(dialog.s1->geometry(), QRect(8, 8, 289, 28));
-    EXPECT_EQ(dialog.Button1->geometry(), QRect(312, 11, 75, 25));
-    ExpectWhole(image, InWindow(*dialog.Button1, dialog).adjusted(3, 3, -3, -3), "Find",
-                dialog.Button1->font());
-    ExpectWhole(image, InWindow(*dialog.s1, dialog).adjusted(4, 4, -4, -4), "Find me",
-                dialog.s1->font());
+    EXPECT_EQ(WidgetOf(dialog.s1)->geometry(), QRect(8, 8, 289, 28));
+    EXPECT_EQ(WidgetOf(dialog.Button1)->geometry(), QRect(312, 11, 75, 25));
+    ExpectWhole(image, InWindow(*WidgetOf(dialog.Button1), dialog).adjusted(3, 3, -3, -3), "Find",
+                WidgetOf(dialog.Button1)->font());
+    ExpectWhole(image, InWindow(*WidgetOf(dialog.s1), dialog).adjusted(4, 4, -4, -4), "Find me",
+                WidgetOf(dialog.s1)->font());
 }
 
 TEST_F(Scale, AboutBoxKeepsItsLayoutAndWholeTexts) {
@@ -172,7 +173,8 @@ TEST_F(Scale, AboutBoxKeepsItsLayoutAndWholeTexts) {
         EXPECT_EQ(image.size(), Scaled(box.rect()).size());
         for (TComponent* component : box.Components())
             if (auto* label = dynamic_cast<TLabel*>(component)) {
-                ExpectWhole(image, InWindow(*label, box), label->text(), label->font(), true);
+                ExpectWhole(image, InWindow(*WidgetOf(label), box), WidgetOf(label)->text(),
+                            WidgetOf(label)->font(), true);
                 ++checked;
             }
     };

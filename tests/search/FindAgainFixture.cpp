@@ -1,4 +1,5 @@
 #include "tests/search/FindAgainFixture.h"
+#include "platform/qt/Widgets.h"
 
 #include "platform/Button.h"
 #include "platform/Edit.h"
@@ -25,7 +26,7 @@ void FindAgainFixture::TearDown() {
 void FindAgainFixture::Search(const std::string& text) {
     host.onModal = [&](TForm&) {
         searchDialog->s1->SetText(text);
-        QTest::mouseClick(searchDialog->Button1, Qt::LeftButton);
+        QTest::mouseClick(WidgetOf(searchDialog->Button1), Qt::LeftButton);
     };
     form->Search1->Click();
     host.onModal = nullptr;
@@ -35,7 +36,8 @@ void FindAgainFixture::FindBytes(const std::string& typed, bool forward) {
     host.onModal = [&](TForm& shown) {
         EXPECT_EQ(&shown, findBytesDialog.get());
         findBytesDialog->Pattern1->SetText(typed);
-        QTest::mouseClick(forward ? findBytesDialog->Next1 : findBytesDialog->Previous1,
+        QTest::mouseClick(forward ? WidgetOf(findBytesDialog->Next1)
+                                  : WidgetOf(findBytesDialog->Previous1),
                           Qt::LeftButton);
     };
     form->FindBytes1->Click();

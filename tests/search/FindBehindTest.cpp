@@ -1,6 +1,7 @@
 // Find Bytes, Find Next and Find Previous over a large image: the search runs behind the window,
 // the dialog's buttons disabled and what would change the image waiting, with the results of the
 // search inside the handler.
+#include "platform/qt/Widgets.h"
 #include "tests/search/FindAgainFixture.h"
 #include "tests/support/GatedReader.h"
 
@@ -43,7 +44,8 @@ protected:
         host.onModal = [&](TForm&) {
             const int64_t page = PageStart();
             findBytesDialog->Pattern1->SetText(typed);
-            QTest::mouseClick(forward ? findBytesDialog->Next1 : findBytesDialog->Previous1,
+            QTest::mouseClick(forward ? WidgetOf(findBytesDialog->Next1)
+                                      : WidgetOf(findBytesDialog->Previous1),
                               Qt::LeftButton);
             EXPECT_TRUE(form->Busy()) << "the search runs behind the window";
             EXPECT_FALSE(findBytesDialog->Next1->Enabled());
@@ -51,7 +53,8 @@ protected:
             EXPECT_FALSE(findBytesDialog->close());
             EXPECT_TRUE(form->st1->ProgressShown());
             EXPECT_EQ(PageStart(), page);
-            QTest::keyClick(findBytesDialog->Pattern1, Qt::Key_Return); // no second search
+            QTest::keyClick(WidgetOf(findBytesDialog->Pattern1),
+                            Qt::Key_Return); // no second search
             EXPECT_TRUE(QTest::qWaitFor([&] { return findBytesDialog->Next1->Enabled(); }, 20000));
             EXPECT_TRUE(findBytesDialog->Previous1->Enabled());
             EXPECT_FALSE(form->Busy());
@@ -163,7 +166,7 @@ TEST_F(FindBehind, DestroyingTheDialogOrTheWindowDuringASearch) {
     OpenBytes(ImageWithElfAt({20000, 120000}));
     host.onModal = [&](TForm&) {
         findBytesDialog->Pattern1->SetText("7F 45 4C 46");
-        QTest::mouseClick(findBytesDialog->Next1, Qt::LeftButton);
+        QTest::mouseClick(WidgetOf(findBytesDialog->Next1), Qt::LeftButton);
     };
     form->FindBytes1->Click();
     host.onModal = nullptr;

@@ -1,5 +1,6 @@
 // The Find Bytes dialog: its pattern searched after the cell cursor or before it, Enter as Find
 // Next, and a malformed pattern refused before anything is searched.
+#include "platform/qt/Widgets.h"
 #include "tests/search/FindAgainFixture.h"
 
 #include "platform/Button.h"
@@ -53,9 +54,9 @@ TEST_F(FindBytesDialog, EnterInThePatternIsFindNextAndEscapeCloses) {
     OpenBytes(ImageWithElfAt({100}));
     host.onModal = [&](TForm&) {
         findBytesDialog->Pattern1->SetText("45 4C 46");
-        QTest::keyClick(findBytesDialog->Pattern1, Qt::Key_Return);
+        QTest::keyClick(WidgetOf(findBytesDialog->Pattern1), Qt::Key_Return);
         EXPECT_EQ(PageStart(), 101);
-        QTest::keyClick(findBytesDialog->Pattern1, Qt::Key_Escape);
+        QTest::keyClick(WidgetOf(findBytesDialog->Pattern1), Qt::Key_Escape);
         EXPECT_FALSE(findBytesDialog->isVisible());
     };
     form->FindBytes1->Click();
@@ -88,10 +89,10 @@ TEST_F(FindBytesDialog, HasItsControlsInTabOrder) {
     EXPECT_EQ(findBytesDialog->Caption(), "Find Bytes");
     EXPECT_EQ(findBytesDialog->Next1->Caption(), "Find Next");
     EXPECT_EQ(findBytesDialog->Previous1->Caption(), "Find Previous");
-    QWidget* next = findBytesDialog->Pattern1->nextInFocusChain();
+    QWidget* next = WidgetOf(findBytesDialog->Pattern1)->nextInFocusChain();
     while (!(next->focusPolicy() & Qt::TabFocus))
         next = next->nextInFocusChain();
-    EXPECT_EQ(next, findBytesDialog->Next1);
+    EXPECT_EQ(next, WidgetOf(findBytesDialog->Next1));
     EXPECT_EQ(findBytesDialog->minimumSize(), findBytesDialog->maximumSize()) << "fixed size";
 }
 
@@ -106,13 +107,13 @@ TEST_F(FindBytesDialog, MovesOffTheRowsOfTheHitItFound) {
             form->Grid->visualRect(form->Grid->model()->index(0, 0)).topLeft());
         dialog.move(dialog.x(), row1.y() - 10);
         findBytesDialog->Pattern1->SetText("7F 45 4C 46");
-        QTest::keyClick(findBytesDialog->Pattern1, Qt::Key_Return);
+        QTest::keyClick(WidgetOf(findBytesDialog->Pattern1), Qt::Key_Return);
         ASSERT_EQ(PageStart(), 100);
         const auto [top, bottom] = form->Grid->RowsOnScreen(1, 1);
         const QRect frame = dialog.frameGeometry();
         EXPECT_TRUE(frame.bottom() < top || frame.top() >= bottom)
             << frame.top() << ".." << frame.bottom() << " over " << top << ".." << bottom;
-        QTest::keyClick(findBytesDialog->Pattern1, Qt::Key_Escape);
+        QTest::keyClick(WidgetOf(findBytesDialog->Pattern1), Qt::Key_Escape);
     };
     form->FindBytes1->Click();
 }

@@ -1,5 +1,6 @@
 #include "tests/search/SearchDialogFixture.h"
 #include "platform/qt/MenuWidgets.h"
+#include "platform/qt/Widgets.h"
 
 #include "platform/Button.h"
 #include "platform/Edit.h"
@@ -53,13 +54,13 @@ void SearchDialog::WhileShown(const std::function<void()>& script) {
 
 void SearchDialog::Find(const std::string& typed) {
     dialog->s1->SetText(typed);
-    QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(dialog->Button1), Qt::LeftButton);
 }
 
 void SearchDialog::TypeAndPressEnter(const std::string& typed) {
-    dialog->s1->clear();
-    QTest::keyClicks(dialog->s1, QString::fromLatin1(typed.c_str()));
-    QTest::keyClick(dialog->s1, Qt::Key_Return);
+    WidgetOf(dialog->s1)->clear();
+    QTest::keyClicks(WidgetOf(dialog->s1), QString::fromLatin1(typed.c_str()));
+    QTest::keyClick(WidgetOf(dialog->s1), Qt::Key_Return);
 }
 
 std::string SearchDialog::FirstByteCell() const {

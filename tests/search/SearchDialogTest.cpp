@@ -1,5 +1,6 @@
 // The search dialog as a window: its designed look, the kept text, Enter in the edit box, and
 // the refusal to close while a search runs.
+#include "platform/qt/Widgets.h"
 #include "tests/search/SearchDialogFixture.h"
 
 #include "platform/Button.h"
@@ -31,14 +32,14 @@ TEST_F(Dialog, HasItsDesignedPlaceSizeAndControls) {
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(dialog->isVisible()) << "created hidden";
-    EXPECT_EQ(dialog->s1->geometry(), QRect(8, 8, 289, 28));
-    EXPECT_EQ(dialog->s1->font().pixelSize(), 16) << "the edit box keeps its own font";
+    EXPECT_EQ(WidgetOf(dialog->s1)->geometry(), QRect(8, 8, 289, 28));
+    EXPECT_EQ(WidgetOf(dialog->s1)->font().pixelSize(), 16) << "the edit box keeps its own font";
     EXPECT_EQ(dialog->font().pixelSize(), 11);
     EXPECT_EQ(dialog->s1->Text(), "");
-    EXPECT_EQ(dialog->Button1->geometry(), QRect(312, 11, 75, 25));
+    EXPECT_EQ(WidgetOf(dialog->Button1)->geometry(), QRect(312, 11, 75, 25));
     EXPECT_EQ(dialog->Button1->Caption(), "Find");
-    EXPECT_FALSE(dialog->Button1->isDefault());
-    EXPECT_EQ(dialog->s1->nextInFocusChain(), dialog->Button1);
+    EXPECT_FALSE(WidgetOf(dialog->Button1)->isDefault());
+    EXPECT_EQ(WidgetOf(dialog->s1)->nextInFocusChain(), WidgetOf(dialog->Button1));
 }
 
 TEST_F(Dialog, KeepsTheLastTextBetweenShowings) {
@@ -54,13 +55,13 @@ TEST_F(Dialog, KeepsTheLastTextBetweenShowings) {
 TEST_F(Dialog, EnterInTheEditBoxFindsAsFindDoes) {
     Open(ImageWith(1000, {{300, needle}, {600, needle}}));
     WhileShown([&] {
-        QSignalSpy returns(dialog->s1, &QLineEdit::returnPressed);
+        QSignalSpy returns(WidgetOf(dialog->s1), &QLineEdit::returnPressed);
         TypeAndPressEnter(needle);
         EXPECT_EQ(PageStart(), 300);
         EXPECT_EQ(returns.count(), 1) << "the key still reaches the edit box";
-        QTest::keyClick(dialog->s1, Qt::Key_Enter);
+        QTest::keyClick(WidgetOf(dialog->s1), Qt::Key_Enter);
         EXPECT_EQ(PageStart(), 600);
-        QTest::keyClick(dialog->s1, Qt::Key_Return);
+        QTest::keyClick(WidgetOf(dialog->s1), Qt::Key_Return);
         EXPECT_EQ(dialog->s1->Text(), needle);
     });
     EXPECT_EQ(host.messages, std::vector<std::string>{"Not found."});
@@ -69,7 +70,7 @@ TEST_F(Dialog, EnterInTheEditBoxFindsAsFindDoes) {
 
 TEST_F(Dialog, TypingOtherKeysDoesNotSearch) {
     Open(ImageWith(1000, {{300, needle}}));
-    WhileShown([&] { QTest::keyClicks(dialog->s1, "needle\x08 x"); });
+    WhileShown([&] { QTest::keyClicks(WidgetOf(dialog->s1), "needle\x08 x"); });
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(PageStart(), 0);
 }
@@ -97,7 +98,7 @@ TEST_F(Dialog, StartsNoSecondSearchWhileOneRuns) {
     host.onMessage = [&](const std::string&) {
         host.onMessage = nullptr;
         dialog->s1->SetText(needle);
-        QTest::keyClick(dialog->s1, Qt::Key_Return);
+        QTest::keyClick(WidgetOf(dialog->s1), Qt::Key_Return);
     };
     WhileShown([&] { Find(needle); });
     EXPECT_EQ(host.messages, std::vector<std::string>{"Not found."});
@@ -166,7 +167,7 @@ TEST_F(Dialog, AHitUnderAnUntypedEditorInInsertModeInsertsNothing) {
 
 TEST_F(Dialog, EscapeClosesItAsTheCloseBoxDoes) {
     WhileShown([&] {
-        QTest::keyClick(dialog->s1, Qt::Key_Escape);
+        QTest::keyClick(WidgetOf(dialog->s1), Qt::Key_Escape);
         EXPECT_FALSE(dialog->isVisible());
     });
     EXPECT_TRUE(host.messages.empty());

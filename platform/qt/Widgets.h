@@ -1,0 +1,61 @@
+// The Qt widget of each kind of control, for the harnesses, which drive and look at controls as a
+// user and a screen reader meet them: WidgetOf(control) is the widget as its own kind.
+#pragma once
+
+#include "platform/Button.h"
+#include "platform/Edit.h"
+#include "platform/Label.h"
+#include "platform/Panel.h"
+#include "platform/Shape.h"
+#include "platform/SpinEdit.h"
+#include "platform/Splitter.h"
+#include "platform/StatusBar.h"
+#include "platform/TrackBar.h"
+#include "platform/qt/ControlWidget.h"
+#include "platform/qt/SpinEditWidget.h"
+#include "platform/qt/StatusBarWidget.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include <type_traits>
+
+template <class Control> struct WidgetKind {
+    using Type = QWidget;
+};
+template <> struct WidgetKind<TButton> {
+    using Type = QPushButton;
+};
+template <> struct WidgetKind<TEdit> {
+    using Type = QLineEdit;
+};
+template <> struct WidgetKind<TLabel> {
+    using Type = QLabel;
+};
+template <> struct WidgetKind<TPanel> {
+    using Type = QFrame;
+};
+template <> struct WidgetKind<TSplitter> {
+    using Type = QFrame;
+};
+template <> struct WidgetKind<TSpinEdit> {
+    using Type = SpinEditWidget;
+};
+template <> struct WidgetKind<TStatusBar> {
+    using Type = TStatusBar::Widget;
+};
+template <> struct WidgetKind<TTrackBar> {
+    using Type = QSlider;
+};
+
+template <class Control>
+    requires std::is_base_of_v<TControl, Control>
+typename WidgetKind<Control>::Type& WidgetOf(const Control& control) {
+    return ControlWidgetAs<typename WidgetKind<Control>::Type>(control);
+}
+template <class Control> typename WidgetKind<Control>::Type* WidgetOf(const Control* control) {
+    return &WidgetOf(*control);
+}
