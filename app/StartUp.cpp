@@ -1,4 +1,5 @@
 #include "app/StartUp.h"
+#include "platform/qt/FormWindow.h"
 
 #include "editor/Form1.h"
 #include "platform/Application.h"
@@ -20,13 +21,14 @@ TFilePath PathFromCommandLine(const std::string& word) {
 }
 
 void OpenAtStart(TForm1& editor, const TFilePath& path) {
-    QTimer::singleShot(0, &editor,
+    QTimer::singleShot(0, &WindowOf(editor),
                        [&editor, path] { Application->Dispatch([&] { editor.OpenPath(path); }); });
 }
 
 void RecoverAtStart(TForm1& editor) {
-    QTimer::singleShot(
-        0, &editor, [&editor] { Application->Dispatch([&] { editor.OfferRecoveryAtStart(); }); });
+    QTimer::singleShot(0, &WindowOf(editor), [&editor] {
+        Application->Dispatch([&] { editor.OfferRecoveryAtStart(); });
+    });
 }
 
 void TellOfInterruptedSaves() {

@@ -1,4 +1,5 @@
 #include "platform/Application.h"
+#include "platform/qt/FormWindow.h"
 
 #include "platform/Form.h"
 #include "platform/ModalHost.h"
@@ -37,7 +38,7 @@ void TApplication::Adopt(TForm* form) {
 
 void TApplication::Run() {
     if (!terminated_ && mainForm_) {
-        QObject::connect(mainForm_, &TForm::Closed, qApp, &QCoreApplication::quit,
+        QObject::connect(&WindowOf(*mainForm_), &FormWindow::Closed, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         PublishApplicationWindow();
         mainForm_->Show();

@@ -7,6 +7,7 @@
 #include "platform/StringGrid.h"
 #include "platform/qt/AccessibleGrid.h"
 #include "platform/qt/ControlWidget.h"
+#include "platform/qt/FormWindow.h"
 
 #include <QAccessibleWidget>
 
@@ -66,10 +67,10 @@ private:
 // A window shown modally (the Search and Find Bytes windows, the About box) is a dialog.
 class AccessibleForm : public QAccessibleWidget {
 public:
-    explicit AccessibleForm(TForm* form) : QAccessibleWidget(form, QAccessible::Window) {}
+    explicit AccessibleForm(FormWindow* form) : QAccessibleWidget(form, QAccessible::Window) {}
     QAccessible::Role role() const override {
-        const auto* form = static_cast<const TForm*>(widget());
-        return form->ShownModally() ? QAccessible::Dialog : QAccessible::Window;
+        const auto* form = static_cast<const FormWindow*>(widget());
+        return form->Form().ShownModally() ? QAccessible::Dialog : QAccessible::Window;
     }
 };
 
@@ -77,7 +78,7 @@ QAccessibleInterface* CreateInterface(const QString&, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (auto* form = dynamic_cast<TForm*>(widget))
+    if (auto* form = dynamic_cast<FormWindow*>(widget))
         return new AccessibleForm(form);
     TControl* control = ControlOf(widget);
     if (dynamic_cast<TStatusBar*>(control))

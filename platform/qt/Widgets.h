@@ -4,6 +4,7 @@
 
 #include "platform/Button.h"
 #include "platform/Edit.h"
+#include "platform/Form.h"
 #include "platform/Label.h"
 #include "platform/Panel.h"
 #include "platform/Shape.h"
@@ -12,6 +13,7 @@
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
 #include "platform/qt/ControlWidget.h"
+#include "platform/qt/FormWindow.h"
 #include "platform/qt/SpinEditWidget.h"
 #include "platform/qt/StatusBarWidget.h"
 
@@ -24,35 +26,19 @@
 #include <type_traits>
 
 template <class Control> struct WidgetKind {
-    using Type = QWidget;
+    using Type = std::conditional_t<std::is_base_of_v<TForm, Control>, FormWindow, QWidget>;
 };
-template <> struct WidgetKind<TButton> {
-    using Type = QPushButton;
-};
-template <> struct WidgetKind<TEdit> {
-    using Type = QLineEdit;
-};
-template <> struct WidgetKind<TLabel> {
-    using Type = QLabel;
-};
-template <> struct WidgetKind<TPanel> {
-    using Type = QFrame;
-};
-template <> struct WidgetKind<TSplitter> {
-    using Type = QFrame;
-};
-template <> struct WidgetKind<TSpinEdit> {
-    using Type = SpinEditWidget;
-};
-template <> struct WidgetKind<TStatusBar> {
-    using Type = TStatusBar::Widget;
-};
-template <> struct WidgetKind<TTrackBar> {
-    using Type = QSlider;
-};
+template <> struct WidgetKind<TButton> { using Type = QPushButton; };
+template <> struct WidgetKind<TEdit> { using Type = QLineEdit; };
+template <> struct WidgetKind<TLabel> { using Type = QLabel; };
+template <> struct WidgetKind<TPanel> { using Type = QFrame; };
+template <> struct WidgetKind<TSplitter> { using Type = QFrame; };
+template <> struct WidgetKind<TSpinEdit> { using Type = SpinEditWidget; };
+template <> struct WidgetKind<TStatusBar> { using Type = TStatusBar::Widget; };
+template <> struct WidgetKind<TTrackBar> { using Type = QSlider; };
 
 template <class Control>
-    requires std::is_base_of_v<TControl, Control>
+requires std::is_base_of_v<TControl, Control>
 typename WidgetKind<Control>::Type& WidgetOf(const Control& control) {
     return ControlWidgetAs<typename WidgetKind<Control>::Type>(control);
 }

@@ -36,11 +36,11 @@ protected:
         ShownBox shown;
         host.onModal = [&](TForm& form) {
             ++shownCount;
-            shown.image = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            shown.image = WindowOf(form).grab().toImage().convertToFormat(QImage::Format_RGB32);
             shown.caption = form.Caption();
-            shown.flags = form.windowFlags();
-            shown.minimumSize = form.minimumSize();
-            shown.maximumSize = form.maximumSize();
+            shown.flags = WindowOf(form).windowFlags();
+            shown.minimumSize = WindowOf(form).minimumSize();
+            shown.maximumSize = WindowOf(form).maximumSize();
             shown.clientSize = QSize(form.ClientWidth(), form.ClientHeight());
             for (TComponent* component : form.Components())
                 if (auto* label = dynamic_cast<TLabel*>(component)) {

@@ -223,7 +223,7 @@ protected:
     void SetUp() override {
         EditorFixture::SetUp();
         OpenBytes(Counting(1000));
-        QApplication::setActiveWindow(form.get());
+        QApplication::setActiveWindow(&WindowOf(*form));
         form->Grid->setFocus();
         form->Grid->SelectCell(2, 1);
         QApplication::processEvents();
@@ -283,7 +283,7 @@ TEST_F(Telling, ASearchHitIsToldWhereTheFocusStays) {
     notices.heard.clear();
     std::string toldAfter;
     host.onModal = [&](TForm&) {
-        QApplication::setActiveWindow(&search);
+        QApplication::setActiveWindow(&WindowOf(search));
         WidgetOf(search.s1)->setFocus();
         search.s1->SetText("AB"); // from 255 bytes past the page's start: at 321
         QTest::keyClick(WidgetOf(search.s1), Qt::Key_Return);
@@ -305,7 +305,7 @@ TEST_F(Telling, AFindBytesHitIsToldToo) {
     findBytes.Attach(*form);
     notices.heard.clear();
     host.onModal = [&](TForm&) {
-        QApplication::setActiveWindow(&findBytes);
+        QApplication::setActiveWindow(&WindowOf(findBytes));
         WidgetOf(findBytes.Pattern1)->setFocus();
         findBytes.Pattern1->SetText("41 42");
         QTest::keyClick(WidgetOf(findBytes.Pattern1), Qt::Key_Return);
@@ -319,25 +319,25 @@ TEST_F(Telling, AFindBytesHitIsToldToo) {
 }
 
 TEST_F(Accessibility, TheModalWindowsAreDialogsAndTheMainWindowIsNot) {
-    EXPECT_EQ(Accessible(form.get())->role(), QAccessible::Window);
+    EXPECT_EQ(Accessible(&WindowOf(*form))->role(), QAccessible::Window);
     TForm2 search(nullptr);
     search.Attach(*form);
     TFindBytesForm findBytes(nullptr);
     findBytes.Attach(*form);
     std::vector<QAccessible::Role> roles;
-    host.onModal = [&](TForm& shown) { roles.push_back(Accessible(&shown)->role()); };
+    host.onModal = [&](TForm& shown) { roles.push_back(Accessible(&WindowOf(shown))->role()); };
     form->Search1->Click();
     OpenBytes("AB");
     form->FindBytes1->Click();
     form->About1->Click();
     EXPECT_EQ(roles, std::vector<QAccessible::Role>(3, QAccessible::Dialog));
-    EXPECT_EQ(Accessible(&search)->role(), QAccessible::Window); // once closed
+    EXPECT_EQ(Accessible(&WindowOf(search))->role(), QAccessible::Window); // once closed
 }
 
 TEST_F(Accessibility, TheAboutBoxOffersItsTitleAndLinesToTheFocus) {
     std::vector<std::string> stops;
     host.onModal = [&](TForm& box) {
-        for (QWidget* widget : box.findChildren<QWidget*>())
+        for (QWidget* widget : WindowOf(box).findChildren<QWidget*>())
             if (widget->focusPolicy() & Qt::TabFocus) {
                 stops.push_back(Name(widget));
                 EXPECT_TRUE(Accessible(widget)->state().focusable);

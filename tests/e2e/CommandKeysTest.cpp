@@ -119,8 +119,8 @@ TEST_P(WindowKey, ClosesTheAboutBox) {
     const CloseKey& c = GetParam();
     bool visibleAfter = true;
     host.onModal = [&](TForm& box) {
-        QTest::keyClick(&box, c.key, c.modifiers);
-        visibleAfter = box.isVisible();
+        QTest::keyClick(&WindowOf(box), c.key, c.modifiers);
+        visibleAfter = WindowOf(box).isVisible();
     };
     form->About1->Click();
     EXPECT_EQ(visibleAfter, !c.closesAbout);
@@ -135,10 +135,10 @@ TEST_P(WindowKey, ClosesTheSearchWindowOnlyWhileFindIsEnabled) {
     host.onModal = [&](TForm&) {
         search.Button1->SetEnabled(false);
         QTest::keyClick(WidgetOf(search.s1), c.key, c.modifiers);
-        visibleWhileSearching = search.isVisible();
+        visibleWhileSearching = WindowOf(search).isVisible();
         search.Button1->SetEnabled(true);
         QTest::keyClick(WidgetOf(search.Button1), c.key, c.modifiers);
-        visibleAfter = search.isVisible();
+        visibleAfter = WindowOf(search).isVisible();
     };
     form->Search1->Click();
     EXPECT_TRUE(visibleWhileSearching);

@@ -1,6 +1,7 @@
 // The file on disk: another program modifies, truncates, replaces or deletes the open file; the
 // question comes once, the next time the window is active; Orlimo's own saves give none; Save
 // asks before it overwrites a file that changed since it was opened.
+#include "platform/qt/FormWindow.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/Menu.h"
@@ -34,7 +35,7 @@ protected:
         EXPECT_EQ(host.questions.size(), asked) << "asked while another window was active";
     }
     void Activate() {
-        QApplication::setActiveWindow(form.get());
+        QApplication::setActiveWindow(&WindowOf(*form));
         QApplication::processEvents();
     }
 

@@ -3,6 +3,7 @@
 // another program writing to it under the open image: no byte of the changed file is shown or
 // saved as the opened one's, and the user reloads (the changes made again where they still fit)
 // or closes it, the changes kept to be offered at the next Open.
+#include "platform/qt/FormWindow.h"
 #include "tests/support/EditingFixture.h"
 
 #include "find/BytePattern.h"
@@ -54,7 +55,7 @@ protected:
         QTest::qWait(50); // the file system's notices arrive
     }
     void Activate() {
-        QApplication::setActiveWindow(form.get());
+        QApplication::setActiveWindow(&WindowOf(*form));
         QApplication::processEvents();
     }
     void Edit() {

@@ -1,6 +1,7 @@
 // View > Bytes per Row and View > Group Bytes: each layout's page against a plain xxd-style
 // rendering of the same bytes, the keys and names that follow the layout, Fit to Window through
 // resizes, the choice kept between runs, and the designed layout drawn as before.
+#include "platform/qt/FormWindow.h"
 #include "tests/support/EditingFixture.h"
 
 #include "editor/ColumnWidths.h"
@@ -183,19 +184,20 @@ TEST_F(PageLayoutFixture, TheCursorKeepsItsByteAcrossALayoutChange) {
 
 TEST_F(PageLayoutFixture, TheDesignedLayoutKeepsTheDesignedWindow) {
     OpenBytes(Counting(1000));
-    const QImage before = form->grab().toImage();
-    EXPECT_EQ(form->maximumSize(), QSize(993 - TForm::kFrameWidth, 573 - TForm::kFrameHeight));
+    const QImage before = WindowOf(*form).grab().toImage();
+    EXPECT_EQ(WindowOf(*form).maximumSize(),
+              QSize(993 - TForm::kFrameWidth, 573 - TForm::kFrameHeight));
     Choose("Row32");
-    EXPECT_EQ(form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    form->resize(1400, 700);
+    EXPECT_EQ(WindowOf(*form).maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    WindowOf(*form).resize(1400, 700);
     QApplication::processEvents();
-    EXPECT_EQ(form->width(), 1400);
+    EXPECT_EQ(WindowOf(*form).width(), 1400);
     Choose("Row19");
     QApplication::processEvents();
-    EXPECT_LE(form->width(), 993 - TForm::kFrameWidth);
-    form->resize(before.size() / before.devicePixelRatio());
+    EXPECT_LE(WindowOf(*form).width(), 993 - TForm::kFrameWidth);
+    WindowOf(*form).resize(before.size() / before.devicePixelRatio());
     QApplication::processEvents();
-    EXPECT_EQ(form->grab().toImage(), before);
+    EXPECT_EQ(WindowOf(*form).grab().toImage(), before);
 }
 
 TEST_F(PageLayoutFixture, FitToWindowFollowsEveryResize) {
@@ -203,7 +205,7 @@ TEST_F(PageLayoutFixture, FitToWindowFollowsEveryResize) {
     Choose("Group4");
     Choose("FitToWindow1");
     for (const QSize size : {QSize(1600, 900), QSize(700, 400), QSize(1912, 1000)}) {
-        form->resize(size);
+        WindowOf(*form).resize(size);
         QApplication::processEvents();
         const PageLayout& layout = Layout();
         EXPECT_EQ(layout.BytesPerRow() % 4, 0) << size.width();
@@ -223,7 +225,7 @@ TEST_F(PageLayoutFixture, TheChoiceIsKeptForTheNextStart) {
     Choose("Group8");
     form.reset();
     form = std::make_unique<TForm1>(nullptr);
-    form->show();
+    WindowOf(*form).show();
     EXPECT_TRUE(Checked("Row32"));
     EXPECT_TRUE(Checked("Group8"));
     EXPECT_FALSE(Checked("Row19"));
@@ -236,7 +238,7 @@ TEST_F(PageLayoutFixture, AnUnknownKeptChoiceGivesTheDesignedLayout) {
     WriteSetting("View/BytesPerRow", "1000");
     form.reset();
     form = std::make_unique<TForm1>(nullptr);
-    form->show();
+    WindowOf(*form).show();
     EXPECT_TRUE(Checked("Row19"));
     EXPECT_EQ(Layout(), PageLayout());
 }

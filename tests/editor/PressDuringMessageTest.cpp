@@ -29,8 +29,8 @@ protected:
     // Presses the left button at point of widget through the window, as the window system does;
     // the write-back's message box is dismissed by a release of the button.
     void PressWhileTheBoxTakesTheRelease(QWidget* widget, QPoint point) {
-        QWindow* window = form->windowHandle();
-        const QPoint inWindow = widget->mapTo(form.get(), point);
+        QWindow* window = WindowOf(*form).windowHandle();
+        const QPoint inWindow = widget->mapTo(&WindowOf(*form), point);
         host.onMessage = [window, inWindow](const std::string&) {
             QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow);
         };
@@ -57,9 +57,9 @@ TEST_P(PressDuringMessage, LeavesTheSliderStill) {
     // The next press is the user's own and acts as ever: a page step towards the pointer. The
     // refused text went with its message, as the editor closed, so it is not told again.
     QTest::mouseClick(
-        form->windowHandle(), Qt::LeftButton, {},
-        WidgetOf(form->tr1)->mapTo(form.get(), QPoint(WidgetOf(form->tr1)->width() - 10,
-                                                      WidgetOf(form->tr1)->height() / 2)));
+        WindowOf(*form).windowHandle(), Qt::LeftButton, {},
+        WidgetOf(form->tr1)->mapTo(&WindowOf(*form), QPoint(WidgetOf(form->tr1)->width() - 10,
+                                                            WidgetOf(form->tr1)->height() / 2)));
     EXPECT_GT(form->tr1->Position(), before);
     EXPECT_EQ(host.messages.size(), 1U);
 }

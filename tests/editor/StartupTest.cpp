@@ -24,10 +24,10 @@ TEST_F(Startup, WindowHasItsDesignedShape) {
     EXPECT_EQ(form->Caption(), "Orlimo");
     EXPECT_EQ(form->ClientWidth(), 985);
     EXPECT_EQ(form->ClientHeight(), 492);
-    EXPECT_EQ(form->maximumWidth() + TForm::kFrameWidth, 993);
-    EXPECT_EQ(form->maximumHeight() + TForm::kFrameHeight, 573);
-    EXPECT_EQ(form->minimumWidth() + TForm::kFrameWidth, 544);
-    EXPECT_EQ(form->minimumHeight() + TForm::kFrameHeight, 250);
+    EXPECT_EQ(WindowOf(*form).maximumWidth() + TForm::kFrameWidth, 993);
+    EXPECT_EQ(WindowOf(*form).maximumHeight() + TForm::kFrameHeight, 573);
+    EXPECT_EQ(WindowOf(*form).minimumWidth() + TForm::kFrameWidth, 544);
+    EXPECT_EQ(WindowOf(*form).minimumHeight() + TForm::kFrameHeight, 250);
     EXPECT_EQ(form->Grid->geometry(), QRect(0, 0, 985, 411));
     EXPECT_EQ(WidgetOf(form->tr1)->geometry(), QRect(0, 411, 985, 24));
     EXPECT_EQ(WidgetOf(form->st1)->geometry(), QRect(0, 435, 985, 25));
@@ -138,7 +138,7 @@ TEST_F(Startup, SeparatorsKeepTheirCaptionButShowOnlyALine) {
 }
 
 TEST_F(Startup, StatusPanelsKeepTheirWidthsInANarrowWindow) {
-    form->resize(form->minimumWidth(), form->height());
+    WindowOf(*form).resize(WindowOf(*form).minimumWidth(), WindowOf(*form).height());
     QApplication::processEvents();
     const auto panels = WidgetOf(form->st1)->findChildren<QLabel*>();
     ASSERT_EQ(panels.size(), 5); // the designed three, the cursor's place and the typing mode
@@ -150,7 +150,7 @@ TEST_F(Startup, StatusPanelsKeepTheirWidthsInANarrowWindow) {
 
 TEST_F(Startup, ControlsCarryTheirDesignedNames) {
     for (const char* name : {"Grid", "tr1", "st1", "Panel1", "b1", "b2", "step1"}) {
-        auto* widget = form->findChild<QWidget*>(name);
+        auto* widget = WindowOf(*form).findChild<QWidget*>(name);
         ASSERT_NE(widget, nullptr) << name;
         EXPECT_EQ(widget->objectName().toStdString(), name);
     }
@@ -175,24 +175,24 @@ TEST_F(Startup, HelpAnswersWithItsMessage) {
 
 TEST_F(Startup, ExitClosesWithoutAQuestion) {
     bool closed = false;
-    QObject::connect(form.get(), &TForm::Closed, [&] { closed = true; });
+    QObject::connect(&WindowOf(*form), &FormWindow::Closed, [&] { closed = true; });
     form->Exit1->Click();
     EXPECT_TRUE(closed);
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(WindowOf(*form).isVisible());
     EXPECT_TRUE(host.questions.empty());
 }
 
 TEST_F(Startup, StepPanelGroundIsSeeThroughOnNewerSystems) {
     ASSERT_GT(form->About->OSVersionInfo.dwMajorVersion, 4u);
     EXPECT_TRUE(form->TransparentColor());
-    const QRegion shape = form->mask();
-    const QPoint panel = WidgetOf(form->Panel1)->mapTo(form.get(), QPoint(0, 0));
+    const QRegion shape = WindowOf(*form).mask();
+    const QPoint panel = WidgetOf(form->Panel1)->mapTo(&WindowOf(*form), QPoint(0, 0));
     EXPECT_FALSE(shape.contains(panel + QPoint(5, 5))); // the panel's ground
     EXPECT_FALSE(shape.contains(panel + QPoint(300, 20)));
     EXPECT_TRUE(shape.contains(panel + QPoint(450, 12))); // the " >> " button
     EXPECT_TRUE(shape.contains(panel + QPoint(60, 10)));  // the spin edit
-    EXPECT_TRUE(shape.contains(form->Grid->mapTo(form.get(), QPoint(10, 10))));
-    EXPECT_TRUE(shape.contains(WidgetOf(form->st1)->mapTo(form.get(), QPoint(10, 10))));
+    EXPECT_TRUE(shape.contains(form->Grid->mapTo(&WindowOf(*form), QPoint(10, 10))));
+    EXPECT_TRUE(shape.contains(WidgetOf(form->st1)->mapTo(&WindowOf(*form), QPoint(10, 10))));
 }
 
 TEST_F(Startup, OlderSystemsPaintThePanel) {
@@ -200,13 +200,13 @@ TEST_F(Startup, OlderSystemsPaintThePanel) {
     form->About->OSVersionInfo.dwMajorVersion = 4;
     form->FormCreate(form.get());
     EXPECT_FALSE(form->TransparentColor());
-    EXPECT_TRUE(form->mask().isEmpty());
+    EXPECT_TRUE(WindowOf(*form).mask().isEmpty());
 }
 
 // The task bar and the window switcher each ask for their own size; every installed size is drawn
 // for it, none scaled from another.
 TEST_F(Startup, WindowIconHoldsEveryInstalledSize) {
-    const QList<QSize> sizes = form->windowIcon().availableSizes();
+    const QList<QSize> sizes = WindowOf(*form).windowIcon().availableSizes();
     for (const int side : {16, 24, 32, 48, 64, 128, 256})
         EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
 }

@@ -3,6 +3,7 @@
 // the checksums of the selection or of the whole document, at once or behind the window.
 #include "inspect/ChecksumsForm.h"
 #include "inspect/InspectorForm.h"
+#include "platform/qt/FormWindow.h"
 #include "tests/support/EditingFixture.h"
 
 #include "editor/ByteValues.h"
@@ -59,7 +60,7 @@ protected:
         TStringGrid* grid = inspector->Values1;
         grid->SelectCell(1, RowOf(name));
         QApplication::processEvents();
-        QApplication::setActiveWindow(inspector.get());
+        QApplication::setActiveWindow(&WindowOf(*inspector));
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_F2);
         QLineEdit* editor = nullptr;
@@ -108,7 +109,7 @@ TEST_F(Inspector, F6ShowsTheValuesAtTheCursorAndTheyFollowItInEveryView) {
     Select(10, 1);
     EXPECT_EQ(Value("int8"), "");
     // The main window is the same size with the inspector shown.
-    EXPECT_NE(inspector->window(), form->window());
+    EXPECT_NE(WindowOf(*inspector).window(), WindowOf(*form).window());
 }
 
 TEST_F(Inspector, AWrittenCellEditShowsInTheValues) {
@@ -150,7 +151,7 @@ TEST_F(Inspector, LeavingARowWritesWhatWasTypedAndEscapeDropsIt) {
     form->Inspector1->Click();
     TStringGrid* values = inspector->Values1;
     values->SelectCell(1, RowOf("uint8"));
-    QApplication::setActiveWindow(inspector.get());
+    QApplication::setActiveWindow(&WindowOf(*inspector));
     values->setFocus();
     QTest::keyClick(values, '6'); // the first key opens the editor, the next go into it
     QTest::keyClicks(QApplication::focusWidget(), "5");
@@ -209,8 +210,8 @@ class ChecksumsBehind : public Inspector {
 protected:
     void SetUp() override {
         Inspector::SetUp();
-        form->activateWindow();
-        (void)QTest::qWaitForWindowActive(form.get());
+        WindowOf(*form).activateWindow();
+        (void)QTest::qWaitForWindowActive(&WindowOf(*form));
         saved = BackgroundLimits().checksumInOneGo;
         BackgroundLimits().checksumInOneGo = 16;
     }
@@ -241,7 +242,7 @@ TEST_F(ChecksumsBehind, EscapeGivesTheSumsUp) {
     OpenBytes(std::string(size_t{64} << 20, 'a'));
     form->Checksums1->Click();
     ASSERT_TRUE(form->Busy());
-    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QTest::keyClick(&WindowOf(*form), Qt::Key_Escape);
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(sums->Showing());
     EXPECT_TRUE(host.messages.empty());
@@ -264,7 +265,7 @@ TEST_F(Inspector, AScreenReaderReadsEachRowAsItsTypeAndValue) {
     // The value's editor is named for its row.
     TStringGrid* values = inspector->Values1;
     values->SelectCell(1, RowOf("float32 BE"));
-    QApplication::setActiveWindow(inspector.get());
+    QApplication::setActiveWindow(&WindowOf(*inspector));
     values->setFocus();
     QTest::keyClick(values, Qt::Key_F2);
     QLineEdit* editor = nullptr;

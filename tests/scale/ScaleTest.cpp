@@ -100,8 +100,8 @@ TEST_F(Scale, MainWindowKeepsItsLayoutAndWholeTexts) {
     OpenBytes("ABCDEFGHIJKLMNOPQRS");
     form->Grid->SelectCell(19, 15);
     QApplication::processEvents();
-    const QImage image = Grab(*form);
-    EXPECT_EQ(image.size(), Scaled(form->rect()).size());
+    const QImage image = Grab(WindowOf(*form));
+    EXPECT_EQ(image.size(), Scaled(WindowOf(*form).rect()).size());
     EXPECT_EQ(form->Grid->geometry(), QRect(0, 0, 985, 411));
     EXPECT_EQ(WidgetOf(form->st1)->geometry(), QRect(0, 435, 985, 25));
     EXPECT_EQ(WidgetOf(form->b2)->geometry(), QRect(448, 9, 75, 17));
@@ -109,22 +109,23 @@ TEST_F(Scale, MainWindowKeepsItsLayoutAndWholeTexts) {
 
     QMenuBar& bar = MenuBar(*form->MyMenu);
     for (QAction* menu : bar.actions())
-        ExpectWhole(image, bar.actionGeometry(menu).translated(bar.mapTo(form.get(), QPoint())),
+        ExpectWhole(image,
+                    bar.actionGeometry(menu).translated(bar.mapTo(&WindowOf(*form), QPoint())),
                     QString(menu->text()).remove('&'), bar.font());
     for (QLabel* panel : WidgetOf(form->st1)->findChildren<QLabel*>())
         if (!panel->text().isEmpty())
-            ExpectWhole(image, InWindow(*panel, *form).adjusted(3, 2, 0, -2), panel->text(),
-                        panel->font());
+            ExpectWhole(image, InWindow(*panel, WindowOf(*form)).adjusted(3, 2, 0, -2),
+                        panel->text(), panel->font());
     for (TButton* button : {form->b1, form->b2})
-        ExpectWhole(image, InWindow(*WidgetOf(button), *form).adjusted(3, 3, -3, -3),
+        ExpectWhole(image, InWindow(*WidgetOf(button), WindowOf(*form)).adjusted(3, 3, -3, -3),
                     QString::fromStdString(button->Caption()), WidgetOf(button)->font());
     QHeaderView* top = form->Grid->horizontalHeader();
-    const QPoint header = top->mapTo(form.get(), QPoint());
+    const QPoint header = top->mapTo(&WindowOf(*form), QPoint());
     ExpectWhole(image,
                 QRect(header + QPoint(top->sectionViewportPosition(19) + 2, 2),
                       QSize(top->sectionSize(19) - 4, top->height() - 4)),
                 "        String", form->Grid->font());
-    const QPoint cells = form->Grid->viewport()->mapTo(form.get(), QPoint());
+    const QPoint cells = form->Grid->viewport()->mapTo(&WindowOf(*form), QPoint());
     auto cell = [&](int col, int row) {
         return form->Grid->visualRect(form->Grid->model()->index(row - 1, col - 1))
             .translated(cells)
@@ -138,8 +139,8 @@ TEST_F(Scale, MainWindowKeepsItsLayoutAndWholeTexts) {
 // as large as the room allows where not (a small screen, a large scale).
 TEST_F(Scale, MainWindowStartsInsideTheScreensFreeRoom) {
     QApplication::processEvents();
-    const QRect room = form->screen()->availableGeometry();
-    const QRect frame = form->frameGeometry();
+    const QRect room = WindowOf(*form).screen()->availableGeometry();
+    const QRect frame = WindowOf(*form).frameGeometry();
     EXPECT_TRUE(room.contains(frame)) << "room " << room.width() << "x" << room.height()
                                       << ", window " << frame.width() << "x" << frame.height();
     const QSize designed(993, 538);
@@ -147,34 +148,34 @@ TEST_F(Scale, MainWindowStartsInsideTheScreensFreeRoom) {
         EXPECT_EQ(form->Grid->geometry(), QRect(0, 0, 985, 411));
     } else {
         EXPECT_GE(frame.width(), std::min(room.width() - 40, designed.width()));
-        EXPECT_GE(form->width(), 544);
+        EXPECT_GE(WindowOf(*form).width(), 544);
     }
 }
 
 TEST_F(Scale, SearchWindowKeepsItsLayoutAndWholeTexts) {
     TForm2 dialog(nullptr);
     dialog.s1->SetText("Find me");
-    dialog.show();
+    WindowOf(dialog).show();
     QApplication::processEvents();
-    const QImage image = Grab(dialog);
-    EXPECT_EQ(image.size(), Scaled(dialog.rect()).size());
+    const QImage image = Grab(WindowOf(dialog));
+    EXPECT_EQ(image.size(), Scaled(WindowOf(dialog).rect()).size());
     EXPECT_EQ(WidgetOf(dialog.s1)->geometry(), QRect(8, 8, 289, 28));
     EXPECT_EQ(WidgetOf(dialog.Button1)->geometry(), QRect(312, 11, 75, 25));
-    ExpectWhole(image, InWindow(*WidgetOf(dialog.Button1), dialog).adjusted(3, 3, -3, -3), "Find",
-                WidgetOf(dialog.Button1)->font());
-    ExpectWhole(image, InWindow(*WidgetOf(dialog.s1), dialog).adjusted(4, 4, -4, -4), "Find me",
-                WidgetOf(dialog.s1)->font());
+    ExpectWhole(image, InWindow(*WidgetOf(dialog.Button1), WindowOf(dialog)).adjusted(3, 3, -3, -3),
+                "Find", WidgetOf(dialog.Button1)->font());
+    ExpectWhole(image, InWindow(*WidgetOf(dialog.s1), WindowOf(dialog)).adjusted(4, 4, -4, -4),
+                "Find me", WidgetOf(dialog.s1)->font());
 }
 
 TEST_F(Scale, AboutBoxKeepsItsLayoutAndWholeTexts) {
     int checked = 0;
     host.onModal = [&](TForm& box) {
-        const QImage image = Grab(box);
-        EXPECT_EQ(image.size(), Scaled(box.rect()).size());
+        const QImage image = Grab(WindowOf(box));
+        EXPECT_EQ(image.size(), Scaled(WindowOf(box).rect()).size());
         for (TComponent* component : box.Components())
             if (auto* label = dynamic_cast<TLabel*>(component)) {
-                ExpectWhole(image, InWindow(*WidgetOf(label), box), WidgetOf(label)->text(),
-                            WidgetOf(label)->font(), true);
+                ExpectWhole(image, InWindow(*WidgetOf(label), WindowOf(box)),
+                            WidgetOf(label)->text(), WidgetOf(label)->font(), true);
                 ++checked;
             }
     };

@@ -42,7 +42,7 @@ void FindAgainFixture::FindBytes(const std::string& typed, bool forward) {
     };
     form->FindBytes1->Click();
     host.onModal = nullptr;
-    QApplication::setActiveWindow(form.get());
+    QApplication::setActiveWindow(&WindowOf(*form));
 }
 
 void FindAgainFixture::PressF3(bool shift) {

@@ -50,7 +50,7 @@ protected:
             EXPECT_TRUE(form->Busy()) << "the search runs behind the window";
             EXPECT_FALSE(findBytesDialog->Next1->Enabled());
             EXPECT_FALSE(findBytesDialog->Previous1->Enabled());
-            EXPECT_FALSE(findBytesDialog->close());
+            EXPECT_FALSE(WindowOf(*findBytesDialog).close());
             EXPECT_TRUE(form->st1->ProgressShown());
             EXPECT_EQ(PageStart(), page);
             QTest::keyClick(WidgetOf(findBytesDialog->Pattern1),
@@ -62,7 +62,7 @@ protected:
         };
         form->FindBytes1->Click();
         host.onModal = nullptr;
-        QApplication::setActiveWindow(form.get());
+        QApplication::setActiveWindow(&WindowOf(*form));
     }
 
     // F3 or Shift+F3, seen to search behind the window, until its search has ended.
@@ -151,7 +151,7 @@ TEST_F(FindBehind, ClosingTheWindowWaitsForTheSearchAndThenCloses) {
     OpenBytes(ImageWithElfAt({20000, 120000}));
     FindBytesBehind("7F 45 4C 46", true);
     bool closed = false;
-    QObject::connect(form.get(), &TForm::Closed, [&] { closed = true; });
+    QObject::connect(&WindowOf(*form), &FormWindow::Closed, [&] { closed = true; });
     PressF3();
     form->Exit1->Click();
     EXPECT_FALSE(closed);
@@ -174,7 +174,7 @@ TEST_F(FindBehind, DestroyingTheDialogOrTheWindowDuringASearch) {
     findBytesDialog.reset();
     ASSERT_TRUE(Settle());
     EXPECT_EQ(PageStart(), 20000);
-    QApplication::setActiveWindow(form.get());
+    QApplication::setActiveWindow(&WindowOf(*form));
     PressF3();
     ASSERT_TRUE(form->Busy());
     searchDialog.reset();

@@ -57,7 +57,7 @@ TEST_F(FindBytesDialog, EnterInThePatternIsFindNextAndEscapeCloses) {
         QTest::keyClick(WidgetOf(findBytesDialog->Pattern1), Qt::Key_Return);
         EXPECT_EQ(PageStart(), 101);
         QTest::keyClick(WidgetOf(findBytesDialog->Pattern1), Qt::Key_Escape);
-        EXPECT_FALSE(findBytesDialog->isVisible());
+        EXPECT_FALSE(WindowOf(*findBytesDialog).isVisible());
     };
     form->FindBytes1->Click();
     EXPECT_EQ(findBytesDialog->Pattern1->Text(), "45 4C 46") << "kept for the next showing";
@@ -93,7 +93,8 @@ TEST_F(FindBytesDialog, HasItsControlsInTabOrder) {
     while (!(next->focusPolicy() & Qt::TabFocus))
         next = next->nextInFocusChain();
     EXPECT_EQ(next, WidgetOf(findBytesDialog->Next1));
-    EXPECT_EQ(findBytesDialog->minimumSize(), findBytesDialog->maximumSize()) << "fixed size";
+    EXPECT_EQ(WindowOf(*findBytesDialog).minimumSize(), WindowOf(*findBytesDialog).maximumSize())
+        << "fixed size";
 }
 
 } // namespace
@@ -101,16 +102,16 @@ TEST_F(FindBytesDialog, HasItsControlsInTabOrder) {
 // The dialog never hides the hit it found: over the hit's rows, it moves off them.
 TEST_F(FindBytesDialog, MovesOffTheRowsOfTheHitItFound) {
     OpenBytes(ImageWithElfAt({100}));
-    form->show();
+    WindowOf(*form).show();
     host.onModal = [&](TForm& dialog) {
         const QPoint row1 = form->Grid->viewport()->mapToGlobal(
             form->Grid->visualRect(form->Grid->model()->index(0, 0)).topLeft());
-        dialog.move(dialog.x(), row1.y() - 10);
+        WindowOf(dialog).move(WindowOf(dialog).x(), row1.y() - 10);
         findBytesDialog->Pattern1->SetText("7F 45 4C 46");
         QTest::keyClick(WidgetOf(findBytesDialog->Pattern1), Qt::Key_Return);
         ASSERT_EQ(PageStart(), 100);
         const auto [top, bottom] = form->Grid->RowsOnScreen(1, 1);
-        const QRect frame = dialog.frameGeometry();
+        const QRect frame = WindowOf(dialog).frameGeometry();
         EXPECT_TRUE(frame.bottom() < top || frame.top() >= bottom)
             << frame.top() << ".." << frame.bottom() << " over " << top << ".." << bottom;
         QTest::keyClick(WidgetOf(findBytesDialog->Pattern1), Qt::Key_Escape);

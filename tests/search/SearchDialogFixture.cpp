@@ -44,7 +44,7 @@ void SearchDialog::Open(const std::string& bytes) {
 void SearchDialog::WhileShown(const std::function<void()>& script) {
     bool shown = false;
     host.onModal = [&](TForm& form) {
-        shown = &form == dialog.get() && dialog->isVisible();
+        shown = &form == dialog.get() && WindowOf(*dialog).isVisible();
         script();
     };
     ItemAction(*editor->Search1).trigger();

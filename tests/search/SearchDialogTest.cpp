@@ -27,14 +27,14 @@ TEST_F(Dialog, HasItsDesignedPlaceSizeAndControls) {
     EXPECT_EQ(dialog->Caption(), "Search");
     EXPECT_EQ(dialog->ClientWidth(), 394);
     EXPECT_EQ(dialog->ClientHeight(), 43);
-    EXPECT_EQ(dialog->pos(), QPoint(319, 242));
-    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "not resizable";
-    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_FALSE(dialog->isVisible()) << "created hidden";
+    EXPECT_EQ(WindowOf(*dialog).pos(), QPoint(319, 242));
+    EXPECT_EQ(WindowOf(*dialog).minimumSize(), WindowOf(*dialog).maximumSize()) << "not resizable";
+    EXPECT_FALSE(WindowOf(*dialog).windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(WindowOf(*dialog).windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(WindowOf(*dialog).isVisible()) << "created hidden";
     EXPECT_EQ(WidgetOf(dialog->s1)->geometry(), QRect(8, 8, 289, 28));
     EXPECT_EQ(WidgetOf(dialog->s1)->font().pixelSize(), 16) << "the edit box keeps its own font";
-    EXPECT_EQ(dialog->font().pixelSize(), 11);
+    EXPECT_EQ(WindowOf(*dialog).font().pixelSize(), 11);
     EXPECT_EQ(dialog->s1->Text(), "");
     EXPECT_EQ(WidgetOf(dialog->Button1)->geometry(), QRect(312, 11, 75, 25));
     EXPECT_EQ(dialog->Button1->Caption(), "Find");
@@ -46,8 +46,8 @@ TEST_F(Dialog, KeepsTheLastTextBetweenShowings) {
     const std::string longText(40000, 'q');
     WhileShown([&] {
         dialog->s1->SetText(longText);
-        dialog->close();
-        EXPECT_FALSE(dialog->isVisible());
+        WindowOf(*dialog).close();
+        EXPECT_FALSE(WindowOf(*dialog).isVisible());
     });
     WhileShown([&] { EXPECT_EQ(dialog->s1->Text(), longText); });
 }
@@ -80,14 +80,14 @@ TEST_F(Dialog, RefusesToCloseWhileASearchRuns) {
     bool closedDuringSearch = true;
     host.onMessage = [&](const std::string&) {
         EXPECT_FALSE(dialog->Button1->Enabled());
-        closedDuringSearch = dialog->close();
-        EXPECT_TRUE(dialog->isVisible());
+        closedDuringSearch = WindowOf(*dialog).close();
+        EXPECT_TRUE(WindowOf(*dialog).isVisible());
     };
     WhileShown([&] {
         Find(needle);
-        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(WindowOf(*dialog).isVisible());
         host.onMessage = nullptr;
-        EXPECT_TRUE(dialog->close()) << "idle again, the dialog closes";
+        EXPECT_TRUE(WindowOf(*dialog).close()) << "idle again, the dialog closes";
     });
     EXPECT_FALSE(closedDuringSearch);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Not found."});
@@ -124,8 +124,8 @@ class HitAfterTyping : public SearchDialog, public testing::WithParamInterface<P
 TEST_P(HitAfterTyping, WritesThePendingEditFirst) {
     const PendingAtHit& c = GetParam();
     Open(ImageWith(1000, {{300, needle}}));
-    editor->show();
-    QApplication::setActiveWindow(editor.get());
+    WindowOf(*editor).show();
+    QApplication::setActiveWindow(&WindowOf(*editor));
     editor->Grid->setFocus();
     editor->Grid->SelectCell(2, 1);
     QTest::keyClick(editor->Grid, Qt::Key_F2);
@@ -150,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Dialog, AHitUnderAnUntypedEditorInInsertModeInsertsNothing) {
     const std::string image = ImageWith(1000, {{300, needle}});
     Open(image);
-    editor->show();
-    QApplication::setActiveWindow(editor.get());
+    WindowOf(*editor).show();
+    QApplication::setActiveWindow(&WindowOf(*editor));
     editor->Grid->setFocus();
     editor->InsertMode1->Click();
     editor->Grid->SelectCell(2, 1);
@@ -168,7 +168,7 @@ TEST_F(Dialog, AHitUnderAnUntypedEditorInInsertModeInsertsNothing) {
 TEST_F(Dialog, EscapeClosesItAsTheCloseBoxDoes) {
     WhileShown([&] {
         QTest::keyClick(WidgetOf(dialog->s1), Qt::Key_Escape);
-        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_FALSE(WindowOf(*dialog).isVisible());
     });
     EXPECT_TRUE(host.messages.empty());
 }
@@ -190,7 +190,7 @@ TEST_F(SearchBehind, AHitMovesThePageOnceTheSearchEnds) {
     WhileShown([&] {
         Find(needle);
         EXPECT_FALSE(dialog->Button1->Enabled());
-        EXPECT_FALSE(dialog->close());
+        EXPECT_FALSE(WindowOf(*dialog).close());
         EXPECT_TRUE(editor->st1->ProgressShown());
         EXPECT_EQ(PageStart(), 0);
         ASSERT_TRUE(Settle());

@@ -1,4 +1,5 @@
 #include "tests/support/EditingFixture.h"
+#include "platform/qt/FormWindow.h"
 
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
@@ -11,7 +12,7 @@
 
 void EditingFixture::SetUp() {
     EditorFixture::SetUp();
-    QApplication::setActiveWindow(form.get());
+    QApplication::setActiveWindow(&WindowOf(*form));
     form->Grid->setFocus();
     QApplication::processEvents();
 }
