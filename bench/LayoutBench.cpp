@@ -1,6 +1,7 @@
 // A page of Fit to Window at 1920 x 1080, drawn and painted, against the designed page; and the
 // longest time a resize of that window holds it.
 #include "BenchImage.h"
+#include "platform/qt/Widgets.h"
 
 #include "editor/Form1.h"
 #include "platform/Menu.h"
@@ -32,7 +33,7 @@ void DrawPage(TForm1& form, int64_t start, PageTimes& times) {
     form.CitescDinStream();
     const auto t1 = Clock::now();
     QCoreApplication::processEvents();
-    form.Grid->viewport()->repaint();
+    WidgetOf(form.Grid)->viewport()->repaint();
     const auto t2 = Clock::now();
     times.drawn += std::chrono::duration<double>(t1 - t0).count();
     times.painted += std::chrono::duration<double>(t2 - t1).count();

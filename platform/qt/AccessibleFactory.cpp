@@ -4,10 +4,10 @@
 #include "platform/Panel.h"
 #include "platform/Shape.h"
 #include "platform/StatusBar.h"
-#include "platform/StringGrid.h"
 #include "platform/qt/AccessibleGrid.h"
 #include "platform/qt/ControlWidget.h"
 #include "platform/qt/FormWindow.h"
+#include "platform/qt/GridView.h"
 
 #include <QAccessibleWidget>
 
@@ -89,7 +89,7 @@ QAccessibleInterface* CreateInterface(const QString&, QObject* object) {
         return new QAccessibleWidget(widget, QAccessible::Graphic);
     if (dynamic_cast<TPanel*>(control))
         return new AccessibleContainer(widget);
-    if (auto* grid = dynamic_cast<TStringGrid*>(widget))
+    if (auto* grid = dynamic_cast<GridView*>(widget))
         return new AccessibleGrid(*grid);
     return nullptr;
 }

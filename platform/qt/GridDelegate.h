@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-class TStringGrid;
+class GridView;
 
 class GridDelegate : public QStyledItemDelegate {
 public:
-    explicit GridDelegate(TStringGrid& grid);
+    explicit GridDelegate(GridView& grid);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -40,5 +40,5 @@ private:
     static void DrawText(QPainter& painter, const QStyleOptionViewItem& cell, const QString& text,
                          const QRect& rect, const Marks& marks);
 
-    TStringGrid& grid_;
+    GridView& grid_;
 };

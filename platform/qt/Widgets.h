@@ -11,9 +11,11 @@
 #include "platform/SpinEdit.h"
 #include "platform/Splitter.h"
 #include "platform/StatusBar.h"
+#include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
 #include "platform/qt/ControlWidget.h"
 #include "platform/qt/FormWindow.h"
+#include "platform/qt/GridView.h"
 #include "platform/qt/SpinEditWidget.h"
 #include "platform/qt/StatusBarWidget.h"
 
@@ -28,6 +30,7 @@
 template <class Control> struct WidgetKind {
     using Type = std::conditional_t<std::is_base_of_v<TForm, Control>, FormWindow, QWidget>;
 };
+template <> struct WidgetKind<TStringGrid> { using Type = GridView; };
 template <> struct WidgetKind<TButton> { using Type = QPushButton; };
 template <> struct WidgetKind<TEdit> { using Type = QLineEdit; };
 template <> struct WidgetKind<TLabel> { using Type = QLabel; };
@@ -42,6 +45,8 @@ requires std::is_base_of_v<TControl, Control>
 typename WidgetKind<Control>::Type& WidgetOf(const Control& control) {
     return ControlWidgetAs<typename WidgetKind<Control>::Type>(control);
 }
-template <class Control> typename WidgetKind<Control>::Type* WidgetOf(const Control* control) {
+template <class Control>
+requires std::is_base_of_v<TControl, Control>
+typename WidgetKind<Control>::Type* WidgetOf(const Control* control) {
     return &WidgetOf(*control);
 }

@@ -47,12 +47,9 @@ using Accessibility = EditorFixture;
 
 TEST_F(Accessibility, ControlsAreAnnouncedByWhatTheyAreOrWhatTheirCaptionSays) {
     const std::pair<QWidget*, const char*> expected[] = {
-        {form->Grid, "Bytes"},
-        {WidgetOf(form->tr1), "Position in file"},
-        {WidgetOf(form->step1), "Step"},
-        {WidgetOf(form->b2), "Step forward"},
-        {WidgetOf(form->b1), "Step back"},
-        {WidgetOf(form->st1), "Status"},
+        {WidgetOf(form->Grid), "Bytes"},   {WidgetOf(form->tr1), "Position in file"},
+        {WidgetOf(form->step1), "Step"},   {WidgetOf(form->b2), "Step forward"},
+        {WidgetOf(form->b1), "Step back"}, {WidgetOf(form->st1), "Status"},
     };
     for (const auto& [widget, name] : expected)
         EXPECT_EQ(Name(widget), name) << widget->objectName().toStdString();
@@ -82,7 +79,7 @@ TEST_F(Accessibility, StatusBarHasItsRoleAndItsPanelsReadAsTheirTexts) {
 
 TEST_F(Accessibility, GridHeadersReadAsTheirWordsTheCornerIncluded) {
     OpenBytes("AB");
-    QAccessibleInterface* grid = Accessible(form->Grid);
+    QAccessibleInterface* grid = Accessible(WidgetOf(form->Grid));
     EXPECT_EQ(grid->role(), QAccessible::Table);
     ASSERT_EQ(grid->childCount(), 21 * 16);
     QAccessibleInterface* corner = grid->child(0);
@@ -108,10 +105,10 @@ TEST_F(Accessibility, GridHeadersReadAsTheirWordsTheCornerIncluded) {
 TEST_F(Accessibility, CellEditorIsNamedForItsCell) {
     OpenBytes(Counting(1000));
     form->tr1->SetPosition(500);
-    form->Grid->setFocus();
+    WidgetOf(form->Grid)->setFocus();
     form->Grid->SelectCell(1, 1);
-    QTest::keyClick(form->Grid, Qt::Key_F2);
-    auto* editor = form->Grid->findChild<QLineEdit*>();
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_F2);
+    auto* editor = WidgetOf(form->Grid)->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Name(editor), "Byte at offset 1F4");
     form->Dec1->Click();
@@ -224,13 +221,13 @@ protected:
         EditorFixture::SetUp();
         OpenBytes(Counting(1000));
         QApplication::setActiveWindow(&WindowOf(*form));
-        form->Grid->setFocus();
+        WidgetOf(form->Grid)->setFocus();
         form->Grid->SelectCell(2, 1);
         QApplication::processEvents();
     }
     Notices notices; // heard from the start, as a screen reader hears the window
     QAccessibleInterface* CursorCell() const {
-        return Accessible(form->Grid)
+        return Accessible(WidgetOf(form->Grid))
             ->tableInterface()
             ->cellAt(form->Grid->Row() - 1, form->Grid->Col() - 1);
     }
@@ -241,7 +238,7 @@ protected:
 TEST_F(Telling, CellsAreNamedByTheirOffsetInTheViewsForm) {
     form->tr1->SetPosition(500);
     QApplication::processEvents();
-    QAccessibleTableInterface* table = Accessible(form->Grid)->tableInterface();
+    QAccessibleTableInterface* table = Accessible(WidgetOf(form->Grid))->tableInterface();
     EXPECT_EQ(Name(table->cellAt(0, 0)), "1F4: F4");
     EXPECT_EQ(Name(table->cellAt(1, 2)), "209: 09");
     EXPECT_EQ(Name(table->cellAt(0, 19)).substr(0, 5), "1F4: "); // the text column: its row's
@@ -253,14 +250,14 @@ TEST_F(Telling, CellsAreNamedByTheirOffsetInTheViewsForm) {
 
 TEST_F(Telling, PageMovesTellTheCursorsCellByItsNewName) {
     notices.heard.clear();
-    QTest::keyClick(form->Grid, Qt::Key_PageDown);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_PageDown);
     QApplication::processEvents();
     const std::string paged = Name(CursorCell());
     EXPECT_EQ(paged, "11E: 1E"); // the page of 285 bytes on
     EXPECT_EQ(notices.Names(QAccessible::NameChanged), std::vector<std::string>{paged});
-    QWheelEvent wheel(QPointF(50, 50), form->Grid->mapToGlobal(QPointF(50, 50)), {},
+    QWheelEvent wheel(QPointF(50, 50), WidgetOf(form->Grid)->mapToGlobal(QPointF(50, 50)), {},
                       QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(form->Grid->viewport(), &wheel);
+    QApplication::sendEvent(WidgetOf(form->Grid)->viewport(), &wheel);
     QApplication::processEvents();
     const std::string wheeled = Name(CursorCell());
     EXPECT_NE(wheeled, paged);
@@ -352,10 +349,10 @@ TEST_F(Accessibility, TheAboutBoxOffersItsTitleAndLinesToTheFocus) {
 // The selection is the table's selected cells, told when it changes and said in words.
 TEST_F(Telling, TheSelectionIsTheTablesSelectedCellsAndIsTold) {
     notices.heard.clear();
-    QTest::keyClick(form->Grid, Qt::Key_Right, Qt::ShiftModifier);
-    QTest::keyClick(form->Grid, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Right, Qt::ShiftModifier);
     QApplication::processEvents();
-    QAccessibleTableInterface* table = Accessible(form->Grid)->tableInterface();
+    QAccessibleTableInterface* table = Accessible(WidgetOf(form->Grid))->tableInterface();
     ASSERT_EQ(table->selectedCellCount(), 4); // three bytes and the text column's cell
     EXPECT_EQ(Name(table->selectedCells().front()), "01: 01");
     EXPECT_TRUE(table->cellAt(0, 2)->state().selected);

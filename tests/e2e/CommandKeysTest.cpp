@@ -54,7 +54,7 @@ TEST_P(MenuKey, ChoosesItsCommand) {
               c.shown);
     EXPECT_EQ(ItemAction(item).shortcut(), QKeySequence(c.key | c.modifiers));
     QSignalSpy chosen(&ItemAction(item), &QAction::triggered);
-    QTest::keyClick(form->Grid, c.key, c.modifiers);
+    QTest::keyClick(WidgetOf(form->Grid), c.key, c.modifiers);
     EXPECT_EQ(chosen.count(), 1);
 }
 

@@ -121,8 +121,9 @@ protected:
 
     // A grid cell in the window's coordinates.
     QRect CellArea(int col, int row) const {
-        QRect cell = form->Grid->visualRect(form->Grid->model()->index(row - 1, col - 1));
-        cell.translate(form->Grid->viewport()->mapTo(&WindowOf(*form), QPoint(0, 0)));
+        QRect cell = WidgetOf(form->Grid)
+                         ->visualRect(WidgetOf(form->Grid)->model()->index(row - 1, col - 1));
+        cell.translate(WidgetOf(form->Grid)->viewport()->mapTo(&WindowOf(*form), QPoint(0, 0)));
         return cell.adjusted(2, 2, -3, -3);
     }
 
@@ -145,14 +146,15 @@ TEST_P(DarkTheme, MainWindowKeepsEveryTextReadable) {
             "menu " + menu->text().toStdString());
     ExpectReadable(image, CellArea(2, 1), "byte cell");
     ExpectReadable(image, CellArea(20, 1), "text column");
-    QHeaderView* top = form->Grid->horizontalHeader();
+    QHeaderView* top = WidgetOf(form->Grid)->horizontalHeader();
     ExpectReadable(image,
                    QRect(top->mapTo(&WindowOf(*form), QPoint(top->sectionViewportPosition(0), 0)),
                          QSize(top->sectionSize(0), top->height()))
                        .adjusted(2, 2, -3, -3),
                    "fixed cell");
     ExpectReadable(
-        image, Within(*form->Grid->verticalHeader(), WindowOf(*form), 2).adjusted(0, 0, 0, -340),
+        image,
+        Within(*WidgetOf(form->Grid)->verticalHeader(), WindowOf(*form), 2).adjusted(0, 0, 0, -340),
         "offset column");
     for (QLabel* panel : WidgetOf(form->st1)->findChildren<QLabel*>())
         if (!panel->text().isEmpty())

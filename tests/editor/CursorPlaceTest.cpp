@@ -123,7 +123,7 @@ TEST_F(CursorPlace, TheModePanelShowsItsWordWhole) {
     OpenBytes("ab");
     const QLabel* mode = WidgetOf(form->st1)->findChildren<QLabel*>().at(4);
     EXPECT_EQ(mode->text(), "OVR");
-    QTest::keyClick(form->Grid, Qt::Key_Insert);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Insert);
     EXPECT_EQ(mode->text(), "INS");
     EXPECT_GE(QFontInfo(mode->font()).pixelSize(), form->st1->SmallestTextPixels());
 }

@@ -1,6 +1,7 @@
 // A file dropped onto the window opens as File > Open opens it, the unsaved-changes question
 // first.
 #include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/StatusBar.h"
@@ -39,7 +40,7 @@ protected:
 
 TEST_F(DropFile, OpensTheFileDroppedOntoTheWindowOrTheGrid) {
     const std::pair<QWidget*, std::string> drops[] = {{&WindowOf(*form), "window"},
-                                                      {form->Grid->viewport(), "grid"}};
+                                                      {WidgetOf(form->Grid)->viewport(), "grid"}};
     for (const auto& [target, name] : drops) {
         const std::string path = MakeFile(name + ".bin", name);
         QMimeData data;

@@ -31,7 +31,7 @@ protected:
         return {std::istreambuf_iterator<char>(file), {}};
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(form->Grid, key, modifiers);
+        QTest::keyClick(WidgetOf(form->Grid), key, modifiers);
     }
     int64_t CursorOffset() const {
         return form->State().PageStart + (form->Grid->Row() - 1) * 19 + form->Grid->Col() - 1;
@@ -187,8 +187,9 @@ TEST_P(UntypedInInsertMode, InsertsNothing) {
     Key(Qt::Key_Insert);
     Select(3, 1);
     if (c.openByClick) {
-        const QPoint cell = form->Grid->visualRect(form->Grid->model()->index(0, 2)).center();
-        QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, cell);
+        const QPoint cell =
+            WidgetOf(form->Grid)->visualRect(WidgetOf(form->Grid)->model()->index(0, 2)).center();
+        QTest::mouseClick(WidgetOf(form->Grid)->viewport(), Qt::LeftButton, {}, cell);
     } else {
         Key(Qt::Key_F2);
     }
@@ -231,8 +232,9 @@ TEST_F(InsertDelete, TypingTheShownValueInInsertModeStillInsertsIt) {
 TEST_F(InsertDelete, PasteBytesInInsertModeAfterAClickInsertsOnlyTheClipboard) {
     OpenBytes("\x6D\x25\xCF\x73\x10");
     QGuiApplication::clipboard()->setText("ghij");
-    const QPoint first = form->Grid->visualRect(form->Grid->model()->index(0, 0)).center();
-    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, first);
+    const QPoint first =
+        WidgetOf(form->Grid)->visualRect(WidgetOf(form->Grid)->model()->index(0, 0)).center();
+    QTest::mouseClick(WidgetOf(form->Grid)->viewport(), Qt::LeftButton, {}, first);
     ASSERT_TRUE(form->Grid->EditorOpen());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
     ASSERT_TRUE(form->InsertMode());

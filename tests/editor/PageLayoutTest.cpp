@@ -2,6 +2,7 @@
 // rendering of the same bytes, the keys and names that follow the layout, Fit to Window through
 // resizes, the choice kept between runs, and the designed layout drawn as before.
 #include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "editor/ColumnWidths.h"
@@ -118,16 +119,16 @@ TEST_P(EachLayout, ShowsThePageAsAPlainRenderingDoes) {
     EXPECT_EQ(form->Grid->Cell(c.perRow, 0), std::to_string(c.perRow - 1));
     EXPECT_EQ(GridPage(*form->Grid), XxdPage(bytes, 0, c.perRow, rows)) << "first page";
 
-    QTest::keyClick(form->Grid, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_End, Qt::ControlModifier);
     const int64_t last = form->State().PageStart;
     EXPECT_EQ(last, static_cast<int64_t>(bytes.size() - 1) / c.perRow * c.perRow -
                         static_cast<int64_t>(rows - 1) * c.perRow);
     EXPECT_EQ(GridPage(*form->Grid), XxdPage(bytes, last, c.perRow, rows)) << "last page";
 
     // A selection past the page: Shift+Down from the last row moves the page by one row.
-    QTest::keyClick(form->Grid, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Home, Qt::ControlModifier);
     Select(2, rows);
-    QTest::keyClick(form->Grid, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(form->State().PageStart, c.perRow);
     EXPECT_EQ(form->Selected().start, static_cast<int64_t>(rows - 1) * c.perRow + 1);
     EXPECT_EQ(form->Selected().size, c.perRow + 1);
@@ -156,10 +157,10 @@ TEST_F(PageLayoutFixture, KeysNamesAndEditsFollowTheLayout) {
     Choose("Row8");
     // Down on the last row moves the page a row, as in the designed layout.
     Select(3, 15);
-    QTest::keyClick(form->Grid, Qt::Key_Down);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Down);
     EXPECT_EQ(form->tr1->Position(), 8);
     EXPECT_EQ(form->Grid->Row(), 15);
-    QTest::keyClick(form->Grid, Qt::Key_PageDown);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_PageDown);
     EXPECT_EQ(form->tr1->Position(), 8 + 120);
     // A byte typed lands at the offset its cell shows.
     TypeInto(5, 2, "AA");
@@ -168,7 +169,7 @@ TEST_F(PageLayoutFixture, KeysNamesAndEditsFollowTheLayout) {
     EXPECT_EQ(form->Grid->CellMarks(5, 2), TStringGrid::AllMarked);
     EXPECT_EQ(form->Grid->CellMarks(9, 2), TCellMarks{1} << 4);
     // A screen reader hears the cell's offset.
-    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(form->Grid);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(WidgetOf(form->Grid));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(form->Grid->CellPlace(5, 2), "8C"); // 128 + 8 + 4
 }

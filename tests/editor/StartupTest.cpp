@@ -28,7 +28,7 @@ TEST_F(Startup, WindowHasItsDesignedShape) {
     EXPECT_EQ(WindowOf(*form).maximumHeight() + TForm::kFrameHeight, 573);
     EXPECT_EQ(WindowOf(*form).minimumWidth() + TForm::kFrameWidth, 544);
     EXPECT_EQ(WindowOf(*form).minimumHeight() + TForm::kFrameHeight, 250);
-    EXPECT_EQ(form->Grid->geometry(), QRect(0, 0, 985, 411));
+    EXPECT_EQ(WidgetOf(form->Grid)->geometry(), QRect(0, 0, 985, 411));
     EXPECT_EQ(WidgetOf(form->tr1)->geometry(), QRect(0, 411, 985, 24));
     EXPECT_EQ(WidgetOf(form->st1)->geometry(), QRect(0, 435, 985, 25));
     EXPECT_EQ(WidgetOf(form->Panel1)->geometry(), QRect(0, 460, 985, 32));
@@ -56,7 +56,7 @@ TEST_F(Startup, GridShowsHeadersAndEmptyCells) {
     for (int r = 0; r <= 15; ++r)
         EXPECT_EQ(form->Grid->RowHeight(r), 24);
     EXPECT_EQ(form->Grid->FontSize(), 10);
-    EXPECT_TRUE(form->Grid->font().bold());
+    EXPECT_TRUE(WidgetOf(form->Grid)->font().bold());
 }
 
 TEST_F(Startup, PanelsMenusAndSliderStartAsDesigned) {
@@ -191,7 +191,7 @@ TEST_F(Startup, StepPanelGroundIsSeeThroughOnNewerSystems) {
     EXPECT_FALSE(shape.contains(panel + QPoint(300, 20)));
     EXPECT_TRUE(shape.contains(panel + QPoint(450, 12))); // the " >> " button
     EXPECT_TRUE(shape.contains(panel + QPoint(60, 10)));  // the spin edit
-    EXPECT_TRUE(shape.contains(form->Grid->mapTo(&WindowOf(*form), QPoint(10, 10))));
+    EXPECT_TRUE(shape.contains(WidgetOf(form->Grid)->mapTo(&WindowOf(*form), QPoint(10, 10))));
     EXPECT_TRUE(shape.contains(WidgetOf(form->st1)->mapTo(&WindowOf(*form), QPoint(10, 10))));
 }
 

@@ -2,6 +2,7 @@
 // with characters of several bytes, bytes that are no part of one, characters cut short, and
 // UTF-16's surrogate pairs split across rows and pages.
 #include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/Menu.h"
@@ -36,11 +37,11 @@ protected:
     }
     // What the String column of row shows.
     QString Shown(int row) const {
-        const QAbstractItemModel* model = form->Grid->model();
+        const QAbstractItemModel* model = WidgetOf(form->Grid)->model();
         return model->data(model->index(row - 1, model->columnCount() - 1)).toString();
     }
     QString Told(int row) const {
-        const QAbstractItemModel* model = form->Grid->model();
+        const QAbstractItemModel* model = WidgetOf(form->Grid)->model();
         return model->data(model->index(row - 1, model->columnCount() - 1), Qt::AccessibleTextRole)
             .toString();
     }

@@ -1,6 +1,7 @@
 // Edit > Undo and Edit > Redo through the real window: every byte written is a step, growth
 // included; the page follows the step through the slider and the cursor lands on its byte.
 #include "platform/qt/MenuWidgets.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/Menu.h"
@@ -26,7 +27,7 @@ protected:
         Select(col == 19 ? 1 : 19, row == 15 ? 1 : 15);
     }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        QTest::keyClick(form->Grid, key, modifiers);
+        QTest::keyClick(WidgetOf(form->Grid), key, modifiers);
     }
     void PressUndo() { Press(Qt::Key_Z, Qt::ControlModifier); }
     void PressRedo() { Press(Qt::Key_Y, Qt::ControlModifier); }
@@ -225,7 +226,7 @@ TEST_F(Undo, FromTheMenuWhileTypingItTakesBackWhatWasTyped) {
     EXPECT_EQ(ImageBytes(), "1bc");
     EXPECT_FALSE(form->Grid->EditorOpen());
     EXPECT_FALSE(form->State().EditPending);
-    EXPECT_EQ(QApplication::focusWidget(), form->Grid);
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(form->Grid));
     form->Redo1->Click();
     EXPECT_EQ(ImageBytes(), "12c");
 }

@@ -4,6 +4,7 @@
 #include "inspect/ChecksumsForm.h"
 #include "inspect/InspectorForm.h"
 #include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "editor/ByteValues.h"
@@ -61,10 +62,10 @@ protected:
         grid->SelectCell(1, RowOf(name));
         QApplication::processEvents();
         QApplication::setActiveWindow(&WindowOf(*inspector));
-        grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_F2);
+        WidgetOf(grid)->setFocus();
+        QTest::keyClick(WidgetOf(grid), Qt::Key_F2);
         QLineEdit* editor = nullptr;
-        for (auto* open : grid->viewport()->findChildren<QLineEdit*>())
+        for (auto* open : WidgetOf(grid)->viewport()->findChildren<QLineEdit*>())
             if (open->isVisible())
                 editor = open;
         ASSERT_NE(editor, nullptr);
@@ -152,15 +153,15 @@ TEST_F(Inspector, LeavingARowWritesWhatWasTypedAndEscapeDropsIt) {
     TStringGrid* values = inspector->Values1;
     values->SelectCell(1, RowOf("uint8"));
     QApplication::setActiveWindow(&WindowOf(*inspector));
-    values->setFocus();
-    QTest::keyClick(values, '6'); // the first key opens the editor, the next go into it
+    WidgetOf(values)->setFocus();
+    QTest::keyClick(WidgetOf(values), '6'); // the first key opens the editor, the next go into it
     QTest::keyClicks(QApplication::focusWidget(), "5");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(ImageBytes()[0], 'A');
     EXPECT_EQ(values->Row(), RowOf("uint8") + 1);
-    QTest::keyClicks(values, "7");
+    QTest::keyClicks(WidgetOf(values), "7");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QTest::keyClick(values, Qt::Key_Down);
+    QTest::keyClick(WidgetOf(values), Qt::Key_Down);
     EXPECT_EQ(ImageBytes().substr(0, 2), "AE");
     EXPECT_EQ(Value("int16 LE"), std::to_string(0x4541));
 }
@@ -251,7 +252,8 @@ TEST_F(ChecksumsBehind, EscapeGivesTheSumsUp) {
 TEST_F(Inspector, AScreenReaderReadsEachRowAsItsTypeAndValue) {
     OpenBytes(Elf);
     form->Inspector1->Click();
-    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(inspector->Values1);
+    QAccessibleInterface* grid =
+        QAccessible::queryAccessibleInterface(WidgetOf(inspector->Values1));
     ASSERT_NE(grid, nullptr);
     QAccessibleTableInterface* table = grid->tableInterface();
     ASSERT_NE(table, nullptr);
@@ -266,10 +268,10 @@ TEST_F(Inspector, AScreenReaderReadsEachRowAsItsTypeAndValue) {
     TStringGrid* values = inspector->Values1;
     values->SelectCell(1, RowOf("float32 BE"));
     QApplication::setActiveWindow(&WindowOf(*inspector));
-    values->setFocus();
-    QTest::keyClick(values, Qt::Key_F2);
+    WidgetOf(values)->setFocus();
+    QTest::keyClick(WidgetOf(values), Qt::Key_F2);
     QLineEdit* editor = nullptr;
-    for (auto* open : values->viewport()->findChildren<QLineEdit*>())
+    for (auto* open : WidgetOf(values)->viewport()->findChildren<QLineEdit*>())
         if (open->isVisible())
             editor = open;
     ASSERT_NE(editor, nullptr);

@@ -102,7 +102,7 @@ TEST_F(Scale, MainWindowKeepsItsLayoutAndWholeTexts) {
     QApplication::processEvents();
     const QImage image = Grab(WindowOf(*form));
     EXPECT_EQ(image.size(), Scaled(WindowOf(*form).rect()).size());
-    EXPECT_EQ(form->Grid->geometry(), QRect(0, 0, 985, 411));
+    EXPECT_EQ(WidgetOf(form->Grid)->geometry(), QRect(0, 0, 985, 411));
     EXPECT_EQ(WidgetOf(form->st1)->geometry(), QRect(0, 435, 985, 25));
     EXPECT_EQ(WidgetOf(form->b2)->geometry(), QRect(448, 9, 75, 17));
     EXPECT_EQ(WidgetOf(form->step1)->geometry(), QRect(48, 3, 57, 22));
@@ -119,20 +119,21 @@ TEST_F(Scale, MainWindowKeepsItsLayoutAndWholeTexts) {
     for (TButton* button : {form->b1, form->b2})
         ExpectWhole(image, InWindow(*WidgetOf(button), WindowOf(*form)).adjusted(3, 3, -3, -3),
                     QString::fromStdString(button->Caption()), WidgetOf(button)->font());
-    QHeaderView* top = form->Grid->horizontalHeader();
+    QHeaderView* top = WidgetOf(form->Grid)->horizontalHeader();
     const QPoint header = top->mapTo(&WindowOf(*form), QPoint());
     ExpectWhole(image,
                 QRect(header + QPoint(top->sectionViewportPosition(19) + 2, 2),
                       QSize(top->sectionSize(19) - 4, top->height() - 4)),
-                "        String", form->Grid->font());
-    const QPoint cells = form->Grid->viewport()->mapTo(&WindowOf(*form), QPoint());
+                "        String", WidgetOf(form->Grid)->font());
+    const QPoint cells = WidgetOf(form->Grid)->viewport()->mapTo(&WindowOf(*form), QPoint());
     auto cell = [&](int col, int row) {
-        return form->Grid->visualRect(form->Grid->model()->index(row - 1, col - 1))
+        return WidgetOf(form->Grid)
+            ->visualRect(WidgetOf(form->Grid)->model()->index(row - 1, col - 1))
             .translated(cells)
             .adjusted(2, 2, -2, -2);
     };
-    ExpectWhole(image, cell(1, 1), "41", form->Grid->font());
-    ExpectWhole(image, cell(20, 1), "ABCDEFGHIJKLMNOPQRS", form->Grid->font());
+    ExpectWhole(image, cell(1, 1), "41", WidgetOf(form->Grid)->font());
+    ExpectWhole(image, cell(20, 1), "ABCDEFGHIJKLMNOPQRS", WidgetOf(form->Grid)->font());
 }
 
 // The window starts whole inside the screen's free room, at its designed size where that fits and
@@ -145,7 +146,7 @@ TEST_F(Scale, MainWindowStartsInsideTheScreensFreeRoom) {
                                       << ", window " << frame.width() << "x" << frame.height();
     const QSize designed(993, 538);
     if (room.width() >= designed.width() + 40 && room.height() >= designed.height() + 80) {
-        EXPECT_EQ(form->Grid->geometry(), QRect(0, 0, 985, 411));
+        EXPECT_EQ(WidgetOf(form->Grid)->geometry(), QRect(0, 0, 985, 411));
     } else {
         EXPECT_GE(frame.width(), std::min(room.width() - 40, designed.width()));
         EXPECT_GE(WindowOf(*form).width(), 544);

@@ -47,7 +47,7 @@ void FindAgainFixture::FindBytes(const std::string& typed, bool forward) {
 
 void FindAgainFixture::PressF3(bool shift) {
     QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus ? focus : form->Grid, Qt::Key_F3,
+    QTest::keyClick(focus ? focus : WidgetOf(form->Grid), Qt::Key_F3,
                     shift ? Qt::ShiftModifier : Qt::NoModifier);
 }
 

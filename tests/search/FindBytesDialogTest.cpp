@@ -104,8 +104,12 @@ TEST_F(FindBytesDialog, MovesOffTheRowsOfTheHitItFound) {
     OpenBytes(ImageWithElfAt({100}));
     WindowOf(*form).show();
     host.onModal = [&](TForm& dialog) {
-        const QPoint row1 = form->Grid->viewport()->mapToGlobal(
-            form->Grid->visualRect(form->Grid->model()->index(0, 0)).topLeft());
+        const QPoint row1 =
+            WidgetOf(form->Grid)
+                ->viewport()
+                ->mapToGlobal(WidgetOf(form->Grid)
+                                  ->visualRect(WidgetOf(form->Grid)->model()->index(0, 0))
+                                  .topLeft());
         WindowOf(dialog).move(WindowOf(dialog).x(), row1.y() - 10);
         findBytesDialog->Pattern1->SetText("7F 45 4C 46");
         QTest::keyClick(WidgetOf(findBytesDialog->Pattern1), Qt::Key_Return);

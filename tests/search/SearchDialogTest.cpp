@@ -126,9 +126,9 @@ TEST_P(HitAfterTyping, WritesThePendingEditFirst) {
     Open(ImageWith(1000, {{300, needle}}));
     WindowOf(*editor).show();
     QApplication::setActiveWindow(&WindowOf(*editor));
-    editor->Grid->setFocus();
+    WidgetOf(editor->Grid)->setFocus();
     editor->Grid->SelectCell(2, 1);
-    QTest::keyClick(editor->Grid, Qt::Key_F2);
+    QTest::keyClick(WidgetOf(editor->Grid), Qt::Key_F2);
     auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(cell, nullptr);
     cell->selectAll();
@@ -152,10 +152,10 @@ TEST_F(Dialog, AHitUnderAnUntypedEditorInInsertModeInsertsNothing) {
     Open(image);
     WindowOf(*editor).show();
     QApplication::setActiveWindow(&WindowOf(*editor));
-    editor->Grid->setFocus();
+    WidgetOf(editor->Grid)->setFocus();
     editor->InsertMode1->Click();
     editor->Grid->SelectCell(2, 1);
-    QTest::keyClick(editor->Grid, Qt::Key_F2);
+    QTest::keyClick(WidgetOf(editor->Grid), Qt::Key_F2);
     ASSERT_TRUE(editor->Grid->EditorOpen());
     WhileShown([&] { Find(needle); });
     ASSERT_EQ(PageStart(), 300);

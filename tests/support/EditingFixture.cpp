@@ -1,5 +1,6 @@
 #include "tests/support/EditingFixture.h"
 #include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
@@ -13,7 +14,7 @@
 void EditingFixture::SetUp() {
     EditorFixture::SetUp();
     QApplication::setActiveWindow(&WindowOf(*form));
-    form->Grid->setFocus();
+    WidgetOf(form->Grid)->setFocus();
     QApplication::processEvents();
 }
 
@@ -25,12 +26,12 @@ void EditingFixture::TypeInto(int col, int row, const std::string& text) {
     if (form->Grid->Col() != col || form->Grid->Row() != row)
         Select(col, row);
     QLineEdit* editor = nullptr;
-    for (auto* open : form->Grid->viewport()->findChildren<QLineEdit*>())
+    for (auto* open : WidgetOf(form->Grid)->viewport()->findChildren<QLineEdit*>())
         if (open->isVisible())
             editor = open;
     if (!editor) {
-        form->Grid->setFocus();
-        QTest::keyClick(form->Grid, Qt::Key_F2);
+        WidgetOf(form->Grid)->setFocus();
+        QTest::keyClick(WidgetOf(form->Grid), Qt::Key_F2);
         editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     }
     ASSERT_NE(editor, nullptr);
