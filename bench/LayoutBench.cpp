@@ -45,10 +45,10 @@ void BM_FitToWindowPage(benchmark::State& state) {
     const std::vector<uint8_t> bytes = PatternBytes(1 << 22);
     for (TForm1* form : {&designed, &fitted}) {
         ShowImage(*form, bytes);
-        form->show();
+        WindowOf(*form).show();
     }
     Choose(fitted, "FitToWindow1");
-    fitted.resize(1920, 1080);
+    WindowOf(fitted).resize(1920, 1080);
     QCoreApplication::processEvents();
     PageTimes fit;
     PageTimes designedTimes;
@@ -77,7 +77,7 @@ void BM_FitToWindowResize(benchmark::State& state) {
     TForm1 form(nullptr);
     const std::vector<uint8_t> bytes = PatternBytes(1 << 22);
     ShowImage(form, bytes);
-    form.show();
+    WindowOf(form).show();
     Choose(form, "Group4");
     Choose(form, "FitToWindow1");
     double longest = 0;
@@ -88,9 +88,9 @@ void BM_FitToWindowResize(benchmark::State& state) {
         const int height = 500 + (step * 53) % 580;
         ++step;
         const auto t0 = Clock::now();
-        form.resize(width, height);
+        WindowOf(form).resize(width, height);
         QCoreApplication::processEvents();
-        form.repaint();
+        WindowOf(form).repaint();
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         longest = std::max(longest, seconds);
         total += seconds;

@@ -175,7 +175,7 @@ TCellMarks GridView::CellSelected(int col, int row) const {
 }
 
 void GridView::SetCell(int col, int row, const std::string& text, TCellMarks marks,
-                          TCellMarks selected) {
+                       TCellMarks selected) {
     if (model_->Selected(col, row) != selected)
         selectionChanged_ = true;
     model_->SetCell(col, row, text, marks, selected);
@@ -188,8 +188,8 @@ void GridView::SetCell(int col, int row, const std::string& text, TCellMarks mar
 
 static_assert(TStringGrid::ContinuationMark == GridModel::ContinuationMark);
 
-void GridView::SetCellChars(int col, int row, const std::string& text,
-                               const std::u32string& chars, TCellMarks marks, TCellMarks selected) {
+void GridView::SetCellChars(int col, int row, const std::string& text, const std::u32string& chars,
+                            TCellMarks marks, TCellMarks selected) {
     if (model_->Selected(col, row) != selected)
         selectionChanged_ = true;
     if (chars.empty())
