@@ -71,6 +71,8 @@ public:
     // Moves the current cell as the keyboard would; false when OnSelectCell refused.
     bool SelectCell(int col, int row);
     bool EditorOpen() const { return editor_ != nullptr; }
+    // The in-place editor while it is open; null while it is closed.
+    QLineEdit* OpenEditor() const { return editor_; }
     // Whether the current cell holds text the user typed into its editor: set by each change the
     // user makes there, cleared when the editor is loaded (rule 2), when the program writes the
     // cell, when Escape takes the edit back, and when the current cell moves. It outlasts the

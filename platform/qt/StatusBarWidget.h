@@ -5,6 +5,7 @@
 #include "platform/StatusBar.h"
 
 #include <QFrame>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -32,6 +33,9 @@ public:
     void HideProgress();
     bool ProgressShown() const;
     std::string ProgressText() const;
+
+    // The panels' labels, left to right.
+    QList<QLabel*> Panels() const { return QList<QLabel*>(panels_.begin(), panels_.end()); }
 
     void SetPanels(const TPropValue& panels);
     void PlacePanels();

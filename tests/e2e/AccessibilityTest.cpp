@@ -108,7 +108,7 @@ TEST_F(Accessibility, CellEditorIsNamedForItsCell) {
     WidgetOf(form->Grid)->setFocus();
     form->Grid->SelectCell(1, 1);
     QTest::keyClick(WidgetOf(form->Grid), Qt::Key_F2);
-    auto* editor = WidgetOf(form->Grid)->findChild<QLineEdit*>();
+    auto* editor = WidgetOf(form->Grid)->OpenEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Name(editor), "Byte at offset 1F4");
     form->Dec1->Click();

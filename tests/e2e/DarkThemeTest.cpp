@@ -156,7 +156,7 @@ TEST_P(DarkTheme, MainWindowKeepsEveryTextReadable) {
         image,
         Within(*WidgetOf(form->Grid)->verticalHeader(), WindowOf(*form), 2).adjusted(0, 0, 0, -340),
         "offset column");
-    for (QLabel* panel : WidgetOf(form->st1)->findChildren<QLabel*>())
+    for (QLabel* panel : WidgetOf(form->st1)->Panels())
         if (!panel->text().isEmpty())
             ExpectReadable(image, Within(*panel, WindowOf(*form), 2),
                            "panel " + panel->text().toStdString());

@@ -33,12 +33,12 @@ void PrintTo(const PlaceCase& c, std::ostream* os) {
 
 class CursorPlaces : public EditingFixture, public testing::WithParamInterface<PlaceCase> {};
 
-QLabel* PlacePanel(QWidget& bar) {
-    return bar.findChildren<QLabel*>().at(3);
+QLabel* PlacePanel(TStatusBar::Widget& bar) {
+    return bar.Panels().at(3);
 }
 
 // The whole text, which the panel shows shortened when it is too narrow for it.
-std::string WholePlace(QWidget& bar) {
+std::string WholePlace(TStatusBar::Widget& bar) {
     return PlacePanel(bar)->toolTip().toStdString();
 }
 
@@ -91,7 +91,7 @@ TEST_F(CursorPlace, ThePanelFitsItsTextRightOfTheDesignedThree) {
     form->tr1->SetPosition(500);
     Select(1, 1);
     QLabel* panel = PlacePanel(*WidgetOf(form->st1));
-    const QLabel* third = WidgetOf(form->st1)->findChildren<QLabel*>().at(2);
+    const QLabel* third = WidgetOf(form->st1)->Panels().at(2);
     EXPECT_GT(panel->geometry().left(), third->geometry().right());
     EXPECT_LE(panel->geometry().right(), WidgetOf(form->st1)->contentsRect().right());
     const int room = panel->contentsRect().width() - panel->indent();
@@ -121,7 +121,7 @@ TEST_F(CursorPlace, ALongOffsetIsShortenedNeverDrawnTooSmall) {
 // The typing mode's panel, narrower still, shows its word whole at the desktop's small size.
 TEST_F(CursorPlace, TheModePanelShowsItsWordWhole) {
     OpenBytes("ab");
-    const QLabel* mode = WidgetOf(form->st1)->findChildren<QLabel*>().at(4);
+    const QLabel* mode = WidgetOf(form->st1)->Panels().at(4);
     EXPECT_EQ(mode->text(), "OVR");
     QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Insert);
     EXPECT_EQ(mode->text(), "INS");

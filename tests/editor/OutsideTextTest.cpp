@@ -61,7 +61,7 @@ using OutsideText = EditingFixture;
 
 TEST_F(OutsideText, FileNameShowsAsWrittenInTheStatusPanel) {
     Open(MakeFile("<b>x.bin", "AB"));
-    auto* panel = WidgetOf(form->st1)->findChildren<QLabel*>().value(0);
+    auto* panel = WidgetOf(form->st1)->Panels().value(0);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->textFormat(), Qt::PlainText);
     EXPECT_EQ(Panel(0), "File : " + dir.File("<b>x.bin"));
@@ -93,7 +93,7 @@ TEST_F(OutsideText, ALongPathIsShortenedInTheMiddleOfThePanel) {
     ASSERT_TRUE(host.messages.empty());
     const QString whole = QString::fromStdString("File : " + path);
     EXPECT_EQ(Panel(0), whole.toStdString());
-    auto* panel = WidgetOf(form->st1)->findChildren<QLabel*>().value(0);
+    auto* panel = WidgetOf(form->st1)->Panels().value(0);
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->text().startsWith("File : /"));
     EXPECT_TRUE(panel->text().endsWith("/end.bin"));

@@ -129,7 +129,7 @@ TEST_F(Selecting, IsDrawnInTheCellsAndTheTextColumnAndToldInTheStatusBar) {
     EXPECT_EQ(form->Grid->CellSelected(20, 1), (1u << 17) | (1u << 18));
     EXPECT_EQ(form->Grid->CellSelected(20, 2), (1u << 18) - 1);
     EXPECT_EQ(Panel(3), "20 bytes"); // the whole text is wider than the panel
-    EXPECT_EQ(WidgetOf(form->st1)->findChildren<QLabel*>().at(3)->toolTip().toStdString(),
+    EXPECT_EQ(WidgetOf(form->st1)->Panels().at(3)->toolTip().toStdString(),
               "Selected 20 bytes at 11-24");
 }
 
@@ -139,7 +139,7 @@ TEST_F(Selecting, AStatusTextTooLongForThePanelIsShortenedNotCut) {
     // Its shortest form, at the desktop's small size, is still too wide: it is shortened at its
     // end, never drawn smaller, and read whole.
     EXPECT_EQ(Panel(3), "3000000 bytes");
-    QLabel* panel = WidgetOf(form->st1)->findChildren<QLabel*>().at(3);
+    QLabel* panel = WidgetOf(form->st1)->Panels().at(3);
     EXPECT_TRUE(panel->text().endsWith(QChar(0x2026))) << panel->text().toStdString();
     EXPECT_GE(QFontInfo(panel->font()).pixelSize(), form->st1->SmallestTextPixels());
     EXPECT_EQ(panel->toolTip().toStdString(), "Selected 3000000 bytes at 0-2DC6BF");

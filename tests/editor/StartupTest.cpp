@@ -140,7 +140,7 @@ TEST_F(Startup, SeparatorsKeepTheirCaptionButShowOnlyALine) {
 TEST_F(Startup, StatusPanelsKeepTheirWidthsInANarrowWindow) {
     WindowOf(*form).resize(WindowOf(*form).minimumWidth(), WindowOf(*form).height());
     QApplication::processEvents();
-    const auto panels = WidgetOf(form->st1)->findChildren<QLabel*>();
+    const auto panels = WidgetOf(form->st1)->Panels();
     ASSERT_EQ(panels.size(), 5); // the designed three, the cursor's place and the typing mode
     EXPECT_EQ(panels[0]->geometry().width(), 500);
     EXPECT_EQ(panels[1]->geometry().left(), panels[0]->geometry().right() + 3);

@@ -65,9 +65,8 @@ protected:
         WidgetOf(grid)->setFocus();
         QTest::keyClick(WidgetOf(grid), Qt::Key_F2);
         QLineEdit* editor = nullptr;
-        for (auto* open : WidgetOf(grid)->viewport()->findChildren<QLineEdit*>())
-            if (open->isVisible())
-                editor = open;
+        if (QLineEdit* open = WidgetOf(grid)->OpenEditor(); open && open->isVisible())
+            editor = open;
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         QTest::keyClick(editor, Qt::Key_Delete);
@@ -271,9 +270,8 @@ TEST_F(Inspector, AScreenReaderReadsEachRowAsItsTypeAndValue) {
     WidgetOf(values)->setFocus();
     QTest::keyClick(WidgetOf(values), Qt::Key_F2);
     QLineEdit* editor = nullptr;
-    for (auto* open : WidgetOf(values)->viewport()->findChildren<QLineEdit*>())
-        if (open->isVisible())
-            editor = open;
+    if (QLineEdit* open = WidgetOf(values)->OpenEditor(); open && open->isVisible())
+        editor = open;
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->accessibleName().toStdString(), "Value as float32 BE");
 }

@@ -112,7 +112,7 @@ TEST_F(Scale, MainWindowKeepsItsLayoutAndWholeTexts) {
         ExpectWhole(image,
                     bar.actionGeometry(menu).translated(bar.mapTo(&WindowOf(*form), QPoint())),
                     QString(menu->text()).remove('&'), bar.font());
-    for (QLabel* panel : WidgetOf(form->st1)->findChildren<QLabel*>())
+    for (QLabel* panel : WidgetOf(form->st1)->Panels())
         if (!panel->text().isEmpty())
             ExpectWhole(image, InWindow(*panel, WindowOf(*form)).adjusted(3, 2, 0, -2),
                         panel->text(), panel->font());

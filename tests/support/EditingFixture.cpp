@@ -26,9 +26,8 @@ void EditingFixture::TypeInto(int col, int row, const std::string& text) {
     if (form->Grid->Col() != col || form->Grid->Row() != row)
         Select(col, row);
     QLineEdit* editor = nullptr;
-    for (auto* open : WidgetOf(form->Grid)->viewport()->findChildren<QLineEdit*>())
-        if (open->isVisible())
-            editor = open;
+    if (QLineEdit* open = WidgetOf(form->Grid)->OpenEditor(); open && open->isVisible())
+        editor = open;
     if (!editor) {
         WidgetOf(form->Grid)->setFocus();
         QTest::keyClick(WidgetOf(form->Grid), Qt::Key_F2);
