@@ -52,7 +52,7 @@ public:
 class TValueTable::Widget : public QTableView {
 public:
     Widget(TValueTable& table, ValueTableModel& model)
-        : table_(table), shown(new QSortFilterProxyModel(this)) {
+        : shown(new QSortFilterProxyModel(this)), table_(table) {
         model.setParent(this);
         shown->setSourceModel(&model);
         shown->setSortRole(Qt::UserRole);
