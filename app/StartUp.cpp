@@ -1,4 +1,5 @@
 #include "app/StartUp.h"
+#include "platform/qt/FormWindow.h"
 
 #include "diffview/CompareForm.h"
 #include "editor/Form1.h"
@@ -21,18 +22,20 @@ TFilePath PathFromCommandLine(const std::string& word) {
 }
 
 void OpenAtStart(TForm1& editor, const TFilePath& path) {
-    QTimer::singleShot(0, &editor,
+    QTimer::singleShot(0, &WindowOf(editor),
                        [&editor, path] { Application->Dispatch([&] { editor.OpenPath(path); }); });
 }
 
 void CompareAtStart(TCompareForm& window, const TFilePath& path) {
-    QTimer::singleShot(
-        0, &window, [&window, path] { Application->Dispatch([&] { window.CompareWith(path); }); });
+    QTimer::singleShot(0, &WindowOf(window), [&window, path] {
+        Application->Dispatch([&] { window.CompareWith(path); });
+    });
 }
 
 void RecoverAtStart(TForm1& editor) {
-    QTimer::singleShot(
-        0, &editor, [&editor] { Application->Dispatch([&] { editor.OfferRecoveryAtStart(); }); });
+    QTimer::singleShot(0, &WindowOf(editor), [&editor] {
+        Application->Dispatch([&] { editor.OfferRecoveryAtStart(); });
+    });
 }
 
 void TellOfInterruptedSaves() {

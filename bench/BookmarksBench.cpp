@@ -13,6 +13,8 @@
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 #include "storage/OpenLimit.h"
 
 #include <QCoreApplication>
@@ -78,12 +80,12 @@ struct OnDemand {
 };
 
 double PaintSeconds(TForm1& form, int rounds) {
-    QImage image(form.Grid->viewport()->size(), QImage::Format_RGB32);
+    QImage image(WidgetOf(form.Grid)->viewport()->size(), QImage::Format_RGB32);
     const auto started = Clock::now();
     for (int i = 0; i < rounds; ++i) {
         form.CitescDinStream();
         QPainter painter(&image);
-        form.Grid->viewport()->render(&painter);
+        WidgetOf(form.Grid)->viewport()->render(&painter);
     }
     return Seconds(Clock::now() - started);
 }
@@ -96,7 +98,7 @@ void BM_BookmarksPageDrawn(benchmark::State& state) {
     TForm1 plain(nullptr);
     TForm1 marked(nullptr);
     for (TForm1* form : {&plain, &marked}) {
-        form->show();
+        WindowOf(*form).show();
         form->OpenPath(file);
         form->tr1->SetPosition(kPage);
         QCoreApplication::processEvents();

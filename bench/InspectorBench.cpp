@@ -4,6 +4,7 @@
 #include "BenchFiles.h"
 #include "EventLoopGap.h"
 #include "SilentHost.h"
+#include "platform/qt/FormWindow.h"
 
 #include "editor/Form1.h"
 #include "editor/SideWindowCommands.h"
@@ -48,7 +49,7 @@ std::string SmallFile() {
 void BM_InspectorUpdateAfterACursorMove(benchmark::State& state) {
     SilentHost host;
     TForm1 editor(nullptr);
-    editor.show();
+    WindowOf(editor).show();
     editor.OpenPath(TFilePath::FromNative(SmallFile()));
     TInspectorForm inspector(nullptr);
     inspector.Attach(editor);

@@ -1,6 +1,7 @@
 // A page of Fit to Window at 1920 x 1080, drawn and painted, against the designed page; and the
 // longest time a resize of that window holds it.
 #include "BenchImage.h"
+#include "platform/qt/Widgets.h"
 
 #include "editor/Form1.h"
 #include "platform/Menu.h"
@@ -32,7 +33,7 @@ void DrawPage(TForm1& form, int64_t start, PageTimes& times) {
     form.CitescDinStream();
     const auto t1 = Clock::now();
     QCoreApplication::processEvents();
-    form.Grid->viewport()->repaint();
+    WidgetOf(form.Grid)->viewport()->repaint();
     const auto t2 = Clock::now();
     times.drawn += std::chrono::duration<double>(t1 - t0).count();
     times.painted += std::chrono::duration<double>(t2 - t1).count();
@@ -44,10 +45,10 @@ void BM_FitToWindowPage(benchmark::State& state) {
     const std::vector<uint8_t> bytes = PatternBytes(1 << 22);
     for (TForm1* form : {&designed, &fitted}) {
         ShowImage(*form, bytes);
-        form->show();
+        WindowOf(*form).show();
     }
     Choose(fitted, "FitToWindow1");
-    fitted.resize(1920, 1080);
+    WindowOf(fitted).resize(1920, 1080);
     QCoreApplication::processEvents();
     PageTimes fit;
     PageTimes designedTimes;
@@ -76,7 +77,7 @@ void BM_FitToWindowResize(benchmark::State& state) {
     TForm1 form(nullptr);
     const std::vector<uint8_t> bytes = PatternBytes(1 << 22);
     ShowImage(form, bytes);
-    form.show();
+    WindowOf(form).show();
     Choose(form, "Group4");
     Choose(form, "FitToWindow1");
     double longest = 0;
@@ -87,9 +88,9 @@ void BM_FitToWindowResize(benchmark::State& state) {
         const int height = 500 + (step * 53) % 580;
         ++step;
         const auto t0 = Clock::now();
-        form.resize(width, height);
+        WindowOf(form).resize(width, height);
         QCoreApplication::processEvents();
-        form.repaint();
+        WindowOf(form).repaint();
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         longest = std::max(longest, seconds);
         total += seconds;

@@ -8,6 +8,7 @@
 #include "EventLoopGap.h"
 #include "GoalLabel.h"
 #include "SilentHost.h"
+#include "platform/qt/FormWindow.h"
 
 #include "editor/Form1.h"
 #include "platform/Button.h"
@@ -93,7 +94,7 @@ void BM_OpenOnDemand64GiB(benchmark::State& state) {
 
     // The memory of one open, over the window's own, while the window idles a second.
     TForm1 editor(nullptr);
-    editor.show();
+    WindowOf(editor).show();
     QTest::qWait(200);
     const int64_t before = CurrentMemory();
     ResetPeakMemory();

@@ -1,6 +1,7 @@
 // A page move by a key or the wheel over the grid, through the slider and with its redraw,
 // against the redraw alone of the same pages.
 #include "BenchImage.h"
+#include "platform/qt/Widgets.h"
 
 #include "editor/Form1.h"
 
@@ -22,11 +23,11 @@ using Clock = std::chrono::steady_clock;
 
 void PressKey(TForm1& form, Qt::Key key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(form.Grid, &press);
+    QApplication::sendEvent(WidgetOf(form.Grid), &press);
 }
 
 void TurnWheel(TForm1& form, int delta) {
-    QWidget* viewport = form.Grid->viewport();
+    QWidget* viewport = WidgetOf(form.Grid)->viewport();
     const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
     QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);

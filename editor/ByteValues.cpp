@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace {
 constexpr std::array<ValueRow, 25> Rows{{
@@ -160,6 +162,37 @@ std::string Lowered(std::string text) {
     return text;
 }
 
+// The value of a float's text without its sign: NaN, an infinity's word or digits; none when the
+// text is no number, or one too large for a double.
+std::optional<double> UnsignedFloat(std::string_view rest) {
+    const std::string word = Lowered(std::string(rest));
+    if (word == "nan")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (word == "inf" || word == "infinity")
+        return std::numeric_limits<double>::infinity();
+    // Digits only: from_chars would also take "nan(...)" and hexadecimal floats' words.
+    if (rest.empty() || !(std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '.'))
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (end != rest.data() + rest.size())
+        return std::nullopt;
+    // A magnitude too large overflows; one too small is taken as the nearest, zero. from_chars
+    // leaves the value alone then, so the text tells which it was.
+    if (error == std::errc::result_out_of_range) {
+        const size_t exponent = rest.find_first_of("eE");
+        const bool tiny = exponent != std::string_view::npos
+                              ? rest.substr(exponent + 1).starts_with('-')
+                              : rest.starts_with("0") || rest.starts_with(".");
+        if (!tiny)
+            return std::nullopt;
+        return 0.0;
+    }
+    if (error != std::errc())
+        return std::nullopt;
+    return value;
+}
+
 ValueParse ParseFloat(const ValueRow& row, const std::string& text) {
     const bool single = row.width == 4;
     const std::string refusal = std::string(row.name) + " takes a number from " +
@@ -172,46 +205,17 @@ ValueParse ParseFloat(const ValueRow& row, const std::string& text) {
         negative = rest[0] == '-';
         rest.remove_prefix(1);
     }
-    const std::string word = Lowered(std::string(rest));
-    double value = 0;
-    if (word == "nan") {
-        value = std::numeric_limits<double>::quiet_NaN();
-    } else if (word == "inf" || word == "infinity") {
-        value = std::numeric_limits<double>::infinity();
-    } else {
-        // Digits only: from_chars would also take "nan(...)" and hexadecimal floats' words.
-        if (rest.empty() || !(std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '.'))
-            return Refused(refusal);
-        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-        if (end != rest.data() + rest.size())
-            return Refused(refusal);
-        // A magnitude too large overflows; one too small is taken as the nearest, zero. from_chars
-        // leaves the value alone then, so the text tells which it was.
-        if (error == std::errc::result_out_of_range) {
-            const size_t exponent = rest.find_first_of("eE");
-            const bool tiny = exponent != std::string_view::npos
-                                  ? rest.substr(exponent + 1).starts_with('-')
-                                  : rest.starts_with("0") || rest.starts_with(".");
-            if (!tiny)
-                return Refused(refusal);
-            value = 0;
-        } else if (error != std::errc()) {
-            return Refused(refusal);
-        }
-    }
-    if (negative)
-        value = -value;
-    if (single) {
-        if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
-            // What rounds to the largest float is still taken, as a float literal would be.
-            const float rounded = static_cast<float>(value);
-            if (std::isinf(rounded))
-                return Refused(refusal);
-        }
-        const auto bits = std::bit_cast<uint32_t>(static_cast<float>(value));
-        return Taken(Store(bits, 4, row.bigEndian));
-    }
-    return Taken(Store(std::bit_cast<uint64_t>(value), 8, row.bigEndian));
+    const std::optional<double> magnitude = UnsignedFloat(rest);
+    if (!magnitude)
+        return Refused(refusal);
+    const double value = negative ? -*magnitude : *magnitude;
+    if (!single)
+        return Taken(Store(std::bit_cast<uint64_t>(value), 8, row.bigEndian));
+    // What rounds to the largest float is still taken, as a float literal would be.
+    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max() &&
+        std::isinf(static_cast<float>(value)))
+        return Refused(refusal);
+    return Taken(Store(std::bit_cast<uint32_t>(static_cast<float>(value)), 4, row.bigEndian));
 }
 
 std::string Utf8Encoded(uint32_t code) {

@@ -6,6 +6,7 @@
 #include "fuzz/FuzzApplication.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/Form.h"
+#include "platform/qt/FormWindow.h"
 #include "storage/Exceptions.h"
 
 #include <QFile>
@@ -97,8 +98,8 @@ bool NamesWhatWasRefused(const std::string& message, const QByteArray& descripti
 void ShowAndPaint(FuzzedForm& form) {
     form.Show();
     QApplication::processEvents();
-    (void)form.grab();
-    form.hide();
+    (void)WindowOf(form).grab();
+    WindowOf(form).hide();
 }
 
 } // namespace

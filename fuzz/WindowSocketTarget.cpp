@@ -4,9 +4,9 @@
 
 #include "fuzz/FuzzApplication.h"
 #include "fuzz/FuzzCheck.h"
+#include "platform/qt/WindowRequest.h"
 #include "platform/win/GlobalAtoms.h"
 #include "platform/win/RuntimeFolder.h"
-#include "platform/win/WindowRequest.h"
 #include "platform/win/WindowServer.h"
 
 #include <QDataStream>

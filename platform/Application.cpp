@@ -1,9 +1,10 @@
 #include "platform/Application.h"
+#include "platform/qt/FormWindow.h"
 
-#include "platform/Font.h"
 #include "platform/Form.h"
 #include "platform/ModalHost.h"
 #include "platform/qt/AccessibleFactory.h"
+#include "platform/qt/Font.h"
 #include "platform/qt/StalePress.h"
 #include "platform/win/ApplicationWindow.h"
 #include "storage/Exceptions.h"
@@ -37,7 +38,7 @@ void TApplication::Adopt(TForm* form) {
 
 void TApplication::Run() {
     if (!terminated_ && mainForm_) {
-        QObject::connect(mainForm_, &TForm::Closed, qApp, &QCoreApplication::quit,
+        QObject::connect(&WindowOf(*mainForm_), &FormWindow::Closed, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         PublishApplicationWindow();
         mainForm_->Show();

@@ -2,19 +2,25 @@
 
 #include "platform/Application.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/ControlWidget.h"
 #include "platform/qt/DesignedStyle.h"
 
-TButton::TButton(TComponent* owner) : QPushButton(), TControl(owner, *this) {
-    setStyle(DesignedStyle());
+#include <QPushButton>
+
+TButton::TButton(TComponent* owner)
+    : TControl(owner, std::make_unique<Face>(new QPushButton, true)) {
+    auto& button = ControlWidgetAs<QPushButton>(*this);
+    button.setStyle(DesignedStyle());
     PublishControlProperties();
-    Publish("Caption", [this](const TPropValue& v) { setText(AnsiToQString(v.AsText())); });
-    Publish("Default", [this](const TPropValue& v) { setDefault(v.AsBool()); });
-    setAutoDefault(false);
-    connect(this, &QPushButton::clicked, this, [this] { Click(); });
+    Publish("Caption",
+            [&button](const TPropValue& v) { button.setText(AnsiToQString(v.AsText())); });
+    Publish("Default", [&button](const TPropValue& v) { button.setDefault(v.AsBool()); });
+    button.setAutoDefault(false);
+    QObject::connect(&button, &QPushButton::clicked, &button, [this] { Click(); });
 }
 
 std::string TButton::Caption() const {
-    return QStringToAnsi(text());
+    return QStringToAnsi(ControlWidgetAs<QPushButton>(*this).text());
 }
 
 void TButton::Click() {

@@ -3,9 +3,7 @@
 
 #include "platform/Control.h"
 
-#include <QPushButton>
-
-class TButton : public QPushButton, public TControl {
+class TButton : public TControl {
 public:
     explicit TButton(TComponent* owner);
     std::string Caption() const;

@@ -2,22 +2,31 @@
 
 #include "platform/Application.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/ControlWidget.h"
 #include "platform/qt/DesignedStyle.h"
 
-TCheckBox::TCheckBox(TComponent* owner) : QCheckBox(), TControl(owner, *this) {
-    setStyle(DesignedStyle());
+#include <QCheckBox>
+
+TCheckBox::TCheckBox(TComponent* owner)
+    : TControl(owner, std::make_unique<Face>(new QCheckBox, true)) {
+    auto& box = ControlWidgetAs<QCheckBox>(*this);
+    box.setStyle(DesignedStyle());
     PublishControlProperties();
-    Publish("Caption", [this](const TPropValue& v) { setText(AnsiToQString(v.AsText())); });
+    Publish("Caption", [&box](const TPropValue& v) { box.setText(AnsiToQString(v.AsText())); });
     Publish("Checked", [this](const TPropValue& v) { SetChecked(v.AsBool()); });
-    connect(this, &QCheckBox::toggled, this, [this] {
+    QObject::connect(&box, &QCheckBox::toggled, &box, [this] {
         if (!setting_ && onClick_)
             Application->Dispatch([this] { onClick_(this); });
     });
 }
 
+bool TCheckBox::Checked() const {
+    return ControlWidgetAs<QCheckBox>(*this).isChecked();
+}
+
 void TCheckBox::SetChecked(bool checked) {
     setting_ = true;
-    setChecked(checked);
+    ControlWidgetAs<QCheckBox>(*this).setChecked(checked);
     setting_ = false;
 }
 

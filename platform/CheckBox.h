@@ -4,12 +4,10 @@
 
 #include "platform/Control.h"
 
-#include <QCheckBox>
-
-class TCheckBox : public QCheckBox, public TControl {
+class TCheckBox : public TControl {
 public:
     explicit TCheckBox(TComponent* owner);
-    bool Checked() const { return isChecked(); }
+    bool Checked() const;
     // Sets the state without raising the click event.
     void SetChecked(bool checked);
     void BindEvent(const std::string& event, const THandler& handler) override;

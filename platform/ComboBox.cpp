@@ -2,8 +2,12 @@
 
 #include "platform/Application.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/ControlWidget.h"
 
-TComboBox::TComboBox(TComponent* owner) : QComboBox(), TControl(owner, *this, QPalette::Base) {
+#include <QComboBox>
+
+TComboBox::TComboBox(TComponent* owner)
+    : TControl(owner, std::make_unique<Face>(new QComboBox, true, QPalette::Base)) {
     PublishControlProperties();
     Publish("Items", [this](const TPropValue& v) {
         std::vector<std::string> items;
@@ -13,21 +17,31 @@ TComboBox::TComboBox(TComponent* owner) : QComboBox(), TControl(owner, *this, QP
     });
     Publish("ItemIndex",
             [this](const TPropValue& v) { SetItemIndex(static_cast<int>(v.AsInt())); });
-    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+    auto& box = ControlWidgetAs<QComboBox>(*this);
+    QObject::connect(&box, &QComboBox::currentIndexChanged, &box, [this] {
         if (onChange_)
             Application->Dispatch([this] { onChange_(this); });
     });
 }
 
 void TComboBox::SetItems(const std::vector<std::string>& items) {
-    const QSignalBlocker quiet(this);
-    clear();
+    auto& box = ControlWidgetAs<QComboBox>(*this);
+    const QSignalBlocker quiet(&box);
+    box.clear();
     for (const std::string& item : items)
-        addItem(AnsiToQString(item));
+        box.addItem(AnsiToQString(item));
+}
+
+int TComboBox::ItemIndex() const {
+    return ControlWidgetAs<QComboBox>(*this).currentIndex();
+}
+
+void TComboBox::SetItemIndex(int index) {
+    ControlWidgetAs<QComboBox>(*this).setCurrentIndex(index);
 }
 
 std::string TComboBox::Text() const {
-    return QStringToAnsi(currentText());
+    return QStringToAnsi(ControlWidgetAs<QComboBox>(*this).currentText());
 }
 
 void TComboBox::BindEvent(const std::string& event, const THandler& handler) {

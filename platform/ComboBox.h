@@ -4,19 +4,17 @@
 
 #include "platform/Control.h"
 
-#include <QComboBox>
-
 #include <string>
 #include <vector>
 
-class TComboBox : public QComboBox, public TControl {
+class TComboBox : public TControl {
 public:
     explicit TComboBox(TComponent* owner);
 
     void SetItems(const std::vector<std::string>& items);
-    int ItemIndex() const { return currentIndex(); }
+    int ItemIndex() const;
     // Chooses the item at index, as the user would: the change event follows.
-    void SetItemIndex(int index) { setCurrentIndex(index); }
+    void SetItemIndex(int index);
     std::string Text() const;
 
     void BindEvent(const std::string& event, const THandler& handler) override;

@@ -12,13 +12,17 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
 }
 
 TComponent::~TComponent() {
+    DestroyOwned();
+    if (owner_)
+        owner_->Remove(this);
+}
+
+void TComponent::DestroyOwned() {
     // Owned components go in reverse order of creation, each unlinking itself first.
     while (!owned_.empty()) {
         TComponent* last = owned_.back();
         delete last;
     }
-    if (owner_)
-        owner_->Remove(this);
 }
 
 void TComponent::Remove(TComponent* component) {

@@ -43,6 +43,8 @@ public:
     const std::vector<TComponent*>& Components() const { return components_; }
 
 protected:
+    // Frees the owned components now, in reverse order of creation, rather than last of all.
+    void DestroyOwned();
     using Writer = std::function<void(const TPropValue&)>;
     void Publish(const std::string& name, Writer writer);
 

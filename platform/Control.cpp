@@ -1,20 +1,28 @@
 #include "platform/Control.h"
 
-#include "platform/Color.h"
-#include "platform/Font.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/Color.h"
 #include "platform/qt/ControlWidget.h"
 #include "platform/qt/DesignedPalette.h"
+#include "platform/qt/Font.h"
 
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
 int nextCreationIndex = 0;
+
+// Each control by its widget, for the widgets' side: placing a container's controls, naming them
+// to screen readers.
+std::unordered_map<const QObject*, TControl*>& ControlsByWidget() {
+    static std::unordered_map<const QObject*, TControl*> controls;
+    return controls;
+}
 
 TAlign AlignFromText(const std::string& text) {
     static const std::map<std::string, TAlign> names = {
@@ -30,33 +38,56 @@ TAlign AlignFromText(const std::string& text) {
 std::vector<TControl*> ControlsOf(QWidget& container) {
     std::vector<TControl*> controls;
     for (QWidget* child : container.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (auto* control = dynamic_cast<TControl*>(child))
+        if (TControl* control = ControlOf(child))
             controls.push_back(control);
     return controls;
 }
 
 } // namespace
 
-QWidget& ControlWidget(const TControl& control) {
-    return control.Widget();
+TControl::Face::Face(QWidget* widget, bool owned, QPalette::ColorRole ground)
+    : widget(widget), known(widget), owned(owned), clientArea(widget), groundRole(ground),
+      fontColor(ColorFromTColor(clWindowText)) {}
+
+TControl::Face::~Face() {
+    if (owned)
+        delete widget.data();
 }
 
-TControl::TControl(TComponent* owner, QWidget& widget, QPalette::ColorRole ground)
-    : TComponent(owner), widget_(widget), groundRole_(ground),
-      fontColor_(ColorFromTColor(clWindowText)), creationIndex_(nextCreationIndex++) {
+TControl::Face& FaceOf(const TControl& control) {
+    return *control.face_;
+}
+
+TControl* ControlOf(const QObject* widget) {
+    const auto found = ControlsByWidget().find(widget);
+    return found == ControlsByWidget().end() ? nullptr : found->second;
+}
+
+TControl::TControl(TComponent* owner, std::unique_ptr<Face> face)
+    : TComponent(owner), face_(std::move(face)), creationIndex_(nextCreationIndex++) {
+    ControlsByWidget()[face_->known] = this;
     // Each control has a ground of its own, the button face unless designed otherwise, so a
     // coloured container does not lend its colour to the controls on it; and the text on it is
     // the designed one, so a dark desktop theme leaves it readable.
-    widget_.setPalette(DesignedPaletteFor(widget_));
-    widget_.setAutoFillBackground(true);
+    QWidget& widget = *face_->widget;
+    widget.setPalette(DesignedPaletteFor(*this, widget));
+    widget.setAutoFillBackground(true);
 }
 
-QPalette TControl::DesignedPaletteFor(const QWidget& widget) const {
-    const bool window = hasColor_ && groundRole_ == QPalette::Window;
-    const bool base = hasColor_ && groundRole_ == QPalette::Base;
+// The controls this one owns go first, while the widgets they sit on still live, as they went
+// when a control was its widget.
+TControl::~TControl() {
+    DestroyOwned();
+    ControlsByWidget().erase(face_->known);
+}
+
+QPalette DesignedPaletteFor(const TControl& control, const QWidget& widget) {
+    const TControl::Face& face = FaceOf(control);
+    const bool window = face.hasColor && face.groundRole == QPalette::Window;
+    const bool base = face.hasColor && face.groundRole == QPalette::Base;
     return DesignedPalette(widget.palette(),
-                           {window ? color_ : ColorFromTColor(clBtnFace),
-                            base ? color_ : ColorFromTColor(clWindow), fontColor_});
+                           {window ? face.color : ColorFromTColor(clBtnFace),
+                            base ? face.color : ColorFromTColor(clWindow), face.fontColor});
 }
 
 void TControl::PublishControlProperties() {
@@ -73,12 +104,17 @@ void TControl::PublishControlProperties() {
     Publish("Height", [this](const TPropValue& v) {
         SetBounds(Left(), Top(), Width(), static_cast<int>(v.AsInt()));
     });
-    Publish("Color", [this](const TPropValue& v) { SetColor(ColorFromValue(v)); });
+    Publish("Color", [this](const TPropValue& v) {
+        face_->hasColor = true;
+        face_->color = ColorFromValue(v);
+        ApplyColor();
+    });
     Publish("Font", [this](const TPropValue& v) {
-        widget_.setFont(DesignedFont(v, widget_.font()));
+        QWidget& widget = *face_->widget;
+        widget.setFont(DesignedFont(v, widget.font()));
         QColor color;
         if (DesignedFontColor(v, color)) {
-            fontColor_ = color;
+            face_->fontColor = color;
             ApplyColor();
         }
     });
@@ -86,39 +122,43 @@ void TControl::PublishControlProperties() {
     Publish("ParentFont", [](const TPropValue& v) { (void)v.AsBool(); });
     Publish("TabOrder", [this](const TPropValue& v) { tabOrder_ = static_cast<int>(v.AsInt()); });
     Publish("Enabled", [this](const TPropValue& v) { SetEnabled(v.AsBool()); });
-    Publish("Visible", [this](const TPropValue& v) { widget_.setVisible(v.AsBool()); });
+    Publish("Visible", [this](const TPropValue& v) { face_->widget->setVisible(v.AsBool()); });
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    bounds_ = QRect(left, top, width, height);
-    widget_.setGeometry(bounds_);
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    face_->widget->setGeometry(left, top, width, height);
 }
 
-void TControl::SetColor(const QColor& color) {
-    hasColor_ = true;
-    color_ = color;
-    ApplyColor();
+bool TControl::HasColor() const {
+    return face_->hasColor;
 }
 
 void TControl::SetColor(TColor color) {
-    SetColor(ColorFromTColor(color));
+    face_->hasColor = true;
+    face_->color = ColorFromTColor(color);
+    ApplyColor();
 }
 
 void TControl::ApplyColor() {
-    widget_.setPalette(DesignedPaletteFor(widget_));
-    if (hasColor_)
-        widget_.setAutoFillBackground(true);
+    QWidget& widget = *face_->widget;
+    widget.setPalette(DesignedPaletteFor(*this, widget));
+    if (face_->hasColor)
+        widget.setAutoFillBackground(true);
 }
 
 void TControl::SetFontColor(TColor color) {
-    fontColor_ = ColorFromTColor(color);
+    face_->fontColor = ColorFromTColor(color);
     ApplyColor();
 }
 
 void TControl::SetFontHeight(int height) {
-    QFont font = widget_.font();
+    QFont font = face_->widget->font();
     font.setPixelSize(std::max(std::abs(height), 1));
-    widget_.setFont(font);
+    face_->widget->setFont(font);
 }
 
 void TControl::SetFontSize(int points) {
@@ -126,44 +166,46 @@ void TControl::SetFontSize(int points) {
 }
 
 void TControl::SetFontName(const std::string& name) {
-    QFont font = widget_.font();
+    QFont font = face_->widget->font();
     font.setFamily(QString::fromStdString(name));
-    widget_.setFont(font);
+    face_->widget->setFont(font);
 }
 
 void TControl::SetFontStyle(TFontStyles style) {
-    QFont font = widget_.font();
+    QFont font = face_->widget->font();
     font.setBold(style & fsBold);
     font.setItalic(style & fsItalic);
     font.setUnderline(style & fsUnderline);
     font.setStrikeOut(style & fsStrikeOut);
-    widget_.setFont(font);
+    face_->widget->setFont(font);
 }
 
 void TControl::SetAccessibleName(const std::string& name) {
-    widget_.setAccessibleName(AnsiToQString(name));
+    face_->widget->setAccessibleName(AnsiToQString(name));
 }
 
 bool TControl::Enabled() const {
-    return widget_.isEnabled();
+    return face_->widget->isEnabled();
 }
 
 void TControl::SetEnabled(bool enabled) {
-    widget_.setEnabled(enabled);
+    face_->widget->setEnabled(enabled);
 }
 
 void TControl::SetParentComponent(TComponent* parent) {
+    QWidget& widget = *face_->widget;
     if (auto* control = dynamic_cast<TControl*>(parent))
-        widget_.setParent(&control->ClientArea());
-    widget_.setGeometry(bounds_);
-    widget_.show();
+        widget.setParent(&ClientArea(*control));
+    widget.setGeometry(left_, top_, width_, height_);
+    widget.show();
 }
 
-void TControl::AlignControls(QWidget& container) {
+void AlignControls(QWidget& container) {
     std::vector<TControl*> controls = ControlsOf(container);
     // A hidden control takes no room, as on the original platform.
     std::erase_if(controls, [](TControl* c) {
-        return c->Widget().testAttribute(Qt::WA_WState_ExplicitShowHide) && c->Widget().isHidden();
+        const QWidget& widget = ControlWidget(*c);
+        return widget.testAttribute(Qt::WA_WState_ExplicitShowHide) && widget.isHidden();
     });
     std::stable_sort(controls.begin(), controls.end(), [](TControl* a, TControl* b) {
         return a->CreationIndex() < b->CreationIndex();
@@ -179,32 +221,32 @@ void TControl::AlignControls(QWidget& container) {
         return picked;
     };
     for (TControl* c : byTop(TAlign::alTop, false)) {
-        c->Widget().setGeometry(rest.left(), rest.top(), rest.width(), c->Height());
+        ControlWidget(*c).setGeometry(rest.left(), rest.top(), rest.width(), c->Height());
         rest.setTop(rest.top() + c->Height());
     }
     for (TControl* c : byTop(TAlign::alBottom, true)) {
         rest.setBottom(rest.bottom() - c->Height());
-        c->Widget().setGeometry(rest.left(), rest.bottom() + 1, rest.width(), c->Height());
+        ControlWidget(*c).setGeometry(rest.left(), rest.bottom() + 1, rest.width(), c->Height());
     }
     for (TControl* c : byTop(TAlign::alLeft, false)) {
-        c->Widget().setGeometry(rest.left(), rest.top(), c->Width(), rest.height());
+        ControlWidget(*c).setGeometry(rest.left(), rest.top(), c->Width(), rest.height());
         rest.setLeft(rest.left() + c->Width());
     }
     for (TControl* c : byTop(TAlign::alRight, false)) {
         rest.setRight(rest.right() - c->Width());
-        c->Widget().setGeometry(rest.right() + 1, rest.top(), c->Width(), rest.height());
+        ControlWidget(*c).setGeometry(rest.right() + 1, rest.top(), c->Width(), rest.height());
     }
     for (TControl* c : byTop(TAlign::alClient, false))
-        c->Widget().setGeometry(rest);
+        ControlWidget(*c).setGeometry(rest);
 }
 
-void TControl::ApplyTabOrder(QWidget& container) {
+void ApplyTabOrder(QWidget& container) {
     std::vector<TControl*> controls = ControlsOf(container);
     std::erase_if(controls, [](TControl* c) { return c->TabOrder() < 0; });
     std::stable_sort(controls.begin(), controls.end(),
                      [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
     for (size_t i = 1; i < controls.size(); ++i)
-        QWidget::setTabOrder(&controls[i - 1]->Widget(), &controls[i]->Widget());
+        QWidget::setTabOrder(&ControlWidget(*controls[i - 1]), &ControlWidget(*controls[i]));
     for (TControl* c : controls)
-        ApplyTabOrder(c->Widget());
+        ApplyTabOrder(ControlWidget(*c));
 }

@@ -1,42 +1,31 @@
-// What every visual component shares: its widget, designed bounds, alignment, colour and font.
+// What every visual component shares: its designed bounds, alignment, colour and font. What it is
+// on the screen is platform/'s own (platform/qt/ControlWidget.h).
 #pragma once
 
 #include "platform/Component.h"
 #include "platform/Graphics.h"
 #include "storage/Exceptions.h"
 
-#include <QColor>
-#include <QPalette>
-#include <QRect>
-
-class QWidget;
+#include <memory>
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 class TControl : public TComponent {
 public:
-    // ground is the palette role that the control's Color paints: the window for most, the base
-    // for edit boxes and grids.
-    TControl(TComponent* owner, QWidget& widget, QPalette::ColorRole ground = QPalette::Window);
+    ~TControl() override;
 
-    // Where the control's child controls sit: its own widget, unless a kind of control keeps
-    // its children in an inner area (a form, below its menu bar).
-    virtual QWidget& ClientArea() const { return widget_; }
     TAlign Align() const { return align_; }
-    int Left() const { return bounds_.left(); }
-    int Top() const { return bounds_.top(); }
-    int Width() const { return bounds_.width(); }
-    int Height() const { return bounds_.height(); }
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
     void SetBounds(int left, int top, int width, int height);
     // The designed ground colour, if the control has one of its own.
-    bool HasColor() const { return hasColor_; }
-    QColor Color() const { return color_; }
-    void SetColor(const QColor& color);
+    bool HasColor() const;
     void SetColor(TColor color);
-    // The font's colour: the text drawn on the control's grounds.
-    QColor FontColor() const { return fontColor_; }
     // The font's fields one at a time, each keeping the others: a height in pixels (its sign is
-    // ignored), a size in points at 96 dpi, the designed family name, the style set.
+    // ignored), a size in points at 96 dpi, the designed family name, the style set. The font's
+    // colour is the text drawn on the control's grounds.
     void SetFontColor(TColor color);
     void SetFontHeight(int height);
     void SetFontSize(int points);
@@ -51,18 +40,15 @@ public:
     // Makes the control a child of its parent control's client area.
     void SetParentComponent(TComponent* parent) override;
 
-    // Places the aligned controls inside container: the top-aligned from the top down, the
-    // bottom-aligned from the bottom up (by designed top, the later-declared higher on a tie),
-    // then left and right, and the client-aligned in what remains.
-    static void AlignControls(QWidget& container);
-    // Orders the keyboard focus chain of container's controls by their tab order.
-    static void ApplyTabOrder(QWidget& container);
+    // What the control is on the screen: its widget and its designed colours.
+    struct Face;
 
 protected:
-    // Paints the control in its designed colours (see DesignedPalette): the ground in Color(),
-    // the text in FontColor(); a control whose ground shows differently overrides it.
+    // Every kind of control hands its face in.
+    TControl(TComponent* owner, std::unique_ptr<Face> face);
+    // Paints the control in its designed colours (see DesignedPalette): the ground in its colour,
+    // the text in its font's; a control whose ground shows differently overrides it.
     virtual void ApplyColor();
-    QPalette DesignedPaletteFor(const QWidget& widget) const;
     // Called first by every control's constructor, so the common properties are published
     // before the control's own.
     void PublishControlProperties();
@@ -74,18 +60,15 @@ protected:
     }
 
 private:
-    // The widget is platform/'s own business (see platform/qt/ControlWidget.h): the logic works
-    // its controls through their members.
-    friend QWidget& ControlWidget(const TControl& control);
-    QWidget& Widget() const { return widget_; }
+    // The face is platform/'s business: the logic works its controls through their members.
+    friend Face& FaceOf(const TControl& control);
 
-    QWidget& widget_;
-    QRect bounds_;
+    std::unique_ptr<Face> face_;
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
     TAlign align_ = TAlign::alNone;
-    QPalette::ColorRole groundRole_;
-    bool hasColor_ = false;
-    QColor color_;
-    QColor fontColor_;
     int tabOrder_ = -1;
     int creationIndex_;
 };

@@ -4,9 +4,7 @@
 
 #include "platform/Control.h"
 
-#include <QLineEdit>
-
-class TEdit : public QLineEdit, public TControl {
+class TEdit : public TControl {
 public:
     explicit TEdit(TComponent* owner);
 
@@ -15,18 +13,15 @@ public:
     // The text as typed, in UTF-8, characters outside the code page included.
     std::string Utf8Text() const;
     // A read-only box shows its text to be selected and copied, not changed.
-    void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
+    void SetReadOnly(bool readOnly);
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 
-protected:
+private:
     // OnKeyPress sees each typed character first (Enter as character 13); the box then handles
     // the key as usual, unless the handler set the character to 0.
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    // The typed characters of event in the 8-bit code page; empty for keys that type nothing.
-    static std::string TypedCharacters(const QKeyEvent& event);
+    class Widget;
+    Widget& Box() const;
 
     TKeyPressEvent onKeyPress_;
     // Raised after each change of the text, typed or set.

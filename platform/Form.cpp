@@ -1,12 +1,15 @@
 #include "platform/Form.h"
 
 #include "platform/Application.h"
-#include "platform/Color.h"
-#include "platform/Font.h"
 #include "platform/Menu.h"
 #include "platform/ModalHost.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/Color.h"
+#include "platform/qt/ControlWidget.h"
+#include "platform/qt/Font.h"
 #include "platform/qt/FormReader.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/MenuWidgets.h"
 #include "platform/qt/QtFilePath.h"
 
 #include <QCloseEvent>
@@ -55,7 +58,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override {
-        TControl::AlignControls(*this);
+        AlignControls(*this);
         onResize_();
     }
 
@@ -66,8 +69,8 @@ private:
 // The region of widget, within top, that is not drawn in key: controls of another colour are
 // kept whole; a key-coloured container keeps only its children.
 QRegion OpaqueRegion(QWidget& widget, QWidget& top, const QColor& key) {
-    auto* control = dynamic_cast<TControl*>(&widget);
-    const bool keyed = control && control->HasColor() && control->Color() == key;
+    const TControl* control = ControlOf(&widget);
+    const bool keyed = control && control->HasColor() && ControlColor(*control) == key;
     if (!keyed)
         return QRegion(QRect(widget.mapTo(&top, QPoint(0, 0)), widget.size()));
     QRegion region;
@@ -94,26 +97,36 @@ std::vector<TFilePath> DroppedFiles(const QMimeData* data) {
 
 } // namespace
 
-TForm::TForm(TComponent* owner)
-    : QMainWindow(nullptr), TControl(owner, *static_cast<QMainWindow*>(this)),
-      client_(new TClientArea(this, [this] { UpdateShape(); })) {
+FormWindow::FormWindow(TForm& form)
+    : QMainWindow(nullptr), form_(form), client_(new TClientArea(this, [this] { UpdateShape(); })) {
     setCentralWidget(client_);
     client_->setAutoFillBackground(true);
     // The window's designed colours are its client area's; the menu bar keeps the system's, as
     // the design leaves it to the system.
     setPalette(QPalette());
-    client_->setPalette(DesignedPaletteFor(*client_));
+}
+
+TForm::TForm(TComponent* owner)
+    : TControl(owner, std::make_unique<Face>(new FormWindow(*this), true)) {
+    QWidget& client = Window().Client();
+    FaceOf(*this).clientArea = &client;
+    client.setPalette(DesignedPaletteFor(*this, client));
     PublishFormProperties();
 }
 
 TForm::~TForm() = default;
 
+FormWindow& TForm::Window() const {
+    return WindowOf(*this);
+}
+
 void TForm::PublishFormProperties() {
-    Publish("Menu", [this](const TPropValue& v) {
+    FormWindow& window = Window();
+    Publish("Menu", [this, &window](const TPropValue& v) {
         auto* menu = dynamic_cast<TMainMenu*>(FindComponent(v.AsText()));
         if (!menu)
             throw Exception("Menu " + v.AsText() + " not found");
-        setMenuBar(&menu->Bar());
+        window.setMenuBar(&MenuBar(*menu));
     });
     Publish("Caption", [this](const TPropValue& v) { SetCaption(v.AsText()); });
     Publish("BorderIcons", [this](const TPropValue& v) {
@@ -126,45 +139,59 @@ void TForm::PublishFormProperties() {
                        : style == "bsDialog" ? TFormBorderStyle::bsDialog
                                              : TFormBorderStyle::bsSizeable);
     });
-    Publish("Constraints", [this](const TPropValue& v) { ApplyConstraints(v); });
-    Publish("Left", [this](const TPropValue& v) { move(static_cast<int>(v.AsInt()), y()); });
-    Publish("Top", [this](const TPropValue& v) { move(x(), static_cast<int>(v.AsInt())); });
+    Publish("Constraints", [&window](const TPropValue& v) { window.ApplyConstraints(v); });
+    Publish("Left", [&window](const TPropValue& v) {
+        window.move(static_cast<int>(v.AsInt()), window.y());
+    });
+    Publish("Top", [&window](const TPropValue& v) {
+        window.move(window.x(), static_cast<int>(v.AsInt()));
+    });
     Publish("Width", [this](const TPropValue& v) { SetWidth(static_cast<int>(v.AsInt())); });
     Publish("Height", [this](const TPropValue& v) { SetHeight(static_cast<int>(v.AsInt())); });
     Publish("ClientWidth",
             [this](const TPropValue& v) { SetClientWidth(static_cast<int>(v.AsInt())); });
     Publish("ClientHeight",
             [this](const TPropValue& v) { SetClientHeight(static_cast<int>(v.AsInt())); });
-    Publish("Color", [this](const TPropValue& v) { SetColor(ColorFromValue(v)); });
-    Publish("Font", [this](const TPropValue& v) { setFont(DesignedFont(v, font())); });
-    Publish("Icon",
-            [this](const TPropValue& v) { setWindowIcon(IconFrom(AnsiToQString(v.AsText()))); });
+    Publish("Color", [this](const TPropValue& v) {
+        FaceOf(*this).hasColor = true;
+        FaceOf(*this).color = ColorFromValue(v);
+        ApplyColor();
+    });
+    Publish("Font",
+            [&window](const TPropValue& v) { window.setFont(DesignedFont(v, window.font())); });
+    Publish("Icon", [&window](const TPropValue& v) {
+        window.setWindowIcon(IconFrom(AnsiToQString(v.AsText())));
+    });
     Publish("Position", [this](const TPropValue& v) {
         SetPosition(v.AsText() == "poScreenCenter" ? TPosition::poScreenCenter
                                                    : TPosition::poDesigned);
     });
     Publish("TransparentColor", [this](const TPropValue& v) { SetTransparentColor(v.AsBool()); });
     Publish("TransparentColorValue",
-            [this](const TPropValue& v) { transparentKey_ = ColorFromValue(v); });
+            [&window](const TPropValue& v) { window.transparentKey = ColorFromValue(v); });
 }
 
 std::string TForm::Caption() const {
-    return QStringToAnsi(windowTitle());
+    return QStringToAnsi(Window().windowTitle());
 }
 
 void TForm::SetCaption(const std::string& caption) {
-    setWindowTitle(AnsiToQString(caption));
+    Window().setWindowTitle(AnsiToQString(caption));
 }
 
 int TForm::ClientWidth() const {
-    return client_->width();
+    return Window().Client().width();
 }
 
 int TForm::ClientHeight() const {
-    return client_->height();
+    return Window().Client().height();
 }
 
 void TForm::SetClientSize(int width, int height) {
+    Window().SetClientSize(width, height);
+}
+
+void FormWindow::SetClientSize(int width, int height) {
     const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
     if (menuWidget())
         menuWidget()->setFixedHeight(menuHeight);
@@ -173,51 +200,61 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 void TForm::SetWidth(int width) {
-    SetOuterSize(width, height() + kFrameHeight);
+    Window().SetOuterSize(width, Window().height() + kFrameHeight);
 }
 
 void TForm::SetHeight(int height) {
-    SetOuterSize(width() + kFrameWidth, height);
+    Window().SetOuterSize(Window().width() + kFrameWidth, height);
 }
 
-void TForm::SetOuterSize(int width, int height) {
-    Resize(std::max(width - kFrameWidth, 0), std::max(height - kFrameHeight, 0));
+void FormWindow::SetOuterSize(int width, int height) {
+    Resize(std::max(width - TForm::kFrameWidth, 0), std::max(height - TForm::kFrameHeight, 0));
 }
 
-void TForm::Resize(int width, int height) {
-    if (fixedBorder_)
+void FormWindow::Resize(int width, int height) {
+    if (fixedBorder)
         setFixedSize(width, height);
     else
         resize(width, height);
 }
 
 void TForm::SetBorderIcons(TBorderIcons icons) {
-    systemMenuOnly_ = !(icons & (biMinimize | biMaximize));
-    ApplyBorder();
+    Window().systemMenuOnly = !(icons & (biMinimize | biMaximize));
+    Window().ApplyBorder();
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
-    fixedBorder_ = style != TFormBorderStyle::bsSizeable;
-    ApplyBorder();
+    Window().fixedBorder = style != TFormBorderStyle::bsSizeable;
+    Window().ApplyBorder();
+}
+
+void TForm::SetPosition(TPosition position) {
+    Window().centred = position == TPosition::poScreenCenter;
 }
 
 // The colour is the client area's ground only: the menu bar and the controls keep their own.
 void TForm::ApplyColor() {
-    client_->setPalette(DesignedPaletteFor(*client_));
+    QWidget& client = Window().Client();
+    client.setPalette(DesignedPaletteFor(*this, client));
 }
 
-void TForm::ApplyConstraints(const TPropValue& limits) {
+void FormWindow::ApplyConstraints(const TPropValue& limits) {
     auto limit = [&](const char* name, int frame, int fallback) {
         const TPropValue* v = limits.Field(name);
         return v && v->AsInt() > 0 ? static_cast<int>(v->AsInt()) - frame : fallback;
     };
-    setMinimumSize(limit("MinWidth", kFrameWidth, 0), limit("MinHeight", kFrameHeight, 0));
-    designedMaximum_ = QSize(limit("MaxWidth", kFrameWidth, QWIDGETSIZE_MAX),
-                             limit("MaxHeight", kFrameHeight, QWIDGETSIZE_MAX));
+    setMinimumSize(limit("MinWidth", TForm::kFrameWidth, 0),
+                   limit("MinHeight", TForm::kFrameHeight, 0));
+    designedMaximum_ = QSize(limit("MaxWidth", TForm::kFrameWidth, QWIDGETSIZE_MAX),
+                             limit("MaxHeight", TForm::kFrameHeight, QWIDGETSIZE_MAX));
     setMaximumSize(designedMaximum_);
 }
 
 void TForm::LiftMaximumSize(bool lifted) {
+    Window().LiftMaximumSize(lifted);
+}
+
+void FormWindow::LiftMaximumSize(bool lifted) {
     if (lifted) {
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         return;
@@ -229,26 +266,30 @@ void TForm::LiftMaximumSize(bool lifted) {
     setMaximumSize(designedMaximum_);
 }
 
-void TForm::ApplyBorder() {
+void FormWindow::ApplyBorder() {
     Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
-    if (!systemMenuOnly_)
+    if (!systemMenuOnly)
         flags |= Qt::WindowMinMaxButtonsHint;
-    if (fixedBorder_)
+    if (fixedBorder)
         flags |= Qt::MSWindowsFixedSizeDialogHint;
     setWindowFlags(flags);
-    if (fixedBorder_)
+    if (fixedBorder)
         setFixedSize(size());
 }
 
 void TForm::Show() {
+    Window().ShowActive();
+}
+
+void FormWindow::ShowActive() {
     show();
     raise();
     activateWindow();
 }
 
 void TForm::Close() {
-    close();
+    Window().close();
 }
 
 void TForm::ShowModal() {
@@ -256,21 +297,33 @@ void TForm::ShowModal() {
     ModalHost().RunModal(*this);
 }
 
-void TForm::SetTransparentColor(bool on) {
-    transparent_ = on;
-    UpdateShape();
+bool TForm::Active() const {
+    return Window().isActiveWindow();
 }
 
-void TForm::UpdateShape() {
-    if (!transparent_) {
+bool TForm::Showing() const {
+    return Window().isVisible();
+}
+
+bool TForm::TransparentColor() const {
+    return Window().transparent;
+}
+
+void TForm::SetTransparentColor(bool on) {
+    Window().transparent = on;
+    Window().UpdateShape();
+}
+
+void FormWindow::UpdateShape() {
+    if (!transparent) {
         clearMask();
         return;
     }
     QRegion shape;
     for (QWidget* child : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (child->isVisibleTo(this))
-            shape += OpaqueRegion(*child, *this, transparentKey_);
-    if (Color() != transparentKey_)
+            shape += OpaqueRegion(*child, *this, transparentKey);
+    if (ControlColor(form_) != transparentKey)
         shape += QRect(client_->mapTo(this, QPoint(0, 0)), client_->size());
     if (menuWidget())
         shape += menuWidget()->geometry();
@@ -278,42 +331,42 @@ void TForm::UpdateShape() {
 }
 
 void TForm::SetCloseKeys(bool escape, bool enter) {
-    closesOnEscape_ = escape;
-    closesOnEnter_ = enter;
+    Window().closesOnEscape = escape;
+    Window().closesOnEnter = enter;
 }
 
-void TForm::keyPressEvent(QKeyEvent* event) {
+void FormWindow::keyPressEvent(QKeyEvent* event) {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    const bool escape = event->key() == Qt::Key_Escape && closesOnEscape_;
+    const bool escape = event->key() == Qt::Key_Escape && closesOnEscape;
     const bool enter =
-        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && closesOnEnter_;
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && closesOnEnter;
     if (plain && (escape || enter)) {
         event->accept();
-        Close();
+        form_.Close();
         return;
     }
     QMainWindow::keyPressEvent(event);
 }
 
-void TForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (onDropFiles_ && !DroppedFiles(event->mimeData()).empty())
+void FormWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (form_.onDropFiles_ && !DroppedFiles(event->mimeData()).empty())
         event->acceptProposedAction();
 }
 
-void TForm::dragMoveEvent(QDragMoveEvent* event) {
-    if (onDropFiles_ && !DroppedFiles(event->mimeData()).empty())
+void FormWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (form_.onDropFiles_ && !DroppedFiles(event->mimeData()).empty())
         event->acceptProposedAction();
 }
 
-void TForm::dropEvent(QDropEvent* event) {
+void FormWindow::dropEvent(QDropEvent* event) {
     const std::vector<TFilePath> files = DroppedFiles(event->mimeData());
-    if (!onDropFiles_ || files.empty())
+    if (!form_.onDropFiles_ || files.empty())
         return;
     event->acceptProposedAction();
     // The drop ends before the handler runs, so that a question it asks does not hold up the
     // program the files came from.
     QMetaObject::invokeMethod(
-        this, [this, files] { Application->Dispatch([&] { onDropFiles_(this, files); }); },
+        this, [this, files] { Application->Dispatch([&] { form_.onDropFiles_(&form_, files); }); },
         Qt::QueuedConnection);
 }
 
@@ -322,7 +375,7 @@ void TForm::BindEvent(const std::string& event, const THandler& handler) {
         onCreate_ = HandlerAs<TNotifyEvent>(handler, event);
     else if (event == "OnDropFiles") {
         onDropFiles_ = HandlerAs<TDropFilesEvent>(handler, event);
-        setAcceptDrops(true);
+        Window().setAcceptDrops(true);
     } else if (event == "OnCloseQuery")
         onCloseQuery_ = HandlerAs<TCloseQueryEvent>(handler, event);
     else if (event == "OnActivate")
@@ -337,28 +390,29 @@ void TForm::LoadDescription(const std::string& resource, const THandlerTable& ha
     const std::vector<TComponent*> components = Components();
     for (TComponent* component : components)
         component->Loaded();
-    TControl::AlignControls(*client_);
-    TControl::ApplyTabOrder(*client_);
+    AlignControls(Window().Client());
+    ApplyTabOrder(Window().Client());
     if (onCreate_)
         Application->Dispatch([&] { onCreate_(this); });
 }
 
 void TForm::SetBusy(bool busy) {
     if (busy)
-        setCursor(Qt::BusyCursor);
+        Window().setCursor(Qt::BusyCursor);
     else
-        unsetCursor();
+        Window().unsetCursor();
 }
 
-void TForm::changeEvent(QEvent* event) {
+void FormWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && onActivate_)
-        Application->Dispatch([this] { onActivate_(this); });
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && form_.onActivate_)
+        Application->Dispatch([this] { form_.onActivate_(&form_); });
 }
 
-void TForm::closeEvent(QCloseEvent* event) {
+void FormWindow::closeEvent(QCloseEvent* event) {
     bool canClose = true;
-    if (onCloseQuery_ && !Application->Dispatch([&] { onCloseQuery_(this, canClose); }))
+    if (form_.onCloseQuery_ &&
+        !Application->Dispatch([&] { form_.onCloseQuery_(&form_, canClose); }))
         canClose = false;
     if (!canClose) {
         event->ignore();
@@ -368,12 +422,16 @@ void TForm::closeEvent(QCloseEvent* event) {
     emit Closed();
 }
 
-void TForm::hideEvent(QHideEvent* event) {
+void FormWindow::hideEvent(QHideEvent* event) {
     QMainWindow::hideEvent(event);
     emit Hidden();
 }
 
 void TForm::KeepClearOf(int top, int bottom) {
+    Window().KeepClearOf(top, bottom);
+}
+
+void FormWindow::KeepClearOf(int top, int bottom) {
     const QRect frame = frameGeometry();
     if (!isVisible() || frame.bottom() < top || frame.top() >= bottom)
         return;
@@ -385,6 +443,10 @@ void TForm::KeepClearOf(int top, int bottom) {
 }
 
 void TForm::PlaceBeside(const TForm& other) {
+    Window().PlaceBeside(other.Window());
+}
+
+void FormWindow::PlaceBeside(const FormWindow& other) {
     const QRect beside = other.frameGeometry();
     const QSize size = frameGeometry().size();
     const QScreen* shown = other.screen() ? other.screen() : screen();
@@ -398,9 +460,9 @@ void TForm::PlaceBeside(const TForm& other) {
     move(std::max(x, room.left()), y);
 }
 
-void TForm::showEvent(QShowEvent* event) {
+void FormWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (centred_ && !placed_) {
+    if (centred && !placed_) {
         placed_ = true;
         if (QScreen* screen = this->screen()) {
             FitInto(screen->availableGeometry().size());
@@ -413,7 +475,7 @@ void TForm::showEvent(QShowEvent* event) {
 // A window larger than the screen's free room (a small screen, a large scale) would put its title
 // bar or its edges out of reach: it starts as large as the room allows, as the file dialog does,
 // never below its designed minimum; what it then lacks, the grid scrolls for.
-void TForm::FitInto(const QSize& room) {
+void FormWindow::FitInto(const QSize& room) {
     const QSize framed = frameGeometry().size() - size();
     const QSize frame = framed.isEmpty() ? kFrameAllowance : framed;
     const QSize fitted = size().boundedTo(room - frame).expandedTo(minimumSize());
@@ -421,7 +483,7 @@ void TForm::FitInto(const QSize& room) {
         resize(fitted);
 }
 
-void TForm::resizeEvent(QResizeEvent* event) {
+void FormWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     UpdateShape();
 }

@@ -5,8 +5,6 @@
 
 #include "platform/Control.h"
 
-#include <QMainWindow>
-
 #include <map>
 #include <string>
 
@@ -24,8 +22,9 @@ enum class TPosition : uint8_t { poDesigned, poScreenCenter };
 // The handlers a form offers to its description, by name.
 using THandlerTable = std::map<std::string, THandler>;
 
-class TForm : public QMainWindow, public TControl {
-    Q_OBJECT
+class FormWindow;
+
+class TForm : public TControl {
 public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
@@ -36,8 +35,7 @@ public:
 
     std::string Caption() const;
     void SetCaption(const std::string& caption);
-    // The client area: the window below its menu bar.
-    QWidget& ClientArea() const override { return *client_; }
+    // The client area (the window below its menu bar) is platform/'s: ClientArea(form).
     int ClientWidth() const;
     int ClientHeight() const;
     void SetClientSize(int width, int height);
@@ -55,7 +53,7 @@ public:
     // bsSingle and bsDialog fix the window's size.
     void SetBorderStyle(TFormBorderStyle style);
     // poScreenCenter centres the window on the screen when it is first shown.
-    void SetPosition(TPosition position) { centred_ = position == TPosition::poScreenCenter; }
+    void SetPosition(TPosition position);
 
     void Show();
     // Asks the window to close: the close query runs first.
@@ -65,8 +63,8 @@ public:
     // Whether ShowModal is running: the form is then a dialog, for screen readers too.
     bool ShownModally() const { return shownModally_; }
     // Whether the window is the active one, the one that takes the keys.
-    bool Active() const { return isActiveWindow(); }
-    bool Showing() const { return isVisible(); }
+    bool Active() const;
+    bool Showing() const;
     // Moves a shown window that covers any of the screen's lines from top to bottom (not
     // included) just below them, or just above them where the screen has no room below.
     void KeepClearOf(int top, int bottom);
@@ -80,16 +78,12 @@ public:
 
     // Colour-key transparency: while on, what the window draws in the key colour is left out of
     // its shape (Linux windows have no colour keys, so the key is applied as a shape mask).
-    bool TransparentColor() const { return transparent_; }
+    bool TransparentColor() const;
     void SetTransparentColor(bool on);
     // Shows, by the pointer over the window, that commands wait for work behind the window.
     void SetBusy(bool busy);
 
     void BindEvent(const std::string& event, const THandler& handler) override;
-
-signals:
-    void Hidden();
-    void Closed();
 
 protected:
     // The form's colour is its client area's ground.
@@ -108,41 +102,16 @@ protected:
                             " missing from the form description");
     }
 
-    void closeEvent(QCloseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    // OnActivate runs whenever the window becomes the active one.
-    void changeEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    // A form with an OnDropFiles handler takes the local files dropped anywhere onto it.
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
 private:
-    void FitInto(const QSize& room);
+    // The window on the screen is platform/'s (platform/qt/FormWindow.h); it raises the form's
+    // events.
+    friend class FormWindow;
+    FormWindow& Window() const;
     void PublishFormProperties();
-    void SetOuterSize(int width, int height);
-    // Resizes the window, also when its border fixes the size.
-    void Resize(int width, int height);
-    void ApplyConstraints(const TPropValue& limits);
-    QSize designedMaximum_;
-    void ApplyBorder();
-    void UpdateShape();
 
-    QWidget* client_;
     TNotifyEvent onCreate_;
     TCloseQueryEvent onCloseQuery_;
     TNotifyEvent onActivate_;
     TDropFilesEvent onDropFiles_;
-    bool closesOnEscape_ = false;
     bool shownModally_ = false;
-    bool closesOnEnter_ = false;
-    bool centred_ = false;
-    bool placed_ = false;
-    bool fixedBorder_ = false;
-    bool systemMenuOnly_ = false;
-    bool transparent_ = false;
-    QColor transparentKey_;
 };

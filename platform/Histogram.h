@@ -5,13 +5,11 @@
 
 #include "platform/Control.h"
 
-#include <QWidget>
-
 #include <array>
 #include <cstdint>
 #include <functional>
 
-class THistogram : public QWidget, public TControl {
+class THistogram : public TControl {
 public:
     explicit THistogram(TComponent* owner);
 
@@ -25,12 +23,11 @@ public:
 
     std::function<void(int value)> OnChoose;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
+    // The bars on the screen are platform/'s.
+    class Widget;
+    Widget& Bars() const;
+
     std::array<uint64_t, 256> counts_{};
     int marked_ = -1;
 };

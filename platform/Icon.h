@@ -1,22 +1,28 @@
 // An icon picture, possibly empty, that can be copied from another icon.
 #pragma once
 
-#include <QIcon>
-
+#include <memory>
 #include <string>
 
 class TIcon {
 public:
-    bool Empty() const { return icon_.isNull(); }
+    TIcon();
+    ~TIcon();
+    TIcon(const TIcon& other);
+    TIcon& operator=(const TIcon& other);
+
+    bool Empty() const;
     // Copies the picture of source; the objects stay distinct.
-    void Assign(const TIcon& source) { icon_ = source.icon_; }
+    void Assign(const TIcon& source);
     // Names the picture for the shell while the icon lives; null while it is empty.
     const TIcon* Handle() const { return Empty() ? nullptr : this; }
-    const QIcon& Picture() const { return icon_; }
-    void SetPicture(const QIcon& icon) { icon_ = icon; }
     // Reads the picture from an image file or resource; a missing one leaves the icon empty.
     void LoadFromFile(const std::string& path);
 
+    // The picture itself is platform/'s (platform/qt/IconPicture.h).
+    struct Picture;
+
 private:
-    QIcon icon_;
+    friend Picture& PictureOf(const TIcon& icon);
+    std::unique_ptr<Picture> picture_;
 };

@@ -3,11 +3,9 @@
 
 #include "platform/Control.h"
 
-#include <QLabel>
-
 #include <string>
 
-class TLabel : public QLabel, public TControl {
+class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* owner);
 
@@ -21,9 +19,10 @@ public:
 
 protected:
     void ApplyColor() override;
-    void changeEvent(QEvent* event) override;
 
 private:
+    class Widget;
+    Widget& Text() const;
     // Takes the width and height of the text in the label's font; an empty text keeps the
     // width of one blank, as on the original platform.
     void AdjustBounds();

@@ -2,10 +2,12 @@
 
 #include "platform/Application.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/ControlWidget.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTableView>
 
 class ListViewModel : public QAbstractTableModel {
 public:
@@ -46,16 +48,36 @@ public:
     TListView::ItemText text;
 };
 
+class TListView::Widget : public QTableView {
+public:
+    explicit Widget(TListView& list) : list_(list) {
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        verticalHeader()->hide();
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+        horizontalHeader()->setStretchLastSection(true);
+        connect(this, &QAbstractItemView::clicked, this, [this] { list_.Chosen(); });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            list_.ItemIndex() >= 0) {
+            list_.Chosen();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+private:
+    TListView& list_;
+};
+
 TListView::TListView(TComponent* owner)
-    : QTableView(), TControl(owner, *this, QPalette::Base),
+    : TControl(owner, std::make_unique<Face>(new Widget(*this), true, QPalette::Base)),
       model_(std::make_unique<ListViewModel>()) {
-    setModel(model_.get());
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    horizontalHeader()->setStretchLastSection(true);
+    View().setModel(model_.get());
     PublishControlProperties();
     Publish("Columns", [this](const TPropValue& v) {
         std::vector<std::string> captions;
@@ -68,11 +90,16 @@ TListView::TListView(TComponent* owner)
         }
         SetColumns(captions, widths);
     });
-    connect(this, &QAbstractItemView::clicked, this, [this] { Chosen(); });
 }
 
+// The model goes before the view that shows it: the view lets go of it first.
 TListView::~TListView() {
-    setModel(nullptr);
+    if (QWidget* view = FaceOf(*this).widget)
+        static_cast<Widget*>(view)->setModel(nullptr);
+}
+
+TListView::Widget& TListView::View() const {
+    return ControlWidgetAs<Widget>(*this);
 }
 
 void TListView::SetItemText(ItemText text) {
@@ -83,7 +110,7 @@ void TListView::SetColumns(const std::vector<std::string>& captions,
                            const std::vector<int>& widths) {
     model_->SetCaptions(captions);
     for (size_t i = 0; i < widths.size(); ++i)
-        setColumnWidth(static_cast<int>(i), widths[i]);
+        View().setColumnWidth(static_cast<int>(i), widths[i]);
 }
 
 int TListView::ItemCount() const {
@@ -95,15 +122,15 @@ void TListView::SetItemCount(int count) {
 }
 
 int TListView::ItemIndex() const {
-    const QModelIndex current = currentIndex();
+    const QModelIndex current = View().currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
 void TListView::SetItemIndex(int row) {
     if (row < 0 || row >= model_->rows)
-        clearSelection();
+        View().clearSelection();
     else
-        selectRow(row);
+        View().selectRow(row);
 }
 
 void TListView::BindEvent(const std::string& event, const THandler& handler) {
@@ -111,14 +138,6 @@ void TListView::BindEvent(const std::string& event, const THandler& handler) {
         onSelectItem_ = HandlerAs<TNotifyEvent>(handler, event);
     else
         TControl::BindEvent(event, handler);
-}
-
-void TListView::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && ItemIndex() >= 0) {
-        Chosen();
-        return;
-    }
-    QTableView::keyPressEvent(event);
 }
 
 void TListView::Chosen() {

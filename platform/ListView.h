@@ -5,8 +5,6 @@
 
 #include "platform/Control.h"
 
-#include <QTableView>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,7 +12,7 @@
 
 class ListViewModel;
 
-class TListView : public QTableView, public TControl {
+class TListView : public TControl {
 public:
     explicit TListView(TComponent* owner);
     ~TListView() override;
@@ -32,10 +30,10 @@ public:
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
+    // The list on the screen is platform/'s.
+    class Widget;
+    Widget& View() const;
     void Chosen();
 
     std::unique_ptr<ListViewModel> model_;

@@ -5,13 +5,10 @@
 #include "platform/qt/CodePage.h"
 #include "platform/qt/ControlWidget.h"
 #include "platform/qt/MenuBarStyle.h"
+#include "platform/qt/MenuWidgets.h"
 #include "storage/Exceptions.h"
 
-#include <QAction>
-#include <QActionGroup>
 #include <QKeySequence>
-#include <QMenu>
-#include <QMenuBar>
 #include <QShortcut>
 
 namespace {
@@ -25,13 +22,23 @@ QKeySequence KeyFromText(const std::string& text) {
 }
 } // namespace
 
-TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner), bar_(new QMenuBar) {
-    bar_->setNativeMenuBar(false);
-    bar_->setStyle(new MenuBarStyle(bar_));
+TMainMenu::Bar& BarOf(const TMainMenu& menu) {
+    return *menu.bar_;
+}
+
+TMenuItem::Action& ActionOf(const TMenuItem& item) {
+    return *item.action_;
+}
+
+TMainMenu::TMainMenu(TComponent* owner)
+    : TComponent(owner), bar_(std::make_unique<Bar>(Bar{new QMenuBar})) {
+    QMenuBar* bar = bar_->bar;
+    bar->setNativeMenuBar(false);
+    bar->setStyle(new MenuBarStyle(bar));
     // F10 opens the first menu, as on the desktops that have no Alt navigation of their own.
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar_);
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar);
     f10->setContext(Qt::WindowShortcut);
-    QObject::connect(f10, &QShortcut::activated, bar_, [bar = bar_] {
+    QObject::connect(f10, &QShortcut::activated, bar, [bar] {
         if (!bar->actions().isEmpty())
             bar->setActiveAction(bar->actions().first());
     });
@@ -39,17 +46,19 @@ TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner), bar_(new QMenuBar) 
 
 TMainMenu::~TMainMenu() {
     // The form that shows the bar owns it from then on.
-    if (!bar_->parent())
-        delete bar_;
+    if (!bar_->bar->parent())
+        delete bar_->bar;
 }
 
-TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(new QAction) {
-    QObject::connect(action_, &QAction::triggered, [this] { Click(); });
-    Publish("Caption", [this](const TPropValue& v) {
+TMenuItem::TMenuItem(TComponent* owner)
+    : TComponent(owner), action_(std::make_unique<Action>(Action{new QAction})) {
+    QAction* action = action_->action;
+    QObject::connect(action, &QAction::triggered, [this] { Click(); });
+    Publish("Caption", [this, action](const TPropValue& v) {
         caption_ = v.AsText();
         // A separator is drawn as a line alone; its caption would be painted beside it.
-        action_->setSeparator(caption_ == "-");
-        action_->setText(caption_ == "-" ? QString() : AnsiToQString(caption_));
+        action->setSeparator(caption_ == "-");
+        action->setText(caption_ == "-" ? QString() : AnsiToQString(caption_));
     });
     Publish("Checked", [this](const TPropValue& v) { SetChecked(v.AsBool()); });
     Publish("Enabled", [this](const TPropValue& v) { SetEnabled(v.AsBool()); });
@@ -58,27 +67,27 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(new QAction
         JoinRadioGroup();
     });
     // The ShortCut comes first among the keys, as the one shown beside the caption.
-    Publish("ShortCut", [this](const TPropValue& v) {
-        QList<QKeySequence> keys = action_->shortcuts();
+    Publish("ShortCut", [action](const TPropValue& v) {
+        QList<QKeySequence> keys = action->shortcuts();
         keys.prepend(KeyFromText(v.AsText()));
-        action_->setShortcuts(keys);
+        action->setShortcuts(keys);
     });
-    Publish("SecondaryShortCuts", [this](const TPropValue& v) {
-        QList<QKeySequence> keys = action_->shortcuts();
+    Publish("SecondaryShortCuts", [action](const TPropValue& v) {
+        QList<QKeySequence> keys = action->shortcuts();
         for (const TPropValue& key : v.items)
             keys.append(KeyFromText(key.AsText()));
-        action_->setShortcuts(keys);
+        action->setShortcuts(keys);
     });
-    Publish("RadioItem", [this](const TPropValue& v) {
+    Publish("RadioItem", [this, action](const TPropValue& v) {
         radioItem_ = v.AsBool();
-        action_->setCheckable(radioItem_ || action_->isChecked());
+        action->setCheckable(radioItem_ || action->isChecked());
         JoinRadioGroup();
     });
 }
 
 TMenuItem::~TMenuItem() {
-    delete action_;
-    delete submenu_;
+    delete action_->action;
+    delete action_->submenu;
 }
 
 std::string TMenuItem::Caption() const {
@@ -86,20 +95,20 @@ std::string TMenuItem::Caption() const {
 }
 
 bool TMenuItem::Enabled() const {
-    return action_->isEnabled();
+    return action_->action->isEnabled();
 }
 
 void TMenuItem::SetEnabled(bool enabled) {
-    action_->setEnabled(enabled);
+    action_->action->setEnabled(enabled);
 }
 
 bool TMenuItem::Checked() const {
-    return action_->isChecked();
+    return action_->action->isChecked();
 }
 
 void TMenuItem::SetChecked(bool checked) {
-    action_->setCheckable(true);
-    action_->setChecked(checked);
+    action_->action->setCheckable(true);
+    action_->action->setChecked(checked);
 }
 
 void TMenuItem::Click() {
@@ -108,38 +117,39 @@ void TMenuItem::Click() {
 }
 
 void TMenuItem::KeepKeysTo(TControl& control) {
-    action_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    ControlWidget(control).addAction(action_);
+    action_->action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ControlWidget(control).addAction(action_->action);
 }
 
-QMenu& TMenuItem::Submenu() {
-    if (!submenu_) {
-        submenu_ = new QMenu;
-        submenu_->setStyle(new MenuBarStyle(submenu_));
-        submenu_->setTitle(action_->text());
-        action_->setMenu(submenu_);
+QMenu& ItemSubmenu(const TMenuItem& item) {
+    TMenuItem::Action& action = ActionOf(item);
+    if (!action.submenu) {
+        action.submenu = new QMenu;
+        action.submenu->setStyle(new MenuBarStyle(action.submenu));
+        action.submenu->setTitle(action.action->text());
+        action.action->setMenu(action.submenu);
     }
-    return *submenu_;
+    return *action.submenu;
 }
 
 void TMenuItem::SetParentComponent(TComponent* parent) {
     if (auto* menu = dynamic_cast<TMainMenu*>(parent)) {
-        menu->Bar().addAction(action_);
-        (void)Submenu();
+        MenuBar(*menu).addAction(action_->action);
+        (void)ItemSubmenu(*this);
     } else if (auto* item = dynamic_cast<TMenuItem*>(parent)) {
         parentItem_ = item;
-        item->Submenu().addAction(action_);
+        ItemSubmenu(*item).addAction(action_->action);
     }
 }
 
 void TMenuItem::JoinRadioGroup() {
     if (!radioItem_ || !parentItem_)
         return;
-    QActionGroup*& group = parentItem_->radioGroups_[groupIndex_];
+    QActionGroup*& group = ActionOf(*parentItem_).radioGroups[groupIndex_];
     if (!group)
-        group = new QActionGroup(&parentItem_->Submenu());
+        group = new QActionGroup(&ItemSubmenu(*parentItem_));
     group->setExclusive(true);
-    group->addAction(action_);
+    group->addAction(action_->action);
 }
 
 void TMenuItem::BindEvent(const std::string& event, const THandler& handler) {

@@ -3,22 +3,21 @@
 
 #include "platform/Component.h"
 
-#include <map>
+#include <memory>
 
-class QAction;
-class QActionGroup;
-class QMenu;
-class QMenuBar;
 class TControl;
 
 class TMainMenu : public TComponent {
 public:
     explicit TMainMenu(TComponent* owner);
     ~TMainMenu() override;
-    QMenuBar& Bar() const { return *bar_; }
+
+    // The bar on the screen is platform/'s (platform/qt/MenuWidgets.h).
+    struct Bar;
 
 private:
-    QMenuBar* bar_;
+    friend Bar& BarOf(const TMainMenu& menu);
+    std::unique_ptr<Bar> bar_;
 };
 
 // A top-level item holds a drop-down menu; an item inside one is a command, or a separator when
@@ -40,21 +39,21 @@ public:
     // The item's keys act only while control, or a control inside it, has the focus; elsewhere
     // the focused control has them. Chosen from the menu, the item acts wherever the focus is.
     void KeepKeysTo(TControl& control);
-    QAction& Action() const { return *action_; }
 
     void SetParentComponent(TComponent* parent) override;
     void BindEvent(const std::string& event, const THandler& handler) override;
 
+    // The item's action and drop-down menu are platform/'s (platform/qt/MenuWidgets.h).
+    struct Action;
+
 private:
-    QMenu& Submenu();
+    friend Action& ActionOf(const TMenuItem& item);
     void JoinRadioGroup();
 
-    QAction* action_;
+    std::unique_ptr<Action> action_;
     std::string caption_;
-    QMenu* submenu_ = nullptr;
     TMenuItem* parentItem_ = nullptr;
     bool radioItem_ = false;
     int groupIndex_ = 0;
-    std::map<int, QActionGroup*> radioGroups_; // of the items in Submenu(), owned by it
     TNotifyEvent onClick_;
 };

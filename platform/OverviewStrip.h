@@ -7,14 +7,10 @@
 
 #include "platform/Control.h"
 
-#include <QWidget>
-
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
-
-class QShortcut;
 
 // What a mark over the bands stands for; each kind has its own colour.
 enum class TStripMark : uint8_t { Page, Change, Hit };
@@ -33,7 +29,7 @@ struct TStripRegion {
     std::string text;
 };
 
-class TOverviewStrip : public QWidget, public TControl {
+class TOverviewStrip : public TControl {
 public:
     explicit TOverviewStrip(TComponent* owner);
 
@@ -64,13 +60,10 @@ public:
 
     void SetParentComponent(TComponent* parent) override;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
+    // The strip on the screen, with its cancel key, is platform/'s.
+    class Widget;
+    Widget& View() const;
     double ShareAt(int y) const;
     void Seek(int y);
     std::string ToolTipAt(int y) const;
@@ -80,5 +73,4 @@ private:
     std::vector<std::pair<TColor, std::string>> legend_;
     std::vector<TStripRegion> regions_;
     std::function<void()> onCancel_;
-    QShortcut* cancelKey_ = nullptr;
 };

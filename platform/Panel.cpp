@@ -1,10 +1,16 @@
 #include "platform/Panel.h"
 
-TPanel::TPanel(TComponent* owner) : QFrame(), TControl(owner, *this) {
+#include "platform/qt/ControlWidget.h"
+
+#include <QFrame>
+
+TPanel::TPanel(TComponent* owner) : TControl(owner, std::make_unique<Face>(new QFrame, true)) {
+    auto& frame = ControlWidgetAs<QFrame>(*this);
     PublishControlProperties();
-    Publish("BevelOuter", [this](const TPropValue& v) {
-        setFrameStyle(v.AsText() == "bvNone" ? QFrame::NoFrame : QFrame::Panel | QFrame::Raised);
+    Publish("BevelOuter", [&frame](const TPropValue& v) {
+        frame.setFrameStyle(v.AsText() == "bvNone" ? QFrame::NoFrame
+                                                   : QFrame::Panel | QFrame::Raised);
     });
-    setFrameStyle(QFrame::Panel | QFrame::Raised);
-    setLineWidth(1);
+    frame.setFrameStyle(QFrame::Panel | QFrame::Raised);
+    frame.setLineWidth(1);
 }

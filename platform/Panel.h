@@ -3,9 +3,7 @@
 
 #include "platform/Control.h"
 
-#include <QFrame>
-
-class TPanel : public QFrame, public TControl {
+class TPanel : public TControl {
 public:
     explicit TPanel(TComponent* owner);
 };

@@ -1,4 +1,5 @@
 #include "platform/RecentFilesMenu.h"
+#include "platform/qt/MenuWidgets.h"
 
 #include "platform/Application.h"
 #include "platform/Menu.h"
@@ -57,7 +58,7 @@ void Fill(QMenu& menu, const std::function<void(const TFilePath&)>& chosen) {
 } // namespace
 
 void AttachRecentFiles(TMenuItem& item, std::function<void(const TFilePath&)> chosen) {
-    QAction& action = item.Action();
+    QAction& action = ItemAction(item);
     auto* menu = new QMenu;
     menu->setObjectName("recentFilesMenu");
     action.setMenu(menu);

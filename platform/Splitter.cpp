@@ -1,9 +1,15 @@
 #include "platform/Splitter.h"
 
-TSplitter::TSplitter(TComponent* owner) : QFrame(), TControl(owner, *this) {
+#include "platform/qt/ControlWidget.h"
+
+#include <QFrame>
+
+TSplitter::TSplitter(TComponent* owner)
+    : TControl(owner, std::make_unique<Face>(new QFrame, true)) {
     PublishControlProperties();
     Publish("Cursor", [this](const TPropValue& v) {
-        setCursor(v.AsText() == "crVSplit" ? Qt::SplitVCursor : Qt::SplitHCursor);
+        ControlWidget(*this).setCursor(v.AsText() == "crVSplit" ? Qt::SplitVCursor
+                                                                : Qt::SplitHCursor);
     });
     Publish("MinSize", [](const TPropValue& v) { (void)v.AsInt(); });
 }

@@ -3,9 +3,7 @@
 
 #include "platform/Control.h"
 
-#include <QFrame>
-
-class TSplitter : public QFrame, public TControl {
+class TSplitter : public TControl {
 public:
     explicit TSplitter(TComponent* owner);
 };

@@ -2,6 +2,8 @@
 
 #include "platform/Application.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/ControlWidget.h"
+#include "platform/qt/StatusBarWidget.h"
 #include "platform/qt/TextFit.h"
 
 #include <QAccessible>
@@ -24,7 +26,7 @@ constexpr int kUsualSmallPoints = 8;
 } // namespace
 
 // A desktop without a small font of its own answers with one no smaller than its general one.
-int TStatusBar::SmallestTextPixels() const {
+int TStatusBar::Widget::SmallestTextPixels() const {
     if (desktopSmallPixels_ == 0) {
         QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
         const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -35,7 +37,7 @@ int TStatusBar::SmallestTextPixels() const {
     return std::min(desktopSmallPixels_, QFontInfo(font()).pixelSize());
 }
 
-bool TStatusBar::event(QEvent* event) {
+bool TStatusBar::Widget::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::FontChange:
     case QEvent::ApplicationFontChange:
@@ -48,22 +50,88 @@ bool TStatusBar::event(QEvent* event) {
     return QFrame::event(event);
 }
 
+TStatusBar::Widget::Widget() : fit_(std::make_unique<TextFit>()) {}
+
+TStatusBar::Widget::~Widget() = default;
+
 TStatusBar::TStatusBar(TComponent* owner)
-    : QFrame(), TControl(owner, *this), fit_(std::make_unique<TextFit>()) {
+    : TControl(owner, std::make_unique<Face>(new Widget, true)) {
     PublishControlProperties();
     Publish("BorderWidth", [this](const TPropValue& v) {
-        border_ = static_cast<int>(v.AsInt());
-        PlacePanels();
+        Bar().border_ = static_cast<int>(v.AsInt());
+        Bar().PlacePanels();
     });
-    Publish("Panels", [this](const TPropValue& v) { SetPanels(v); });
+    Publish("Panels", [this](const TPropValue& v) { Bar().SetPanels(v); });
     Publish("SimplePanel", [](const TPropValue& v) { (void)v.AsBool(); });
     Publish("SizeGrip", [](const TPropValue& v) { (void)v.AsBool(); });
     Publish("UseSystemFont", [](const TPropValue& v) { (void)v.AsBool(); });
 }
 
+TStatusBar::Widget& TStatusBar::Bar() const {
+    return ControlWidgetAs<Widget>(*this);
+}
+
+TStatusBar::~TStatusBar() = default;
+
+int TStatusBar::PanelCount() const {
+    return static_cast<int>(Bar().panels_.size());
+}
+
+std::string TStatusBar::PanelText(int index) const {
+    return Bar().PanelText(index);
+}
+
+void TStatusBar::SetPanelText(int index, const std::string& text) {
+    Bar().SetPanelText(index, text);
+}
+
+void TStatusBar::SetPanelText(int index, const std::vector<std::string>& forms) {
+    Bar().SetPanelText(index, forms);
+}
+
+int TStatusBar::PanelWidth(int index) const {
+    return Bar().widths_.at(static_cast<size_t>(index));
+}
+
+int TStatusBar::SmallestTextPixels() const {
+    return Bar().SmallestTextPixels();
+}
+
+void TStatusBar::SetPanelHint(int index, const std::string& hint) {
+    Bar().SetPanelHint(index, hint);
+}
+
+std::string TStatusBar::PanelHint(int index) const {
+    return Bar().PanelHint(index);
+}
+
+std::string TStatusBar::PanelToolTip(int index) const {
+    return Bar().PanelToolTip(index);
+}
+
+void TStatusBar::ShowProgress(const std::string& text, int64_t done, int64_t total) {
+    Bar().ShowProgress(text, done, total);
+}
+
+void TStatusBar::HideProgress() {
+    Bar().HideProgress();
+}
+
+bool TStatusBar::ProgressShown() const {
+    return Bar().ProgressShown();
+}
+
+std::string TStatusBar::ProgressText() const {
+    return Bar().ProgressText();
+}
+
+void TStatusBar::SetOnCancelProgress(std::function<void()> cancel) {
+    Bar().onCancel_ = std::move(cancel);
+}
+
 // Panels keep their designed widths, left to right; what the bar is too narrow for is cut off at
 // its right edge rather than squeezed.
-void TStatusBar::PlacePanels() {
+void TStatusBar::Widget::PlacePanels() {
     int left = border_;
     const int height = std::max(this->height() - 2 * border_, 0);
     for (size_t i = 0; i < panels_.size(); ++i) {
@@ -77,7 +145,7 @@ void TStatusBar::PlacePanels() {
     }
 }
 
-void TStatusBar::MakeProgressBar() {
+void TStatusBar::Widget::MakeProgressBar() {
     progress_ = new QProgressBar(this);
     progress_->setObjectName("Progress");
     progress_->setAccessibleName("Progress");
@@ -94,7 +162,7 @@ void TStatusBar::MakeProgressBar() {
     PlacePanels();
 }
 
-void TStatusBar::ShowProgress(const std::string& text, int64_t done, int64_t total) {
+void TStatusBar::Widget::ShowProgress(const std::string& text, int64_t done, int64_t total) {
     if (!progress_)
         MakeProgressBar();
     const int64_t value = total > 0 ? done * kProgressRange / total : 0;
@@ -105,31 +173,27 @@ void TStatusBar::ShowProgress(const std::string& text, int64_t done, int64_t tot
     cancelKey_->setEnabled(true);
 }
 
-void TStatusBar::HideProgress() {
+void TStatusBar::Widget::HideProgress() {
     if (!progress_)
         return;
     progress_->hide();
     cancelKey_->setEnabled(false);
 }
 
-bool TStatusBar::ProgressShown() const {
+bool TStatusBar::Widget::ProgressShown() const {
     return progress_ && !progress_->isHidden();
 }
 
-std::string TStatusBar::ProgressText() const {
+std::string TStatusBar::Widget::ProgressText() const {
     return progress_ ? QStringToAnsi(progress_->text()) : std::string();
 }
 
-void TStatusBar::SetOnCancelProgress(std::function<void()> cancel) {
-    onCancel_ = std::move(cancel);
-}
-
-void TStatusBar::resizeEvent(QResizeEvent* event) {
+void TStatusBar::Widget::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     PlacePanels();
 }
 
-void TStatusBar::SetPanels(const TPropValue& panels) {
+void TStatusBar::Widget::SetPanels(const TPropValue& panels) {
     for (const TPropValue& panel : panels.items) {
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText); // file names and paths show as written
@@ -153,12 +217,12 @@ void TStatusBar::SetPanels(const TPropValue& panels) {
     PlacePanels();
 }
 
-std::string TStatusBar::PanelText(int index) const {
+std::string TStatusBar::Widget::PanelText(int index) const {
     return QStringToAnsi(texts_.at(static_cast<size_t>(index)));
 }
 
 // A screen reader is told of every new text, as it is of a status bar's message.
-void TStatusBar::SetPanelText(int index, const std::string& text) {
+void TStatusBar::Widget::SetPanelText(int index, const std::string& text) {
     const auto i = static_cast<size_t>(index);
     const QString shown = AnsiToQString(text);
     if (texts_.at(i) == shown)
@@ -173,7 +237,7 @@ void TStatusBar::SetPanelText(int index, const std::string& text) {
     QAccessible::updateAccessibility(&changed);
 }
 
-void TStatusBar::SetPanelText(int index, const std::vector<std::string>& forms) {
+void TStatusBar::Widget::SetPanelText(int index, const std::vector<std::string>& forms) {
     const auto i = static_cast<size_t>(index);
     if (forms.empty() || !shrinkToFit_.at(i)) {
         SetPanelText(index, forms.empty() ? std::string() : forms.front());
@@ -196,7 +260,7 @@ void TStatusBar::SetPanelText(int index, const std::vector<std::string>& forms) 
 
 // Smaller down to the desktop's small size, and no further: what is still too wide is shortened
 // at its end, whole in the tooltip and for screen readers.
-void TStatusBar::FitText(size_t index) {
+void TStatusBar::Widget::FitText(size_t index) {
     QLabel& label = *panels_[index];
     const QString& whole = texts_[index];
     const int room = widths_[index] - 2 * label.frameWidth() - label.indent() - 1;
@@ -213,7 +277,7 @@ void TStatusBar::FitText(size_t index) {
     label.setAccessibleName(fits ? QString() : whole);
 }
 
-void TStatusBar::ElideText(size_t index) {
+void TStatusBar::Widget::ElideText(size_t index) {
     QLabel& label = *panels_[index];
     const QString& whole = texts_[index];
     const int room = widths_[index] - 2 * label.frameWidth() - label.indent() - 1;
@@ -224,7 +288,7 @@ void TStatusBar::ElideText(size_t index) {
     label.setAccessibleName(told);
 }
 
-void TStatusBar::Tell(size_t index, const QString& told) {
+void TStatusBar::Widget::Tell(size_t index, const QString& told) {
     QLabel& label = *panels_[index];
     told_[index] = told;
     const QString& hint = hints_[index];
@@ -232,7 +296,7 @@ void TStatusBar::Tell(size_t index, const QString& told) {
     label.setAccessibleDescription(hint);
 }
 
-void TStatusBar::SetPanelHint(int index, const std::string& hint) {
+void TStatusBar::Widget::SetPanelHint(int index, const std::string& hint) {
     const auto i = static_cast<size_t>(index);
     const QString given = AnsiToQString(hint);
     if (hints_.at(i) == given)
@@ -241,16 +305,10 @@ void TStatusBar::SetPanelHint(int index, const std::string& hint) {
     Tell(i, told_[i]);
 }
 
-std::string TStatusBar::PanelHint(int index) const {
+std::string TStatusBar::Widget::PanelHint(int index) const {
     return QStringToAnsi(hints_.at(static_cast<size_t>(index)));
 }
 
-std::string TStatusBar::PanelToolTip(int index) const {
+std::string TStatusBar::Widget::PanelToolTip(int index) const {
     return QStringToAnsi(panels_.at(static_cast<size_t>(index))->toolTip());
-}
-
-TStatusBar::~TStatusBar() = default;
-
-int TStatusBar::PanelWidth(int index) const {
-    return widths_.at(static_cast<size_t>(index));
 }

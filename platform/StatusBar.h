@@ -8,25 +8,16 @@
 
 #include "platform/Control.h"
 
-#include <QFrame>
-#include <QString>
-
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
-class QLabel;
-class QProgressBar;
-class QShortcut;
-class TextFit;
-
-class TStatusBar : public QFrame, public TControl {
+class TStatusBar : public TControl {
 public:
     explicit TStatusBar(TComponent* owner);
     ~TStatusBar() override;
 
-    int PanelCount() const { return static_cast<int>(panels_.size()); }
+    int PanelCount() const;
     // index must be below PanelCount().
     std::string PanelText(int index) const;
     void SetPanelText(int index, const std::string& text);
@@ -52,31 +43,9 @@ public:
     // What Escape does while the progress bar shows; nothing when not set.
     void SetOnCancelProgress(std::function<void()> cancel);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
+    // The bar on the screen is platform/'s (platform/qt/StatusBarWidget.h).
+    class Widget;
 
 private:
-    void SetPanels(const TPropValue& panels);
-    void PlacePanels();
-    void FitText(size_t index);
-    void ElideText(size_t index);
-    void MakeProgressBar();
-    // Offers told (the whole text where the panel shows less of it) and the panel's hint.
-    void Tell(size_t index, const QString& told);
-
-    std::vector<QLabel*> panels_;
-    std::vector<QString> texts_; // what each panel holds, whether or not it is shortened
-    std::vector<int> widths_;
-    std::vector<bool> shrinkToFit_;
-    std::vector<QString> hints_;
-    std::vector<QString> told_; // the tooltip's text before the hint
-    std::unique_ptr<TextFit> fit_;
-    int border_ = 0;
-    // The desktop's small size, asked once: asking the font configuration costs more than the
-    // rest of a page's drawing. 0 until asked, and again once the fonts or the theme change.
-    mutable int desktopSmallPixels_ = 0;
-    QProgressBar* progress_ = nullptr;
-    QShortcut* cancelKey_ = nullptr;
-    std::function<void()> onCancel_;
+    Widget& Bar() const;
 };

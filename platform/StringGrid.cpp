@@ -1,35 +1,10 @@
 #include "platform/StringGrid.h"
 
-#include "platform/Application.h"
-#include "platform/Color.h"
-#include "platform/Font.h"
-#include "platform/Keys.h"
-#include "platform/qt/AccessibleGrid.h"
-#include "platform/qt/AccessibleNotices.h"
-#include "platform/qt/CodePage.h"
-#include "platform/qt/DesignedStyle.h"
-#include "platform/qt/GridDelegate.h"
-#include "platform/qt/GridModel.h"
-#include "platform/qt/GridSelectionModel.h"
-#include "platform/qt/MarkColor.h"
-
-#include <QAbstractButton>
-#include <QApplication>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPainter>
-#include <QStyleOptionHeader>
-#include <QWheelEvent>
-
-#include <array>
-#include <utility>
+#include "platform/qt/Color.h"
+#include "platform/qt/ControlWidget.h"
+#include "platform/qt/GridView.h"
 
 namespace {
-// Qt draws a cell's grid line inside the cell; the designed widths and heights leave it out.
-constexpr int kGridLine = 1;
 // Far more than a page of bytes needs, and few enough cells to hold at once.
 constexpr int64_t kMaxCount = 1024;
 
@@ -42,140 +17,56 @@ int CountIn(const TPropValue& value, int64_t least, int64_t most) {
                         std::to_string(least) + ".." + std::to_string(most));
     return static_cast<int>(count);
 }
-
-constexpr std::array<std::pair<int, uint16_t>, 14> kNavigationKeys{{
-    {Qt::Key_Return, VK_RETURN},
-    {Qt::Key_Enter, VK_RETURN},
-    {Qt::Key_PageUp, VK_PRIOR},
-    {Qt::Key_PageDown, VK_NEXT},
-    {Qt::Key_End, VK_END},
-    {Qt::Key_Home, VK_HOME},
-    {Qt::Key_Up, VK_UP},
-    {Qt::Key_Down, VK_DOWN},
-    {Qt::Key_Left, VK_LEFT},
-    {Qt::Key_Right, VK_RIGHT},
-    {Qt::Key_Escape, VK_ESCAPE},
-    {Qt::Key_Insert, VK_INSERT},
-    {Qt::Key_Delete, VK_DELETE},
-    {Qt::Key_Backspace, VK_BACK},
-}};
-
-TMouseButton ButtonOf(Qt::MouseButton button) {
-    if (button == Qt::RightButton)
-        return TMouseButton::mbRight;
-    return button == Qt::MiddleButton ? TMouseButton::mbMiddle : TMouseButton::mbLeft;
-}
-
-// A letter with Ctrl is named by its capital, as the library names it; without Ctrl it is typing.
-uint16_t VirtualKey(const QKeyEvent& event) {
-    const int key = event.key();
-    for (const auto& [qtKey, virtualKey] : kNavigationKeys)
-        if (qtKey == key)
-            return virtualKey;
-    if (key >= Qt::Key_A && key <= Qt::Key_Z && (event.modifiers() & Qt::ControlModifier))
-        return static_cast<uint16_t>('A' + (key - Qt::Key_A));
-    return 0;
-}
-
-TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
-    return (modifiers & Qt::ShiftModifier ? ssShift : 0) |
-           (modifiers & Qt::AltModifier ? ssAlt : 0) |
-           (modifiers & Qt::ControlModifier ? ssCtrl : 0);
-}
 } // namespace
 
 TStringGrid::TStringGrid(TComponent* owner)
-    : QTableView(), TControl(owner, *this, QPalette::Base), model_(new GridModel(this)),
-      delegate_(new GridDelegate(*this)) {
+    : TControl(owner, std::make_unique<Face>(new GridView(*this), true, QPalette::Base)) {
     PublishControlProperties();
     PublishGridProperties();
-    setModel(model_);
-    setSelectionModel(new GridSelectionModel(model_, *this));
-    setItemDelegate(delegate_);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
-    setTabKeyNavigation(false);
-    setWordWrap(false);
-    setTextElideMode(Qt::ElideNone); // a text too wide for its cell is cut, not shortened
-    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    setLineWidth(2);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
-        header->setStyle(DesignedStyle()); // the fixed cells keep their designed colours
-        header->setSectionsClickable(false);
-        header->setHighlightSections(false);
-        header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        header->setMinimumSectionSize(1);
-    }
-    if (auto* corner = findChild<QAbstractButton*>()) {
-        corner->setStyle(DesignedStyle());
-        corner->installEventFilter(this);
-    }
-    focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
-                               [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); });
-    model_->aroundFlush = [this](bool emitting) {
-        delegate_->suppressReload = emitting;
-        if (!emitting) {
-            TellCurrentCellChange();
-            TellSelectionChange();
-        }
-    };
-    model_->markColor = [this] { return MarkColor(); };
-    model_->tintColor = [this](uint8_t tint) { return TintColor(tint); };
-    model_->tintWords = [this](uint8_t tint) {
-        return AnsiToQString(tintWords_[std::min<int>(tint, Tints)]);
-    };
-    Reshape(5, 5, 1, 1);
 }
 
-void TStringGrid::Reshape(int cols, int rows, int fixedCols, int fixedRows) {
-    model_->Reshape(cols, rows, fixedCols, fixedRows);
-    cellEdited_ = false;
-    col_ = FixedCols();
-    row_ = FixedRows();
-    selectionModel()->setCurrentIndex(model_->IndexOf(col_, row_), QItemSelectionModel::NoUpdate);
-}
+TStringGrid::~TStringGrid() = default;
 
-TStringGrid::~TStringGrid() {
-    disconnect(focusConnection_);
+GridView& TStringGrid::View() const {
+    return GridViewOf(*this);
 }
 
 void TStringGrid::PublishGridProperties() {
+    GridView& view = View();
     Publish("ColCount",
             [this](const TPropValue& v) { SetColCount(CountIn(v, FixedCols() + 1, kMaxCount)); });
     Publish("RowCount",
             [this](const TPropValue& v) { SetRowCount(CountIn(v, FixedRows() + 1, kMaxCount)); });
-    Publish("FixedCols", [this](const TPropValue& v) {
-        Reshape(ColCount(), RowCount(), CountIn(v, 0, ColCount() - 1), FixedRows());
+    Publish("FixedCols", [this, &view](const TPropValue& v) {
+        view.Reshape(ColCount(), RowCount(), CountIn(v, 0, ColCount() - 1), FixedRows());
     });
-    Publish("FixedRows", [this](const TPropValue& v) {
-        Reshape(ColCount(), RowCount(), FixedCols(), CountIn(v, 0, RowCount() - 1));
+    Publish("FixedRows", [this, &view](const TPropValue& v) {
+        view.Reshape(ColCount(), RowCount(), FixedCols(), CountIn(v, 0, RowCount() - 1));
     });
-    Publish("DefaultColWidth", [this](const TPropValue& v) {
-        defaultColWidth_ = static_cast<int>(v.AsInt());
+    Publish("DefaultColWidth", [this, &view](const TPropValue& v) {
+        view.defaultColWidth_ = static_cast<int>(v.AsInt());
         for (int c = 0; c < ColCount(); ++c)
-            SetColWidth(c, defaultColWidth_);
+            SetColWidth(c, view.defaultColWidth_);
     });
-    Publish("DefaultRowHeight", [this](const TPropValue& v) {
-        defaultRowHeight_ = static_cast<int>(v.AsInt());
+    Publish("DefaultRowHeight", [this, &view](const TPropValue& v) {
+        view.defaultRowHeight_ = static_cast<int>(v.AsInt());
         for (int r = 0; r < RowCount(); ++r)
-            SetRowHeight(r, defaultRowHeight_);
+            SetRowHeight(r, view.defaultRowHeight_);
     });
-    Publish("FixedColor", [this](const TPropValue& v) {
-        fixedColor_ = ColorFromValue(v);
-        ApplyFixedColor();
+    Publish("FixedColor", [&view](const TPropValue& v) {
+        view.fixedColor_ = ColorFromValue(v);
+        view.ApplyFixedColor();
     });
-    Publish("Options", [this](const TPropValue& v) { SetOptions(v); });
-    Publish("ScrollBars", [this](const TPropValue& v) {
+    Publish("Options", [&view](const TPropValue& v) { view.SetOptions(v); });
+    Publish("ScrollBars", [&view](const TPropValue& v) {
         const bool both = v.AsText() == "ssBoth";
-        setHorizontalScrollBarPolicy(both || v.AsText() == "ssHorizontal" ? Qt::ScrollBarAsNeeded
-                                                                          : Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(both || v.AsText() == "ssVertical" ? Qt::ScrollBarAsNeeded
-                                                                      : Qt::ScrollBarAlwaysOff);
+        view.setHorizontalScrollBarPolicy(
+            both || v.AsText() == "ssHorizontal" ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(
+            both || v.AsText() == "ssVertical" ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     });
-    Publish("BiDiMode", [this](const TPropValue& v) {
-        setLayoutDirection(v.AsText() == "bdRightToLeft" ? Qt::RightToLeft : Qt::LeftToRight);
+    Publish("BiDiMode", [&view](const TPropValue& v) {
+        view.setLayoutDirection(v.AsText() == "bdRightToLeft" ? Qt::RightToLeft : Qt::LeftToRight);
     });
     Publish("ParentBiDiMode", [](const TPropValue& v) { (void)v.AsBool(); });
     Publish("ColWidths", [this](const TPropValue& v) {
@@ -188,513 +79,165 @@ void TStringGrid::PublishGridProperties() {
     });
 }
 
-void TStringGrid::SetOptions(const TPropValue& options) {
-    model_->SetEditable(options.Contains("goEditing"));
-    setShowGrid(options.Contains("goVertLine") || options.Contains("goHorzLine"));
-}
-
-// The fixed cells are drawn on the fixed colour, in the grid's font colour.
-void TStringGrid::ApplyFixedColor() {
-    for (QWidget* fixed :
-         {static_cast<QWidget*>(horizontalHeader()), static_cast<QWidget*>(verticalHeader())}) {
-        QPalette palette = fixed->palette();
-        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            if (fixedColor_.isValid())
-                palette.setColor(group, QPalette::Button, fixedColor_);
-            palette.setColor(group, QPalette::Window, this->palette().color(QPalette::Base));
-            palette.setColor(group, QPalette::ButtonText, FontColor());
-        }
-        fixed->setPalette(palette);
-    }
-}
-
 void TStringGrid::ApplyColor() {
     TControl::ApplyColor();
-    ApplyFixedColor();
+    View().ApplyFixedColor();
 }
 
 int TStringGrid::ColCount() const {
-    return model_->Cols();
+    return View().ColCount();
 }
 int TStringGrid::RowCount() const {
-    return model_->Rows();
+    return View().RowCount();
+}
+void TStringGrid::SetColCount(int cols) {
+    View().SetColCount(cols);
+}
+void TStringGrid::SetRowCount(int rows) {
+    View().SetRowCount(rows);
 }
 int TStringGrid::FixedCols() const {
-    return model_->FixedCols();
+    return View().FixedCols();
 }
 int TStringGrid::FixedRows() const {
-    return model_->FixedRows();
-}
-
-void TStringGrid::SetColCount(int cols) {
-    Reshape(cols, RowCount(), FixedCols(), FixedRows());
-    for (int c = 0; c < cols; ++c)
-        SetColWidth(c, defaultColWidth_);
-}
-
-void TStringGrid::SetRowCount(int rows) {
-    Reshape(ColCount(), rows, FixedCols(), FixedRows());
-    for (int r = 0; r < rows; ++r)
-        SetRowHeight(r, defaultRowHeight_);
+    return View().FixedRows();
 }
 
 const std::string& TStringGrid::Cell(int col, int row) const {
-    return model_->Cell(col, row);
+    return View().Cell(col, row);
 }
-
-TCellMarks TStringGrid::CellSelected(int col, int row) const {
-    return model_->Selected(col, row);
-}
-
 void TStringGrid::SetCell(int col, int row, const std::string& text, TCellMarks marks,
                           TCellMarks selected) {
-    if (model_->Selected(col, row) != selected)
-        selectionChanged_ = true;
-    model_->SetCell(col, row, text, marks, selected);
-    if (copyingEdit_ || col != col_ || row != row_)
-        return;
-    cellEdited_ = false;
-    if (editor_)
-        ReloadEditor();
+    View().SetCell(col, row, text, marks, selected);
 }
-
-static_assert(TStringGrid::ContinuationMark == GridModel::ContinuationMark);
-
 void TStringGrid::SetCellChars(int col, int row, const std::string& text,
                                const std::u32string& chars, TCellMarks marks, TCellMarks selected) {
-    if (model_->Selected(col, row) != selected)
-        selectionChanged_ = true;
-    if (chars.empty())
-        model_->SetCell(col, row, text, marks, selected, QString::fromUcs4(chars.data(), 0));
-    else
-        model_->SetCellChars(col, row, text, marks, selected, chars);
-    if (editor_ && !copyingEdit_ && col == col_ && row == row_)
-        ReloadEditor();
+    View().SetCellChars(col, row, text, chars, marks, selected);
 }
-
 TCellMarks TStringGrid::CellMarks(int col, int row) const {
-    return model_->Marks(col, row);
+    return View().CellMarks(col, row);
 }
-
-QColor TStringGrid::MarkColor() const {
-    return MarkColorOn(palette().color(QPalette::Base));
+TCellMarks TStringGrid::CellSelected(int col, int row) const {
+    return View().CellSelected(col, row);
 }
-
 void TStringGrid::SetCellTint(int col, int row, int tint) {
-    model_->SetTint(col, row, static_cast<uint8_t>(std::clamp(tint, 0, Tints)));
+    View().SetCellTint(col, row, tint);
 }
-
 int TStringGrid::CellTint(int col, int row) const {
-    return model_->Tint(col, row);
+    return View().CellTint(col, row);
 }
-
 void TStringGrid::SetTintWords(int tint, const std::string& words) {
-    tintWords_[std::clamp(tint, 0, Tints)] = words;
+    View().SetTintWords(tint, words);
 }
-
-// A quarter of the way from the ground to the tint's hue on a light theme, a third on a dark
-// one, then moved as little as needed for the text to read on it.
-QColor TStringGrid::TintColor(int tint) const {
-    static const QColor hues[Tints] = {QColor(0xF0, 0xA0, 0x00), QColor(0xE0, 0x30, 0x30),
-                                       QColor(0x20, 0xB0, 0x40)};
-    const QColor ground = palette().color(QPalette::Base);
-    const QColor ink = palette().color(QPalette::Text);
-    const QColor& hue = hues[std::clamp(tint, 1, Tints) - 1];
-    const double share = ground.lightnessF() > 0.5 ? 0.25 : 0.35;
-    const auto mix = [share](int from, int to) {
-        return static_cast<int>(from + (to - from) * share);
-    };
-    return ReadableGround(QColor(mix(ground.red(), hue.red()), mix(ground.green(), hue.green()),
-                                 mix(ground.blue(), hue.blue())),
-                          ink);
-}
-
-void TStringGrid::ReloadEditor() {
-    LoadEditor(*editor_, model_->IndexOf(col_, row_));
-}
-
 int TStringGrid::ColWidth(int col) const {
-    if (col < FixedCols())
-        return verticalHeader()->minimumWidth() - kGridLine;
-    return columnWidth(col - FixedCols()) - kGridLine;
+    return View().ColWidth(col);
 }
-
 void TStringGrid::SetColWidth(int col, int width) {
-    if (col < FixedCols())
-        verticalHeader()->setFixedWidth(width + kGridLine);
-    else
-        setColumnWidth(col - FixedCols(), width + kGridLine);
+    View().SetColWidth(col, width);
 }
-
 int TStringGrid::RowHeight(int row) const {
-    if (row < FixedRows())
-        return horizontalHeader()->minimumHeight() - kGridLine;
-    return rowHeight(row - FixedRows()) - kGridLine;
+    return View().RowHeight(row);
 }
-
 void TStringGrid::SetRowHeight(int row, int height) {
-    if (row < FixedRows())
-        horizontalHeader()->setFixedHeight(height + kGridLine);
-    else
-        verticalHeader()->resizeSection(row - FixedRows(), height + kGridLine);
-}
-
-bool TStringGrid::SelectCell(int col, int row) {
-    selectionModel()->setCurrentIndex(model_->IndexOf(col, row), QItemSelectionModel::NoUpdate);
-    return col_ == col && row_ == row;
-}
-
-void TStringGrid::HideEditor() {
-    if (!editor_)
-        return;
-    const bool hadFocus = editor_->hasFocus() || window()->focusWidget() == editor_;
-    closeEditor(editor_, QAbstractItemDelegate::NoHint);
-    if (hadFocus)
-        setFocus(Qt::OtherFocusReason);
-}
-
-std::string TStringGrid::EditorText() const {
-    return editor_ ? QStringToAnsi(editor_->text()) : Cell(col_, row_);
-}
-
-int TStringGrid::FontSize() const {
-    return PixelsToPoints(font().pixelSize());
-}
-
-void TStringGrid::SetFontSize(int points) {
-    QFont f = font();
-    f.setPixelSize(PointsToPixels(points));
-    setFont(f);
-}
-
-bool TStringGrid::AllowMoveTo(const QModelIndex& index) {
-    if (!index.isValid())
-        return true;
-    const int col = index.column() + FixedCols();
-    const int row = index.row() + FixedRows();
-    if (col == col_ && row == row_)
-        return true;
-    bool canSelect = true;
-    const bool handled = Application->Dispatch([&] {
-        if (onSelectCell_)
-            onSelectCell_(this, col, row, canSelect);
-    });
-    if (!handled || !canSelect) {
-        // The message box that told of the error took the focus; the user goes on typing.
-        if (editor_)
-            editor_->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    col_ = col;
-    row_ = row;
-    cellEdited_ = false;
-    return true;
-}
-
-void TStringGrid::LoadEditor(QLineEdit& editor, const QModelIndex& index) {
-    const int col = index.column() + FixedCols();
-    const int row = index.row() + FixedRows();
-    std::string value = Cell(col, row);
-    Application->Dispatch([&] {
-        if (onGetEditText_)
-            onGetEditText_(this, col, row, value);
-    });
-    editor.setText(AnsiToQString(value));
-    loadedText_ = value;
-    cellEdited_ = false;
-    if (cellNamer_)
-        editor.setAccessibleName(AnsiToQString(cellNamer_(col, row)));
-}
-
-void TStringGrid::RedrawBands() {
-    viewport()->update();
-}
-
-std::string TStringGrid::CellPlace(int col, int row) const {
-    return cellPlacer_ ? cellPlacer_(col, row) : std::string();
-}
-
-// The page moved under the cell cursor (Page Down, the wheel, a search's hit), so the cursor's
-// cell reads differently though the focus stayed on it: a screen reader hears its new name.
-// A screen reader hears that the selected cells changed, and reads them through the table.
-void TStringGrid::TellSelectionChange() {
-    if (!std::exchange(selectionChanged_, false) || !AccessibleNoticesHeard())
-        return;
-    QAccessibleEvent changed(this, QAccessible::SelectionWithin);
-    RaiseAccessibleNotice(changed);
-}
-
-void TStringGrid::TellCurrentCellChange() {
-    if (!AccessibleNoticesHeard())
-        return;
-    auto* table = dynamic_cast<AccessibleGrid*>(QAccessible::queryAccessibleInterface(this));
-    QAccessibleInterface* cell = table ? table->CellInterface(col_, row_) : nullptr;
-    if (!cell)
-        return;
-    const QString name = cell->text(QAccessible::Name);
-    const bool sameCell = toldCol_ == col_ && toldRow_ == row_;
-    toldCol_ = col_;
-    toldRow_ = row_;
-    if (std::exchange(toldName_, name) == name || !sameCell || !hasFocus())
-        return;
-    QAccessibleEvent changed(this, QAccessible::NameChanged);
-    changed.setChild(table->indexOfChild(cell));
-    RaiseAccessibleNotice(changed);
-}
-
-void TStringGrid::RevertEdit() {
-    model_->SetCell(col_, row_, loadedText_, model_->Marks(col_, row_),
-                    model_->Selected(col_, row_));
-    cellEdited_ = false;
-}
-
-void TStringGrid::EditorOpened(QLineEdit* editor) {
-    editor_ = editor;
-}
-
-void TStringGrid::TakeEditorText(const QString& text) {
-    cellEdited_ = true;
-    const QList<uint> points = text.toUcs4();
-    editedChars_.assign(points.begin(), points.end());
-    copyingEdit_ = true;
-    model_->SetCell(col_, row_, QStringToAnsi(text), model_->Marks(col_, row_),
-                    model_->Selected(col_, row_));
-    copyingEdit_ = false;
-}
-
-bool TStringGrid::IsMenu(const QWidget* widget) {
-    return qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QMenu*>(widget);
-}
-
-bool TStringGrid::IsInside(const QWidget* widget) const {
-    return widget && (widget == this || isAncestorOf(widget));
-}
-
-void TStringGrid::LeaveBeforeClosing() {
-    exitRaised_ = true;
-    RaiseExit();
-}
-
-void TStringGrid::RaiseExit() {
-    Application->Dispatch([this] {
-        if (onExit_)
-            onExit_(this);
-    });
-}
-
-void TStringGrid::OnFocusChanged(QWidget* old, QWidget* now) {
-    if (closingEditor_ || !IsInside(old) || !now || IsInside(now) || now->window() != window() ||
-        IsMenu(now))
-        return;
-    if (exitRaised_) {
-        exitRaised_ = false;
-        return;
-    }
-    RaiseExit();
-}
-
-void TStringGrid::FocusNeighbour(bool forward) {
-    QWidget* next = forward ? nextInFocusChain() : previousInFocusChain();
-    while (next && next != this &&
-           (IsInside(next) || !(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() ||
-            !next->isEnabled()))
-        next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
-    if (next && next != this)
-        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-}
-
-void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    closingEditor_ = true;
-    QTableView::closeEditor(editor, hint);
-    closingEditor_ = false;
-    if (editor == editor_)
-        editor_ = nullptr;
-}
-
-bool TStringGrid::KeyTaken(const QKeyEvent& event) {
-    uint16_t key = VirtualKey(event);
-    if (!onKeyDown_ || key == 0)
-        return false;
-    // A handler that failed has done with the key too.
-    const bool done =
-        Application->Dispatch([&] { onKeyDown_(this, key, ShiftOf(event.modifiers())); });
-    return !done || key == 0;
-}
-
-void TStringGrid::keyPressEvent(QKeyEvent* event) {
-    if (KeyTaken(*event)) {
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_F2 && !editor_) {
-        edit(currentIndex(), EditKeyPressed, event);
-        if (editor_) {
-            editor_->deselect();
-            editor_->end(false);
-        }
-        return;
-    }
-    // Qt opens its editor on keys with printable text only; Backspace opens it as well.
-    if (event->key() == Qt::Key_Backspace && !editor_ && edit(currentIndex(), AnyKeyPressed, event))
-        return;
-    QTableView::keyPressEvent(event);
-}
-
-void TStringGrid::mousePressEvent(QMouseEvent* event) {
-    const QModelIndex clicked = indexAt(event->position().toPoint());
-    const bool wasCurrent = clicked.isValid() && clicked == currentIndex();
-    const bool extending = event->modifiers() & Qt::ShiftModifier;
-    QTableView::mousePressEvent(event);
-    RaiseMouse(onMouseDown_, *event);
-    // A press that extends a selection is no click on the current cell: it opens no editor.
-    if (!wasCurrent || extending)
-        return;
-    if (editor_)
-        editor_->setFocus(Qt::MouseFocusReason);
-    else
-        edit(clicked, AllEditTriggers, event);
-}
-
-void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
-    if (onMouseMove_ && event->buttons() != Qt::NoButton) {
-        RaiseMouse(onMouseMove_, *event);
-        return; // the handler decides what a drag does, not the view
-    }
-    QTableView::mouseMoveEvent(event);
-}
-
-void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
-    QTableView::mouseReleaseEvent(event);
-    RaiseMouse(onMouseUp_, *event);
-}
-
-void TStringGrid::RaiseMouse(const TMouseEvent& handler, const QMouseEvent& event) {
-    if (!handler)
-        return;
-    const QPoint at = mapFromGlobal(event.globalPosition().toPoint());
-    (void)Application->Dispatch([&] {
-        handler(this, ButtonOf(event.button()), ShiftOf(event.modifiers()), at.x(), at.y());
-    });
+    View().SetRowHeight(row, height);
 }
 
 bool TStringGrid::MouseToCell(int X, int Y, int& col, int& row) const {
-    const QPoint inView = viewport()->mapFrom(this, QPoint(X, Y));
-    const QModelIndex index = indexAt(inView);
-    if (!index.isValid() || !viewport()->rect().contains(inView))
-        return false;
-    col = index.column() + FixedCols();
-    row = index.row() + FixedRows();
-    return true;
+    return View().MouseToCell(X, Y, col, row);
 }
-
 int TStringGrid::CharAt(int col, int row, int X) const {
-    const QModelIndex index = model_->IndexOf(col, row);
-    const QRect cell = visualRect(index);
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 2;
-    const int x = viewport()->mapFrom(this, QPoint(X, 0)).x() - cell.left() - margin;
-    const QString text = AnsiToQString(Cell(col, row));
-    const QFontMetricsF metrics(font());
-    for (int i = 0; i < text.size(); ++i)
-        if (x < metrics.horizontalAdvance(text.left(i + 1)))
-            return i;
-    return static_cast<int>(text.size());
+    return View().CharAt(col, row, X);
 }
-
 int TStringGrid::ClientHeight() const {
-    return height();
+    return View().ClientHeight();
 }
-
 int TStringGrid::CellsWidth() const {
-    return contentsRect().width();
+    return View().CellsWidth();
 }
-
 int TStringGrid::CellsHeight() const {
-    return contentsRect().height();
+    return View().CellsHeight();
 }
-
-void TStringGrid::resizeEvent(QResizeEvent* event) {
-    QTableView::resizeEvent(event);
-    if (onResize_)
-        onResize_(this);
-}
-
 std::pair<int, int> TStringGrid::RowsOnScreen(int first, int last) const {
-    const QRect top = visualRect(model_->IndexOf(FixedCols(), first));
-    const QRect bottom = visualRect(model_->IndexOf(FixedCols(), last));
-    return {viewport()->mapToGlobal(top.topLeft()).y(),
-            viewport()->mapToGlobal(bottom.bottomLeft()).y() + 1};
+    return View().RowsOnScreen(first, last);
 }
 
-// The second click of a double click lands on the cell that the first one made current.
-void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-    QTableView::mouseDoubleClickEvent(event);
-    const QModelIndex clicked = indexAt(event->position().toPoint());
-    if (!editor_ && clicked.isValid() && clicked == currentIndex()) {
-        if (onDblClick_)
-            Application->Dispatch([&] { onDblClick_(this); });
-        else
-            edit(clicked, AllEditTriggers, nullptr);
-    }
+int TStringGrid::Col() const {
+    return View().Col();
+}
+int TStringGrid::Row() const {
+    return View().Row();
+}
+bool TStringGrid::SelectCell(int col, int row) {
+    return View().SelectCell(col, row);
+}
+bool TStringGrid::EditorOpen() const {
+    return View().EditorOpen();
+}
+bool TStringGrid::CellEdited() const {
+    return View().CellEdited();
+}
+const std::u32string& TStringGrid::EditedChars() const {
+    return View().EditedChars();
+}
+void TStringGrid::HideEditor() {
+    View().HideEditor();
+}
+std::string TStringGrid::EditorText() const {
+    return View().EditorText();
 }
 
-// Touch pads turn the wheel by parts of a notch: the handler hears of each whole notch.
-void TStringGrid::wheelEvent(QWheelEvent* event) {
-    const int turned = event->angleDelta().y();
-    if (!onMouseWheel_ || turned == 0) {
-        QTableView::wheelEvent(event);
-        return;
-    }
-    wheelRest_ += turned;
-    const int delta = wheelRest_ / WHEEL_DELTA * WHEEL_DELTA;
-    event->accept();
-    if (delta == 0)
-        return;
-    wheelRest_ -= delta;
-    bool handled = false;
-    const bool done = Application->Dispatch(
-        [&] { onMouseWheel_(this, ShiftOf(event->modifiers()), delta, handled); });
-    if (done && !handled)
-        QTableView::wheelEvent(event);
+void TStringGrid::SetCellNamer(TCellNamer namer) {
+    View().SetCellNamer(std::move(namer));
+}
+void TStringGrid::SetCellPlacer(TCellNamer placer, std::string separator) {
+    View().SetCellPlacer(std::move(placer), std::move(separator));
+}
+std::string TStringGrid::CellPlace(int col, int row) const {
+    return View().CellPlace(col, row);
+}
+const std::string& TStringGrid::PlaceSeparator() const {
+    return View().PlaceSeparator();
 }
 
-// The fixed corner cell shows its text, which Qt's corner button does not draw.
-bool TStringGrid::eventFilter(QObject* object, QEvent* event) {
-    auto* corner = qobject_cast<QAbstractButton*>(object);
-    if (!corner || event->type() != QEvent::Paint)
-        return QTableView::eventFilter(object, event);
-    QStyleOptionHeader option;
-    option.initFrom(corner);
-    option.rect = corner->rect();
-    option.position = QStyleOptionHeader::OnlyOneSection;
-    option.text = FixedCols() > 0 && FixedRows() > 0 ? AnsiToQString(Cell(0, 0)) : QString();
-    option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    option.palette = horizontalHeader()->palette();
-    QPainter painter(corner);
-    corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
-    return true;
+void TStringGrid::SetCellBander(TCellBander bander) {
+    View().SetCellBander(std::move(bander));
+}
+int TStringGrid::CellBand(int col, int row, int character) const {
+    return View().CellBand(col, row, character);
+}
+void TStringGrid::RedrawBands() {
+    View().RedrawBands();
+}
+
+int TStringGrid::FontSize() const {
+    return View().FontSize();
+}
+void TStringGrid::SetFontSize(int points) {
+    View().SetFontSize(points);
 }
 
 void TStringGrid::BindEvent(const std::string& event, const THandler& handler) {
+    GridView& view = View();
     if (event == "OnExit")
-        onExit_ = HandlerAs<TNotifyEvent>(handler, event);
+        view.onExit_ = HandlerAs<TNotifyEvent>(handler, event);
     else if (event == "OnResize")
-        onResize_ = HandlerAs<TNotifyEvent>(handler, event);
+        view.onResize_ = HandlerAs<TNotifyEvent>(handler, event);
     else if (event == "OnGetEditText")
-        onGetEditText_ = HandlerAs<TGetEditEvent>(handler, event);
+        view.onGetEditText_ = HandlerAs<TGetEditEvent>(handler, event);
     else if (event == "OnSelectCell")
-        onSelectCell_ = HandlerAs<TSelectCellEvent>(handler, event);
+        view.onSelectCell_ = HandlerAs<TSelectCellEvent>(handler, event);
     else if (event == "OnKeyDown")
-        onKeyDown_ = HandlerAs<TKeyEvent>(handler, event);
+        view.onKeyDown_ = HandlerAs<TKeyEvent>(handler, event);
     else if (event == "OnMouseWheel")
-        onMouseWheel_ = HandlerAs<TMouseWheelEvent>(handler, event);
+        view.onMouseWheel_ = HandlerAs<TMouseWheelEvent>(handler, event);
     else if (event == "OnMouseDown")
-        onMouseDown_ = HandlerAs<TMouseEvent>(handler, event);
+        view.onMouseDown_ = HandlerAs<TMouseEvent>(handler, event);
     else if (event == "OnDblClick")
-        onDblClick_ = HandlerAs<TNotifyEvent>(handler, event);
+        view.onDblClick_ = HandlerAs<TNotifyEvent>(handler, event);
     else if (event == "OnMouseMove")
-        onMouseMove_ = HandlerAs<TMouseEvent>(handler, event);
+        view.onMouseMove_ = HandlerAs<TMouseEvent>(handler, event);
     else if (event == "OnMouseUp")
-        onMouseUp_ = HandlerAs<TMouseEvent>(handler, event);
+        view.onMouseUp_ = HandlerAs<TMouseEvent>(handler, event);
     else
         TControl::BindEvent(event, handler);
 }

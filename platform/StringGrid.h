@@ -5,17 +5,14 @@
 
 #include "platform/Control.h"
 
-#include <QLineEdit>
-#include <QPointer>
-#include <QTableView>
-
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
 
 using TCellMarks = uint64_t;
 
-class GridDelegate;
-class GridModel;
-class QLineEdit;
+class GridView;
 
 // The editing rules the grid keeps:
 // 1. The editor opens on the current cell, never on a fixed one: on a printable key or Backspace
@@ -40,7 +37,7 @@ class QLineEdit;
 // in the grid's own coordinates, for MouseToCell. OnResize follows every change of the grid's
 // size. OnDblClick, when bound, follows a double click on the current cell in place of opening
 // its editor.
-class TStringGrid : public QTableView, public TControl {
+class TStringGrid : public TControl {
 public:
     explicit TStringGrid(TComponent* owner);
     ~TStringGrid() override;
@@ -54,8 +51,9 @@ public:
 
     // col and row must lie inside the grid.
     const std::string& Cell(int col, int row) const;
-    // Writes the text with its marks: the marked characters are drawn in MarkColor. Bit i of
-    // marks stands for character i (up to 64), AllMarked for the whole text; 0 marks nothing.
+    // Writes the text with its marks: the marked characters are drawn in the mark colour, a dark
+    // red on a light ground, a light red on a dark one. Bit i of marks stands for character i (up
+    // to 64), AllMarked for the whole text; 0 marks nothing.
     void SetCell(int col, int row, const std::string& text, TCellMarks marks = 0,
                  TCellMarks selected = 0);
     // Writes text, shown as chars, characters that the code page may lack (a row read in another
@@ -69,8 +67,6 @@ public:
     // colours made readable.
     TCellMarks CellSelected(int col, int row) const;
     static constexpr TCellMarks AllMarked = ~TCellMarks{0};
-    // A dark red on a light ground, a light red on a dark one.
-    QColor MarkColor() const;
     // A cell's ground: 0 the grid's own, or one of Tints theme-aware colours (1 amber, 2 red,
     // 3 green, each light on a light theme and dark on a dark one, the text readable on it),
     // which a screen reader hears in the words given for it.
@@ -78,7 +74,6 @@ public:
     void SetCellTint(int col, int row, int tint);
     int CellTint(int col, int row) const;
     void SetTintWords(int tint, const std::string& words);
-    QColor TintColor(int tint) const;
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
     int RowHeight(int row) const;
@@ -101,19 +96,19 @@ public:
     std::pair<int, int> RowsOnScreen(int first, int last) const;
 
     // The current cell.
-    int Col() const { return col_; }
-    int Row() const { return row_; }
+    int Col() const;
+    int Row() const;
     // Moves the current cell as the keyboard would; false when OnSelectCell refused.
     bool SelectCell(int col, int row);
-    bool EditorOpen() const { return editor_ != nullptr; }
+    bool EditorOpen() const;
     // Whether the current cell holds text the user typed into its editor: set by each change the
     // user makes there, cleared when the editor is loaded (rule 2), when the program writes the
     // cell, when Escape takes the edit back, and when the current cell moves. It outlasts the
     // editor's closing.
-    bool CellEdited() const { return cellEdited_; }
+    bool CellEdited() const;
     // What the user last typed into the current cell's editor, character for character (Cell()
     // holds it in the code page, which may lack some of them); meaningful while CellEdited().
-    const std::u32string& EditedChars() const { return editedChars_; }
+    const std::u32string& EditedChars() const;
     // Closes the editor without raising any event; the cell keeps what it shows. The focus stays
     // with the grid.
     void HideEditor();
@@ -122,17 +117,15 @@ public:
 
     // Names the in-place editor for a screen reader by its cell, e.g. "Byte at offset 1F4".
     using TCellNamer = std::function<std::string(int col, int row)>;
-    void SetCellNamer(TCellNamer namer) { cellNamer_ = std::move(namer); }
+    void SetCellNamer(TCellNamer namer);
     // What a screen reader hears before a data cell's text, e.g. its offset "1F4" ("1F4: 41");
     // nothing when not set. While the grid has the focus, a new text or place of the current cell
     // (the page moved under it) is told as a change of its name.
     // separator stands between the place and the text: a table of named values reads better as
     // "uint32 LE, 1179403647".
-    void SetCellPlacer(TCellNamer placer, std::string separator = ": ") {
-        cellPlacer_ = std::move(placer);
-        placeSeparator_ = std::move(separator);
-    }
+    void SetCellPlacer(TCellNamer placer, std::string separator = ": ");
     std::string CellPlace(int col, int row) const;
+    const std::string& PlaceSeparator() const;
 
     // A band along the foot of a data cell, or of one character of its text, in one of a few
     // colours that the grid shades to suit its theme: the colour's number (0 to BandColours - 1),
@@ -142,13 +135,10 @@ public:
     static constexpr int NoBand = -1;
     static constexpr int BandPerCharacter = -2;
     static constexpr int BandColours = 5;
-    void SetCellBander(TCellBander bander) { cellBander_ = std::move(bander); }
-    int CellBand(int col, int row, int character) const {
-        return cellBander_ ? cellBander_(col, row, character) : NoBand;
-    }
+    void SetCellBander(TCellBander bander);
+    int CellBand(int col, int row, int character) const;
     // The bands changed: the cells are drawn again.
     void RedrawBands();
-    const std::string& PlaceSeparator() const { return placeSeparator_; }
 
     int FontSize() const;
     void SetFontSize(int points);
@@ -157,79 +147,9 @@ public:
 
 protected:
     void ApplyColor() override;
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
-    // The hooks that only the delegate and the selection model call, for the rules above.
-    friend class GridDelegate;
-    friend class GridSelectionModel;
-    bool AllowMoveTo(const QModelIndex& index);
-    void LoadEditor(QLineEdit& editor, const QModelIndex& index);
-    void EditorOpened(QLineEdit* editor);
-    void TellCurrentCellChange();
-    void TakeEditorText(const QString& text);
-    // Escape: the cell gets back the text its editor was loaded with.
-    void RevertEdit();
-    bool IsInside(const QWidget* widget) const;
-    // Menus take the focus only for a while: they do not count as leaving the grid.
-    static bool IsMenu(const QWidget* widget);
-    void LeaveBeforeClosing();
-    void FocusNeighbour(bool forward);
-
+    // The view on the screen is platform/'s (platform/qt/GridView.h).
+    GridView& View() const;
     void PublishGridProperties();
-    void Reshape(int cols, int rows, int fixedCols, int fixedRows);
-    void SetOptions(const TPropValue& options);
-    void ApplyFixedColor();
-    void OnFocusChanged(QWidget* old, QWidget* now);
-    void RaiseExit();
-    void ReloadEditor();
-    // OnKeyDown for the key of event; true when a handler took it.
-    bool KeyTaken(const QKeyEvent& event);
-
-    GridModel* model_;
-    GridDelegate* delegate_;
-    QPointer<QLineEdit> editor_;
-    int col_ = 1;
-    int row_ = 1;
-    int defaultColWidth_ = 64;
-    int defaultRowHeight_ = 24;
-    bool closingEditor_ = false;
-    bool exitRaised_ = false;
-    bool copyingEdit_ = false;
-    bool cellEdited_ = false;
-    int wheelRest_ = 0; // the part of a notch turned so far
-    QColor fixedColor_;
-    std::string loadedText_;
-    std::u32string editedChars_;
-    QMetaObject::Connection focusConnection_;
-    TNotifyEvent onExit_;
-    TNotifyEvent onResize_;
-    TGetEditEvent onGetEditText_;
-    TSelectCellEvent onSelectCell_;
-    TCellNamer cellNamer_;
-    TCellNamer cellPlacer_;
-    TCellBander cellBander_;
-    std::string tintWords_[Tints + 1];
-    std::string placeSeparator_ = ": ";
-    // The current cell's name as last told, to notice a change of it under the cell cursor.
-    QString toldName_;
-    int toldCol_ = -1;
-    int toldRow_ = -1;
-    TKeyEvent onKeyDown_;
-    TMouseWheelEvent onMouseWheel_;
-    TMouseEvent onMouseDown_;
-    TNotifyEvent onDblClick_;
-    TMouseEvent onMouseMove_;
-    TMouseEvent onMouseUp_;
-    void RaiseMouse(const TMouseEvent& handler, const QMouseEvent& event);
-    void TellSelectionChange();
-    bool selectionChanged_ = false;
 };

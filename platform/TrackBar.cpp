@@ -1,8 +1,10 @@
 #include "platform/TrackBar.h"
 
 #include "platform/Application.h"
+#include "platform/qt/ControlWidget.h"
 
 #include <QKeyEvent>
+#include <QSlider>
 
 #include <algorithm>
 #include <limits>
@@ -13,10 +15,44 @@ constexpr int kScaledSteps = 1 << 30;
 constexpr uint64_t kWidestDirectRange = std::numeric_limits<int>::max() / 2;
 } // namespace
 
-TTrackBar::TTrackBar(TComponent* owner) : QSlider(Qt::Horizontal), TControl(owner, *this) {
+// A trackbar's keys: Down and Page Down move towards the maximum, Up and Page Up towards the
+// minimum (Qt's slider has it the other way round for Up and Page Up).
+class TTrackBar::Widget : public QSlider {
+public:
+    Widget() : QSlider(Qt::Horizontal) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Down:
+            triggerAction(SliderSingleStepAdd);
+            break;
+        case Qt::Key_Up:
+            triggerAction(SliderSingleStepSub);
+            break;
+        case Qt::Key_PageDown:
+            triggerAction(SliderPageStepAdd);
+            break;
+        case Qt::Key_PageUp:
+            triggerAction(SliderPageStepSub);
+            break;
+        default:
+            QSlider::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+    }
+};
+
+TTrackBar::Widget& TTrackBar::Slider() const {
+    return ControlWidgetAs<Widget>(*this);
+}
+
+TTrackBar::TTrackBar(TComponent* owner)
+    : TControl(owner, std::make_unique<Face>(new Widget, true)) {
     PublishControlProperties();
     Publish("Orientation", [this](const TPropValue& v) {
-        setOrientation(v.AsText() == "trVertical" ? Qt::Vertical : Qt::Horizontal);
+        Slider().setOrientation(v.AsText() == "trVertical" ? Qt::Vertical : Qt::Horizontal);
     });
     Publish("Max", [this](const TPropValue& v) { SetMax(v.AsInt()); });
     Publish("Min", [this](const TPropValue& v) { SetMin(v.AsInt()); });
@@ -29,19 +65,23 @@ TTrackBar::TTrackBar(TComponent* owner) : QSlider(Qt::Horizontal), TControl(owne
         SyncSlider();
     });
     Publish("Frequency",
-            [this](const TPropValue& v) { setTickInterval(static_cast<int>(v.AsInt())); });
+            [this](const TPropValue& v) { Slider().setTickInterval(static_cast<int>(v.AsInt())); });
     Publish("Position", [this](const TPropValue& v) { SetPosition(v.AsInt()); });
     Publish("SelEnd", [](const TPropValue& v) { (void)v.AsInt(); });
     Publish("SelStart", [](const TPropValue& v) { (void)v.AsInt(); });
     Publish("TickMarks", [](const TPropValue& v) { (void)v.AsText(); });
     Publish("TickStyle", [this](const TPropValue& v) {
-        setTickPosition(v.AsText() == "tsNone" ? QSlider::NoTicks : QSlider::TicksBelow);
+        Slider().setTickPosition(v.AsText() == "tsNone" ? QSlider::NoTicks : QSlider::TicksBelow);
     });
-    setFocusPolicy(Qt::StrongFocus);
+    Slider().setFocusPolicy(Qt::StrongFocus);
     SyncSlider();
-    connect(this, &QAbstractSlider::actionTriggered, this, [this](int a) { OnUserAction(a); });
-    connect(this, &QAbstractSlider::valueChanged, this, [this](int v) { OnValueChanged(v); });
-    connect(this, &QAbstractSlider::sliderReleased, this, [this] { NotifyUser(position_); });
+    QSlider* slider = &Slider();
+    QObject::connect(slider, &QAbstractSlider::actionTriggered, slider,
+                     [this](int a) { OnUserAction(a); });
+    QObject::connect(slider, &QAbstractSlider::valueChanged, slider,
+                     [this](int v) { OnValueChanged(v); });
+    QObject::connect(slider, &QAbstractSlider::sliderReleased, slider,
+                     [this] { NotifyUser(position_); });
 }
 
 // Offsets from the minimum are taken as unsigned: a range may span all 64-bit values.
@@ -67,12 +107,14 @@ int64_t TTrackBar::FromSlider(int value) const {
 }
 
 void TTrackBar::SyncSlider() {
-    const QSignalBlocker blocker(this);
-    setRange(0, ToSlider(max_));
-    setSingleStep(Scaled() ? 1 : static_cast<int>(std::clamp<int64_t>(lineSize_, 1, 1 << 20)));
-    setPageStep(Scaled() ? 1 : static_cast<int>(std::clamp<int64_t>(pageSize_, 1, 1 << 20)));
-    setSliderPosition(ToSlider(position_));
-    setValue(ToSlider(position_));
+    const QSignalBlocker blocker(Slider());
+    Slider().setRange(0, ToSlider(max_));
+    Slider().setSingleStep(Scaled() ? 1
+                                    : static_cast<int>(std::clamp<int64_t>(lineSize_, 1, 1 << 20)));
+    Slider().setPageStep(Scaled() ? 1
+                                  : static_cast<int>(std::clamp<int64_t>(pageSize_, 1, 1 << 20)));
+    Slider().setSliderPosition(ToSlider(position_));
+    Slider().setValue(ToSlider(position_));
 }
 
 void TTrackBar::SetMin(int64_t min) {
@@ -121,20 +163,20 @@ int64_t TTrackBar::Stepped(int64_t delta) const {
 
 int64_t TTrackBar::WantedPosition(int action) const {
     switch (action) {
-    case SliderSingleStepAdd:
+    case QAbstractSlider::SliderSingleStepAdd:
         return Stepped(lineSize_);
-    case SliderSingleStepSub:
+    case QAbstractSlider::SliderSingleStepSub:
         return Stepped(-lineSize_);
-    case SliderPageStepAdd:
+    case QAbstractSlider::SliderPageStepAdd:
         return Stepped(pageSize_);
-    case SliderPageStepSub:
+    case QAbstractSlider::SliderPageStepSub:
         return Stepped(-pageSize_);
-    case SliderToMinimum:
+    case QAbstractSlider::SliderToMinimum:
         return min_;
-    case SliderToMaximum:
+    case QAbstractSlider::SliderToMaximum:
         return max_;
     default:
-        return std::clamp(FromSlider(sliderPosition()), min_, max_);
+        return std::clamp(FromSlider(Slider().sliderPosition()), min_, max_);
     }
 }
 
@@ -146,7 +188,7 @@ void TTrackBar::NotifyUser(int64_t position) {
     const bool allowed = Application->Dispatch([this] { RaiseChanging(); });
     if (allowed)
         position_ = position;
-    setSliderPosition(ToSlider(position_));
+    Slider().setSliderPosition(ToSlider(position_));
     if (allowed)
         Application->Dispatch([this] { RaiseChange(); });
 }
@@ -158,31 +200,8 @@ void TTrackBar::NotifyUser(int64_t position) {
 void TTrackBar::OnValueChanged(int value) {
     if (value == ToSlider(position_))
         return;
-    const QSignalBlocker quiet(this);
+    const QSignalBlocker quiet(Slider());
     NotifyUser(std::clamp(FromSlider(value), min_, max_));
-}
-
-// A trackbar's keys: Down and Page Down move towards the maximum, Up and Page Up towards the
-// minimum (Qt's slider has it the other way round for Up and Page Up).
-void TTrackBar::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Down:
-        triggerAction(SliderSingleStepAdd);
-        break;
-    case Qt::Key_Up:
-        triggerAction(SliderSingleStepSub);
-        break;
-    case Qt::Key_PageDown:
-        triggerAction(SliderPageStepAdd);
-        break;
-    case Qt::Key_PageUp:
-        triggerAction(SliderPageStepSub);
-        break;
-    default:
-        QSlider::keyPressEvent(event);
-        return;
-    }
-    event->accept();
 }
 
 void TTrackBar::RaiseChange() {

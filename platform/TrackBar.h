@@ -3,8 +3,6 @@
 
 #include "platform/Control.h"
 
-#include <QSlider>
-
 #include <cstdint>
 
 // A program setting of the position is clamped into the range and raises OnChange, before it
@@ -16,7 +14,7 @@
 // the stand-in did not make (a screen reader through the accessibility interface) is notified
 // as a user's move. Ranges wider than the Qt slider's are scaled onto it for dragging, while
 // keys keep one-unit precision.
-class TTrackBar : public QSlider, public TControl {
+class TTrackBar : public TControl {
 public:
     explicit TTrackBar(TComponent* owner);
 
@@ -29,10 +27,9 @@ public:
 
     void BindEvent(const std::string& event, const THandler& handler) override;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
+    class Widget;
+    Widget& Slider() const;
     uint64_t OffsetOf(int64_t position) const;
     bool Scaled() const;
     int ToSlider(int64_t position) const;

@@ -2,11 +2,13 @@
 
 #include "platform/Application.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/ControlWidget.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSortFilterProxyModel>
+#include <QTableView>
 
 // The rows as given; the sort and the filter are the proxy's.
 class ValueTableModel : public QAbstractTableModel {
@@ -47,26 +49,55 @@ public:
     }
 };
 
+class TValueTable::Widget : public QTableView {
+public:
+    Widget(TValueTable& table, ValueTableModel& model)
+        : shown(new QSortFilterProxyModel(this)), table_(table) {
+        model.setParent(this);
+        shown->setSourceModel(&model);
+        shown->setSortRole(Qt::UserRole);
+        shown->setFilterCaseSensitivity(Qt::CaseInsensitive);
+        setModel(shown);
+        setSortingEnabled(true);
+        sortByColumn(-1, Qt::AscendingOrder);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        verticalHeader()->hide();
+        horizontalHeader()->setStretchLastSection(true);
+        connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
+            table_.Choose(index.isValid() ? index.row() : -1);
+        });
+    }
+
+    QSortFilterProxyModel* shown;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            currentIndex().isValid()) {
+            table_.Choose(currentIndex().row());
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+private:
+    TValueTable& table_;
+};
+
 TValueTable::TValueTable(TComponent* owner)
-    : QTableView(), TControl(owner, *this, QPalette::Base), model_(new ValueTableModel()),
-      shown_(new QSortFilterProxyModel(this)) {
+    : TControl(owner, std::make_unique<Face>(new Widget(*this, *new ValueTableModel()), true,
+                                             QPalette::Base)) {
     PublishControlProperties();
-    model_->setParent(this);
-    shown_->setSourceModel(model_);
-    shown_->setSortRole(Qt::UserRole);
-    shown_->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    setModel(shown_);
-    setSortingEnabled(true);
-    sortByColumn(-1, Qt::AscendingOrder);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    verticalHeader()->hide();
-    horizontalHeader()->setStretchLastSection(true);
-    connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) { Choose(index); });
+    model_ = static_cast<ValueTableModel*>(View().shown->sourceModel());
 }
 
 TValueTable::~TValueTable() = default;
+
+TValueTable::Widget& TValueTable::View() const {
+    return ControlWidgetAs<Widget>(*this);
+}
 
 void TValueTable::SetColumns(const std::vector<std::string>& titles) {
     model_->Reset([&] {
@@ -74,7 +105,7 @@ void TValueTable::SetColumns(const std::vector<std::string>& titles) {
         for (const std::string& title : titles)
             model_->titles.push_back(AnsiToQString(title));
     });
-    shown_->setFilterKeyColumn(static_cast<int>(titles.size()) - 1);
+    View().shown->setFilterKeyColumn(static_cast<int>(titles.size()) - 1);
 }
 
 void TValueTable::SetRows(std::vector<TTableRow> rows) {
@@ -82,44 +113,35 @@ void TValueTable::SetRows(std::vector<TTableRow> rows) {
 }
 
 void TValueTable::SetFilter(const std::string& text) {
-    shown_->setFilterFixedString(AnsiToQString(text));
+    View().shown->setFilterFixedString(AnsiToQString(text));
 }
 
 void TValueTable::SortBy(int column, bool descending) {
-    sortByColumn(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    View().sortByColumn(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 int TValueTable::RowCount() const {
-    return shown_->rowCount();
+    return View().shown->rowCount();
 }
 
 std::string TValueTable::CellText(int row, int column) const {
-    return QStringToAnsi(shown_->index(row, column).data().toString());
+    return QStringToAnsi(View().shown->index(row, column).data().toString());
 }
 
 int64_t TValueTable::RowKey(int row) const {
-    const QModelIndex source = shown_->mapToSource(shown_->index(row, 0));
+    QSortFilterProxyModel& shown = *View().shown;
+    const QModelIndex source = shown.mapToSource(shown.index(row, 0));
     return model_->rows[static_cast<size_t>(source.row())].key;
 }
 
 void TValueTable::ChooseRow(int row) {
-    const QModelIndex index = shown_->index(row, 0);
-    setCurrentIndex(index);
-    Choose(index);
+    View().setCurrentIndex(View().shown->index(row, 0));
+    Choose(View().shown->index(row, 0).isValid() ? row : -1);
 }
 
-void TValueTable::Choose(const QModelIndex& index) {
-    if (!index.isValid() || !OnChoose)
+void TValueTable::Choose(int row) {
+    if (row < 0 || !OnChoose)
         return;
-    const int64_t key = RowKey(index.row());
+    const int64_t key = RowKey(row);
     Application->Dispatch([&] { OnChoose(key); });
-}
-
-void TValueTable::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        currentIndex().isValid()) {
-        Choose(currentIndex());
-        return;
-    }
-    QTableView::keyPressEvent(event);
 }

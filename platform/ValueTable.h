@@ -5,8 +5,6 @@
 
 #include "platform/Control.h"
 
-#include <QTableView>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,7 +12,6 @@
 #include <string>
 #include <vector>
 
-class QSortFilterProxyModel;
 class ValueTableModel;
 
 struct TTableCell {
@@ -29,7 +26,7 @@ struct TTableRow {
     std::vector<TTableCell> cells;
 };
 
-class TValueTable : public QTableView, public TControl {
+class TValueTable : public TControl {
 public:
     explicit TValueTable(TComponent* owner);
     ~TValueTable() override;
@@ -50,12 +47,12 @@ public:
     // A click on a row, or Enter on the current one.
     std::function<void(int64_t key)> OnChoose;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    void Choose(const QModelIndex& index);
+    // The table on the screen, with its sorted and filtered view of the rows, is platform/'s.
+    class Widget;
+    Widget& View() const;
+    // Tells OnChoose of the row shown at row; nothing for none.
+    void Choose(int row);
 
     ValueTableModel* model_;
-    QSortFilterProxyModel* shown_;
 };

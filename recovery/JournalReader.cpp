@@ -238,15 +238,11 @@ struct OpenChange {
 };
 } // namespace
 
-JournalContents ReadJournal(std::span<const uint8_t> bytes) {
-    JournalContents contents;
-    size_t at = 0;
-    if (!ReadPreamble(bytes, contents.header, at)) {
-        contents.header = {};
-        contents.unreadBytes = static_cast<int64_t>(bytes.size());
-        return contents;
-    }
-    contents.headerRead = true;
+namespace {
+// Reads the records from at on into the steps until one is damaged or breaks the framing of a
+// change, leaving at after the last one read. The change still open there, if any.
+std::optional<OpenChange> ReadSteps(std::span<const uint8_t> bytes, size_t& at,
+                                    std::vector<JournalStep>& steps) {
     std::optional<OpenChange> change;
     while (at < bytes.size()) {
         std::span<const uint8_t> payload;
@@ -257,7 +253,7 @@ JournalContents ReadJournal(std::span<const uint8_t> bytes) {
         if (step.kind == RecordKind::StepBegin) {
             if (change)
                 break;
-            change = OpenChange{contents.steps.size(), at, step.insertedSize};
+            change = OpenChange{steps.size(), at, step.insertedSize};
         } else if (step.kind == RecordKind::StepEnd) {
             if (!change || !change->EndedBy(step))
                 break;
@@ -265,13 +261,16 @@ JournalContents ReadJournal(std::span<const uint8_t> bytes) {
         } else if (change && !change->Takes(step)) {
             break;
         }
-        contents.steps.push_back(std::move(step));
+        steps.push_back(std::move(step));
         at += length;
     }
-    // The writer sets room aside ahead of its records, in zeros: a journal whose writer was
-    // killed ends in them, never fewer than a record's prefix. No record has a zero length and a
-    // zero checksum, so they are no damage.
-    const auto rest = bytes.subspan(at);
+    return change;
+}
+
+// The writer sets room aside ahead of its records, in zeros: a journal whose writer was killed
+// ends in them, never fewer than a record's prefix. No record has a zero length and a zero
+// checksum, so they are no damage; any other rest is.
+void CountRest(std::span<const uint8_t> rest, JournalContents& contents) {
     if (rest.size() >= journal::kRecordPrefix &&
         std::all_of(rest.begin(), rest.end(), [](uint8_t byte) { return byte == 0; })) {
         contents.reservedBytes = static_cast<int64_t>(rest.size());
@@ -279,6 +278,20 @@ JournalContents ReadJournal(std::span<const uint8_t> bytes) {
         contents.unreadBytes = static_cast<int64_t>(rest.size());
         contents.unreadSteps = FramedRecords(rest);
     }
+}
+} // namespace
+
+JournalContents ReadJournal(std::span<const uint8_t> bytes) {
+    JournalContents contents;
+    size_t at = 0;
+    if (!ReadPreamble(bytes, contents.header, at)) {
+        contents.header = {};
+        contents.unreadBytes = static_cast<int64_t>(bytes.size());
+        return contents;
+    }
+    contents.headerRead = true;
+    const std::optional<OpenChange> change = ReadSteps(bytes, at, contents.steps);
+    CountRest(bytes.subspan(at), contents);
     // A change not whole is none of the document's states: none of it is given, and whatever
     // follows its beginning is taken for the rest of it.
     if (change) {
@@ -311,96 +324,134 @@ bool Matches(const Document& document, const DocumentChange& change, const Journ
 }
 } // namespace
 
+namespace {
+// The steps of a journal applied to a document in their order, with what the replay's own
+// history allows: Undo and Redo take back or do again only the steps of this replay.
+class Replay {
+public:
+    Replay(Document& document, const NoteReader& note) : document_(document), note_(note) {}
+
+    // False when the document refuses the step or it does not follow from the steps before.
+    bool Applies(const JournalStep& step) {
+        try {
+            return Apply(step);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    void CloseGroups() {
+        while (groupDepth_-- > 0)
+            document_.EndGroup();
+    }
+
+private:
+    bool Apply(const JournalStep& step) {
+        switch (step.kind) {
+        case RecordKind::Saved:
+            return true;
+        case RecordKind::Note:
+            if (note_)
+                note_(step.inserted);
+            return true;
+        case RecordKind::GroupBegin:
+        case RecordKind::StepBegin:
+            BeginGroup();
+            return true;
+        case RecordKind::GroupEnd:
+        case RecordKind::StepEnd:
+            return EndGroup();
+        case RecordKind::UndoOwn:
+        case RecordKind::RedoOwn:
+            return TakeOwn(step);
+        case RecordKind::Undo:
+        case RecordKind::Redo:
+            if (HistoryHas(step.kind == RecordKind::Undo))
+                return Retrace(step);
+            return Replace(step);
+        case RecordKind::Replace:
+            return Replace(step);
+        default:
+            return false;
+        }
+    }
+
+    void BeginGroup() {
+        if (groupDepth_++ == 0)
+            groupCounted_ = false;
+        document_.BeginGroup();
+    }
+    bool EndGroup() {
+        if (groupDepth_ == 0)
+            return false;
+        --groupDepth_;
+        document_.EndGroup();
+        return true;
+    }
+    // Whether the replay's own history has a step to take back (undo) or do again.
+    bool HistoryHas(bool undo) const {
+        return groupDepth_ == 0 &&
+               (undo ? undoable_ > 0 && document_.CanUndo() : redoable_ > 0 && document_.CanRedo());
+    }
+    void Moved(bool undo) {
+        undoable_ += undo ? -1 : 1;
+        redoable_ += undo ? 1 : -1;
+    }
+    // An undo or redo the journal names by the change it made.
+    bool TakeOwn(const JournalStep& step) {
+        const bool undo = step.kind == RecordKind::UndoOwn;
+        if (!HistoryHas(undo))
+            return false;
+        const DocumentChange change = undo ? document_.Undo() : document_.Redo();
+        if (change != DocumentChange{step.at, step.removed, step.insertedSize})
+            return false;
+        Moved(undo);
+        return true;
+    }
+    // An undo or redo the journal holds the bytes of, made again through the history.
+    bool Retrace(const JournalStep& step) {
+        const bool undo = step.kind == RecordKind::Undo;
+        if (!Matches(document_, undo ? document_.Undo() : document_.Redo(), step))
+            return false;
+        Moved(undo);
+        return true;
+    }
+    bool Replace(const JournalStep& step) {
+        if (step.at > document_.Size() || step.removed > document_.Size() - step.at)
+            return false;
+        document_.Replace({step.at, step.removed}, step.inserted);
+        redoable_ = 0;
+        // An undo made as a replace is none to take back: undoing it would do the step it undid
+        // again, where the user's next undo takes back the one below that, which is no step of
+        // this replay either.
+        if (step.kind == RecordKind::Undo)
+            return true;
+        if (groupDepth_ == 0 || !groupCounted_)
+            ++undoable_;
+        groupCounted_ = groupCounted_ || groupDepth_ > 0;
+        return true;
+    }
+
+    Document& document_;
+    const NoteReader& note_;
+    // The steps of this replay that Undo may take back and Redo do again.
+    int64_t undoable_ = 0;
+    int64_t redoable_ = 0;
+    int groupDepth_ = 0;
+    bool groupCounted_ = false;
+};
+} // namespace
+
 ReplayOutcome ReplayJournal(Document& document, const std::vector<JournalStep>& steps,
                             const NoteReader& note) {
     ReplayOutcome outcome;
-    // The steps of this replay that Undo may take back and Redo do again.
-    int64_t undoable = 0;
-    int64_t redoable = 0;
-    int groupDepth = 0;
-    bool groupCounted = false;
-    const auto refuse = [&](size_t index) {
-        outcome.refused = static_cast<int64_t>(steps.size() - index);
-        return outcome;
-    };
+    Replay replay(document, note);
     for (size_t index = 0; index < steps.size(); ++index) {
-        const JournalStep& step = steps[index];
-        try {
-            switch (step.kind) {
-            case RecordKind::Saved:
-                break;
-            case RecordKind::Note:
-                if (note)
-                    note(step.inserted);
-                break;
-            case RecordKind::GroupBegin:
-            case RecordKind::StepBegin:
-                if (groupDepth++ == 0)
-                    groupCounted = false;
-                document.BeginGroup();
-                break;
-            case RecordKind::GroupEnd:
-            case RecordKind::StepEnd:
-                if (groupDepth == 0)
-                    return refuse(index);
-                --groupDepth;
-                document.EndGroup();
-                break;
-            case RecordKind::UndoOwn:
-            case RecordKind::RedoOwn: {
-                const bool undo = step.kind == RecordKind::UndoOwn;
-                if (groupDepth != 0 || (undo ? undoable == 0 || !document.CanUndo()
-                                             : redoable == 0 || !document.CanRedo()))
-                    return refuse(index);
-                const DocumentChange change = undo ? document.Undo() : document.Redo();
-                if (change != DocumentChange{step.at, step.removed, step.insertedSize})
-                    return refuse(index);
-                undoable += undo ? -1 : 1;
-                redoable += undo ? 1 : -1;
-                break;
-            }
-            case RecordKind::Undo:
-                if (groupDepth == 0 && undoable > 0 && document.CanUndo()) {
-                    if (!Matches(document, document.Undo(), step))
-                        return refuse(index);
-                    --undoable;
-                    ++redoable;
-                    break;
-                }
-                [[fallthrough]];
-            case RecordKind::Redo:
-                if (step.kind == RecordKind::Redo && groupDepth == 0 && redoable > 0 &&
-                    document.CanRedo()) {
-                    if (!Matches(document, document.Redo(), step))
-                        return refuse(index);
-                    --redoable;
-                    ++undoable;
-                    break;
-                }
-                [[fallthrough]];
-            case RecordKind::Replace:
-                if (step.at > document.Size() || step.removed > document.Size() - step.at)
-                    return refuse(index);
-                document.Replace({step.at, step.removed}, step.inserted);
-                redoable = 0;
-                // An undo made as a replace is none to take back: undoing it would do the step
-                // it undid again, where the user's next undo takes back the one below that,
-                // which is no step of this replay either.
-                if (step.kind == RecordKind::Undo)
-                    break;
-                if (groupDepth == 0 || !groupCounted)
-                    ++undoable;
-                groupCounted = groupCounted || groupDepth > 0;
-                break;
-            default:
-                return refuse(index);
-            }
-        } catch (const std::exception&) {
-            return refuse(index);
+        if (!replay.Applies(steps[index])) {
+            outcome.refused = static_cast<int64_t>(steps.size() - index);
+            return outcome;
         }
         ++outcome.applied;
     }
-    while (groupDepth-- > 0)
-        document.EndGroup();
+    replay.CloseGroups();
     return outcome;
 }

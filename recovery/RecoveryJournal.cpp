@@ -289,44 +289,57 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
     const bool split = count > journal::kLargestStepBytes;
     if (split)
         Append(journal::EncodeStepEdge(journal::RecordKind::StepBegin, change.inserted));
+    static_assert(journal::kLargestStepBytes >= kQueuedBytes, "a change split is queued");
+    if (count > kQueuedBytes)
+        QueueParts(document, change, stepKind, split);
+    else
+        WriteParts(document, change, stepKind);
+}
+
+void RecoveryJournal::QueueParts(const Document& document, const DocumentChange& change,
+                                 journal::RecordKind kind, bool framed) {
+    const auto count = static_cast<size_t>(change.inserted);
     int64_t removed = change.removed;
     size_t done = 0;
-    static_assert(journal::kLargestStepBytes >= kQueuedBytes, "a change split is queued");
-    if (count > kQueuedBytes) {
-        // Only the copy is made here, and none of bytes the document was handed; the worker
-        // seals and writes them.
-        const Document::SharedBytes& shared = document.AdoptedBytes();
-        const bool sharing = shared && shared->size() == count;
-        std::deque<Queued> parts;
-        do {
-            const size_t part = std::min(count - done, journal::kLargestStepBytes);
-            const int64_t at = change.at + static_cast<int64_t>(done);
-            Queued queued{std::vector<uint8_t>(journal::kStepHead + (sharing ? 0 : part)), false,
-                          stepKind, at, removed};
-            queued.framed = split;
-            if (sharing) {
-                queued.shared = shared;
-                queued.inserted = std::span(*shared).subspan(done, part);
-            } else {
-                document.Read(at, std::span(queued.record).subspan(journal::kStepHead));
-            }
-            parts.push_back(std::move(queued));
-            removed = 0;
-            done += part;
-        } while (done < count);
-        // The end's checksum covers every byte of the change: the worker, which reads them all
-        // as it writes them, seals it.
-        if (split)
-            parts.push_back(
-                Queued{{}, false, journal::RecordKind::StepEnd, 0, change.inserted, {}, {}, false});
-        {
-            std::lock_guard lock(mutex_);
-            for (Queued& queued : parts)
-                queue_.push_back(std::move(queued));
+    // Only the copy is made here, and none of bytes the document was handed; the worker seals
+    // and writes them.
+    const Document::SharedBytes& shared = document.AdoptedBytes();
+    const bool sharing = shared && shared->size() == count;
+    std::deque<Queued> parts;
+    do {
+        const size_t part = std::min(count - done, journal::kLargestStepBytes);
+        const int64_t at = change.at + static_cast<int64_t>(done);
+        Queued queued{std::vector<uint8_t>(journal::kStepHead + (sharing ? 0 : part)), false, kind,
+                      at, removed};
+        queued.framed = framed;
+        if (sharing) {
+            queued.shared = shared;
+            queued.inserted = std::span(*shared).subspan(done, part);
+        } else {
+            document.Read(at, std::span(queued.record).subspan(journal::kStepHead));
         }
-        wake_.notify_all();
-        return;
+        parts.push_back(std::move(queued));
+        removed = 0;
+        done += part;
+    } while (done < count);
+    // The end's checksum covers every byte of the change: the worker, which reads them all as it
+    // writes them, seals it.
+    if (framed)
+        parts.push_back(
+            Queued{{}, false, journal::RecordKind::StepEnd, 0, change.inserted, {}, {}, false});
+    {
+        std::lock_guard lock(mutex_);
+        for (Queued& queued : parts)
+            queue_.push_back(std::move(queued));
     }
+    wake_.notify_all();
+}
+
+void RecoveryJournal::WriteParts(const Document& document, const DocumentChange& change,
+                                 journal::RecordKind kind) {
+    const auto count = static_cast<size_t>(change.inserted);
+    int64_t removed = change.removed;
+    size_t done = 0;
     do {
         const size_t part = std::min(count - done, journal::kLargestStepBytes);
         // One buffer serves every record, so that a typed byte costs no allocation.
@@ -334,7 +347,7 @@ void RecoveryJournal::Record(const Document& document, const DocumentChange& cha
         const int64_t at = change.at + static_cast<int64_t>(done);
         if (part > 0)
             document.Read(at, std::span(record_).subspan(journal::kStepHead));
-        journal::SealStep(record_, stepKind, at, removed);
+        journal::SealStep(record_, kind, at, removed);
         Append(record_);
         removed = 0;
         done += part;

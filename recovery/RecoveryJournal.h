@@ -114,6 +114,12 @@ private:
     bool groupCounted_ = false;
     // Whether the step being recorded is one the replay makes as the undo or redo it is.
     bool ReplaysAsItself(journal::RecordKind kind);
+    // The parts of a change of kind, each at most a record's bytes, framed by a StepBegin and a
+    // StepEnd when framed: a large change's queued for the worker, a small one's written here.
+    void QueueParts(const Document& document, const DocumentChange& change,
+                    journal::RecordKind kind, bool framed);
+    void WriteParts(const Document& document, const DocumentChange& change,
+                    journal::RecordKind kind);
     std::vector<uint8_t> record_;
 
     mutable std::mutex mutex_;

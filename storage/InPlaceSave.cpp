@@ -196,18 +196,12 @@ TPrivilegesLost RewriteInPlace(int folder, const std::string& name, const std::s
     PutBackAndThrow(file.out.Get(), file.in.Get(), identity, shown, journal, record, written);
 }
 
-std::optional<FileIdentity>
-RewriteRangesInPlace(int folder, const std::string& name, const std::string& shown,
-                     const TFileIdentity& identity, const TSaveSource& contents,
-                     const TSaveProgress& progress, const TOldBytesKeeper& keepOld,
-                     TPrivilegesLost& lost) {
-    TOpenedPair file;
-    OpenBoth(folder, name, shown, identity, file);
-    // The name may have been given another file's contents since the caller looked.
-    if (!(FileIdentity::Of(file.info) == contents.opened) || file.info.st_size != contents.count)
-        return std::nullopt;
+namespace {
+
+// The saved ranges inside the file, merged where they touch or overlap, in order.
+std::vector<TStretch> MergedStretches(const TSaveSource& contents, int64_t& total) {
     std::vector<TStretch> stretches;
-    int64_t total = 0;
+    total = 0;
     for (const TSaveRange& range : *contents.changed) {
         const int64_t from = std::max<int64_t>(range.at, 0);
         const int64_t to = std::min(range.at + range.length, contents.count);
@@ -221,22 +215,28 @@ RewriteRangesInPlace(int folder, const std::string& name, const std::string& sho
             stretches.push_back({from, to - from});
         total += to - from;
     }
-    if (total > kMostChangedInPlace)
-        return std::nullopt;
-    if (stretches.empty()) // the file holds every byte already
-        return FileIdentity::Of(file.info);
-    // More stretches than a journal names are taken as one, from the first to the end of the
-    // last, when that is still few enough bytes.
-    if (stretches.size() > kMostStretches) {
-        const TStretch whole{stretches.front().offset, stretches.back().offset +
-                                                           stretches.back().length -
-                                                           stretches.front().offset};
-        if (whole.length > kMostChangedInPlace)
-            return std::nullopt;
-        stretches = {whole};
-        total = whole.length;
-    }
-    // The new bytes, all read before any is written: the contents may read the old ones.
+    return stretches;
+}
+
+// More stretches than a journal names are taken as one, from the first to the end of the last;
+// false when that is too many bytes to change in place.
+bool FitIntoJournal(std::vector<TStretch>& stretches, int64_t& total) {
+    if (stretches.size() <= kMostStretches)
+        return true;
+    const TStretch whole{stretches.front().offset, stretches.back().offset +
+                                                       stretches.back().length -
+                                                       stretches.front().offset};
+    if (whole.length > kMostChangedInPlace)
+        return false;
+    stretches = {whole};
+    total = whole.length;
+    return true;
+}
+
+// The new bytes of the stretches, one after another, all read before any is written: the
+// contents may read the old ones.
+std::vector<uint8_t> FreshBytes(const TSaveSource& contents, const std::vector<TStretch>& stretches,
+                                int64_t total) {
     std::vector<uint8_t> fresh(static_cast<size_t>(total));
     int64_t at = 0;
     for (const TStretch& stretch : stretches) {
@@ -247,36 +247,71 @@ RewriteRangesInPlace(int folder, const std::string& name, const std::string& sho
             contents.read(stretch.offset, fresh.data() + at, stretch.length);
         at += stretch.length;
     }
+    return fresh;
+}
+
+// The hash of each journal page of the new bytes, which tells a finished page from a torn one.
+std::vector<uint64_t> FreshPageHashes(const std::vector<TStretch>& stretches, int64_t count,
+                                      const std::vector<uint8_t>& fresh) {
     std::vector<uint64_t> pages;
-    at = 0;
-    (void)ForEachPage(stretches, contents.count, [&](int64_t, int64_t length, bool) {
+    int64_t at = 0;
+    (void)ForEachPage(stretches, count, [&](int64_t, int64_t length, bool) {
         pages.push_back(PageHash(fresh.data() + at, static_cast<size_t>(length)));
         at += length;
         return true;
     });
+    return pages;
+}
+
+// Writes the new bytes over their stretches, telling the progress as a share of the whole file,
+// which the caller counts in; false at the first write that fails.
+bool WriteFreshStretches(int fd, const std::vector<TStretch>& stretches,
+                         const std::vector<uint8_t>& fresh, int64_t count, int64_t total,
+                         const TSaveProgress& progress) {
+    int64_t done = 0;
+    for (const TStretch& stretch : stretches) {
+        if (!WriteFully(fd, fresh.data() + done, stretch.length, stretch.offset, {}) ||
+            !Step("range-written", fd))
+            return false;
+        done += stretch.length;
+        if (progress)
+            progress(static_cast<int64_t>(static_cast<double>(count) * static_cast<double>(done) /
+                                          static_cast<double>(total)));
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<FileIdentity>
+RewriteRangesInPlace(int folder, const std::string& name, const std::string& shown,
+                     const TFileIdentity& identity, const TSaveSource& contents,
+                     const TSaveProgress& progress, const TOldBytesKeeper& keepOld,
+                     TPrivilegesLost& lost) {
+    TOpenedPair file;
+    OpenBoth(folder, name, shown, identity, file);
+    // The name may have been given another file's contents since the caller looked.
+    if (!(FileIdentity::Of(file.info) == contents.opened) || file.info.st_size != contents.count)
+        return std::nullopt;
+    int64_t total = 0;
+    std::vector<TStretch> stretches = MergedStretches(contents, total);
+    if (total > kMostChangedInPlace)
+        return std::nullopt;
+    if (stretches.empty()) // the file holds every byte already
+        return FileIdentity::Of(file.info);
+    if (!FitIntoJournal(stretches, total))
+        return std::nullopt;
+    const std::vector<uint8_t> fresh = FreshBytes(contents, stretches, total);
     TScratchFile record;
     TScratchFile journal;
     TJournal written;
-    MakeJournal(folder, name, shown, file.in.Get(), file.info, stretches, pages, contents.count,
-                journal, record, written);
+    MakeJournal(folder, name, shown, file.in.Get(), file.info, stretches,
+                FreshPageHashes(stretches, contents.count, fresh), contents.count, journal, record,
+                written);
     if (!Step("journal-synced", journal.file.Get()) ||
         (keepOld && !HandOldBytes(journal.file.Get(), stretches, contents.count, keepOld)))
         throw EWriteError();
-    bool wrote = true;
-    at = 0;
-    int64_t done = 0;
-    for (const TStretch& stretch : stretches) {
-        wrote = WriteFully(file.out.Get(), fresh.data() + at, stretch.length, stretch.offset, {}) &&
-                Step("range-written", file.out.Get());
-        if (!wrote)
-            break;
-        at += stretch.length;
-        done += stretch.length;
-        if (progress) // as a share of the whole, which the caller counts in
-            progress(static_cast<int64_t>(static_cast<double>(contents.count) *
-                                          static_cast<double>(done) / static_cast<double>(total)));
-    }
-    if (wrote) {
+    if (WriteFreshStretches(file.out.Get(), stretches, fresh, contents.count, total, progress)) {
         lost = RestoreModeAndPrivileges(identity, file.out.Get());
         struct stat after {};
         if (Sync(file.out.Get()) && ::fstat(file.out.Get(), &after) == 0 &&

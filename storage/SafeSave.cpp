@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -385,6 +386,66 @@ void TellSaved(const TSaveSource& contents, const TTarget& target) {
         contents.saved(FileIdentity::Of(now));
 }
 
+// The old file at target, if there is one, checked before anything is written: a regular file
+// the user may write. Its identity is what the new file takes over.
+TFileIdentity CheckedIdentity(const TTarget& target, const std::string& shown) {
+    TFileIdentity identity;
+    if (!target.Exists())
+        return identity;
+    if (!S_ISREG(target.info.st_mode))
+        throw EFCreateError(shown, NotAFileReason(target.info.st_mode));
+    // A file the user may not write is not replaced, though the folder would allow it.
+    if (::faccessat(target.folder.Get(), target.name.c_str(), W_OK,
+                    AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        throw EFCreateError(shown, SystemReason(errno));
+    if (!TakeIdentity(PathThrough(target.file.Get()).c_str(), target.info, identity))
+        throw EFCreateError(shown);
+    return identity;
+}
+
+// Saves contents at target by the first way that fits: the changed ranges in place, a new file
+// renamed over the old, the whole file in place for one with other names or that a rename would
+// not keep. The notice of privileges lost, or nothing when another program made the file
+// meanwhile, which the caller looks at again.
+std::optional<std::string> SaveAt(TTarget& target, const std::string& shown,
+                                  const TFileIdentity& identity, const TSaveSource& contents,
+                                  const TSaveProgress& progress) {
+    const bool exists = target.Exists();
+    TPrivilegesLost lost;
+    const TOldBytesKeeper keepOld = exists ? KeepOldFor(contents, target) : TOldBytesKeeper{};
+    if (exists && TakesRanges(contents, target.info)) {
+        TellCommitting(contents, target.file.Get());
+        if (const std::optional<FileIdentity> saved =
+                RewriteRangesInPlace(target.folder.Get(), target.name, shown, identity, contents,
+                                     progress, keepOld, lost)) {
+            if (contents.saved)
+                contents.saved(*saved);
+            return LostPrivilegesNotice(lost, shown);
+        }
+    }
+    const bool hasOtherNames = exists && target.info.st_nlink > 1;
+    const TRenameResult result =
+        hasOtherNames ? TRenameResult::NotTheSameFile
+                      : ReplaceByRename(target, shown, identity, contents, progress, lost);
+    if (result == TRenameResult::NameTaken)
+        return std::nullopt;
+    if (result == TRenameResult::NotTheSameFile) {
+        const TContentsInOneRun laid(contents, shown);
+        RequireSourceUnchanged(contents, shown);
+        TellCommitting(contents, target.file.Get());
+        lost = RewriteInPlace(target.folder.Get(), target.name, shown, identity, laid.Bytes(),
+                              contents.count, progress, keepOld);
+    }
+    TellSaved(contents, target);
+    // The file renamed over is freed when its last reference goes, and the file system frees
+    // a large one's blocks for as long as it took to write them: that is let go behind the
+    // save, which has ended.
+    if (result == TRenameResult::Done && exists)
+        ReleaseBehind(std::make_shared<TFileDescriptor>(target.file.Release()), nullptr,
+                      target.info.st_size);
+    return LostPrivilegesNotice(lost, shown);
+}
+
 } // namespace
 
 std::string SaveFileSafely(const TFilePath& path, const uint8_t* bytes, int64_t count,
@@ -403,53 +464,12 @@ std::string SaveFileSafely(const TFilePath& path, const TSaveSource& contents,
             throw EFCreateError(path.Display(), SystemReason(errno));
         const std::string shown = target.Shown(path);
         RemoveLeftovers(target.folder.Get(), ".tmp");
-        const bool exists = target.Exists();
-        if (exists && !S_ISREG(target.info.st_mode))
-            throw EFCreateError(shown, NotAFileReason(target.info.st_mode));
-        // A file the user may not write is not replaced, though the folder would allow it.
-        if (exists && ::faccessat(target.folder.Get(), target.name.c_str(), W_OK,
-                                  AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-            throw EFCreateError(shown, SystemReason(errno));
-        TFileIdentity identity;
-        if (exists && !TakeIdentity(PathThrough(target.file.Get()).c_str(), target.info, identity))
+        const TFileIdentity identity = CheckedIdentity(target, shown);
+        if (std::optional<std::string> notice = SaveAt(target, shown, identity, contents, progress))
+            return *notice;
+        // Another program made the file meanwhile: it is looked at, as any existing file.
+        if (attempt >= 3)
             throw EFCreateError(shown);
-        TPrivilegesLost lost;
-        const TOldBytesKeeper keepOld = exists ? KeepOldFor(contents, target) : TOldBytesKeeper{};
-        if (exists && TakesRanges(contents, target.info)) {
-            TellCommitting(contents, target.file.Get());
-            if (const std::optional<FileIdentity> saved =
-                    RewriteRangesInPlace(target.folder.Get(), target.name, shown, identity,
-                                         contents, progress, keepOld, lost)) {
-                if (contents.saved)
-                    contents.saved(*saved);
-                return LostPrivilegesNotice(lost, shown);
-            }
-        }
-        const bool hasOtherNames = exists && target.info.st_nlink > 1;
-        const TRenameResult result =
-            hasOtherNames ? TRenameResult::NotTheSameFile
-                          : ReplaceByRename(target, shown, identity, contents, progress, lost);
-        if (result == TRenameResult::NameTaken) {
-            // Another program made the file meanwhile: it is looked at, as any existing file.
-            if (attempt < 3)
-                continue;
-            throw EFCreateError(shown);
-        }
-        if (result == TRenameResult::NotTheSameFile) {
-            const TContentsInOneRun laid(contents, shown);
-            RequireSourceUnchanged(contents, shown);
-            TellCommitting(contents, target.file.Get());
-            lost = RewriteInPlace(target.folder.Get(), target.name, shown, identity, laid.Bytes(),
-                                  contents.count, progress, keepOld);
-        }
-        TellSaved(contents, target);
-        // The file renamed over is freed when its last reference goes, and the file system frees
-        // a large one's blocks for as long as it took to write them: that is let go behind the
-        // save, which has ended.
-        if (result == TRenameResult::Done && exists)
-            ReleaseBehind(std::make_shared<TFileDescriptor>(target.file.Release()), nullptr,
-                          target.info.st_size);
-        return LostPrivilegesNotice(lost, shown);
     }
 }
 

@@ -6,6 +6,7 @@
 // another window take the focus after start-up. The line "close" on the standard input closes
 // the window.
 #include "GuardForm.h"
+#include "platform/qt/FormWindow.h"
 
 #include "platform/Application.h"
 #include "platform/win/GlobalAtoms.h"
@@ -41,8 +42,8 @@ public:
 
 // Closes the window when the line "close" arrives on the standard input.
 void CloseOnRequest(TGuardForm& form) {
-    auto* requests = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &form);
-    QObject::connect(requests, &QSocketNotifier::activated, &form, [&form, requests] {
+    auto* requests = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &WindowOf(form));
+    QObject::connect(requests, &QSocketNotifier::activated, &WindowOf(form), [&form, requests] {
         char buffer[64];
         const ssize_t length = read(STDIN_FILENO, buffer, sizeof buffer);
         if (length <= 0)
@@ -59,11 +60,11 @@ std::string AtomName(const std::string& title) {
 
 void AfterStartUp(TGuardForm& form, const QString& mode) {
     if (mode == "--minimized")
-        form.showMinimized();
+        WindowOf(form).showMinimized();
     if (mode == "--inactive") {
         auto* other = new QWidget(nullptr, Qt::Window);
         other->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(&form, &TForm::Closed, other, &QWidget::close);
+        QObject::connect(&WindowOf(form), &FormWindow::Closed, other, &QWidget::close);
         other->show();
         other->activateWindow();
     }
@@ -84,7 +85,7 @@ int main(int argc, char* argv[]) {
     Application->SetTitle(title);
     TGuardForm* GuardForm = nullptr;
     Application->CreateForm(GuardForm);
-    GuardForm->installEventFilter(new WindowReports(GuardForm));
+    WindowOf(*GuardForm).installEventFilter(new WindowReports(&WindowOf(*GuardForm)));
     Report("references " + std::to_string(GlobalAtomReferences(AtomName(title).c_str())));
     QTimer::singleShot(0, [GuardForm, mode] { AfterStartUp(*GuardForm, mode); });
     Application->Run();

@@ -5,9 +5,11 @@
 #include "platform/Panel.h"
 #include "platform/Shape.h"
 #include "platform/StatusBar.h"
-#include "platform/StringGrid.h"
 #include "platform/qt/AccessibleGrid.h"
 #include "platform/qt/AccessibleStrip.h"
+#include "platform/qt/ControlWidget.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/GridView.h"
 
 #include <QAccessibleWidget>
 
@@ -15,7 +17,7 @@ namespace {
 
 // A shape without a name of its own only decorates: the bands and the logo's dots.
 bool IsDecoration(const QWidget* widget) {
-    return dynamic_cast<const TShape*>(widget) && widget->accessibleName().isEmpty();
+    return dynamic_cast<const TShape*>(ControlOf(widget)) && widget->accessibleName().isEmpty();
 }
 
 class AccessibleDecoration : public QAccessibleWidget {
@@ -67,10 +69,10 @@ private:
 // A window shown modally (the Search and Find Bytes windows, the About box) is a dialog.
 class AccessibleForm : public QAccessibleWidget {
 public:
-    explicit AccessibleForm(TForm* form) : QAccessibleWidget(form, QAccessible::Window) {}
+    explicit AccessibleForm(FormWindow* form) : QAccessibleWidget(form, QAccessible::Window) {}
     QAccessible::Role role() const override {
-        const auto* form = static_cast<const TForm*>(widget());
-        return form->ShownModally() ? QAccessible::Dialog : QAccessible::Window;
+        const auto* form = static_cast<const FormWindow*>(widget());
+        return form->Form().ShownModally() ? QAccessible::Dialog : QAccessible::Window;
     }
 };
 
@@ -78,19 +80,20 @@ QAccessibleInterface* CreateInterface(const QString&, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (auto* form = dynamic_cast<TForm*>(widget))
+    if (auto* form = dynamic_cast<FormWindow*>(widget))
         return new AccessibleForm(form);
-    if (dynamic_cast<TStatusBar*>(widget))
+    TControl* control = ControlOf(widget);
+    if (dynamic_cast<TStatusBar*>(control))
         return new QAccessibleWidget(widget, QAccessible::StatusBar);
     if (IsDecoration(widget))
         return new AccessibleDecoration(widget);
-    if (dynamic_cast<TShape*>(widget))
+    if (dynamic_cast<TShape*>(control))
         return new QAccessibleWidget(widget, QAccessible::Graphic);
-    if (dynamic_cast<TPanel*>(widget))
+    if (dynamic_cast<TPanel*>(control))
         return new AccessibleContainer(widget);
-    if (auto* grid = dynamic_cast<TStringGrid*>(widget))
+    if (auto* grid = dynamic_cast<GridView*>(widget))
         return new AccessibleGrid(*grid);
-    if (auto* strip = dynamic_cast<TOverviewStrip*>(widget))
+    if (auto* strip = dynamic_cast<TOverviewStrip*>(control))
         return NewAccessibleStrip(*strip);
     return nullptr;
 }

@@ -1,7 +1,7 @@
 #include "platform/qt/AccessibleGrid.h"
 
-#include "platform/StringGrid.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/GridView.h"
 
 #include <QAbstractButton>
 #include <QAccessibleTableCellInterface>
@@ -21,7 +21,7 @@ public:
     int Row() const { return row_; }
 
     bool isValid() const override {
-        const TStringGrid* grid = table_.Grid();
+        const GridView* grid = table_.Grid();
         return grid && col_ < grid->ColCount() && row_ < grid->RowCount();
     }
     QObject* object() const override { return nullptr; }
@@ -48,7 +48,7 @@ public:
     }
 
     bool isSelected() const override {
-        const TStringGrid* grid = table_.Grid();
+        const GridView* grid = table_.Grid();
         return grid && IsData() && grid->CellSelected(col_, row_) != 0;
     }
     QList<QAccessibleInterface*> columnHeaderCells() const override {
@@ -65,7 +65,7 @@ public:
 
 private:
     QPoint Fixed() const {
-        const TStringGrid* grid = table_.Grid();
+        const GridView* grid = table_.Grid();
         return grid ? QPoint(grid->FixedCols(), grid->FixedRows()) : QPoint();
     }
 
@@ -76,7 +76,7 @@ private:
 
 QAccessible::State AccessibleGridCell::state() const {
     QAccessible::State state;
-    const TStringGrid* grid = table_.Grid();
+    const GridView* grid = table_.Grid();
     if (!grid)
         return state;
     if (!QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size()).intersects(rect()))
@@ -93,7 +93,7 @@ QAccessible::State AccessibleGridCell::state() const {
 }
 
 QRect AccessibleGridCell::rect() const {
-    const TStringGrid* grid = table_.Grid();
+    const GridView* grid = table_.Grid();
     if (!grid)
         return {};
     const QHeaderView* top = grid->horizontalHeader();
@@ -117,7 +117,7 @@ QRect AccessibleGridCell::rect() const {
 // header reads without the blanks that place it on screen. A data cell's description is what its
 // marks or its tint tell ("changed", "only in b.bin").
 QString AccessibleGridCell::text(QAccessible::Text t) const {
-    const TStringGrid* grid = table_.Grid();
+    const GridView* grid = table_.Grid();
     if (!grid || (t != QAccessible::Name && t != QAccessible::Description))
         return {};
     QAbstractItemModel* model = grid->model();
@@ -144,7 +144,7 @@ QString AccessibleGridCell::text(QAccessible::Text t) const {
 
 } // namespace
 
-AccessibleGrid::AccessibleGrid(TStringGrid& grid)
+AccessibleGrid::AccessibleGrid(GridView& grid)
     : QAccessibleObject(&grid), grid_(static_cast<QTableView*>(&grid)) {}
 
 AccessibleGrid::~AccessibleGrid() {
@@ -157,8 +157,8 @@ void AccessibleGrid::Forget() {
     children_.clear();
 }
 
-TStringGrid* AccessibleGrid::Grid() const {
-    return static_cast<TStringGrid*>(qobject_cast<QTableView*>(grid_.data()));
+GridView* AccessibleGrid::Grid() const {
+    return static_cast<GridView*>(qobject_cast<QTableView*>(grid_.data()));
 }
 
 bool AccessibleGrid::isValid() const {
@@ -210,14 +210,14 @@ QString AccessibleGrid::text(QAccessible::Text t) const {
 }
 
 QRect AccessibleGrid::rect() const {
-    const TStringGrid* grid = Grid();
+    const GridView* grid = Grid();
     return grid && grid->isVisible() ? QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size())
                                      : QRect();
 }
 
 QAccessible::State AccessibleGrid::state() const {
     QAccessible::State state;
-    if (const TStringGrid* grid = Grid()) {
+    if (const GridView* grid = Grid()) {
         state.focusable = true;
         state.focused = grid->hasFocus();
     }
@@ -265,7 +265,7 @@ void AccessibleGrid::modelChange(QAccessibleTableModelChangeEvent* event) {
 // The cells that show selected bytes, the text column's where any of its characters is.
 QList<QAccessibleInterface*> AccessibleGrid::selectedCells() const {
     QList<QAccessibleInterface*> cells;
-    const TStringGrid* grid = Grid();
+    const GridView* grid = Grid();
     if (!grid)
         return cells;
     for (int row = grid->FixedRows(); row < grid->RowCount(); ++row)

@@ -8,13 +8,13 @@
 
 #include <map>
 
-class TStringGrid;
+class GridView;
 
 // Children are numbered row by row over the whole grid, the fixed row and column included, as
 // Qt's item views number them in their accessibility events.
 class AccessibleGrid : public QAccessibleObject, public QAccessibleTableInterface {
 public:
-    explicit AccessibleGrid(TStringGrid& grid);
+    explicit AccessibleGrid(GridView& grid);
     ~AccessibleGrid() override;
 
     bool isValid() const override;
@@ -51,7 +51,7 @@ public:
     bool unselectColumn(int) override { return false; }
     void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
-    TStringGrid* Grid() const;
+    GridView* Grid() const;
     // The child for the grid's cell (col, row), fixed cells included.
     QAccessibleInterface* CellInterface(int col, int row) const;
 

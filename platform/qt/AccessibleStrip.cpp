@@ -2,6 +2,7 @@
 
 #include "platform/OverviewStrip.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/ControlWidget.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -16,14 +17,18 @@ namespace {
 // so it stays right as the regions change.
 class AccessibleRegion : public QAccessibleInterface {
 public:
-    AccessibleRegion(TOverviewStrip& strip, int index) : strip_(&strip), index_(index) {}
+    AccessibleRegion(TOverviewStrip& strip, int index)
+        : strip_(strip), widget_(&ControlWidget(strip)), index_(index) {}
 
-    bool isValid() const override { return strip_ && index_ < strip_->RegionCount(); }
+    // The widget goes with its strip: while it is there, so is the strip.
+    bool isValid() const override { return widget_ && index_ < strip_.RegionCount(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return strip_ ? strip_->window()->windowHandle() : nullptr; }
+    QWindow* window() const override {
+        return widget_ ? widget_->window()->windowHandle() : nullptr;
+    }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override {
-        return strip_ ? QAccessible::queryAccessibleInterface(strip_.data()) : nullptr;
+        return widget_ ? QAccessible::queryAccessibleInterface(widget_.data()) : nullptr;
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -31,17 +36,17 @@ public:
     QString text(QAccessible::Text kind) const override {
         if (kind != QAccessible::Name || !isValid())
             return {};
-        return AnsiToQString(strip_->Region(index_).text);
+        return AnsiToQString(strip_.Region(index_).text);
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid())
             return {};
-        const TStripRegion& region = strip_->Region(index_);
-        const int height = strip_->height();
+        const TStripRegion& region = strip_.Region(index_);
+        const int height = widget_->height();
         const int top = static_cast<int>(region.from * height);
         const int bottom = std::max(top + 1, static_cast<int>(region.to * height));
-        return {strip_->mapToGlobal(QPoint(0, top)), QSize(strip_->width(), bottom - top)};
+        return {widget_->mapToGlobal(QPoint(0, top)), QSize(widget_->width(), bottom - top)};
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
@@ -51,14 +56,15 @@ public:
     }
 
 private:
-    QPointer<TOverviewStrip> strip_;
+    TOverviewStrip& strip_;
+    QPointer<QWidget> widget_;
     int index_;
 };
 
 class AccessibleStrip : public QAccessibleWidget {
 public:
     explicit AccessibleStrip(TOverviewStrip& strip)
-        : QAccessibleWidget(&strip, QAccessible::List), strip_(strip) {}
+        : QAccessibleWidget(&ControlWidget(strip), QAccessible::List), strip_(strip) {}
     ~AccessibleStrip() override {
         for (const QAccessible::Id id : regions_)
             QAccessible::deleteAccessibleInterface(id);

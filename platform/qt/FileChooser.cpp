@@ -268,33 +268,58 @@ void FolderModel::Arrange() {
         entries_.push_back(listed_[i]);
 }
 
+// The dialog's widgets that only its layout and its connections need.
+struct FileChooser::Parts {
+    QLabel* lookInLabel = nullptr;
+    QToolButton* newFolder = nullptr;
+    QSplitter* split = nullptr;
+    QLabel* nameLabel = nullptr;
+    QLabel* typesLabel = nullptr;
+    QPushButton* cancel = nullptr;
+};
+
 FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     : QDialog(parent), kind_(kind), lister_(this), model_(this) {
     const bool save = kind == FileDialogKind::Save;
     setWindowTitle(save ? tr("Save As") : tr("Open"));
     setSizeGripEnabled(true);
+    Parts parts;
+    MakeFolderBar(parts);
+    places_ = new QListWidget(this);
+    places_->setObjectName("sidebar");
+    ShowPlaces();
+    MakeFolderView();
+    MakeSplit(parts);
+    MakeNameRows(parts, save);
+    MakeCompleter();
+    LayOut(parts);
+    resize(kDesignedSize);
+    Connect(parts);
+    AddKeys();
+    // Read ahead, so the folder is listed by the time the dialog is first shown.
+    GoTo(Native(QDir::currentPath()));
+}
 
+void FileChooser::MakeFolderBar(Parts& parts) {
     lookIn_ = new QComboBox(this);
     lookIn_->setObjectName("lookInCombo");
     lookIn_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     lookIn_->setMinimumContentsLength(20);
-    auto* lookInLabel = new QLabel(tr("Look &in:"), this);
-    lookInLabel->setBuddy(lookIn_);
+    parts.lookInLabel = new QLabel(tr("Look &in:"), this);
+    parts.lookInLabel->setBuddy(lookIn_);
     up_ = new QToolButton(this);
     up_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent, nullptr, this));
     up_->setToolTip(tr("Parent Directory"));
     up_->setAutoRaise(true);
 
-    auto* newFolder = new QToolButton(this);
-    newFolder->setObjectName("newFolderButton");
-    newFolder->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder, nullptr, this));
-    newFolder->setToolTip(tr("New Folder"));
-    newFolder->setAutoRaise(true);
+    parts.newFolder = new QToolButton(this);
+    parts.newFolder->setObjectName("newFolderButton");
+    parts.newFolder->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder, nullptr, this));
+    parts.newFolder->setToolTip(tr("New Folder"));
+    parts.newFolder->setAutoRaise(true);
+}
 
-    places_ = new QListWidget(this);
-    places_->setObjectName("sidebar");
-    ShowPlaces();
-
+void FileChooser::MakeFolderView() {
     view_ = new QTreeView(this);
     view_->setObjectName("treeView");
     view_->setModel(&model_);
@@ -326,27 +351,33 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     unreadable_->setAttribute(Qt::WA_TransparentForMouseEvents);
     unreadable_->hide();
     view_->viewport()->installEventFilter(this);
+}
 
-    auto* split = new QSplitter(this);
-    split->addWidget(places_);
-    split->addWidget(view_);
-    split->setStretchFactor(1, 1);
-    split->setSizes({130, 600});
-    split->setChildrenCollapsible(false);
+void FileChooser::MakeSplit(Parts& parts) {
+    parts.split = new QSplitter(this);
+    parts.split->addWidget(places_);
+    parts.split->addWidget(view_);
+    parts.split->setStretchFactor(1, 1);
+    parts.split->setSizes({130, 600});
+    parts.split->setChildrenCollapsible(false);
+}
 
+void FileChooser::MakeNameRows(Parts& parts, bool save) {
     name_ = new QLineEdit(this);
     name_->setObjectName("fileNameEdit");
-    auto* nameLabel = new QLabel(tr("File &name:"), this);
-    nameLabel->setBuddy(name_);
+    parts.nameLabel = new QLabel(tr("File &name:"), this);
+    parts.nameLabel->setBuddy(name_);
     types_ = new QComboBox(this);
     types_->addItem(tr("All Files (*)"));
-    auto* typesLabel = new QLabel(tr("Files of type:"), this);
-    typesLabel->setBuddy(types_);
+    parts.typesLabel = new QLabel(tr("Files of type:"), this);
+    parts.typesLabel->setBuddy(types_);
     accept_ = new QPushButton(save ? tr("&Save") : tr("&Open"), this);
     accept_->setDefault(true);
     accept_->setEnabled(false);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
+    parts.cancel = new QPushButton(tr("Cancel"), this);
+}
 
+void FileChooser::MakeCompleter() {
     completions_ = new CompletionModel(this);
     completer_ = new QCompleter(completions_, this);
     // Kept in order, so each key finds its completions by a binary search.
@@ -359,24 +390,27 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     // for itself while its list is up.
     completer_->popup()->installEventFilter(this);
     completer_->popup()->setAttribute(Qt::WA_NoMouseReplay);
+}
 
+void FileChooser::LayOut(const Parts& parts) {
     auto* grid = new QGridLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(lookIn_, 1);
     top->addWidget(up_);
-    top->addWidget(newFolder);
-    grid->addWidget(lookInLabel, 0, 0);
+    top->addWidget(parts.newFolder);
+    grid->addWidget(parts.lookInLabel, 0, 0);
     grid->addLayout(top, 0, 1, 1, 2);
-    grid->addWidget(split, 1, 0, 1, 3);
-    grid->addWidget(nameLabel, 2, 0);
+    grid->addWidget(parts.split, 1, 0, 1, 3);
+    grid->addWidget(parts.nameLabel, 2, 0);
     grid->addWidget(name_, 2, 1);
     grid->addWidget(accept_, 2, 2);
-    grid->addWidget(typesLabel, 3, 0);
+    grid->addWidget(parts.typesLabel, 3, 0);
     grid->addWidget(types_, 3, 1);
-    grid->addWidget(cancel, 3, 2);
+    grid->addWidget(parts.cancel, 3, 2);
     grid->setColumnStretch(1, 1);
-    resize(kDesignedSize);
+}
 
+void FileChooser::Connect(const Parts& parts) {
     // Read anew on the lister's thread rather than watched: adding a watch looks the folder up on
     // this thread, and a slow mount would hold the window for it.
     relist_.setInterval(kRelistMs);
@@ -386,8 +420,25 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     connect(lookIn_, &QComboBox::activated, this,
             [this](int index) { GoTo(lookIn_->itemData(index).toByteArray()); });
     connect(up_, &QToolButton::clicked, this, [this] { GoTo(Parent(folder_)); });
-    connect(newFolder, &QToolButton::clicked, this, &FileChooser::NewFolder);
-    // Keys of the desktops' own dialogs, and in the list's menu.
+    connect(parts.newFolder, &QToolButton::clicked, this, &FileChooser::NewFolder);
+    const auto toPlace = [this](QListWidgetItem* item) {
+        GoTo(item->data(Qt::UserRole).toByteArray());
+    };
+    connect(places_, &QListWidget::itemClicked, this, toPlace);
+    connect(places_, &QListWidget::itemActivated, this, toPlace);
+    connect(view_, &QAbstractItemView::activated, this, &FileChooser::Activated);
+    view_->installEventFilter(this);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &FileChooser::Selected);
+    connect(name_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { accept_->setEnabled(!text.isEmpty()); });
+    connect(name_, &QLineEdit::textEdited, this, &FileChooser::NameEdited);
+    connect(accept_, &QPushButton::clicked, this, &FileChooser::Accept);
+    connect(parts.cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// Keys of the desktops' own dialogs, and in the list's menu.
+void FileChooser::AddKeys() {
     hiddenShown_ = new QAction(tr("Show &Hidden Files"), this);
     hiddenShown_->setObjectName("showHiddenAction");
     hiddenShown_->setCheckable(true);
@@ -403,23 +454,6 @@ FileChooser::FileChooser(FileDialogKind kind, QWidget* parent)
     view_->setContextMenuPolicy(Qt::ActionsContextMenu);
     view_->addAction(makeFolder);
     view_->addAction(hiddenShown_);
-    const auto toPlace = [this](QListWidgetItem* item) {
-        GoTo(item->data(Qt::UserRole).toByteArray());
-    };
-    connect(places_, &QListWidget::itemClicked, this, toPlace);
-    connect(places_, &QListWidget::itemActivated, this, toPlace);
-    connect(view_, &QAbstractItemView::activated, this, &FileChooser::Activated);
-    view_->installEventFilter(this);
-    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &FileChooser::Selected);
-    connect(name_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { accept_->setEnabled(!text.isEmpty()); });
-    connect(name_, &QLineEdit::textEdited, this, &FileChooser::NameEdited);
-    connect(accept_, &QPushButton::clicked, this, &FileChooser::Accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    // Read ahead, so the folder is listed by the time the dialog is first shown.
-    GoTo(Native(QDir::currentPath()));
 }
 
 QString FileChooser::FolderText() const {

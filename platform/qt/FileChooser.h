@@ -95,6 +95,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Parts;
+    void MakeFolderBar(Parts& parts);
+    void MakeFolderView();
+    void MakeSplit(Parts& parts);
+    void MakeNameRows(Parts& parts, bool save);
+    void MakeCompleter();
+    void LayOut(const Parts& parts);
+    void Connect(const Parts& parts);
+    void AddKeys();
     void FitOnScreen();
     QString Resolved(const QString& typed) const;
     static QByteArray Native(const QString& path);

@@ -1,8 +1,8 @@
 #include "platform/qt/GridDelegate.h"
 
-#include "platform/StringGrid.h"
 #include "platform/qt/CellGlyphs.h"
 #include "platform/qt/GridModel.h"
+#include "platform/qt/GridView.h"
 #include "platform/qt/MarkColor.h"
 
 #include <QApplication>
@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-GridDelegate::GridDelegate(TStringGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+GridDelegate::GridDelegate(GridView& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
 
 namespace {
 
@@ -247,7 +247,7 @@ bool GridDelegate::FocusLeaves(QObject* editor, QEvent* event) {
     // A menu or a modal window takes the focus only for a while: the editor stays open.
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
         reason == Qt::MenuBarFocusReason || !now || now->window() != grid_.window() ||
-        TStringGrid::IsMenu(now))
+        GridView::IsMenu(now))
         return false;
     // A click inside the grid: the move to another cell closes the editor after OnSelectCell.
     if (grid_.IsInside(now))

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-class TStringGrid;
+class GridView;
 
 class GridDelegate : public QStyledItemDelegate {
 public:
-    explicit GridDelegate(TStringGrid& grid);
+    explicit GridDelegate(GridView& grid);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -57,7 +57,7 @@ private:
     static void DrawText(QPainter& painter, const QStyleOptionViewItem& cell, const QString& text,
                          const QRect& rect, const Marks& marks);
 
-    TStringGrid& grid_;
+    GridView& grid_;
     mutable LaidOutTexts texts_;
     struct Insets {
         QSize size;

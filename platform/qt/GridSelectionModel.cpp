@@ -1,8 +1,8 @@
 #include "platform/qt/GridSelectionModel.h"
 
-#include "platform/StringGrid.h"
+#include "platform/qt/GridView.h"
 
-GridSelectionModel::GridSelectionModel(QAbstractItemModel* model, TStringGrid& grid)
+GridSelectionModel::GridSelectionModel(QAbstractItemModel* model, GridView& grid)
     : QItemSelectionModel(model, &grid), grid_(grid) {}
 
 void GridSelectionModel::setCurrentIndex(const QModelIndex& index,

@@ -3,14 +3,14 @@
 
 #include <QItemSelectionModel>
 
-class TStringGrid;
+class GridView;
 
 class GridSelectionModel : public QItemSelectionModel {
 public:
-    GridSelectionModel(QAbstractItemModel* model, TStringGrid& grid);
+    GridSelectionModel(QAbstractItemModel* model, GridView& grid);
     void setCurrentIndex(const QModelIndex& index,
                          QItemSelectionModel::SelectionFlags command) override;
 
 private:
-    TStringGrid& grid_;
+    GridView& grid_;
 };

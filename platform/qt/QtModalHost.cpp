@@ -1,4 +1,5 @@
 #include "platform/qt/QtModalHost.h"
+#include "platform/qt/FormWindow.h"
 
 #include "platform/Form.h"
 #include "platform/qt/CodePage.h"
@@ -171,10 +172,11 @@ std::optional<std::string> QtModalHost::ChooseName(const std::string& caption,
     return ChooseNameIn(ActiveParent(), caption, names, current);
 }
 
-void QtModalHost::RunModal(TForm& form) {
+void QtModalHost::RunModal(TForm& shown) {
     QEventLoop loop;
+    FormWindow& form = WindowOf(shown);
     form.setWindowModality(Qt::ApplicationModal);
-    const auto connection = QObject::connect(&form, &TForm::Hidden, &loop, &QEventLoop::quit);
+    const auto connection = QObject::connect(&form, &FormWindow::Hidden, &loop, &QEventLoop::quit);
     form.show();
     form.raise();
     form.activateWindow();

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Form.h"
+#include "platform/qt/FormWindow.h"
 
 HWND TApplicationWindow::Handle() {
     if (!handle_)
@@ -15,21 +16,22 @@ std::string TApplicationWindow::Caption() const {
 
 bool TApplicationWindow::Iconic() const {
     const TForm* form = Application->MainForm();
-    return form && form->isMinimized();
+    return form && WindowOf(*form).isMinimized();
 }
 
 void TApplicationWindow::Show(int command) {
     shown_ = command != SW_HIDE;
     TForm* form = Application->MainForm();
-    if (form && shown_ && form->isMinimized())
-        form->showNormal();
+    if (form && shown_ && WindowOf(*form).isMinimized())
+        WindowOf(*form).showNormal();
     ApplyToMainForm();
 }
 
 void TApplicationWindow::BringToTop() {
-    if (TForm* form = Application->MainForm()) {
-        form->raise();
-        form->activateWindow();
+    if (TForm* main = Application->MainForm()) {
+        FormWindow& form = WindowOf(*main);
+        form.raise();
+        form.activateWindow();
     }
 }
 
@@ -41,9 +43,10 @@ void TApplicationWindow::SetExStyle(LONG style) {
 // Linux desktops leave tool windows off the taskbar, so the main form becomes one while the
 // application has no taskbar button.
 void TApplicationWindow::ApplyToMainForm() {
-    TForm* form = Application->MainForm();
-    if (!form)
+    TForm* main = Application->MainForm();
+    if (!main)
         return;
+    FormWindow* form = &WindowOf(*main);
     const bool onTaskBar = shown_ && !(ExStyle() & WS_EX_TOOLWINDOW);
     const Qt::WindowType type = onTaskBar ? Qt::Window : Qt::Tool;
     if (form->windowType() == type)

@@ -1,7 +1,7 @@
 #include "platform/win/ShellIcon.h"
 
-#include "platform/Icon.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/IconPicture.h"
 
 #include <QSystemTrayIcon>
 
@@ -47,7 +47,7 @@ void Apply(TrayEntry& entry, const NOTIFYICONDATAA& data) {
     if (data.uFlags & NIF_MESSAGE)
         entry.callbackMessage = data.uCallbackMessage;
     if (data.uFlags & NIF_ICON)
-        entry.icon->setIcon(data.hIcon ? data.hIcon->Picture() : QIcon());
+        entry.icon->setIcon(data.hIcon ? IconPicture(*data.hIcon) : QIcon());
     if (data.uFlags & NIF_TIP)
         entry.icon->setToolTip(AnsiToQString(std::string(data.szTip, strnlen(data.szTip, 64))));
 }

@@ -1,8 +1,8 @@
 #include "platform/win/WindowServer.h"
 
 #include "platform/Application.h"
+#include "platform/qt/WindowRequest.h"
 #include "platform/win/RuntimeFolder.h"
-#include "platform/win/WindowRequest.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -2,6 +2,7 @@
 #include "platform/Form.h"
 #include "platform/Label.h"
 #include "platform/MemoryStream.h"
+#include "platform/qt/Widgets.h"
 #include "tests/appinfo/DescribedForm.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedHost.h"
@@ -35,17 +36,17 @@ protected:
         ShownBox shown;
         host.onModal = [&](TForm& form) {
             ++shownCount;
-            shown.image = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            shown.image = WindowOf(form).grab().toImage().convertToFormat(QImage::Format_RGB32);
             shown.caption = form.Caption();
-            shown.flags = form.windowFlags();
-            shown.minimumSize = form.minimumSize();
-            shown.maximumSize = form.maximumSize();
+            shown.flags = WindowOf(form).windowFlags();
+            shown.minimumSize = WindowOf(form).minimumSize();
+            shown.maximumSize = WindowOf(form).maximumSize();
             shown.clientSize = QSize(form.ClientWidth(), form.ClientHeight());
             for (TComponent* component : form.Components())
                 if (auto* label = dynamic_cast<TLabel*>(component)) {
                     shown.labels.push_back(label);
                     shown.texts.push_back(label->Caption());
-                    shown.places.push_back(label->geometry().topLeft());
+                    shown.places.push_back(WidgetOf(label)->geometry().topLeft());
                 }
         };
         info->ShowAbout();
@@ -130,20 +131,21 @@ TEST_F(AboutBox, TitleAndLinesUseTheirDesignedFonts) {
             if (auto* label = dynamic_cast<TLabel*>(component))
                 labels.push_back(label);
         ASSERT_EQ(labels.size(), 10u);
-        const QFont title = labels[0]->font();
+        const QFont title = WidgetOf(labels[0])->font();
         EXPECT_EQ(title.family(), "Roman");
         EXPECT_EQ(title.pixelSize(), 32);
         EXPECT_TRUE(title.bold());
         EXPECT_TRUE(title.italic());
-        EXPECT_EQ(labels[0]->palette().color(QPalette::WindowText), kNavy);
+        EXPECT_EQ(WidgetOf(labels[0])->palette().color(QPalette::WindowText), kNavy);
         for (size_t i = 1; i < labels.size(); ++i) {
-            EXPECT_EQ(labels[i]->font().family(), "Arial");
-            EXPECT_EQ(labels[i]->font().pixelSize(), 13);
-            EXPECT_FALSE(labels[i]->font().bold() || labels[i]->font().italic());
-            EXPECT_EQ(labels[i]->palette().color(QPalette::WindowText), kBlack);
-            EXPECT_FALSE(labels[i]->autoFillBackground()) << "transparent";
+            EXPECT_EQ(WidgetOf(labels[i])->font().family(), "Arial");
+            EXPECT_EQ(WidgetOf(labels[i])->font().pixelSize(), 13);
+            EXPECT_FALSE(WidgetOf(labels[i])->font().bold() ||
+                         WidgetOf(labels[i])->font().italic());
+            EXPECT_EQ(WidgetOf(labels[i])->palette().color(QPalette::WindowText), kBlack);
+            EXPECT_FALSE(WidgetOf(labels[i])->autoFillBackground()) << "transparent";
         }
-        EXPECT_GT(labels[6]->width(), 265);
+        EXPECT_GT(WidgetOf(labels[6])->width(), 265);
         EXPECT_EQ(labels[6]->Caption(), "Product : " + info->Product);
     };
     info->ShowAbout();
@@ -210,7 +212,7 @@ TEST_F(AboutBox, ShowsDescribedTextsBeyondAsciiAsWritten) {
     host.onModal = [&](TForm& box) {
         for (TComponent* component : box.Components())
             if (auto* label = dynamic_cast<TLabel*>(component))
-                shown.push_back(label->text());
+                shown.push_back(WidgetOf(label)->text());
     };
     described.ShowAbout();
     ASSERT_EQ(shown.size(), 10u);

@@ -1,6 +1,6 @@
 #include "appinfo/AppInfo.h"
 #include "platform/Application.h"
-#include "platform/Icon.h"
+#include "platform/qt/IconPicture.h"
 #include "platform/win/MessageWindow.h"
 #include "platform/win/ShellIcon.h"
 #include "platform/win/Windows.h"
@@ -35,7 +35,7 @@ protected:
         });
         ShowWindow(application, SW_SHOWNORMAL);
         SetWindowLongA(application, GWL_EXSTYLE, 0);
-        picture.SetPicture(QIcon(QPixmap(16, 16)));
+        SetIconPicture(picture, QIcon(QPixmap(16, 16)));
     }
     void TearDown() override { SetShellNotifyHook(nullptr); }
 
@@ -101,7 +101,7 @@ TEST_F(TryIconTest, AssigningTheHeldIconDoesNothingAndAnotherCopiesItsPicture) {
     EXPECT_EQ(calls[0].message, NIM_MODIFY);
     EXPECT_NE(component.TryIcon(), &picture) << "the component keeps its own icon object";
     EXPECT_EQ(calls[0].data.hIcon, component.TryIcon()->Handle());
-    EXPECT_EQ(component.TryIcon()->Picture().cacheKey(), picture.Picture().cacheKey());
+    EXPECT_EQ(IconPicture(*component.TryIcon()).cacheKey(), IconPicture(picture).cacheKey());
 }
 
 TEST_F(TryIconTest, AnEmptyTooltipAtTheAddIsAppliedAgainOnceTheEventLoopRuns) {

@@ -7,6 +7,8 @@
 #include "editor/SelectionCommands.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -26,11 +28,11 @@ protected:
             host.inputReplies.push_back("row " + std::to_string(row));
             host.inputReplies.push_back("");
             host.nameReplies.push_back("Blue");
-            form->Grid->setFocus();
-            QTest::keyClick(form->Grid, Qt::Key_B, Qt::ControlModifier);
+            WidgetOf(form->Grid)->setFocus();
+            QTest::keyClick(WidgetOf(form->Grid), Qt::Key_B, Qt::ControlModifier);
         }
-        QApplication::setActiveWindow(form.get());
-        QTest::keyClick(form->Grid, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+        QApplication::setActiveWindow(&WindowOf(*form));
+        QTest::keyClick(WidgetOf(form->Grid), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
         QApplication::processEvents();
     }
     void TearDown() override {
@@ -39,7 +41,8 @@ protected:
     }
     void KeyInList(Qt::Key key) {
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window->List1, key);
+        QTest::keyClick(
+            focus && WindowOf(*window).isAncestorOf(focus) ? focus : WidgetOf(window->List1), key);
         QApplication::processEvents();
     }
     std::unique_ptr<TBookmarksForm> window;
@@ -57,21 +60,22 @@ TEST_F(BookmarksWindow, CtrlShiftBShowsTheBookmarksInTheOrderOfTheirOffsets) {
 }
 
 TEST_F(BookmarksWindow, EnterAndADoubleClickGoToTheBookmark) {
-    window->List1->setFocus();
+    WidgetOf(window->List1)->setFocus();
     window->List1->SelectCell(2, 2);
     KeyInList(Qt::Key_Return);
     EXPECT_EQ(form->CursorOffset(), 39);
     EXPECT_EQ(form->Selections().Selected(), (ByteRange{39, 1}));
 
     window->List1->SelectCell(3, 2); // the first click makes the cell current, the second goes
-    const QRect cell = window->List1->visualRect(window->List1->model()->index(0, 2));
-    QTest::mouseDClick(window->List1->viewport(), Qt::LeftButton, {}, cell.center());
+    GridView& list = WidgetOf(*window->List1);
+    const QRect cell = list.visualRect(list.model()->index(0, 2));
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cell.center());
     QApplication::processEvents();
     EXPECT_EQ(form->CursorOffset(), 1);
 }
 
 TEST_F(BookmarksWindow, DeleteRemovesTheRowsBookmark) {
-    window->List1->setFocus();
+    WidgetOf(window->List1)->setFocus();
     window->List1->SelectCell(2, 1);
     KeyInList(Qt::Key_Delete);
     ASSERT_EQ(form->Bookmarks().List().All().size(), 1u);
@@ -80,7 +84,7 @@ TEST_F(BookmarksWindow, DeleteRemovesTheRowsBookmark) {
 }
 
 TEST_F(BookmarksWindow, ANameTypedOverIsKept) {
-    window->List1->setFocus();
+    WidgetOf(window->List1)->setFocus();
     window->List1->SelectCell(2, 2);
     KeyInList(Qt::Key_F2);
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());

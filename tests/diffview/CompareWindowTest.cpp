@@ -10,6 +10,8 @@
 #include "platform/Menu.h"
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/FileBytes.h"
 
@@ -98,7 +100,7 @@ TEST_F(CompareWindow, ListsEachDifferenceWithItsKindInWords) {
         EXPECT_EQ(window->List1->Cell(4, row), expected.lengthB);
     }
     // A screen reader hears the kinds in the same words.
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window->List1);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(WidgetOf(window->List1));
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->tableInterface(), nullptr);
     EXPECT_NE(list->tableInterface()
@@ -114,15 +116,15 @@ TEST_F(CompareWindow, ListsEachDifferenceWithItsKindInWords) {
 
 TEST_F(CompareWindow, F7AndShiftF7StepInEitherWindow) {
     CompareWith("b.bin");
-    Press(window.get(), Qt::Key_F7);
+    Press(&WindowOf(*window), Qt::Key_F7);
     EXPECT_EQ(Status(), "3 differences; at 1 of 3: 1 byte only in b.bin at 3E8");
-    Press(form->Grid, Qt::Key_F7);
+    Press(WidgetOf(form->Grid), Qt::Key_F7);
     EXPECT_EQ(Status(), "3 differences; at 2 of 3: 4096 bytes only in a.bin at 7530");
     EXPECT_EQ(form->Selections().Selected(), (ByteRange{30000, 4096}));
-    Press(window.get(), Qt::Key_F7);
-    Press(window.get(), Qt::Key_F7);
+    Press(&WindowOf(*window), Qt::Key_F7);
+    Press(&WindowOf(*window), Qt::Key_F7);
     EXPECT_EQ(Status(), "3 differences; at 3 of 3: 16 bytes changed at EA60");
-    Press(form->Grid, Qt::Key_F7, Qt::ShiftModifier);
+    Press(WidgetOf(form->Grid), Qt::Key_F7, Qt::ShiftModifier);
     EXPECT_EQ(Status(), "3 differences; at 2 of 3: 4096 bytes only in a.bin at 7530");
     EXPECT_EQ(window->List1->Row(), 2);
 }
@@ -131,7 +133,7 @@ TEST_F(CompareWindow, F7AndShiftF7StepInEitherWindow) {
 // are tinted and named by their kind.
 TEST_F(CompareWindow, ShowsBothSidesLevelWithAGapAcrossAnInsert) {
     CompareWith("b.bin");
-    Press(window.get(), Qt::Key_F7);
+    Press(&WindowOf(*window), Qt::Key_F7);
     // The insert at 1000 (3E8) is the first place of the view's third row.
     const int row = 3;
     EXPECT_EQ(window->GridA->Cell(0, row), "3E8");
@@ -145,22 +147,22 @@ TEST_F(CompareWindow, ShowsBothSidesLevelWithAGapAcrossAnInsert) {
     EXPECT_EQ(window->GridA->Cell(2, row), hex);
     EXPECT_EQ(window->GridB->Cell(2, row), hex);
     EXPECT_EQ(window->GridB->CellTint(2, row), 0);
-    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(window->GridB);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(WidgetOf(window->GridB));
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(grid->tableInterface(), nullptr);
     EXPECT_EQ(
         grid->tableInterface()->cellAt(row - 1, 0)->text(QAccessible::Description).toStdString(),
         "only in b.bin");
     // The tints differ from the ground and from each other, on the window's theme.
-    EXPECT_NE(window->GridA->TintColor(1), window->GridA->TintColor(2));
-    EXPECT_NE(window->GridA->TintColor(2), window->GridA->TintColor(3));
+    EXPECT_NE(WidgetOf(window->GridA)->TintColor(1), WidgetOf(window->GridA)->TintColor(2));
+    EXPECT_NE(WidgetOf(window->GridA)->TintColor(2), WidgetOf(window->GridA)->TintColor(3));
 }
 
 TEST_F(CompareWindow, ShowsTheBytesInTheMainWindowsView) {
     CompareWith("b.bin");
-    Press(window.get(), Qt::Key_F7);
-    Press(form->Grid, Qt::Key_2, Qt::ControlModifier);
-    Press(window.get(), Qt::Key_F7, Qt::ShiftModifier);
+    Press(&WindowOf(*window), Qt::Key_F7);
+    Press(WidgetOf(form->Grid), Qt::Key_2, Qt::ControlModifier);
+    Press(&WindowOf(*window), Qt::Key_F7, Qt::ShiftModifier);
     EXPECT_EQ(window->GridA->Cell(0, 3), "1000");
     EXPECT_EQ(window->GridB->Cell(1, 3), "88");
 }
@@ -175,8 +177,8 @@ TEST_F(CompareWindow, CopyDifferencesGivesTheCommandLinesLines) {
 
 TEST_F(CompareWindow, TakeThisSideIsOneUndoStep) {
     CompareWith("b.bin");
-    Press(window.get(), Qt::Key_F7);
-    Press(window.get(), Qt::Key_F7);
+    Press(&WindowOf(*window), Qt::Key_F7);
+    Press(&WindowOf(*window), Qt::Key_F7);
     window->TakeThisSide1->Click();
     ASSERT_TRUE(Settle());
     std::string taken = a;
@@ -191,7 +193,7 @@ TEST_F(CompareWindow, TakeThisSideIsOneUndoStep) {
 // again first.
 TEST_F(CompareWindow, TakeThisSideAfterAnEditComparesAgainInstead) {
     CompareWith("b.bin");
-    Press(window.get(), Qt::Key_F7);
+    Press(&WindowOf(*window), Qt::Key_F7);
     form->SideWindows().OverwriteValue(5, {'Z'});
     window->TakeThisSide1->Click();
     ASSERT_TRUE(Settle());
@@ -225,7 +227,7 @@ TEST_F(CompareWindow, TheSameFileAndEmptyFiles) {
 
 TEST_F(CompareWindow, PositionalComparesTheSameOffsets) {
     CompareWith("b.bin");
-    QTest::mouseClick(window->Positional1, Qt::LeftButton, {}, QPoint(8, 10));
+    QTest::mouseClick(WidgetOf(window->Positional1), Qt::LeftButton, {}, QPoint(8, 10));
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(window->Positional1->Checked());
     // Past the inserted byte every offset is shifted, so nearly every byte differs.
@@ -265,7 +267,7 @@ TEST_F(CompareWindow, EscapeStopsTheComparisonBehindTheWindow) {
     CompareWith1()->Click();
     ASSERT_TRUE(window->Comparing());
     EXPECT_TRUE(window->Status1->ProgressShown());
-    Press(window.get(), Qt::Key_Escape);
+    Press(&WindowOf(*window), Qt::Key_Escape);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Status(), "Stopped: 0 differences found");
     EXPECT_FALSE(window->Status1->ProgressShown());
@@ -275,7 +277,7 @@ TEST_F(CompareWindow, EscapeStopsTheComparisonBehindTheWindow) {
 TEST_F(CompareWindow, AFileChangedOnDiskStopsTheComparison) {
     CompareWith("b.bin");
     WriteFileBytes(dir.File("b.bin"), a);
-    QTest::mouseClick(window->Positional1, Qt::LeftButton, {}, QPoint(8, 10));
+    QTest::mouseClick(WidgetOf(window->Positional1), Qt::LeftButton, {}, QPoint(8, 10));
     ASSERT_TRUE(Settle());
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_NE(host.messages[0].find("has changed on disk"), std::string::npos);

@@ -1,5 +1,7 @@
 // What a screen reader hears, read in-process through Qt's accessibility interfaces: names,
 // roles, values and texts, and a slider moved through the Value interface.
+#include "platform/qt/ControlWidget.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -45,25 +47,26 @@ using Accessibility = EditorFixture;
 
 TEST_F(Accessibility, ControlsAreAnnouncedByWhatTheyAreOrWhatTheirCaptionSays) {
     const std::pair<QWidget*, const char*> expected[] = {
-        {form->Grid, "Bytes"},      {form->tr1, "Position in file"}, {form->step1, "Step"},
-        {form->b2, "Step forward"}, {form->b1, "Step back"},         {form->st1, "Status"},
+        {WidgetOf(form->Grid), "Bytes"},   {WidgetOf(form->tr1), "Position in file"},
+        {WidgetOf(form->step1), "Step"},   {WidgetOf(form->b2), "Step forward"},
+        {WidgetOf(form->b1), "Step back"}, {WidgetOf(form->st1), "Status"},
     };
     for (const auto& [widget, name] : expected)
         EXPECT_EQ(Name(widget), name) << widget->objectName().toStdString();
     EXPECT_EQ(form->b2->Caption(), " >> "); // the caption stays on screen as designed
-    EXPECT_EQ(form->b2->objectName(), "b2");
+    EXPECT_EQ(WidgetOf(form->b2)->objectName(), "b2");
 
     TForm2 dialog(nullptr);
-    EXPECT_EQ(Name(dialog.s1), "Search text");
-    EXPECT_EQ(Name(dialog.Button1), "Find");
-    EXPECT_EQ(Accessible(dialog.Button1)->role(), QAccessible::Button);
+    EXPECT_EQ(Name(WidgetOf(dialog.s1)), "Search text");
+    EXPECT_EQ(Name(WidgetOf(dialog.Button1)), "Find");
+    EXPECT_EQ(Accessible(WidgetOf(dialog.Button1))->role(), QAccessible::Button);
 
     TFindBytesForm findBytes(nullptr);
-    EXPECT_EQ(Name(findBytes.Pattern1), "Byte pattern");
+    EXPECT_EQ(Name(WidgetOf(findBytes.Pattern1)), "Byte pattern");
 }
 
 TEST_F(Accessibility, StatusBarHasItsRoleAndItsPanelsReadAsTheirTexts) {
-    QAccessibleInterface* bar = Accessible(form->st1);
+    QAccessibleInterface* bar = Accessible(WidgetOf(form->st1));
     EXPECT_EQ(bar->role(), QAccessible::StatusBar);
     ASSERT_GE(bar->childCount(), 3); // the designed three, and what the program adds
     EXPECT_EQ(bar->child(0)->role(), QAccessible::StaticText);
@@ -76,7 +79,7 @@ TEST_F(Accessibility, StatusBarHasItsRoleAndItsPanelsReadAsTheirTexts) {
 
 TEST_F(Accessibility, GridHeadersReadAsTheirWordsTheCornerIncluded) {
     OpenBytes("AB");
-    QAccessibleInterface* grid = Accessible(form->Grid);
+    QAccessibleInterface* grid = Accessible(WidgetOf(form->Grid));
     EXPECT_EQ(grid->role(), QAccessible::Table);
     ASSERT_EQ(grid->childCount(), 21 * 16);
     QAccessibleInterface* corner = grid->child(0);
@@ -102,10 +105,10 @@ TEST_F(Accessibility, GridHeadersReadAsTheirWordsTheCornerIncluded) {
 TEST_F(Accessibility, CellEditorIsNamedForItsCell) {
     OpenBytes(Counting(1000));
     form->tr1->SetPosition(500);
-    form->Grid->setFocus();
+    WidgetOf(form->Grid)->setFocus();
     form->Grid->SelectCell(1, 1);
-    QTest::keyClick(form->Grid, Qt::Key_F2);
-    auto* editor = form->Grid->findChild<QLineEdit*>();
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_F2);
+    auto* editor = WidgetOf(form->Grid)->OpenEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Name(editor), "Byte at offset 1F4");
     form->Dec1->Click();
@@ -113,7 +116,7 @@ TEST_F(Accessibility, CellEditorIsNamedForItsCell) {
 }
 
 TEST_F(Accessibility, StepReportsItsValueAsANumber) {
-    QAccessibleValueInterface* step = Accessible(form->step1)->valueInterface();
+    QAccessibleValueInterface* step = Accessible(WidgetOf(form->step1))->valueInterface();
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->currentValue().toInt(), 19);
     EXPECT_EQ(step->minimumValue().toInt(), INT32_MIN);
@@ -127,7 +130,12 @@ TEST_F(Accessibility, AboutBoxHidesItsDecorationsAndKeepsItsLabels) {
     std::vector<std::string> names;
     std::vector<QAccessible::Role> roles;
     host.onModal = [&](TForm& box) {
-        QAccessibleInterface* panel = Accessible(box.ClientArea().findChild<TPanel*>());
+        TPanel* information = nullptr;
+        for (TComponent* component : box.Components())
+            if (auto* found = dynamic_cast<TPanel*>(component); found && !information)
+                information = found;
+        ASSERT_NE(information, nullptr);
+        QAccessibleInterface* panel = Accessible(WidgetOf(information));
         ASSERT_NE(panel, nullptr);
         for (int i = 0; i < panel->childCount(); ++i) {
             names.push_back(Name(panel->child(i)));
@@ -149,7 +157,7 @@ TEST_F(Accessibility, AboutBoxHidesItsDecorationsAndKeepsItsLabels) {
 
 TEST_F(Accessibility, SliderMovedThroughItsValueInterfaceMovesThePage) {
     OpenBytes(Counting(1000));
-    Accessible(form->tr1)->valueInterface()->setCurrentValue(500);
+    Accessible(WidgetOf(form->tr1))->valueInterface()->setCurrentValue(500);
     EXPECT_EQ(form->tr1->Position(), 500);
     EXPECT_EQ(Panel(2), "500");
     EXPECT_EQ(form->State().PageStart, 500);
@@ -160,7 +168,7 @@ TEST_F(Accessibility, SliderMovedThroughItsValueInterfaceMovesThePage) {
 TEST_F(Accessibility, SliderOverAScaledRangeMovesThePageToTheScaledPosition) {
     constexpr int64_t kBeyond = 5'000'000'000; // a range as wide as a file over 2 GiB
     form->tr1->SetMax(kBeyond);
-    QAccessibleValueInterface* slider = Accessible(form->tr1)->valueInterface();
+    QAccessibleValueInterface* slider = Accessible(WidgetOf(form->tr1))->valueInterface();
     slider->setCurrentValue(slider->maximumValue());
     EXPECT_EQ(form->tr1->Position(), kBeyond);
     EXPECT_EQ(Panel(2), std::to_string(kBeyond));
@@ -212,14 +220,14 @@ protected:
     void SetUp() override {
         EditorFixture::SetUp();
         OpenBytes(Counting(1000));
-        QApplication::setActiveWindow(form.get());
-        form->Grid->setFocus();
+        QApplication::setActiveWindow(&WindowOf(*form));
+        WidgetOf(form->Grid)->setFocus();
         form->Grid->SelectCell(2, 1);
         QApplication::processEvents();
     }
     Notices notices; // heard from the start, as a screen reader hears the window
     QAccessibleInterface* CursorCell() const {
-        return Accessible(form->Grid)
+        return Accessible(WidgetOf(form->Grid))
             ->tableInterface()
             ->cellAt(form->Grid->Row() - 1, form->Grid->Col() - 1);
     }
@@ -230,7 +238,7 @@ protected:
 TEST_F(Telling, CellsAreNamedByTheirOffsetInTheViewsForm) {
     form->tr1->SetPosition(500);
     QApplication::processEvents();
-    QAccessibleTableInterface* table = Accessible(form->Grid)->tableInterface();
+    QAccessibleTableInterface* table = Accessible(WidgetOf(form->Grid))->tableInterface();
     EXPECT_EQ(Name(table->cellAt(0, 0)), "1F4: F4");
     EXPECT_EQ(Name(table->cellAt(1, 2)), "209: 09");
     EXPECT_EQ(Name(table->cellAt(0, 19)).substr(0, 5), "1F4: "); // the text column: its row's
@@ -242,14 +250,14 @@ TEST_F(Telling, CellsAreNamedByTheirOffsetInTheViewsForm) {
 
 TEST_F(Telling, PageMovesTellTheCursorsCellByItsNewName) {
     notices.heard.clear();
-    QTest::keyClick(form->Grid, Qt::Key_PageDown);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_PageDown);
     QApplication::processEvents();
     const std::string paged = Name(CursorCell());
     EXPECT_EQ(paged, "11E: 1E"); // the page of 285 bytes on
     EXPECT_EQ(notices.Names(QAccessible::NameChanged), std::vector<std::string>{paged});
-    QWheelEvent wheel(QPointF(50, 50), form->Grid->mapToGlobal(QPointF(50, 50)), {},
+    QWheelEvent wheel(QPointF(50, 50), WidgetOf(form->Grid)->mapToGlobal(QPointF(50, 50)), {},
                       QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(form->Grid->viewport(), &wheel);
+    QApplication::sendEvent(WidgetOf(form->Grid)->viewport(), &wheel);
     QApplication::processEvents();
     const std::string wheeled = Name(CursorCell());
     EXPECT_NE(wheeled, paged);
@@ -260,7 +268,7 @@ TEST_F(Telling, MovingTheCursorOrPagingWithoutTheFocusTellsNoNameChange) {
     notices.heard.clear();
     form->Grid->SelectCell(3, 1); // Qt's own focus notice names the new cell
     QApplication::processEvents();
-    form->step1->setFocus();
+    WidgetOf(form->step1)->setFocus();
     form->b2->Click(); // the page moves while the step box has the focus
     QApplication::processEvents();
     EXPECT_TRUE(notices.Names(QAccessible::NameChanged).empty());
@@ -272,12 +280,13 @@ TEST_F(Telling, ASearchHitIsToldWhereTheFocusStays) {
     notices.heard.clear();
     std::string toldAfter;
     host.onModal = [&](TForm&) {
-        QApplication::setActiveWindow(&search);
-        search.s1->setFocus();
+        QApplication::setActiveWindow(&WindowOf(search));
+        WidgetOf(search.s1)->setFocus();
         search.s1->SetText("AB"); // from 255 bytes past the page's start: at 321
-        QTest::keyClick(search.s1, Qt::Key_Return);
-        search.Button1->setFocus(); // the focus moving on gives the box its own description
-        toldAfter = Accessible(search.s1)->text(QAccessible::Description).toStdString();
+        QTest::keyClick(WidgetOf(search.s1), Qt::Key_Return);
+        WidgetOf(search.Button1)
+            ->setFocus(); // the focus moving on gives the box its own description
+        toldAfter = Accessible(WidgetOf(search.s1))->text(QAccessible::Description).toStdString();
     };
     form->Search1->Click();
     ASSERT_FALSE(notices.heard.empty());
@@ -293,10 +302,10 @@ TEST_F(Telling, AFindBytesHitIsToldToo) {
     findBytes.Attach(*form);
     notices.heard.clear();
     host.onModal = [&](TForm&) {
-        QApplication::setActiveWindow(&findBytes);
-        findBytes.Pattern1->setFocus();
+        QApplication::setActiveWindow(&WindowOf(findBytes));
+        WidgetOf(findBytes.Pattern1)->setFocus();
         findBytes.Pattern1->SetText("41 42");
-        QTest::keyClick(findBytes.Pattern1, Qt::Key_Return);
+        QTest::keyClick(WidgetOf(findBytes.Pattern1), Qt::Key_Return);
     };
     form->FindBytes1->Click();
     std::vector<std::string> told;
@@ -307,25 +316,25 @@ TEST_F(Telling, AFindBytesHitIsToldToo) {
 }
 
 TEST_F(Accessibility, TheModalWindowsAreDialogsAndTheMainWindowIsNot) {
-    EXPECT_EQ(Accessible(form.get())->role(), QAccessible::Window);
+    EXPECT_EQ(Accessible(&WindowOf(*form))->role(), QAccessible::Window);
     TForm2 search(nullptr);
     search.Attach(*form);
     TFindBytesForm findBytes(nullptr);
     findBytes.Attach(*form);
     std::vector<QAccessible::Role> roles;
-    host.onModal = [&](TForm& shown) { roles.push_back(Accessible(&shown)->role()); };
+    host.onModal = [&](TForm& shown) { roles.push_back(Accessible(&WindowOf(shown))->role()); };
     form->Search1->Click();
     OpenBytes("AB");
     form->FindBytes1->Click();
     form->About1->Click();
     EXPECT_EQ(roles, std::vector<QAccessible::Role>(3, QAccessible::Dialog));
-    EXPECT_EQ(Accessible(&search)->role(), QAccessible::Window); // once closed
+    EXPECT_EQ(Accessible(&WindowOf(search))->role(), QAccessible::Window); // once closed
 }
 
 TEST_F(Accessibility, TheAboutBoxOffersItsTitleAndLinesToTheFocus) {
     std::vector<std::string> stops;
     host.onModal = [&](TForm& box) {
-        for (QWidget* widget : box.findChildren<QWidget*>())
+        for (QWidget* widget : WindowOf(box).findChildren<QWidget*>())
             if (widget->focusPolicy() & Qt::TabFocus) {
                 stops.push_back(Name(widget));
                 EXPECT_TRUE(Accessible(widget)->state().focusable);
@@ -340,10 +349,10 @@ TEST_F(Accessibility, TheAboutBoxOffersItsTitleAndLinesToTheFocus) {
 // The selection is the table's selected cells, told when it changes and said in words.
 TEST_F(Telling, TheSelectionIsTheTablesSelectedCellsAndIsTold) {
     notices.heard.clear();
-    QTest::keyClick(form->Grid, Qt::Key_Right, Qt::ShiftModifier);
-    QTest::keyClick(form->Grid, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Right, Qt::ShiftModifier);
     QApplication::processEvents();
-    QAccessibleTableInterface* table = Accessible(form->Grid)->tableInterface();
+    QAccessibleTableInterface* table = Accessible(WidgetOf(form->Grid))->tableInterface();
     ASSERT_EQ(table->selectedCellCount(), 4); // three bytes and the text column's cell
     EXPECT_EQ(Name(table->selectedCells().front()), "01: 01");
     EXPECT_TRUE(table->cellAt(0, 2)->state().selected);

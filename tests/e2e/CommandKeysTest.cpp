@@ -5,6 +5,8 @@
 #include "platform/Edit.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
+#include "platform/qt/MenuWidgets.h"
+#include "platform/qt/Widgets.h"
 #include "search/Form2.h"
 #include "tests/support/EditingFixture.h"
 
@@ -48,10 +50,11 @@ protected:
 TEST_P(MenuKey, ChoosesItsCommand) {
     const CommandKey& c = GetParam();
     TMenuItem& item = *c.item(*form);
-    EXPECT_EQ(item.Action().shortcut().toString(QKeySequence::NativeText).toStdString(), c.shown);
-    EXPECT_EQ(item.Action().shortcut(), QKeySequence(c.key | c.modifiers));
-    QSignalSpy chosen(&item.Action(), &QAction::triggered);
-    QTest::keyClick(form->Grid, c.key, c.modifiers);
+    EXPECT_EQ(ItemAction(item).shortcut().toString(QKeySequence::NativeText).toStdString(),
+              c.shown);
+    EXPECT_EQ(ItemAction(item).shortcut(), QKeySequence(c.key | c.modifiers));
+    QSignalSpy chosen(&ItemAction(item), &QAction::triggered);
+    QTest::keyClick(WidgetOf(form->Grid), c.key, c.modifiers);
     EXPECT_EQ(chosen.count(), 1);
 }
 
@@ -84,10 +87,10 @@ using CommandKeys = EditingFixture;
 // The in-place editor keeps the usual text keys; the cell clipboard stays with Edit's items.
 TEST_F(CommandKeys, CopyAndPasteKeepNoKeys) {
     OpenBytes("bytes");
-    EXPECT_TRUE(form->Copy1->Action().shortcuts().isEmpty());
-    EXPECT_TRUE(form->Paste1->Action().shortcuts().isEmpty());
+    EXPECT_TRUE(ItemAction(*form->Copy1).shortcuts().isEmpty());
+    EXPECT_TRUE(ItemAction(*form->Paste1).shortcuts().isEmpty());
     TypeInto(1, 1, "41");
-    QSignalSpy copied(&form->Copy1->Action(), &QAction::triggered);
+    QSignalSpy copied(&ItemAction(*form->Copy1), &QAction::triggered);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(copied.count(), 0);
     form->Copy1->Click();
@@ -116,8 +119,8 @@ TEST_P(WindowKey, ClosesTheAboutBox) {
     const CloseKey& c = GetParam();
     bool visibleAfter = true;
     host.onModal = [&](TForm& box) {
-        QTest::keyClick(&box, c.key, c.modifiers);
-        visibleAfter = box.isVisible();
+        QTest::keyClick(&WindowOf(box), c.key, c.modifiers);
+        visibleAfter = WindowOf(box).isVisible();
     };
     form->About1->Click();
     EXPECT_EQ(visibleAfter, !c.closesAbout);
@@ -131,11 +134,11 @@ TEST_P(WindowKey, ClosesTheSearchWindowOnlyWhileFindIsEnabled) {
     bool visibleAfter = true;
     host.onModal = [&](TForm&) {
         search.Button1->SetEnabled(false);
-        QTest::keyClick(search.s1, c.key, c.modifiers);
-        visibleWhileSearching = search.isVisible();
+        QTest::keyClick(WidgetOf(search.s1), c.key, c.modifiers);
+        visibleWhileSearching = WindowOf(search).isVisible();
         search.Button1->SetEnabled(true);
-        QTest::keyClick(search.Button1, c.key, c.modifiers);
-        visibleAfter = search.isVisible();
+        QTest::keyClick(WidgetOf(search.Button1), c.key, c.modifiers);
+        visibleAfter = WindowOf(search).isVisible();
     };
     form->Search1->Click();
     EXPECT_TRUE(visibleWhileSearching);

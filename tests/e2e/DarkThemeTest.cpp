@@ -1,6 +1,8 @@
 // With a dark desktop palette every window stays readable: the text on each designed ground, and
 // on the grounds the design leaves to the system, differs from its ground by a WCAG contrast
 // ratio of at least 4.5.
+#include "platform/qt/MenuWidgets.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/Contrast.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/Palettes.h"
@@ -119,8 +121,9 @@ protected:
 
     // A grid cell in the window's coordinates.
     QRect CellArea(int col, int row) const {
-        QRect cell = form->Grid->visualRect(form->Grid->model()->index(row - 1, col - 1));
-        cell.translate(form->Grid->viewport()->mapTo(form.get(), QPoint(0, 0)));
+        QRect cell = WidgetOf(form->Grid)
+                         ->visualRect(WidgetOf(form->Grid)->model()->index(row - 1, col - 1));
+        cell.translate(WidgetOf(form->Grid)->viewport()->mapTo(&WindowOf(*form), QPoint(0, 0)));
         return cell.adjusted(2, 2, -3, -3);
     }
 
@@ -135,41 +138,45 @@ TEST_P(DarkTheme, MainWindowKeepsEveryTextReadable) {
     OpenBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     form->Grid->SelectCell(19, 15); // the highlight away from the cells looked at
     QApplication::processEvents();
-    const QImage image = Grab(*form);
-    QMenuBar& bar = form->MyMenu->Bar();
+    const QImage image = Grab(WindowOf(*form));
+    QMenuBar& bar = MenuBar(*form->MyMenu);
     for (QAction* menu : bar.actions())
-        ExpectReadable(image,
-                       bar.actionGeometry(menu).translated(bar.mapTo(form.get(), QPoint(0, 0))),
-                       "menu " + menu->text().toStdString());
+        ExpectReadable(
+            image, bar.actionGeometry(menu).translated(bar.mapTo(&WindowOf(*form), QPoint(0, 0))),
+            "menu " + menu->text().toStdString());
     ExpectReadable(image, CellArea(2, 1), "byte cell");
     ExpectReadable(image, CellArea(20, 1), "text column");
-    QHeaderView* top = form->Grid->horizontalHeader();
+    QHeaderView* top = WidgetOf(form->Grid)->horizontalHeader();
     ExpectReadable(image,
-                   QRect(top->mapTo(form.get(), QPoint(top->sectionViewportPosition(0), 0)),
+                   QRect(top->mapTo(&WindowOf(*form), QPoint(top->sectionViewportPosition(0), 0)),
                          QSize(top->sectionSize(0), top->height()))
                        .adjusted(2, 2, -3, -3),
                    "fixed cell");
-    ExpectReadable(image, Within(*form->Grid->verticalHeader(), *form, 2).adjusted(0, 0, 0, -340),
-                   "offset column");
-    for (QLabel* panel : form->st1->findChildren<QLabel*>())
+    ExpectReadable(
+        image,
+        Within(*WidgetOf(form->Grid)->verticalHeader(), WindowOf(*form), 2).adjusted(0, 0, 0, -340),
+        "offset column");
+    for (QLabel* panel : WidgetOf(form->st1)->Panels())
         if (!panel->text().isEmpty())
-            ExpectReadable(image, Within(*panel, *form, 2), "panel " + panel->text().toStdString());
-    ExpectReadable(image, Within(*form->b1, *form, 3), "button <<");
-    ExpectReadable(image, Within(*form->b2, *form, 3), "button >>");
-    ExpectReadable(image, Within(*form->step1, *form, 3), "step");
+            ExpectReadable(image, Within(*panel, WindowOf(*form), 2),
+                           "panel " + panel->text().toStdString());
+    ExpectReadable(image, Within(*WidgetOf(form->b1), WindowOf(*form), 3), "button <<");
+    ExpectReadable(image, Within(*WidgetOf(form->b2), WindowOf(*form), 3), "button >>");
+    ExpectReadable(image, Within(*WidgetOf(form->step1), WindowOf(*form), 3), "step");
 }
 
 TEST_P(DarkTheme, SearchWindowKeepsEveryTextReadable) {
     TForm2 dialog(nullptr);
     dialog.Attach(*form);
     dialog.s1->SetText("Find me");
-    dialog.show();
+    WindowOf(dialog).show();
     QApplication::processEvents();
-    dialog.s1->clearFocus(); // the text cursor, drawn in a colour of its own, is not the text
+    WidgetOf(dialog.s1)
+        ->clearFocus(); // the text cursor, drawn in a colour of its own, is not the text
     QApplication::processEvents();
-    const QImage image = Grab(dialog);
-    ExpectReadable(image, Within(*dialog.s1, dialog, 3), "search text");
-    ExpectReadable(image, Within(*dialog.Button1, dialog, 3), "Find");
+    const QImage image = Grab(WindowOf(dialog));
+    ExpectReadable(image, Within(*WidgetOf(dialog.s1), WindowOf(dialog), 3), "search text");
+    ExpectReadable(image, Within(*WidgetOf(dialog.Button1), WindowOf(dialog), 3), "Find");
 }
 
 TEST_P(DarkTheme, AboutBoxKeepsEveryTextReadable) {
@@ -177,10 +184,10 @@ TEST_P(DarkTheme, AboutBoxKeepsEveryTextReadable) {
     std::vector<QRect> labels;
     std::vector<std::string> texts;
     host.onModal = [&](TForm& box) {
-        image = Grab(box);
+        image = Grab(WindowOf(box));
         for (TComponent* component : box.Components())
             if (auto* label = dynamic_cast<TLabel*>(component)) {
-                labels.push_back(Within(*label, box, 0));
+                labels.push_back(Within(*WidgetOf(label), WindowOf(box), 0));
                 texts.push_back(label->Caption());
             }
     };

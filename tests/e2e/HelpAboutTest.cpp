@@ -2,6 +2,7 @@
 #include "editor/Form1.h"
 #include "platform/Label.h"
 #include "platform/Menu.h"
+#include "platform/qt/MenuWidgets.h"
 #include "tests/support/ScriptedHost.h"
 
 #include <QAction>
@@ -18,7 +19,7 @@ TEST(HelpAbout, ShowsTheMainWindowsProductInformationModally) {
                 texts.push_back(label->Caption());
     };
     EXPECT_EQ(window.About->Cheia, cinci);
-    window.About1->Action().trigger();
+    ItemAction(*window.About1).trigger();
 
     ASSERT_EQ(texts.size(), 10u);
     EXPECT_EQ(texts[0], "Orlimo Editor");

@@ -1,5 +1,7 @@
 // The menu bar from the keyboard: Alt alone puts the focus on the first title, F10 opens the first
 // menu, Alt with a menu's letter opens that menu, and the focused title shows on any palette.
+#include "platform/qt/MenuWidgets.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/Contrast.h"
 #include "tests/support/EditingFixture.h"
 #include "tests/support/Palettes.h"
@@ -23,8 +25,8 @@ namespace {
 
 class MenuKeyboard : public EditingFixture {
 protected:
-    QMenuBar& Bar() const { return form->MyMenu->Bar(); }
-    QAction* Title(TMenuItem* menu) const { return &menu->Action(); }
+    QMenuBar& Bar() const { return MenuBar(*form->MyMenu); }
+    QAction* Title(TMenuItem* menu) const { return &ItemAction(*menu); }
     QWidget* OpenMenu() const { return QApplication::activePopupWidget(); }
 
     void CloseMenus() {
@@ -36,24 +38,24 @@ protected:
 } // namespace
 
 TEST_F(MenuKeyboard, AltAloneFocusesTheFirstTitleAndEscapeGoesBack) {
-    QTest::keyClick(form->Grid, Qt::Key_Alt);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Alt);
     EXPECT_EQ(QApplication::focusWidget(), &Bar());
     EXPECT_EQ(Bar().activeAction(), Title(form->File1));
     EXPECT_EQ(OpenMenu(), nullptr);
     QTest::keyClick(&Bar(), Qt::Key_Right);
     EXPECT_EQ(Bar().activeAction(), Title(form->Edit1));
     QTest::keyClick(&Bar(), Qt::Key_Escape);
-    EXPECT_EQ(QApplication::focusWidget(), form->Grid);
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(form->Grid));
 }
 
 TEST_F(MenuKeyboard, F10OpensTheFirstMenu) {
-    QTest::keyClick(form->Grid, Qt::Key_F10);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_F10);
     EXPECT_EQ(OpenMenu(), Title(form->File1)->menu());
     CloseMenus();
 }
 
 TEST_F(MenuKeyboard, AltWithAMenusLetterOpensIt) {
-    QTest::keyClick(form->Grid, Qt::Key_V, Qt::AltModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_V, Qt::AltModifier);
     EXPECT_EQ(OpenMenu(), Title(form->View1)->menu());
     CloseMenus();
 }
@@ -84,16 +86,16 @@ QImage GrabWithBareCaptions(QWidget& widget) {
 TEST_F(MenuKeyboard, CaptionsUnderlineTheirKeysOnlyWhileAltIsHeld) {
     const QImage designed = GrabWithBareCaptions(Bar());
     EXPECT_EQ(Grab(Bar()), designed);
-    QTest::keyPress(form->Grid, Qt::Key_Alt);
+    QTest::keyPress(WidgetOf(form->Grid), Qt::Key_Alt);
     EXPECT_NE(Grab(Bar()), designed);
-    QTest::keyRelease(form->Grid, Qt::Key_Alt);
+    QTest::keyRelease(WidgetOf(form->Grid), Qt::Key_Alt);
     QTest::keyClick(&Bar(), Qt::Key_Escape);
-    ASSERT_EQ(QApplication::focusWidget(), form->Grid);
+    ASSERT_EQ(QApplication::focusWidget(), WidgetOf(form->Grid));
     EXPECT_EQ(Grab(Bar()), designed);
 }
 
 TEST_F(MenuKeyboard, MenusUnderlineTheirItemsKeysOnlyWhileAltIsHeld) {
-    QTest::keyPress(form->Grid, Qt::Key_F, Qt::AltModifier);
+    QTest::keyPress(WidgetOf(form->Grid), Qt::Key_F, Qt::AltModifier);
     QWidget* menu = OpenMenu();
     ASSERT_EQ(menu, Title(form->File1)->menu());
     const QImage held = Grab(*menu);
@@ -149,7 +151,7 @@ TEST_P(FocusedTitle, ShowsOnThePalette) {
     QApplication::processEvents();
     const QRect title = Bar().actionGeometry(Title(form->File1));
     const QImage before = Bar().grab(title).toImage().convertToFormat(QImage::Format_RGB32);
-    QTest::keyClick(form->Grid, Qt::Key_Alt);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Alt);
     ASSERT_EQ(QApplication::focusWidget(), &Bar());
     const QImage after = Bar().grab(title).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(before.size(), after.size());

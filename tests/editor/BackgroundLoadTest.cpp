@@ -1,5 +1,6 @@
 // Opening a large file: its first page at once, the rest read behind it, and a cancel, a read
 // error or a shortened file part-way leaving the previous file as it was.
+#include "platform/qt/FormWindow.h"
 #include "tests/support/EditingFixture.h"
 #include "tests/support/GatedReader.h"
 
@@ -25,8 +26,8 @@ protected:
 
     void SetUp() override {
         EditingFixture::SetUp();
-        form->activateWindow();
-        (void)QTest::qWaitForWindowActive(form.get());
+        WindowOf(*form).activateWindow();
+        (void)QTest::qWaitForWindowActive(&WindowOf(*form));
         // The previous file, opened in one go, on its page 3.
         BackgroundLimits().readInOneGo = 1 << 20;
         OpenBytes(Counting(40));
@@ -140,7 +141,7 @@ TEST_P(CancelledLoad, EscapeLeavesThePreviousFileNameAndPage) {
             std::this_thread::yield();
         ASSERT_EQ(reader.Served() - servedBefore, kSize);
     }
-    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QTest::keyClick(&WindowOf(*form), Qt::Key_Escape);
     reader.OpenGate();
     ASSERT_TRUE(Settle());
     ExpectThePreviousFile();
@@ -222,7 +223,7 @@ TEST_F(BackgroundLoad, ACellWriteBackWaitsForTheLoadShowingThatItWaits) {
     ASSERT_TRUE(reader.WaitAtGate());
     TypeInto(1, 1, "7A");
     Select(2, 1);
-    EXPECT_EQ(form->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(WindowOf(*form).cursor().shape(), Qt::BusyCursor);
     EXPECT_EQ(form->st1->ProgressText(), "Reading 9% (waiting)");
     reader.OpenGate();
     ASSERT_TRUE(Settle());
@@ -230,7 +231,7 @@ TEST_F(BackgroundLoad, ACellWriteBackWaitsForTheLoadShowingThatItWaits) {
     EXPECT_EQ(ImageBytes().substr(1), Large().substr(1));
     EXPECT_EQ(Cell(1, 1), "7A");
     EXPECT_TRUE(form->Modified());
-    EXPECT_NE(form->cursor().shape(), Qt::BusyCursor);
+    EXPECT_NE(WindowOf(*form).cursor().shape(), Qt::BusyCursor);
 }
 
 TEST_F(BackgroundLoad, SaveDuringTheLoadWaitsAndWritesTheWholeFile) {
@@ -264,7 +265,7 @@ TEST_F(BackgroundLoad, ASecondOpenWaitsForTheFirstAndThenReplacesIt) {
 namespace {
 bool CloseWindow(TForm1& form) {
     bool closed = false;
-    QObject::connect(&form, &TForm::Closed, [&] { closed = true; });
+    QObject::connect(&WindowOf(form), &FormWindow::Closed, [&] { closed = true; });
     form.Exit1->Click();
     return closed;
 }
@@ -288,7 +289,7 @@ TEST_F(BackgroundLoad, ClosingWithAnEditWaitingAsksOnceTheFileIsIn) {
     Select(2, 1);
     EXPECT_FALSE(CloseWindow(*form));
     bool closed = false;
-    QObject::connect(form.get(), &TForm::Closed, [&] { closed = true; });
+    QObject::connect(&WindowOf(*form), &FormWindow::Closed, [&] { closed = true; });
     host.questionReplies.push_back(TModalResult::mrNo);
     reader.OpenGate();
     ASSERT_TRUE(Settle());

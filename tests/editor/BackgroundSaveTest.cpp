@@ -1,5 +1,6 @@
 // Saving a large image behind the window: the designed steps after it, the write-error message,
 // and the image unchanged while it is written, edits and closing waiting for the end.
+#include "platform/qt/FormWindow.h"
 #include "tests/support/EditingFixture.h"
 #include "tests/support/GatedReader.h"
 
@@ -16,7 +17,7 @@ namespace {
 const std::string kWriteError = "Eroare scriere. Probabil fisierul este deja deschis !";
 
 bool CloseWindow(TForm1& form, bool& closed) {
-    QObject::connect(&form, &TForm::Closed, [&] { closed = true; });
+    QObject::connect(&WindowOf(form), &FormWindow::Closed, [&] { closed = true; });
     form.Exit1->Click();
     return closed;
 }
@@ -88,7 +89,7 @@ TEST_F(BackgroundSave, AnEditWhileWritingLandsAfterTheSaveAndNotInTheFile) {
     TypeInto(2, 1, "7B");
     Select(3, 1);
     EXPECT_EQ(Byte(401), static_cast<uint8_t>(Counting(1000)[401]));
-    EXPECT_EQ(form->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(WindowOf(*form).cursor().shape(), Qt::BusyCursor);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(dir.Read("data.bin"), changed);
     EXPECT_EQ(Byte(401), 0x7B);

@@ -12,6 +12,8 @@
 #include "editor/SelectionCommands.h"
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 #include "recovery/JournalFolder.h"
 #include "recovery/JournalReader.h"
 #include "recovery/RecoveryJournal.h"
@@ -32,9 +34,9 @@ namespace {
 class Bookmarks : public EditingFixture {
 protected:
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QApplication::setActiveWindow(form.get());
-        form->Grid->setFocus();
-        QTest::keyClick(form->Grid, key, modifiers);
+        QApplication::setActiveWindow(&WindowOf(*form));
+        WidgetOf(form->Grid)->setFocus();
+        QTest::keyClick(WidgetOf(form->Grid), key, modifiers);
         QApplication::processEvents();
     }
     // Ctrl+B answered with name, note and colour.
@@ -48,14 +50,19 @@ protected:
     const std::vector<Bookmark>& Marks() const { return form->Bookmarks().List().All(); }
     int64_t Cursor() const { return form->CursorOffset(); }
     QString CellName(int col, int row) const {
-        QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(form->Grid);
+        QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(WidgetOf(form->Grid));
         return grid->tableInterface()->cellAt(row - 1, col - 1)->text(QAccessible::Name);
     }
     QImage Grab() const {
-        return form->Grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return WidgetOf(form->Grid)
+            ->viewport()
+            ->grab()
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
     QRect CellRect(int col, int row) const {
-        return form->Grid->visualRect(form->Grid->model()->index(row - 1, col - 1));
+        return WidgetOf(form->Grid)
+            ->visualRect(WidgetOf(form->Grid)->model()->index(row - 1, col - 1));
     }
     // The colour at the foot of a cell, as drawn.
     QRgb Foot(int col, int row) const {

@@ -1,5 +1,6 @@
 // Typed cells written back into the image, by display mode, through the real grid.
 #include "document/Document.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/Button.h"
@@ -184,7 +185,7 @@ TEST_F(CellEditing, LeavingAnEmptyCellPastTheEndWritesNothing) {
     for (TDisplayMode mode : {TDisplayMode::Hex, TDisplayMode::Dec, TDisplayMode::Char}) {
         ChooseMode(mode);
         Select(15, 1);
-        QTest::keyClick(form->Grid, Qt::Key_F2);
+        QTest::keyClick(WidgetOf(form->Grid), Qt::Key_F2);
         ASSERT_TRUE(form->Grid->EditorOpen());
         Select(1, 2);
         EXPECT_EQ(form->Session().Doc().Size(), 10);
@@ -195,7 +196,7 @@ TEST_F(CellEditing, LeavingAnEmptyCellPastTheEndWritesNothing) {
 TEST_F(CellEditing, OpeningAndLeavingWithoutTypingRewritesTheSameByte) {
     OpenBytes(Counting(30));
     Select(4, 1);
-    QTest::keyClick(form->Grid, Qt::Key_F2);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_F2);
     Select(1, 2);
     EXPECT_EQ(ImageBytes(), Counting(30));
     EXPECT_FALSE(form->Modified());
@@ -204,7 +205,7 @@ TEST_F(CellEditing, OpeningAndLeavingWithoutTypingRewritesTheSameByte) {
 TEST_F(CellEditing, FocusMovingToAStepButtonWritesTheCellBack) {
     OpenBytes(std::string(30, 'a'));
     TypeInto(1, 1, "42");
-    form->b2->setFocus(Qt::MouseFocusReason);
+    WidgetOf(form->b2)->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(Byte(0), 0x42);
     EXPECT_FALSE(form->Grid->EditorOpen());
     EXPECT_FALSE(form->State().EditPending);
@@ -213,8 +214,9 @@ TEST_F(CellEditing, FocusMovingToAStepButtonWritesTheCellBack) {
 TEST_F(CellEditing, ClickingAnotherCellWritesTheCellBack) {
     OpenBytes(std::string(30, 'a'));
     TypeInto(1, 1, "43");
-    const QPoint target = form->Grid->visualRect(form->Grid->model()->index(2, 4)).center();
-    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, target);
+    const QPoint target =
+        WidgetOf(form->Grid)->visualRect(WidgetOf(form->Grid)->model()->index(2, 4)).center();
+    QTest::mouseClick(WidgetOf(form->Grid)->viewport(), Qt::LeftButton, {}, target);
     EXPECT_EQ(Byte(0), 0x43);
     EXPECT_EQ(form->Grid->Col(), 5);
     EXPECT_EQ(form->Grid->Row(), 3);
@@ -263,9 +265,9 @@ TEST_F(CellEditing, APastedTextThatIsNoByteWritesNothingAndLeavesNothingPending)
         EXPECT_EQ(Cell(5, 1), "04");
         EXPECT_FALSE(form->State().EditPending);
         Select(7, 2);
-        form->b2->setFocus(Qt::MouseFocusReason);
+        WidgetOf(form->b2)->setFocus(Qt::MouseFocusReason);
         EXPECT_EQ(host.messages.size(), 1u) << text;
-        form->Grid->setFocus();
+        WidgetOf(form->Grid)->setFocus();
     }
 }
 
@@ -276,7 +278,7 @@ TEST_F(CellEditing, PasteWithNothingCopiedChangesNothing) {
     EXPECT_EQ(ImageBytes(), Counting(30));
     EXPECT_EQ(Cell(5, 1), "04");
     EXPECT_FALSE(form->Undo1->Enabled());
-    QTest::keyClick(form->Grid, Qt::Key_F2);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_F2);
     form->Paste1->Click();
     EXPECT_EQ(form->Grid->EditorText(), "04");
     Select(1, 2);
@@ -288,12 +290,12 @@ TEST_F(CellEditing, PasteWithNothingCopiedChangesNothing) {
 TEST_F(CellEditing, ATypoLeftByTheFocusShowsTheByteAndIsToldOnce) {
     OpenBytes(std::string(30, static_cast<char>(kBefore)));
     TypeInto(2, 1, "zz");
-    form->b2->setFocus(Qt::MouseFocusReason);
+    WidgetOf(form->b2)->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(host.messages, std::vector<std::string>{"'zz' is not a valid integer value"});
     EXPECT_FALSE(form->Grid->EditorOpen());
     EXPECT_EQ(Cell(2, 1), "11");
     EXPECT_FALSE(form->State().EditPending);
-    form->Grid->setFocus();
+    WidgetOf(form->Grid)->setFocus();
     Select(5, 3);
     EXPECT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(ImageBytes(), std::string(30, static_cast<char>(kBefore)));

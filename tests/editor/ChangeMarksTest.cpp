@@ -1,5 +1,6 @@
 // Bytes that differ from the file as last opened or saved are drawn in the mark colour, in their
 // cells and in the text column, in every mode, until saving, undoing or writing the original back.
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -34,7 +35,7 @@ protected:
         return cells;
     }
     QModelIndex Index(int col, int row) const {
-        return form->Grid->model()->index(row - 1, col - 1);
+        return WidgetOf(form->Grid)->model()->index(row - 1, col - 1);
     }
 };
 
@@ -86,7 +87,7 @@ TEST_F(ChangeMarks, GrownBytesAreMarkedAndTheirMarksGoWithTheGrowth) {
 TEST_F(ChangeMarks, TheMarkColourReadsOnLightAndDarkGrounds) {
     OpenBytes(Counting(19));
     Write(3, 1, "41");
-    const QColor onWhite = form->Grid->MarkColor();
+    const QColor onWhite = WidgetOf(form->Grid)->MarkColor();
     EXPECT_GE(ContrastRatio(onWhite, Qt::white), 4.5);
     EXPECT_GT(onWhite.red(), 2 * std::max(onWhite.green(), onWhite.blue()));
     EXPECT_EQ(Index(3, 1).data(Qt::ForegroundRole).value<QColor>(), onWhite);
@@ -94,10 +95,10 @@ TEST_F(ChangeMarks, TheMarkColourReadsOnLightAndDarkGrounds) {
     EXPECT_EQ(Index(3, 1).data(Qt::AccessibleDescriptionRole).toString(), "changed");
     EXPECT_FALSE(Index(4, 1).data(Qt::AccessibleDescriptionRole).isValid());
 
-    QPalette dark = form->Grid->palette();
+    QPalette dark = WidgetOf(form->Grid)->palette();
     dark.setColor(QPalette::Base, QColor(30, 30, 30));
-    form->Grid->setPalette(dark);
-    const QColor onDark = form->Grid->MarkColor();
+    WidgetOf(form->Grid)->setPalette(dark);
+    const QColor onDark = WidgetOf(form->Grid)->MarkColor();
     EXPECT_GE(ContrastRatio(onDark, QColor(30, 30, 30)), 4.5);
     EXPECT_GT(onDark.red(), onDark.green());
     EXPECT_EQ(Index(3, 1).data(Qt::ForegroundRole).value<QColor>(), onDark);
@@ -109,8 +110,8 @@ TEST_F(ChangeMarks, TheTextColumnDrawsOnlyTheMarkedCharacterInTheMarkColour) {
     Write(10, 1, "4D"); // "M", the tenth character
     Select(5, 5);
     QApplication::processEvents();
-    const QImage shot = form->Grid->viewport()->grab().toImage();
-    const QRect cell = form->Grid->visualRect(Index(20, 1));
+    const QImage shot = WidgetOf(form->Grid)->viewport()->grab().toImage();
+    const QRect cell = WidgetOf(form->Grid)->visualRect(Index(20, 1));
     auto redColumns = [&](int from, int to) {
         int count = 0;
         for (int x = from; x < to; ++x)
@@ -123,12 +124,12 @@ TEST_F(ChangeMarks, TheTextColumnDrawsOnlyTheMarkedCharacterInTheMarkColour) {
             }
         return count;
     };
-    const int charWidth = QFontMetrics(form->Grid->font()).horizontalAdvance('W');
+    const int charWidth = QFontMetrics(WidgetOf(form->Grid)->font()).horizontalAdvance('W');
     ASSERT_GT(charWidth, 0);
     const int left = cell.left() + 3; // the focus frame's margin
     EXPECT_GT(redColumns(left + 9 * charWidth, left + 10 * charWidth), 0);
     EXPECT_EQ(redColumns(cell.left(), left + 9 * charWidth - 1), 0);
     EXPECT_EQ(redColumns(left + 10 * charWidth + 1, cell.right()), 0);
-    const QRect byteCell = form->Grid->visualRect(Index(10, 1));
+    const QRect byteCell = WidgetOf(form->Grid)->visualRect(Index(10, 1));
     EXPECT_GT(redColumns(byteCell.left(), byteCell.right()), 0);
 }

@@ -1,5 +1,6 @@
 // Copy As writes the selection to the desktop's clipboard in each form; Paste Bytes writes the
 // clipboard's bytes into the image as one step.
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -350,21 +351,21 @@ TEST_F(Clipboard, CtrlCAndCtrlVInTheGridUseTheDesktopsClipboard) {
     OpenBytes(Counting(30));
     form->State().CellClipboard = "77";
     form->Selections().ShowSelected({2, 3});
-    QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(ClipboardText(), "02 03 04");
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data("application/octet-stream"), QByteArray("\x02\x03\x04", 3));
     form->Selections().ShowSelected({});
     Select(11, 1);
-    QTest::keyClick(form->Grid, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_V, Qt::ControlModifier);
     std::string expected = Counting(30);
     expected.replace(10, 3, "\x02\x03\x04");
     EXPECT_EQ(ImageBytes(), expected);
     EXPECT_EQ(form->State().CellClipboard, "77");
     form->Selections().ShowSelected({});
     Select(1, 2); // the cursor's byte alone, 0x13
-    QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(ClipboardText(), "13");
 }
 
@@ -373,7 +374,7 @@ TEST_F(Clipboard, CtrlCAndCtrlVInACellsEditorAreTheEditors) {
     PutText("x");
     TypeInto(3, 1, "5A");
     QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, form->Grid);
+    ASSERT_NE(editor, WidgetOf(form->Grid));
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(ClipboardText(), "5A");
@@ -387,7 +388,7 @@ TEST_F(Clipboard, CtrlCAndCtrlVInACellsEditorAreTheEditors) {
 TEST_F(ClipboardBehind, ALargeCtrlCOffersTheTextAndTheBytesOnceFormatted) {
     OpenBytes(Counting(100));
     form->Selections().ShowSelected({0, 20});
-    QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(form->Busy());
     ASSERT_TRUE(Finished());
     EXPECT_EQ(ClipboardText(), "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13");

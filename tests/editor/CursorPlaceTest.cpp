@@ -1,4 +1,5 @@
 // The fourth status panel tells where the cell cursor stands: "1F4 (500) = F4".
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -32,12 +33,12 @@ void PrintTo(const PlaceCase& c, std::ostream* os) {
 
 class CursorPlaces : public EditingFixture, public testing::WithParamInterface<PlaceCase> {};
 
-QLabel* PlacePanel(TStatusBar& bar) {
-    return bar.findChildren<QLabel*>().at(3);
+QLabel* PlacePanel(TStatusBar::Widget& bar) {
+    return bar.Panels().at(3);
 }
 
 // The whole text, which the panel shows shortened when it is too narrow for it.
-std::string WholePlace(TStatusBar& bar) {
+std::string WholePlace(TStatusBar::Widget& bar) {
     return PlacePanel(bar)->toolTip().toStdString();
 }
 
@@ -48,7 +49,7 @@ TEST_P(CursorPlaces, ShowOffsetAndByte) {
     OpenBytes(Counting(1000));
     form->tr1->SetPosition(c.pageStart);
     Select(c.col, c.row);
-    EXPECT_EQ(WholePlace(*form->st1), c.text);
+    EXPECT_EQ(WholePlace(*WidgetOf(form->st1)), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CursorPlaces,
@@ -72,14 +73,14 @@ TEST_F(CursorPlace, FollowsThePageAndTheByte) {
     OpenBytes(Counting(100));
     Select(3, 1);
     form->tr1->SetPosition(19);
-    EXPECT_EQ(WholePlace(*form->st1), "15 (21) = 15");
+    EXPECT_EQ(WholePlace(*WidgetOf(form->st1)), "15 (21) = 15");
     TypeInto(4, 1, "AB");
     Select(3, 1);
     TypeInto(4, 1, "CD");
-    EXPECT_EQ(WholePlace(*form->st1), "16 (22) = AB"); // a typed text is not yet the byte
+    EXPECT_EQ(WholePlace(*WidgetOf(form->st1)), "16 (22) = AB"); // a typed text is not yet the byte
     Select(4, 1);
     form->Undo1->Click();
-    EXPECT_EQ(WholePlace(*form->st1),
+    EXPECT_EQ(WholePlace(*WidgetOf(form->st1)),
               "16 (22) = AB"); // the CD taken back: the cursor is on its byte
 }
 
@@ -89,10 +90,10 @@ TEST_F(CursorPlace, ThePanelFitsItsTextRightOfTheDesignedThree) {
     OpenBytes(Counting(1000));
     form->tr1->SetPosition(500);
     Select(1, 1);
-    QLabel* panel = PlacePanel(*form->st1);
-    const QLabel* third = form->st1->findChildren<QLabel*>().at(2);
+    QLabel* panel = PlacePanel(*WidgetOf(form->st1));
+    const QLabel* third = WidgetOf(form->st1)->Panels().at(2);
     EXPECT_GT(panel->geometry().left(), third->geometry().right());
-    EXPECT_LE(panel->geometry().right(), form->st1->contentsRect().right());
+    EXPECT_LE(panel->geometry().right(), WidgetOf(form->st1)->contentsRect().right());
     const int room = panel->contentsRect().width() - panel->indent();
     EXPECT_LE(QFontMetrics(panel->font()).horizontalAdvance(panel->text()), room);
     EXPECT_GE(QFontInfo(panel->font()).pixelSize(), form->st1->SmallestTextPixels());
@@ -106,7 +107,7 @@ TEST_F(CursorPlace, ThePanelFitsItsTextRightOfTheDesignedThree) {
 // its end rather than drawn too small to read, and the whole text stays in reach.
 TEST_F(CursorPlace, ALongOffsetIsShortenedNeverDrawnTooSmall) {
     form->st1->SetPanelText(3, CursorPlaceForms(0x12345678, 0x41));
-    QLabel* panel = PlacePanel(*form->st1);
+    QLabel* panel = PlacePanel(*WidgetOf(form->st1));
     EXPECT_GE(QFontInfo(panel->font()).pixelSize(), form->st1->SmallestTextPixels());
     const int room = panel->contentsRect().width() - panel->indent();
     EXPECT_LE(QFontMetrics(panel->font()).horizontalAdvance(panel->text()), room);
@@ -120,9 +121,9 @@ TEST_F(CursorPlace, ALongOffsetIsShortenedNeverDrawnTooSmall) {
 // The typing mode's panel, narrower still, shows its word whole at the desktop's small size.
 TEST_F(CursorPlace, TheModePanelShowsItsWordWhole) {
     OpenBytes("ab");
-    const QLabel* mode = form->st1->findChildren<QLabel*>().at(4);
+    const QLabel* mode = WidgetOf(form->st1)->Panels().at(4);
     EXPECT_EQ(mode->text(), "OVR");
-    QTest::keyClick(form->Grid, Qt::Key_Insert);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Insert);
     EXPECT_EQ(mode->text(), "INS");
     EXPECT_GE(QFontInfo(mode->font()).pixelSize(), form->st1->SmallestTextPixels());
 }

@@ -1,5 +1,7 @@
 // A file dropped onto the window opens as File > Open opens it, the unsaved-changes question
 // first.
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/StatusBar.h"
@@ -37,8 +39,8 @@ protected:
 } // namespace
 
 TEST_F(DropFile, OpensTheFileDroppedOntoTheWindowOrTheGrid) {
-    const std::pair<QWidget*, std::string> drops[] = {{form.get(), "window"},
-                                                      {form->Grid->viewport(), "grid"}};
+    const std::pair<QWidget*, std::string> drops[] = {{&WindowOf(*form), "window"},
+                                                      {WidgetOf(form->Grid)->viewport(), "grid"}};
     for (const auto& [target, name] : drops) {
         const std::string path = MakeFile(name + ".bin", name);
         QMimeData data;
@@ -54,17 +56,17 @@ TEST_F(DropFile, OfSeveralFilesOpensTheFirst) {
     const std::string first = MakeFile("first.bin", "1");
     QMimeData data;
     CarryFiles(data, {first, MakeFile("second.bin", "2")});
-    EXPECT_TRUE(Drop(form.get(), data));
+    EXPECT_TRUE(Drop(&WindowOf(*form), data));
     EXPECT_EQ(Panel(0), "File : " + first);
 }
 
 TEST_F(DropFile, TakesNothingButLocalFiles) {
     QMimeData text;
     text.setText("/etc/hostname");
-    EXPECT_FALSE(Drop(form.get(), text));
+    EXPECT_FALSE(Drop(&WindowOf(*form), text));
     QMimeData remote;
     remote.setUrls({QUrl("https://example.com/file.bin")});
-    EXPECT_FALSE(Drop(form.get(), remote));
+    EXPECT_FALSE(Drop(&WindowOf(*form), remote));
     EXPECT_EQ(Panel(0), "File :");
 }
 
@@ -76,9 +78,9 @@ TEST_F(DropFile, AsksAboutUnsavedChangesFirst) {
     QMimeData data;
     CarryFiles(data, {path});
     host.questionReplies = {TModalResult::mrCancel, TModalResult::mrNo};
-    Drop(form.get(), data);
+    Drop(&WindowOf(*form), data);
     EXPECT_EQ(ImageBytes(), "Ald");
-    Drop(form.get(), data);
+    Drop(&WindowOf(*form), data);
     EXPECT_EQ(ImageBytes(), "new");
     EXPECT_EQ(host.questions.size(), 2u);
 }
@@ -87,7 +89,7 @@ TEST_F(DropFile, AMissingFileShowsTheOpenError) {
     const std::string path = dir.File("gone.bin");
     QMimeData data;
     CarryFiles(data, {path});
-    Drop(form.get(), data);
+    Drop(&WindowOf(*form), data);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot open file " + path});
 }
 
@@ -98,12 +100,12 @@ TEST_F(DropFile, OpensANameThatIsNoUtf8AndRefusesANul) {
     raw.setData("text/uri-list",
                 QUrl::fromLocalFile(QString::fromStdString(dir.File("name"))).toEncoded() +
                     "%FF.bin\r\n");
-    EXPECT_TRUE(Drop(form.get(), raw));
+    EXPECT_TRUE(Drop(&WindowOf(*form), raw));
     EXPECT_EQ(ImageBytes(), "raw");
     QMimeData nul;
     nul.setData("text/uri-list",
                 QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded() + "%00.txt\r\n");
-    EXPECT_FALSE(Drop(form.get(), nul));
+    EXPECT_FALSE(Drop(&WindowOf(*form), nul));
     EXPECT_EQ(ImageBytes(), "raw");
     EXPECT_TRUE(host.messages.empty());
 }

@@ -1,5 +1,6 @@
 // Char view in a chosen text encoding: each byte cell shows what the system's own conversion reads
 // there, keeps the code page's text beneath, and takes a typed character as the encoding writes it.
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "document/Document.h"
@@ -28,15 +29,15 @@ protected:
     }
     // What the byte cell shows.
     QString Shown(int col, int row) const {
-        const QAbstractItemModel* model = form->Grid->model();
+        const QAbstractItemModel* model = WidgetOf(form->Grid)->model();
         return model->data(model->index(row - 1, col - 1)).toString();
     }
     // Opens the cell's editor with F2 and types text in place of what it holds, as a keyboard
     // of any layout sends it; then leaves the cell to the right.
     void TypeChars(int col, int row, const QString& text) {
         Select(col, row);
-        form->Grid->setFocus();
-        QTest::keyClick(form->Grid, Qt::Key_F2);
+        WidgetOf(form->Grid)->setFocus();
+        QTest::keyClick(WidgetOf(form->Grid), Qt::Key_F2);
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
@@ -103,8 +104,8 @@ TEST_F(EncodedCharView, ShownCharactersWriteNothingByThemselves) {
     ChooseMode(TDisplayMode::Char);
     Choose("Koi8r1");
     Select(1, 1);
-    form->Grid->setFocus();
-    QTest::keyClick(form->Grid, Qt::Key_F2);
+    WidgetOf(form->Grid)->setFocus();
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_F2);
     Select(2, 1);
     Select(3, 1);
     EXPECT_EQ(form->Session().Doc().Size(), 3);

@@ -2,6 +2,7 @@
 // question comes once, the next time the window is active; Orlimo's own saves give none; Save
 // asks before it overwrites a file that changed since it was opened.
 #include "document/Document.h"
+#include "platform/qt/FormWindow.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/Menu.h"
@@ -35,7 +36,7 @@ protected:
         EXPECT_EQ(host.questions.size(), asked) << "asked while another window was active";
     }
     void Activate() {
-        QApplication::setActiveWindow(form.get());
+        QApplication::setActiveWindow(&WindowOf(*form));
         QApplication::processEvents();
     }
 

@@ -1,5 +1,6 @@
 // What the grid draws for every byte in every display mode: glyphs the font holds, never a box,
 // while the cells' texts keep the bytes' characters.
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -8,6 +9,7 @@
 #include "platform/TrackBar.h"
 #include "platform/qt/CellGlyphs.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/FormWindow.h"
 #include "platform/qt/GridDelegate.h"
 
 #include <QAccessible>
@@ -35,11 +37,16 @@ protected:
     }
 
     QImage GrabGrid() const {
-        return form->Grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return WidgetOf(form->Grid)
+            ->viewport()
+            ->grab()
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
 
     QRect CellRect(int col, int row) const {
-        return form->Grid->visualRect(form->Grid->model()->index(row - 1, col - 1));
+        return WidgetOf(form->Grid)
+            ->visualRect(WidgetOf(form->Grid)->model()->index(row - 1, col - 1));
     }
 };
 
@@ -95,7 +102,7 @@ bool ShowsABox(const QImage& image, const QRect& rect) {
 TEST_F(Glyphs, EveryCharacterDrawnInEveryModeIsInTheFont) {
     for (TMenuItem* mode : {form->Hex1, form->Dec1, form->Char1}) {
         Choose(mode);
-        const QFont font = form->Grid->font();
+        const QFont font = WidgetOf(form->Grid)->font();
         const QRawFont raw = QRawFont::fromFont(font);
         ASSERT_TRUE(raw.isValid());
         for (int row = 1; row <= 15; ++row)
@@ -114,10 +121,10 @@ TEST_F(Glyphs, EveryCharacterDrawnInEveryModeIsInTheFont) {
 // text column, in another encoding, with the current cell and a selection drawn the long way.
 TEST_F(Glyphs, APageDrawnFromTextsLaidOutBeforeIsTheSameToThePixel) {
     Open(MakeFile("page.bin", Counting(4096)));
-    form->show();
+    WindowOf(*form).show();
     // Drawn as the window draws it, on a raster image (where copies of texts drawn before are
     // taken), and as a grab draws it.
-    QWidget& viewport = *form->Grid->viewport();
+    QWidget& viewport = *WidgetOf(form->Grid)->viewport();
     const auto drawn = [&] {
         QImage image(viewport.size(), QImage::Format_ARGB32_Premultiplied);
         viewport.render(&image);
@@ -139,7 +146,7 @@ TEST_F(Glyphs, APageDrawnFromTextsLaidOutBeforeIsTheSameToThePixel) {
             Choose(dynamic_cast<TMenuItem*>(form->FindComponent(layout)));
             Choose(mode);
             if (std::string(layout) == "FitToWindow1") {
-                form->resize(1300, 700);
+                WindowOf(*form).resize(1300, 700);
                 Choose(dynamic_cast<TMenuItem*>(form->FindComponent("Group4")));
             }
             expectSame(std::string(layout) + " " + mode->Caption());
@@ -155,7 +162,7 @@ TEST_F(Glyphs, APageDrawnFromTextsLaidOutBeforeIsTheSameToThePixel) {
 
 TEST_F(Glyphs, BytesWithoutAPrintableCharacterAreDimmedStandIns) {
     Choose(form->Char1);
-    const QFont font = form->Grid->font();
+    const QFont font = WidgetOf(form->Grid)->font();
     for (int byte = 0; byte < 256; ++byte) {
         const CellGlyphs drawn = GlyphsFor(AnsiToQString(std::string(1, char(byte))), font);
         const bool control = byte < 32 || byte == 127 || byte == 0x81 || byte == 0x8D ||
@@ -174,7 +181,7 @@ TEST_F(Glyphs, CellTextsAndTheirAccessibleTextsKeepTheBytes) {
     Choose(form->Char1);
     EXPECT_EQ(Cell(2, 1), "\x01");
     EXPECT_EQ(Cell(20, 7).substr(13, 1), "\x7F");
-    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(form->Grid);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(WidgetOf(form->Grid));
     ASSERT_NE(grid->tableInterface(), nullptr);
     EXPECT_EQ(grid->tableInterface()->cellAt(0, 1)->text(QAccessible::Name),
               "1: " + QString(QChar(1))); // the offset in Char view's decimal form
@@ -203,7 +210,7 @@ TEST_F(Glyphs, TheBoxCheckFindsTheFontsMissingGlyph) {
     image.fill(Qt::white);
     QPainter painter(&image);
     QGlyphRun missing;
-    missing.setRawFont(QRawFont::fromFont(form->Grid->font()));
+    missing.setRawFont(QRawFont::fromFont(WidgetOf(form->Grid)->font()));
     missing.setGlyphIndexes({0});
     missing.setPositions({QPointF(3, cell.height() * 0.75)});
     painter.setPen(Qt::black);

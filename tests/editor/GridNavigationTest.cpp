@@ -1,5 +1,6 @@
 // Moving the page from the grid: the wheel, Page Up and Down, Ctrl+Home and Ctrl+End, Down on the
 // last row and Up on the first; and a pending edit written back before any page move.
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/StatusBar.h"
@@ -49,9 +50,9 @@ TEST_P(GridMove, MovesThePageThroughTheSlider) {
     form->tr1->SetPosition(c.start);
     Select(c.col, c.row);
     if (c.key != Qt::Key_unknown)
-        QTest::keyClick(form->Grid, c.key, c.modifiers);
+        QTest::keyClick(WidgetOf(form->Grid), c.key, c.modifiers);
     else
-        TurnWheel(form->Grid->viewport(), c.wheel, c.modifiers);
+        TurnWheel(WidgetOf(form->Grid)->viewport(), c.wheel, c.modifiers);
     EXPECT_EQ(form->tr1->Position(), c.page);
     EXPECT_EQ(form->State().PageStart, c.page);
     EXPECT_EQ(form->State().FileImage().Position(), c.page);
@@ -120,10 +121,10 @@ void PrintTo(const PendingCase& c, std::ostream* os) {
 class PendingEdit : public EditingFixture, public testing::WithParamInterface<PendingCase> {};
 
 void WheelOverSlider(TForm1& form) {
-    TurnWheel(form.tr1, 120);
+    TurnWheel(WidgetOf(form.tr1), 120);
 }
 void WheelOverGrid(TForm1& form) {
-    TurnWheel(form.Grid->viewport(), -120);
+    TurnWheel(WidgetOf(form.Grid)->viewport(), -120);
 }
 } // namespace
 
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PendingCase{"PageDownAfterClosingTheEditor", "41",
                                 [](TForm1& form) {
                                     form.Grid->HideEditor();
-                                    QTest::keyClick(form.Grid, Qt::Key_PageDown);
+                                    QTest::keyClick(WidgetOf(form.Grid), Qt::Key_PageDown);
                                 },
                                 0x41, 385, "", false},
                     PendingCase{"AProgramSetting", "41",
@@ -195,14 +196,14 @@ TEST_F(GridNavigation, PageKeysWhileEditingStayWithTheGridsOwnCursorMoves) {
 
 TEST_F(GridNavigation, ShiftWheelIsLeftToTheGrid) {
     OpenBytes(Counting(1000));
-    TurnWheel(form->Grid->viewport(), -120, Qt::ShiftModifier);
+    TurnWheel(WidgetOf(form->Grid)->viewport(), -120, Qt::ShiftModifier);
     EXPECT_EQ(form->State().PageStart, 0);
 }
 
 TEST_F(GridNavigation, TheWheelOverTheFixedCellsMovesThePageToo) {
     OpenBytes(Counting(1000));
-    TurnWheel(form->Grid->verticalHeader()->viewport(), -120);
+    TurnWheel(WidgetOf(form->Grid)->verticalHeader()->viewport(), -120);
     EXPECT_EQ(form->State().PageStart, 19);
-    TurnWheel(form->Grid->horizontalHeader()->viewport(), -120);
+    TurnWheel(WidgetOf(form->Grid)->horizontalHeader()->viewport(), -120);
     EXPECT_EQ(form->State().PageStart, 38);
 }

@@ -1,6 +1,7 @@
 // Insert and delete: the insert mode, Delete and Insert Bytes, each one step; the length panel and
 // the slider follow, and so do the cursor, the selection and the last hit; what is saved is the
 // document at its new length.
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -32,7 +33,7 @@ protected:
         return {std::istreambuf_iterator<char>(file), {}};
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(form->Grid, key, modifiers);
+        QTest::keyClick(WidgetOf(form->Grid), key, modifiers);
     }
     int64_t CursorOffset() const {
         return form->State().PageStart + (form->Grid->Row() - 1) * 19 + form->Grid->Col() - 1;
@@ -144,10 +145,10 @@ TEST_F(InsertDelete, BackspaceWithoutASelectionOpensTheEditorAsDesigned) {
 TEST_F(InsertDelete, DeleteOnAButtonLeavesTheGridsByte) {
     OpenBytes(Counting(100));
     Select(3, 1);
-    QTest::mouseClick(form->b2, Qt::LeftButton);
-    form->b2->setFocus(Qt::MouseFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), form->b2);
-    QTest::keyClick(form->b2, Qt::Key_Delete);
+    QTest::mouseClick(WidgetOf(form->b2), Qt::LeftButton);
+    WidgetOf(form->b2)->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), WidgetOf(form->b2));
+    QTest::keyClick(WidgetOf(form->b2), Qt::Key_Delete);
     EXPECT_EQ(ImageBytes(), Counting(100));
     form->Delete1->Click();
     EXPECT_EQ(form->Session().Doc().Size(), 99);
@@ -188,8 +189,9 @@ TEST_P(UntypedInInsertMode, InsertsNothing) {
     Key(Qt::Key_Insert);
     Select(3, 1);
     if (c.openByClick) {
-        const QPoint cell = form->Grid->visualRect(form->Grid->model()->index(0, 2)).center();
-        QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, cell);
+        const QPoint cell =
+            WidgetOf(form->Grid)->visualRect(WidgetOf(form->Grid)->model()->index(0, 2)).center();
+        QTest::mouseClick(WidgetOf(form->Grid)->viewport(), Qt::LeftButton, {}, cell);
     } else {
         Key(Qt::Key_F2);
     }
@@ -205,19 +207,19 @@ TEST_P(UntypedInInsertMode, InsertsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UntypedInInsertMode,
-    testing::Values(UntypedCase{"OpenedByF2AndLeft", nullptr, false},
-                    UntypedCase{"OpenedByAClickAndLeft", nullptr, true},
-                    UntypedCase{"AViewCommand", [](TForm1& form) { form.Dec1->Click(); }, false},
-                    UntypedCase{"ASave", [](TForm1& form) { form.Sve1->Click(); }, true},
-                    UntypedCase{"FocusToAButton",
-                                [](TForm1& form) { form.b2->setFocus(Qt::MouseFocusReason); },
-                                false},
-                    UntypedCase{"ASearchHit",
-                                [](TForm1& form) {
-                                    form.Finding().FindPatternFromCursor(
-                                        *ReadBytePattern("50").pattern, true, nullptr);
-                                },
-                                false}),
+    testing::Values(
+        UntypedCase{"OpenedByF2AndLeft", nullptr, false},
+        UntypedCase{"OpenedByAClickAndLeft", nullptr, true},
+        UntypedCase{"AViewCommand", [](TForm1& form) { form.Dec1->Click(); }, false},
+        UntypedCase{"ASave", [](TForm1& form) { form.Sve1->Click(); }, true},
+        UntypedCase{"FocusToAButton",
+                    [](TForm1& form) { WidgetOf(form.b2)->setFocus(Qt::MouseFocusReason); }, false},
+        UntypedCase{"ASearchHit",
+                    [](TForm1& form) {
+                        form.Finding().FindPatternFromCursor(*ReadBytePattern("50").pattern, true,
+                                                             nullptr);
+                    },
+                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InsertDelete, TypingTheShownValueInInsertModeStillInsertsIt) {
@@ -233,8 +235,9 @@ TEST_F(InsertDelete, TypingTheShownValueInInsertModeStillInsertsIt) {
 TEST_F(InsertDelete, PasteBytesInInsertModeAfterAClickInsertsOnlyTheClipboard) {
     OpenBytes("\x6D\x25\xCF\x73\x10");
     QGuiApplication::clipboard()->setText("ghij");
-    const QPoint first = form->Grid->visualRect(form->Grid->model()->index(0, 0)).center();
-    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, first);
+    const QPoint first =
+        WidgetOf(form->Grid)->visualRect(WidgetOf(form->Grid)->model()->index(0, 0)).center();
+    QTest::mouseClick(WidgetOf(form->Grid)->viewport(), Qt::LeftButton, {}, first);
     ASSERT_TRUE(form->Grid->EditorOpen());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
     ASSERT_TRUE(form->InsertMode());

@@ -1,4 +1,5 @@
 // The slider and the two step buttons, as one table of walks through a file.
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditorFixture.h"
 
 #include "platform/Button.h"
@@ -99,23 +100,23 @@ TEST_F(SliderMoves, NegativeStepThatClampsToWhereItIsLeavesThePanel) {
 
 TEST_F(SliderMoves, DraggingRedrawsAtEveryStep) {
     OpenBytes(Counting(500));
-    form->tr1->setSliderDown(true);
+    WidgetOf(form->tr1)->setSliderDown(true);
     for (int p : {10, 20, 30, 30}) {
-        form->tr1->setSliderPosition(p);
+        WidgetOf(form->tr1)->setSliderPosition(p);
         EXPECT_EQ(Panel(2), std::to_string(p));
         EXPECT_EQ(Cell(1, 1), ByteText(static_cast<uint8_t>(p), TDisplayMode::Hex));
     }
     form->st1->SetPanelText(2, "");
-    form->tr1->setSliderDown(false); // letting go where it was is a notification too
+    WidgetOf(form->tr1)->setSliderDown(false); // letting go where it was is a notification too
     EXPECT_EQ(Panel(2), "30");
 }
 
 TEST_F(SliderMoves, KeysMoveOneByteAndPagesTwo) {
     OpenBytes(Counting(500));
-    form->tr1->setFocus();
-    form->tr1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    WidgetOf(form->tr1)->setFocus();
+    WidgetOf(form->tr1)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(form->tr1->Position(), 1);
-    form->tr1->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    WidgetOf(form->tr1)->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(form->tr1->Position(), 3);
     EXPECT_EQ(Panel(2), "3");
     EXPECT_EQ(Cell(1, 1), "03");

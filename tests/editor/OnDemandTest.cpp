@@ -3,6 +3,8 @@
 // another program writing to it under the open image: no byte of the changed file is shown or
 // saved as the opened one's, and the user reloads (the changes made again where they still fit)
 // or closes it, the changes kept to be offered at the next Open.
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "editor/FindCommands.h"
@@ -55,7 +57,7 @@ protected:
         QTest::qWait(50); // the file system's notices arrive
     }
     void Activate() {
-        QApplication::setActiveWindow(form.get());
+        QApplication::setActiveWindow(&WindowOf(*form));
         QApplication::processEvents();
     }
     void Edit() {
@@ -132,7 +134,7 @@ TEST_F(OnDemand, EditsAndSavesOverTheFileItReads) {
 // undo after the save, a same-length edit that moved bytes, and a rewrite in place that cut the
 // file (through a second name) all read the bytes as they were opened.
 TEST_F(OnDemand, KeepsReadingTheOpenedBytesAfterWritingOverThem) {
-    const auto key = [this](Qt::Key k) { QTest::keyClick(form->Grid, k); };
+    const auto key = [this](Qt::Key k) { QTest::keyClick(WidgetOf(form->Grid), k); };
     Edit();
     form->Sve1->Click();
     form->Undo1->Click();

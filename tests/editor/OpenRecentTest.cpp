@@ -3,6 +3,8 @@
 // Clear List; Ctrl+Shift+O opens the list from the window.
 #include "platform/Menu.h"
 #include "platform/RecentFiles.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/MenuWidgets.h"
 #include "tests/support/EditorFixture.h"
 
 #include <QAction>
@@ -25,11 +27,11 @@ protected:
         EditorFixture::SetUp();
     }
 
-    QMenu* Menu() const { return form->OpenRecent1->Action().menu(); }
+    QMenu* Menu() const { return ItemAction(*form->OpenRecent1).menu(); }
 
     // The list's items as the user sees them, the menu opened.
     QStringList Shown() {
-        Menu()->popup(form->mapToGlobal(QPoint(10, 10)));
+        Menu()->popup(WindowOf(*form).mapToGlobal(QPoint(10, 10)));
         QStringList texts;
         for (QAction* action : Menu()->actions())
             texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -38,7 +40,7 @@ protected:
     }
 
     void Choose(const QString& text) {
-        Menu()->popup(form->mapToGlobal(QPoint(10, 10)));
+        Menu()->popup(WindowOf(*form).mapToGlobal(QPoint(10, 10)));
         for (QAction* action : Menu()->actions())
             if (action->text() == text) {
                 action->trigger();
@@ -115,9 +117,10 @@ TEST_F(OpenRecent, AMissingFileSaysWhyAndMayBeDropped) {
 
 TEST_F(OpenRecent, CtrlShiftOOpensTheList) {
     Open(MakeFile("a.bin", "A"));
-    QApplication::setActiveWindow(form.get());
+    QApplication::setActiveWindow(&WindowOf(*form));
     QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus ? focus : form.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(focus ? focus : &WindowOf(*form), Qt::Key_O,
+                    Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(Menu()->isVisible());
     Menu()->hide();
 }

@@ -2,6 +2,7 @@
 // <b>x.bin shows as written in the status panel and in message boxes and questions. A control
 // character in a name shows as an escape, and a path too long for its place is shortened in the
 // middle, whole in the tooltip and for screen readers.
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -60,7 +61,7 @@ using OutsideText = EditingFixture;
 
 TEST_F(OutsideText, FileNameShowsAsWrittenInTheStatusPanel) {
     Open(MakeFile("<b>x.bin", "AB"));
-    auto* panel = form->st1->findChildren<QLabel*>().value(0);
+    auto* panel = WidgetOf(form->st1)->Panels().value(0);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->textFormat(), Qt::PlainText);
     EXPECT_EQ(Panel(0), "File : " + dir.File("<b>x.bin"));
@@ -92,7 +93,7 @@ TEST_F(OutsideText, ALongPathIsShortenedInTheMiddleOfThePanel) {
     ASSERT_TRUE(host.messages.empty());
     const QString whole = QString::fromStdString("File : " + path);
     EXPECT_EQ(Panel(0), whole.toStdString());
-    auto* panel = form->st1->findChildren<QLabel*>().value(0);
+    auto* panel = WidgetOf(form->st1)->Panels().value(0);
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->text().startsWith("File : /"));
     EXPECT_TRUE(panel->text().endsWith("/end.bin"));

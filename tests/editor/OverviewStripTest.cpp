@@ -9,6 +9,8 @@
 #include "platform/OverviewStrip.h"
 #include "platform/StatusBar.h"
 #include "platform/TrackBar.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 #include "tests/overview/SeededBytes.h"
 
 #include <QAccessible>
@@ -29,8 +31,8 @@ std::string AsText(const std::vector<uint8_t>& bytes) {
 
 class OverviewStrip : public EditorFixture {
 protected:
-    QWidget& Strip() const { return *form->findChild<QWidget*>("OverviewStrip1"); }
-    QWidget& Grid() const { return *form->findChild<QWidget*>("Grid"); }
+    QWidget& Strip() const { return *WindowOf(*form).findChild<QWidget*>("OverviewStrip1"); }
+    QWidget& Grid() const { return *WindowOf(*form).findChild<QWidget*>("Grid"); }
     // Text, then random bytes: two regions of 8 KiB.
     void OpenTextThenRandom() {
         std::vector<uint8_t> bytes = TextBytes(8192, 1);
@@ -39,7 +41,7 @@ protected:
     }
     // A key as the user presses it in the active window.
     void Press(Qt::Key key) {
-        QApplication::setActiveWindow(form.get());
+        QApplication::setActiveWindow(&WindowOf(*form));
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : &Grid(), key);
     }
@@ -159,7 +161,7 @@ TEST_F(OverviewStrip, EscapeGivesThePassUp) {
     OpenBytes(AsText(RandomBytes(24 << 20, 4)));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->Busy(); }, 20000));
     Press(Qt::Key_F9);
-    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QTest::keyClick(&WindowOf(*form), Qt::Key_Escape);
     const int done = form->Overview().Map().DoneCount();
     QTest::qWait(300);
     EXPECT_FALSE(form->Overview().Map().Done());

@@ -1,6 +1,8 @@
 // View > Bytes per Row and View > Group Bytes: each layout's page against a plain xxd-style
 // rendering of the same bytes, the keys and names that follow the layout, Fit to Window through
 // resizes, the choice kept between runs, and the designed layout drawn as before.
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "editor/ColumnWidths.h"
@@ -118,16 +120,16 @@ TEST_P(EachLayout, ShowsThePageAsAPlainRenderingDoes) {
     EXPECT_EQ(form->Grid->Cell(c.perRow, 0), std::to_string(c.perRow - 1));
     EXPECT_EQ(GridPage(*form->Grid), XxdPage(bytes, 0, c.perRow, rows)) << "first page";
 
-    QTest::keyClick(form->Grid, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_End, Qt::ControlModifier);
     const int64_t last = form->State().PageStart;
     EXPECT_EQ(last, static_cast<int64_t>(bytes.size() - 1) / c.perRow * c.perRow -
                         static_cast<int64_t>(rows - 1) * c.perRow);
     EXPECT_EQ(GridPage(*form->Grid), XxdPage(bytes, last, c.perRow, rows)) << "last page";
 
     // A selection past the page: Shift+Down from the last row moves the page by one row.
-    QTest::keyClick(form->Grid, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Home, Qt::ControlModifier);
     Select(2, rows);
-    QTest::keyClick(form->Grid, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(form->State().PageStart, c.perRow);
     EXPECT_EQ(form->Selections().Selected().start, static_cast<int64_t>(rows - 1) * c.perRow + 1);
     EXPECT_EQ(form->Selections().Selected().size, c.perRow + 1);
@@ -156,10 +158,10 @@ TEST_F(PageLayoutFixture, KeysNamesAndEditsFollowTheLayout) {
     Choose("Row8");
     // Down on the last row moves the page a row, as in the designed layout.
     Select(3, 15);
-    QTest::keyClick(form->Grid, Qt::Key_Down);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Down);
     EXPECT_EQ(form->tr1->Position(), 8);
     EXPECT_EQ(form->Grid->Row(), 15);
-    QTest::keyClick(form->Grid, Qt::Key_PageDown);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_PageDown);
     EXPECT_EQ(form->tr1->Position(), 8 + 120);
     // A byte typed lands at the offset its cell shows.
     TypeInto(5, 2, "AA");
@@ -168,7 +170,7 @@ TEST_F(PageLayoutFixture, KeysNamesAndEditsFollowTheLayout) {
     EXPECT_EQ(form->Grid->CellMarks(5, 2), TStringGrid::AllMarked);
     EXPECT_EQ(form->Grid->CellMarks(9, 2), TCellMarks{1} << 4);
     // A screen reader hears the cell's offset.
-    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(form->Grid);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(WidgetOf(form->Grid));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(form->Grid->CellPlace(5, 2), "8C"); // 128 + 8 + 4
 }
@@ -184,19 +186,20 @@ TEST_F(PageLayoutFixture, TheCursorKeepsItsByteAcrossALayoutChange) {
 
 TEST_F(PageLayoutFixture, TheDesignedLayoutKeepsTheDesignedWindow) {
     OpenBytes(Counting(1000));
-    const QImage before = form->grab().toImage();
-    EXPECT_EQ(form->maximumSize(), QSize(993 - TForm::kFrameWidth, 573 - TForm::kFrameHeight));
+    const QImage before = WindowOf(*form).grab().toImage();
+    EXPECT_EQ(WindowOf(*form).maximumSize(),
+              QSize(993 - TForm::kFrameWidth, 573 - TForm::kFrameHeight));
     Choose("Row32");
-    EXPECT_EQ(form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    form->resize(1400, 700);
+    EXPECT_EQ(WindowOf(*form).maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    WindowOf(*form).resize(1400, 700);
     QApplication::processEvents();
-    EXPECT_EQ(form->width(), 1400);
+    EXPECT_EQ(WindowOf(*form).width(), 1400);
     Choose("Row19");
     QApplication::processEvents();
-    EXPECT_LE(form->width(), 993 - TForm::kFrameWidth);
-    form->resize(before.size() / before.devicePixelRatio());
+    EXPECT_LE(WindowOf(*form).width(), 993 - TForm::kFrameWidth);
+    WindowOf(*form).resize(before.size() / before.devicePixelRatio());
     QApplication::processEvents();
-    EXPECT_EQ(form->grab().toImage(), before);
+    EXPECT_EQ(WindowOf(*form).grab().toImage(), before);
 }
 
 TEST_F(PageLayoutFixture, FitToWindowFollowsEveryResize) {
@@ -204,7 +207,7 @@ TEST_F(PageLayoutFixture, FitToWindowFollowsEveryResize) {
     Choose("Group4");
     Choose("FitToWindow1");
     for (const QSize size : {QSize(1600, 900), QSize(700, 400), QSize(1912, 1000)}) {
-        form->resize(size);
+        WindowOf(*form).resize(size);
         QApplication::processEvents();
         const PageLayout& layout = Layout();
         EXPECT_EQ(layout.BytesPerRow() % 4, 0) << size.width();
@@ -224,7 +227,7 @@ TEST_F(PageLayoutFixture, TheChoiceIsKeptForTheNextStart) {
     Choose("Group8");
     form.reset();
     form = std::make_unique<TForm1>(nullptr);
-    form->show();
+    WindowOf(*form).show();
     EXPECT_TRUE(Checked("Row32"));
     EXPECT_TRUE(Checked("Group8"));
     EXPECT_FALSE(Checked("Row19"));
@@ -237,7 +240,7 @@ TEST_F(PageLayoutFixture, AnUnknownKeptChoiceGivesTheDesignedLayout) {
     WriteSetting("View/BytesPerRow", "1000");
     form.reset();
     form = std::make_unique<TForm1>(nullptr);
-    form->show();
+    WindowOf(*form).show();
     EXPECT_TRUE(Checked("Row19"));
     EXPECT_EQ(Layout(), PageLayout());
 }

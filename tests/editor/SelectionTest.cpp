@@ -1,5 +1,6 @@
 // Selecting bytes: by Shift with the keys, by Shift+click and a drag, by Select All and by a hit;
 // drawn in the cells and the text column, told in the status bar, kept while the page moves.
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -52,7 +53,7 @@ TEST_P(SelectingByKeys, SelectFromTheCursor) {
     OpenBytes(Counting(1000));
     Select(c.col, c.row);
     for (const KeyStroke& stroke : c.keys)
-        QTest::keyClick(form->Grid, stroke.key, stroke.modifiers);
+        QTest::keyClick(WidgetOf(form->Grid), stroke.key, stroke.modifiers);
     EXPECT_EQ(form->Selections().Selected(), c.selected);
     EXPECT_EQ(form->State().PageStart, c.pageStart);
     EXPECT_FALSE(form->Grid->EditorOpen());
@@ -99,12 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
 using Selecting = EditingFixture;
 
 namespace {
-QPoint CellCentre(TStringGrid& grid, int col, int row) {
+QPoint CellCentre(GridView& grid, int col, int row) {
     const QRect cell = grid.visualRect(grid.model()->index(row - 1, col - 1));
     return cell.center();
 }
 
-void Mouse(TStringGrid& grid, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+void Mouse(GridView& grid, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     const QPointF global = grid.viewport()->mapToGlobal(QPointF(at));
     QMouseEvent event(type, QPointF(at), global,
@@ -113,7 +114,7 @@ void Mouse(TStringGrid& grid, QEvent::Type type, QPoint at, Qt::MouseButtons but
     QApplication::sendEvent(grid.viewport(), &event);
 }
 
-void Click(TStringGrid& grid, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+void Click(GridView& grid, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     Mouse(grid, QEvent::MouseButtonPress, at, Qt::LeftButton, modifiers);
     Mouse(grid, QEvent::MouseButtonRelease, at, Qt::NoButton, modifiers);
 }
@@ -122,7 +123,7 @@ void Click(TStringGrid& grid, QPoint at, Qt::KeyboardModifiers modifiers = Qt::N
 TEST_F(Selecting, IsDrawnInTheCellsAndTheTextColumnAndToldInTheStatusBar) {
     OpenBytes(Counting(1000));
     Select(18, 1);
-    QTest::keyClick(form->Grid, Qt::Key_Down, kShift); // 17 to 36
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Down, kShift); // 17 to 36
     EXPECT_EQ(form->Grid->CellSelected(17, 1), 0u);
     EXPECT_EQ(form->Grid->CellSelected(18, 1), TStringGrid::AllMarked);
     EXPECT_EQ(form->Grid->CellSelected(18, 2), TStringGrid::AllMarked);
@@ -130,7 +131,7 @@ TEST_F(Selecting, IsDrawnInTheCellsAndTheTextColumnAndToldInTheStatusBar) {
     EXPECT_EQ(form->Grid->CellSelected(20, 1), (1u << 17) | (1u << 18));
     EXPECT_EQ(form->Grid->CellSelected(20, 2), (1u << 18) - 1);
     EXPECT_EQ(Panel(3), "20 bytes"); // the whole text is wider than the panel
-    EXPECT_EQ(form->st1->findChildren<QLabel*>().at(3)->toolTip().toStdString(),
+    EXPECT_EQ(WidgetOf(form->st1)->Panels().at(3)->toolTip().toStdString(),
               "Selected 20 bytes at 11-24");
 }
 
@@ -140,7 +141,7 @@ TEST_F(Selecting, AStatusTextTooLongForThePanelIsShortenedNotCut) {
     // Its shortest form, at the desktop's small size, is still too wide: it is shortened at its
     // end, never drawn smaller, and read whole.
     EXPECT_EQ(Panel(3), "3000000 bytes");
-    QLabel* panel = form->st1->findChildren<QLabel*>().at(3);
+    QLabel* panel = WidgetOf(form->st1)->Panels().at(3);
     EXPECT_TRUE(panel->text().endsWith(QChar(0x2026))) << panel->text().toStdString();
     EXPECT_GE(QFontInfo(panel->font()).pixelSize(), form->st1->SmallestTextPixels());
     EXPECT_EQ(panel->toolTip().toStdString(), "Selected 3000000 bytes at 0-2DC6BF");
@@ -150,17 +151,17 @@ TEST_F(Selecting, AStatusTextTooLongForThePanelIsShortenedNotCut) {
 
 TEST_F(Selecting, ShiftClickSelectsFromTheCursorAndAPlainClickClears) {
     OpenBytes(Counting(1000));
-    Click(*form->Grid, CellCentre(*form->Grid, 2, 1));
-    Click(*form->Grid, CellCentre(*form->Grid, 5, 2), Qt::ShiftModifier);
+    Click(*WidgetOf(form->Grid), CellCentre(*WidgetOf(form->Grid), 2, 1));
+    Click(*WidgetOf(form->Grid), CellCentre(*WidgetOf(form->Grid), 5, 2), Qt::ShiftModifier);
     EXPECT_EQ(form->Selections().Selected(), (ByteRange{1, 23}));
     EXPECT_FALSE(form->Grid->EditorOpen());
-    Click(*form->Grid, CellCentre(*form->Grid, 7, 3));
+    Click(*WidgetOf(form->Grid), CellCentre(*WidgetOf(form->Grid), 7, 3));
     EXPECT_EQ(form->Selections().Selected(), ByteRange{});
 }
 
 TEST_F(Selecting, ADragOverTheCellsSelectsAndPastTheBottomMovesTheRows) {
     OpenBytes(Counting(1000));
-    TStringGrid& grid = *form->Grid;
+    GridView& grid = *WidgetOf(form->Grid);
     Mouse(grid, QEvent::MouseButtonPress, CellCentre(grid, 2, 1), Qt::LeftButton);
     Mouse(grid, QEvent::MouseMove, CellCentre(grid, 4, 1), Qt::LeftButton);
     EXPECT_EQ(form->Selections().Selected(), (ByteRange{1, 3}));
@@ -177,7 +178,7 @@ TEST_F(Selecting, ADragOverTheCellsSelectsAndPastTheBottomMovesTheRows) {
 // opens that cell's editor as it always does.
 TEST_F(Selecting, ADragTakesTheCursorToItsEndWhereTypingGoes) {
     OpenBytes(Counting(100));
-    TStringGrid& grid = *form->Grid;
+    GridView& grid = *WidgetOf(form->Grid);
     Mouse(grid, QEvent::MouseButtonPress, CellCentre(grid, 2, 1), Qt::LeftButton);
     Mouse(grid, QEvent::MouseMove, CellCentre(grid, 4, 1), Qt::LeftButton);
     Mouse(grid, QEvent::MouseMove, CellCentre(grid, 6, 1), Qt::LeftButton);
@@ -218,7 +219,7 @@ TEST_P(ShiftRight, MovesAsRightDoesAndSelectsWhatExists) {
     if (!c.bytes.empty())
         OpenBytes(c.bytes);
     Select(c.col, 1);
-    QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Right, kShift);
     EXPECT_EQ(form->Grid->Col(), c.toCol);
     EXPECT_EQ(form->Grid->Row(), 1);
     EXPECT_EQ(form->Selections().Selected(), c.selected);
@@ -234,24 +235,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShiftRight,
 
 TEST_F(Selecting, ShiftRightOnAnEmptyFileMovesTheCursorAndTypingThereGrowsIt) {
     OpenBytes("");
-    QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
-    QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Right, kShift);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Right, kShift);
     EXPECT_EQ(form->Grid->Col(), 3);
     EXPECT_EQ(form->Selections().Selected(), ByteRange{});
     TypeInto(3, 1, "41");
     Select(1, 2);
     EXPECT_EQ(ImageBytes(), std::string("\0\0A", 3));
-    QTest::keyClick(form->Grid, Qt::Key_Up);
-    QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
-    QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
-    QTest::keyClick(form->Grid, Qt::Key_Right, kShift);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Up);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Right, kShift);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Right, kShift);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_Right, kShift);
     EXPECT_EQ(form->Grid->Col(), 4);
     EXPECT_EQ(form->Selections().Selected(), (ByteRange{0, 3}));
 }
 
 TEST_F(Selecting, ADragOverTheTextColumnSelectsTheBytesUnderItsCharacters) {
     OpenBytes(std::string(1000, 'a'));
-    TStringGrid& grid = *form->Grid;
+    GridView& grid = *WidgetOf(form->Grid);
     const QRect text = grid.visualRect(grid.model()->index(0, 19));
     const int advance = QFontMetrics(grid.font()).horizontalAdvance('a');
     Mouse(grid, QEvent::MouseButtonPress, {text.left() + 3 + advance / 2, text.center().y()},
@@ -263,7 +264,7 @@ TEST_F(Selecting, ADragOverTheTextColumnSelectsTheBytesUnderItsCharacters) {
 
 TEST_F(Selecting, SelectAllTakesTheWholeFileAndStaysThroughViewsAndPageMoves) {
     OpenBytes(Counting(1000));
-    QTest::keyClick(form->Grid, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form->Grid), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(form->Selections().Selected(), (ByteRange{0, 1000}));
     form->Dec1->Click();
     form->tr1->SetPosition(500);

@@ -1,5 +1,7 @@
 // The main window as a fresh start shows it, read from the real widgets.
 #include "document/Document.h"
+#include "platform/qt/MenuWidgets.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditorFixture.h"
 
 #include "appinfo/AppInfo.h"
@@ -23,17 +25,17 @@ TEST_F(Startup, WindowHasItsDesignedShape) {
     EXPECT_EQ(form->Caption(), "Orlimo");
     EXPECT_EQ(form->ClientWidth(), 985);
     EXPECT_EQ(form->ClientHeight(), 492);
-    EXPECT_EQ(form->maximumWidth() + TForm::kFrameWidth, 993);
-    EXPECT_EQ(form->maximumHeight() + TForm::kFrameHeight, 573);
-    EXPECT_EQ(form->minimumWidth() + TForm::kFrameWidth, 544);
-    EXPECT_EQ(form->minimumHeight() + TForm::kFrameHeight, 250);
-    EXPECT_EQ(form->Grid->geometry(), QRect(0, 0, 985, 411));
-    EXPECT_EQ(form->tr1->geometry(), QRect(0, 411, 985, 24));
-    EXPECT_EQ(form->st1->geometry(), QRect(0, 435, 985, 25));
-    EXPECT_EQ(form->Panel1->geometry(), QRect(0, 460, 985, 32));
-    EXPECT_EQ(form->b2->geometry(), QRect(448, 9, 75, 17));
-    EXPECT_EQ(form->b1->geometry(), QRect(368, 9, 75, 17));
-    EXPECT_EQ(form->step1->geometry(), QRect(48, 3, 57, 22));
+    EXPECT_EQ(WindowOf(*form).maximumWidth() + TForm::kFrameWidth, 993);
+    EXPECT_EQ(WindowOf(*form).maximumHeight() + TForm::kFrameHeight, 573);
+    EXPECT_EQ(WindowOf(*form).minimumWidth() + TForm::kFrameWidth, 544);
+    EXPECT_EQ(WindowOf(*form).minimumHeight() + TForm::kFrameHeight, 250);
+    EXPECT_EQ(WidgetOf(form->Grid)->geometry(), QRect(0, 0, 985, 411));
+    EXPECT_EQ(WidgetOf(form->tr1)->geometry(), QRect(0, 411, 985, 24));
+    EXPECT_EQ(WidgetOf(form->st1)->geometry(), QRect(0, 435, 985, 25));
+    EXPECT_EQ(WidgetOf(form->Panel1)->geometry(), QRect(0, 460, 985, 32));
+    EXPECT_EQ(WidgetOf(form->b2)->geometry(), QRect(448, 9, 75, 17));
+    EXPECT_EQ(WidgetOf(form->b1)->geometry(), QRect(368, 9, 75, 17));
+    EXPECT_EQ(WidgetOf(form->step1)->geometry(), QRect(48, 3, 57, 22));
     EXPECT_EQ(form->b2->Caption(), " >> ");
     EXPECT_EQ(form->b1->Caption(), " << ");
 }
@@ -55,7 +57,7 @@ TEST_F(Startup, GridShowsHeadersAndEmptyCells) {
     for (int r = 0; r <= 15; ++r)
         EXPECT_EQ(form->Grid->RowHeight(r), 24);
     EXPECT_EQ(form->Grid->FontSize(), 10);
-    EXPECT_TRUE(form->Grid->font().bold());
+    EXPECT_TRUE(WidgetOf(form->Grid)->font().bold());
 }
 
 TEST_F(Startup, PanelsMenusAndSliderStartAsDesigned) {
@@ -84,7 +86,7 @@ TEST_F(Startup, PanelsMenusAndSliderStartAsDesigned) {
 // marks a mnemonic letter is drawn as that letter underlined, never as itself.
 TEST_F(Startup, MenuBarHoldsTheDesignedCommands) {
     QStringList captions;
-    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&form->MyMenu->Bar());
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&MenuBar(*form->MyMenu));
     ASSERT_NE(bar, nullptr);
     for (int i = 0; i < bar->childCount(); ++i) {
         QAccessibleInterface* top = bar->child(i);
@@ -122,7 +124,7 @@ TEST_F(Startup, MenusAndItemsCarryMnemonicsOfTheirOwn) {
                 letters << QKeySequence::mnemonic(action->text()).toString();
         return letters;
     };
-    const QList<QAction*> tops = form->MyMenu->Bar().actions();
+    const QList<QAction*> tops = MenuBar(*form->MyMenu).actions();
     EXPECT_EQ(mnemonics(tops).join(" ").toStdString(), "Alt+F Alt+E Alt+V Alt+H");
     for (QAction* top : tops) {
         const QStringList letters = mnemonics(top->menu()->actions());
@@ -134,15 +136,15 @@ TEST_F(Startup, MenusAndItemsCarryMnemonicsOfTheirOwn) {
 
 TEST_F(Startup, SeparatorsKeepTheirCaptionButShowOnlyALine) {
     EXPECT_EQ(form->N1->Caption(), "-");
-    EXPECT_TRUE(form->N1->Action().isSeparator());
-    EXPECT_TRUE(form->N1->Action().text().isEmpty());
+    EXPECT_TRUE(ItemAction(*form->N1).isSeparator());
+    EXPECT_TRUE(ItemAction(*form->N1).text().isEmpty());
     EXPECT_EQ(form->Open1->Caption(), "&Open");
 }
 
 TEST_F(Startup, StatusPanelsKeepTheirWidthsInANarrowWindow) {
-    form->resize(form->minimumWidth(), form->height());
+    WindowOf(*form).resize(WindowOf(*form).minimumWidth(), WindowOf(*form).height());
     QApplication::processEvents();
-    const auto panels = form->st1->findChildren<QLabel*>();
+    const auto panels = WidgetOf(form->st1)->Panels();
     ASSERT_EQ(panels.size(), 5); // the designed three, the cursor's place and the typing mode
     EXPECT_EQ(panels[0]->geometry().width(), 500);
     EXPECT_EQ(panels[1]->geometry().left(), panels[0]->geometry().right() + 3);
@@ -152,7 +154,7 @@ TEST_F(Startup, StatusPanelsKeepTheirWidthsInANarrowWindow) {
 
 TEST_F(Startup, ControlsCarryTheirDesignedNames) {
     for (const char* name : {"Grid", "tr1", "st1", "Panel1", "b1", "b2", "step1"}) {
-        auto* widget = form->findChild<QWidget*>(name);
+        auto* widget = WindowOf(*form).findChild<QWidget*>(name);
         ASSERT_NE(widget, nullptr) << name;
         EXPECT_EQ(widget->objectName().toStdString(), name);
     }
@@ -177,24 +179,24 @@ TEST_F(Startup, HelpAnswersWithItsMessage) {
 
 TEST_F(Startup, ExitClosesWithoutAQuestion) {
     bool closed = false;
-    QObject::connect(form.get(), &TForm::Closed, [&] { closed = true; });
+    QObject::connect(&WindowOf(*form), &FormWindow::Closed, [&] { closed = true; });
     form->Exit1->Click();
     EXPECT_TRUE(closed);
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(WindowOf(*form).isVisible());
     EXPECT_TRUE(host.questions.empty());
 }
 
 TEST_F(Startup, StepPanelGroundIsSeeThroughOnNewerSystems) {
     ASSERT_GT(form->About->OSVersionInfo.dwMajorVersion, 4u);
     EXPECT_TRUE(form->TransparentColor());
-    const QRegion shape = form->mask();
-    const QPoint panel = form->Panel1->mapTo(form.get(), QPoint(0, 0));
+    const QRegion shape = WindowOf(*form).mask();
+    const QPoint panel = WidgetOf(form->Panel1)->mapTo(&WindowOf(*form), QPoint(0, 0));
     EXPECT_FALSE(shape.contains(panel + QPoint(5, 5))); // the panel's ground
     EXPECT_FALSE(shape.contains(panel + QPoint(300, 20)));
     EXPECT_TRUE(shape.contains(panel + QPoint(450, 12))); // the " >> " button
     EXPECT_TRUE(shape.contains(panel + QPoint(60, 10)));  // the spin edit
-    EXPECT_TRUE(shape.contains(form->Grid->mapTo(form.get(), QPoint(10, 10))));
-    EXPECT_TRUE(shape.contains(form->st1->mapTo(form.get(), QPoint(10, 10))));
+    EXPECT_TRUE(shape.contains(WidgetOf(form->Grid)->mapTo(&WindowOf(*form), QPoint(10, 10))));
+    EXPECT_TRUE(shape.contains(WidgetOf(form->st1)->mapTo(&WindowOf(*form), QPoint(10, 10))));
 }
 
 TEST_F(Startup, OlderSystemsPaintThePanel) {
@@ -202,13 +204,13 @@ TEST_F(Startup, OlderSystemsPaintThePanel) {
     form->About->OSVersionInfo.dwMajorVersion = 4;
     form->FormCreate(form.get());
     EXPECT_FALSE(form->TransparentColor());
-    EXPECT_TRUE(form->mask().isEmpty());
+    EXPECT_TRUE(WindowOf(*form).mask().isEmpty());
 }
 
 // The task bar and the window switcher each ask for their own size; every installed size is drawn
 // for it, none scaled from another.
 TEST_F(Startup, WindowIconHoldsEveryInstalledSize) {
-    const QList<QSize> sizes = form->windowIcon().availableSizes();
+    const QList<QSize> sizes = WindowOf(*form).windowIcon().availableSizes();
     for (const int side : {16, 24, 32, 48, 64, 128, 256})
         EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
 }

@@ -1,6 +1,8 @@
 // View > Text Encoding: the String column against the system's own conversion of the same bytes,
 // with characters of several bytes, bytes that are no part of one, characters cut short, and
 // UTF-16's surrogate pairs split across rows and pages.
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/Menu.h"
@@ -35,11 +37,11 @@ protected:
     }
     // What the String column of row shows.
     QString Shown(int row) const {
-        const QAbstractItemModel* model = form->Grid->model();
+        const QAbstractItemModel* model = WidgetOf(form->Grid)->model();
         return model->data(model->index(row - 1, model->columnCount() - 1)).toString();
     }
     QString Told(int row) const {
-        const QAbstractItemModel* model = form->Grid->model();
+        const QAbstractItemModel* model = WidgetOf(form->Grid)->model();
         return model->data(model->index(row - 1, model->columnCount() - 1), Qt::AccessibleTextRole)
             .toString();
     }
@@ -145,7 +147,7 @@ TEST_F(TextEncoding, TheChoiceIsKeptAndNamedInTheCaption) {
     EXPECT_EQ(form->Caption(), "Orlimo - KOI8-R");
     form.reset();
     form = std::make_unique<TForm1>(nullptr);
-    form->show();
+    WindowOf(*form).show();
     EXPECT_TRUE(dynamic_cast<TMenuItem*>(form->FindComponent("Koi8r1"))->Checked());
     OpenBytes("\xC1\xC2");
     EXPECT_EQ(Shown(1), QString::fromUtf8("аб"));
@@ -374,7 +376,7 @@ TEST_F(TextEncoding, MoreListsTheSystemsOtherConvertersAndShowsTheOneChosen) {
 
     form.reset();
     form = std::make_unique<TForm1>(nullptr);
-    form->show();
+    WindowOf(*form).show();
     OpenBytes("\xC1\xC2");
     EXPECT_EQ(form->Caption(), "Orlimo - windows-1251");
     EXPECT_EQ(Shown(1), QString::fromUtf8("БВ"));
@@ -406,7 +408,7 @@ TEST_F(TextEncoding, AKeptConverterTheSystemNoLongerHasFallsBackToTheCodePage) {
     WriteSetting("View/TextEncoding", "no-such-converter-9");
     form.reset();
     form = std::make_unique<TForm1>(nullptr);
-    form->show();
+    WindowOf(*form).show();
     OpenBytes("A\xE9");
     EXPECT_EQ(form->Caption(), "Orlimo");
     EXPECT_TRUE(dynamic_cast<TMenuItem*>(form->FindComponent("Windows12521"))->Checked());

@@ -1,6 +1,8 @@
 // Edit > Undo and Edit > Redo through the real window: every byte written is a step, growth
 // included; the page follows the step through the slider and the cursor lands on its byte.
 #include "document/Document.h"
+#include "platform/qt/MenuWidgets.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/Menu.h"
@@ -26,7 +28,7 @@ protected:
         Select(col == 19 ? 1 : 19, row == 15 ? 1 : 15);
     }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        QTest::keyClick(form->Grid, key, modifiers);
+        QTest::keyClick(WidgetOf(form->Grid), key, modifiers);
     }
     void PressUndo() { Press(Qt::Key_Z, Qt::ControlModifier); }
     void PressRedo() { Press(Qt::Key_Y, Qt::ControlModifier); }
@@ -68,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UndoKeys,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Undo, KeysAreShownBesideTheCaptions) {
-    EXPECT_EQ(form->Undo1->Action().shortcut(), QKeySequence("Ctrl+Z"));
-    EXPECT_EQ(form->Redo1->Action().shortcuts(),
+    EXPECT_EQ(ItemAction(*form->Undo1).shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(ItemAction(*form->Redo1).shortcuts(),
               (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
 }
 
@@ -225,7 +227,7 @@ TEST_F(Undo, FromTheMenuWhileTypingItTakesBackWhatWasTyped) {
     EXPECT_EQ(ImageBytes(), "1bc");
     EXPECT_FALSE(form->Grid->EditorOpen());
     EXPECT_FALSE(form->State().EditPending);
-    EXPECT_EQ(QApplication::focusWidget(), form->Grid);
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(form->Grid));
     form->Redo1->Click();
     EXPECT_EQ(ImageBytes(), "12c");
 }

@@ -1,4 +1,5 @@
 // Unsaved changes are never dropped without a question.
+#include "platform/qt/FormWindow.h"
 #include "tests/support/EditingFixture.h"
 
 #include "platform/Menu.h"
@@ -19,7 +20,7 @@ protected:
 namespace {
 bool CloseWindow(TForm1& form) {
     bool closed = false;
-    QObject::connect(&form, &TForm::Closed, [&] { closed = true; });
+    QObject::connect(&WindowOf(form), &FormWindow::Closed, [&] { closed = true; });
     form.Exit1->Click();
     return closed;
 }
@@ -62,7 +63,7 @@ TEST_F(UnsavedChanges, CancelKeepsTheWindow) {
     OpenAndChange();
     host.questionReplies.push_back(TModalResult::mrCancel);
     EXPECT_FALSE(CloseWindow(*form));
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(WindowOf(*form).isVisible());
     EXPECT_EQ(ImageBytes(), "zbc");
 }
 

@@ -3,6 +3,8 @@
 // the checksums of the selection or of the whole document, at once or behind the window.
 #include "inspect/ChecksumsForm.h"
 #include "inspect/InspectorForm.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditingFixture.h"
 
 #include "editor/ByteValues.h"
@@ -60,13 +62,12 @@ protected:
         TStringGrid* grid = inspector->Values1;
         grid->SelectCell(1, RowOf(name));
         QApplication::processEvents();
-        QApplication::setActiveWindow(inspector.get());
-        grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_F2);
+        QApplication::setActiveWindow(&WindowOf(*inspector));
+        WidgetOf(grid)->setFocus();
+        QTest::keyClick(WidgetOf(grid), Qt::Key_F2);
         QLineEdit* editor = nullptr;
-        for (auto* open : grid->viewport()->findChildren<QLineEdit*>())
-            if (open->isVisible())
-                editor = open;
+        if (QLineEdit* open = WidgetOf(grid)->OpenEditor(); open && open->isVisible())
+            editor = open;
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         QTest::keyClick(editor, Qt::Key_Delete);
@@ -109,7 +110,7 @@ TEST_F(Inspector, F6ShowsTheValuesAtTheCursorAndTheyFollowItInEveryView) {
     Select(10, 1);
     EXPECT_EQ(Value("int8"), "");
     // The main window is the same size with the inspector shown.
-    EXPECT_NE(inspector->window(), form->window());
+    EXPECT_NE(WindowOf(*inspector).window(), WindowOf(*form).window());
 }
 
 TEST_F(Inspector, AWrittenCellEditShowsInTheValues) {
@@ -151,16 +152,16 @@ TEST_F(Inspector, LeavingARowWritesWhatWasTypedAndEscapeDropsIt) {
     form->Inspector1->Click();
     TStringGrid* values = inspector->Values1;
     values->SelectCell(1, RowOf("uint8"));
-    QApplication::setActiveWindow(inspector.get());
-    values->setFocus();
-    QTest::keyClick(values, '6'); // the first key opens the editor, the next go into it
+    QApplication::setActiveWindow(&WindowOf(*inspector));
+    WidgetOf(values)->setFocus();
+    QTest::keyClick(WidgetOf(values), '6'); // the first key opens the editor, the next go into it
     QTest::keyClicks(QApplication::focusWidget(), "5");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(ImageBytes()[0], 'A');
     EXPECT_EQ(values->Row(), RowOf("uint8") + 1);
-    QTest::keyClicks(values, "7");
+    QTest::keyClicks(WidgetOf(values), "7");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QTest::keyClick(values, Qt::Key_Down);
+    QTest::keyClick(WidgetOf(values), Qt::Key_Down);
     EXPECT_EQ(ImageBytes().substr(0, 2), "AE");
     EXPECT_EQ(Value("int16 LE"), std::to_string(0x4541));
 }
@@ -210,8 +211,8 @@ class ChecksumsBehind : public Inspector {
 protected:
     void SetUp() override {
         Inspector::SetUp();
-        form->activateWindow();
-        (void)QTest::qWaitForWindowActive(form.get());
+        WindowOf(*form).activateWindow();
+        (void)QTest::qWaitForWindowActive(&WindowOf(*form));
         saved = BackgroundLimits().checksumInOneGo;
         BackgroundLimits().checksumInOneGo = 16;
     }
@@ -242,7 +243,7 @@ TEST_F(ChecksumsBehind, EscapeGivesTheSumsUp) {
     OpenBytes(std::string(size_t{64} << 20, 'a'));
     form->Checksums1->Click();
     ASSERT_TRUE(form->Busy());
-    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QTest::keyClick(&WindowOf(*form), Qt::Key_Escape);
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(sums->Showing());
     EXPECT_TRUE(host.messages.empty());
@@ -251,7 +252,8 @@ TEST_F(ChecksumsBehind, EscapeGivesTheSumsUp) {
 TEST_F(Inspector, AScreenReaderReadsEachRowAsItsTypeAndValue) {
     OpenBytes(Elf);
     form->Inspector1->Click();
-    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(inspector->Values1);
+    QAccessibleInterface* grid =
+        QAccessible::queryAccessibleInterface(WidgetOf(inspector->Values1));
     ASSERT_NE(grid, nullptr);
     QAccessibleTableInterface* table = grid->tableInterface();
     ASSERT_NE(table, nullptr);
@@ -265,13 +267,12 @@ TEST_F(Inspector, AScreenReaderReadsEachRowAsItsTypeAndValue) {
     // The value's editor is named for its row.
     TStringGrid* values = inspector->Values1;
     values->SelectCell(1, RowOf("float32 BE"));
-    QApplication::setActiveWindow(inspector.get());
-    values->setFocus();
-    QTest::keyClick(values, Qt::Key_F2);
+    QApplication::setActiveWindow(&WindowOf(*inspector));
+    WidgetOf(values)->setFocus();
+    QTest::keyClick(WidgetOf(values), Qt::Key_F2);
     QLineEdit* editor = nullptr;
-    for (auto* open : values->viewport()->findChildren<QLineEdit*>())
-        if (open->isVisible())
-            editor = open;
+    if (QLineEdit* open = WidgetOf(values)->OpenEditor(); open && open->isVisible())
+        editor = open;
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->accessibleName().toStdString(), "Value as float32 BE");
 }

@@ -13,6 +13,8 @@
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
 #include "platform/ValueTable.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 
 #include <QTest>
 
@@ -99,9 +101,10 @@ TEST_F(Windows, AChosenValueStepsToItsNextOccurrence) {
     counts.ChooseRow(RowOf(counts, "42"));
     EXPECT_EQ(Cursor(), 6);
     THistogram& histogram = *statistics->Histogram1;
-    const int x = (0x41 * histogram.width() + histogram.width() / 2) / 256;
+    QWidget& bars = WidgetOf(histogram);
+    const int x = (0x41 * bars.width() + bars.width() / 2) / 256;
     ASSERT_EQ(histogram.ValueAt(x), 0x41);
-    QTest::mouseClick(&histogram, Qt::LeftButton, {}, QPoint(x, histogram.height() / 2));
+    QTest::mouseClick(&bars, Qt::LeftButton, {}, QPoint(x, bars.height() / 2));
     EXPECT_EQ(Cursor(), 10);
 }
 
@@ -114,7 +117,7 @@ TEST_F(Windows, WhatIsThisTellsTheSelectionsOwnType) {
     Click("Statistics1");
     ASSERT_TRUE(QTest::qWaitFor([this] { return statistics->Counted(); }, 10000));
     EXPECT_EQ(statistics->Type1->Caption(), "Type: data");
-    QTest::mouseClick(statistics->findChild<QWidget*>("WhatIsThis1"), Qt::LeftButton);
+    QTest::mouseClick(WindowOf(*statistics).findChild<QWidget*>("WhatIsThis1"), Qt::LeftButton);
     EXPECT_EQ(statistics->Type1->Caption(), "This is: ASCII text");
 }
 
@@ -140,9 +143,9 @@ TEST_F(Windows, StringsAreListedFilteredAndEnterGoesThere) {
     EXPECT_EQ(list.CellText(1, 1), "UTF-16 LE");
     EXPECT_EQ(list.CellText(1, 3), "Wide words");
     EXPECT_EQ(list.CellText(1, 2), "20");
-    QTest::keyClicks(strings->Filter1, "WORDS");
+    QTest::keyClicks(WidgetOf(strings->Filter1), "WORDS");
     ASSERT_EQ(list.RowCount(), 1);
-    auto& view = static_cast<QTableView&>(list);
+    QTableView& view = WidgetOf(list);
     view.setFocus();
     view.setCurrentIndex(view.model()->index(0, 0));
     QTest::keyClick(&view, Qt::Key_Return);

@@ -1,4 +1,5 @@
 #include "platform/Edit.h"
+#include "platform/qt/Widgets.h"
 
 #include "tests/support/ScriptedHost.h"
 
@@ -24,10 +25,11 @@ TEST(Edit, KeyPressSeesEachCharacterBeforeTheBox) {
                        EXPECT_EQ(sender, &edit);
                        seen.emplace_back(key, edit.Text());
                    }));
-    QTest::keyClick(&edit, Qt::Key_A);
-    QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_Eacute, QString(QChar(0xE9)), Qt::NoModifier);
-    QTest::keyClick(&edit, Qt::Key_Return);
-    QTest::keyClick(&edit, Qt::Key_Shift);
+    QTest::keyClick(WidgetOf(&edit), Qt::Key_A);
+    QTest::sendKeyEvent(QTest::Click, WidgetOf(&edit), Qt::Key_Eacute, QString(QChar(0xE9)),
+                        Qt::NoModifier);
+    QTest::keyClick(WidgetOf(&edit), Qt::Key_Return);
+    QTest::keyClick(WidgetOf(&edit), Qt::Key_Shift);
     const std::vector<std::pair<char, std::string>> expected = {
         {'a', ""}, {'\xE9', "a"}, {'\r', "a\xE9"}};
     EXPECT_EQ(seen, expected);
@@ -40,7 +42,7 @@ TEST(Edit, AKeyPressSetToZeroIsDropped) {
                        if (key == 'x')
                            key = 0;
                    }));
-    QTest::keyClicks(&edit, "axb");
+    QTest::keyClicks(WidgetOf(&edit), "axb");
     EXPECT_EQ(edit.Text(), "ab");
 }
 
@@ -49,7 +51,7 @@ TEST(Edit, AnErrorInTheHandlerIsShownAndTheKeyStillTyped) {
     edit.BindEvent("OnKeyPress",
                    TKeyPressEvent([](TObject*, char&) { throw Exception("handler failed"); }));
     ScriptedHost host;
-    QTest::keyClicks(&edit, "a");
+    QTest::keyClicks(WidgetOf(&edit), "a");
     EXPECT_EQ(host.messages, std::vector<std::string>{"handler failed"});
     EXPECT_EQ(edit.Text(), "a");
 }

@@ -1,5 +1,6 @@
 // Menu items take their keys from the description, as key texts.
 #include "platform/Menu.h"
+#include "platform/qt/MenuWidgets.h"
 #include "storage/Exceptions.h"
 
 #include <QAction>
@@ -21,7 +22,7 @@ TEST(MenuShortCut, TheShortCutComesFirstAndTheSecondaryOnesAfterIt) {
     secondary.kind = TPropValue::Kind::List;
     secondary.items = {Text("Ctrl+Y"), Text("Alt+Backspace")};
     item.ApplyProperties({{"SecondaryShortCuts", secondary}, {"ShortCut", Text("Ctrl+Shift+Z")}});
-    EXPECT_EQ(item.Action().shortcuts(),
+    EXPECT_EQ(ItemAction(item).shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                                    QKeySequence(Qt::CTRL | Qt::Key_Y),
                                    QKeySequence(Qt::ALT | Qt::Key_Backspace)}));

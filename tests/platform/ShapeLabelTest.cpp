@@ -1,6 +1,8 @@
 #include "platform/Label.h"
 #include "platform/Panel.h"
 #include "platform/Shape.h"
+#include "platform/qt/ControlWidget.h"
+#include "platform/qt/Widgets.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -12,7 +14,7 @@ namespace {
 // A white ground with one shape on it, grabbed as an image.
 QImage Draw(TShapeType type, TPenStyle pen, int width, int height) {
     TPanel ground(nullptr);
-    ground.setFrameStyle(QFrame::NoFrame);
+    WidgetOf(ground).setFrameStyle(QFrame::NoFrame);
     ground.SetBounds(0, 0, 20, 20);
     ground.SetColor(clWhite);
     auto* shape = new TShape(&ground);
@@ -22,7 +24,7 @@ QImage Draw(TShapeType type, TPenStyle pen, int width, int height) {
     shape->SetPenColor(clNavy);
     shape->SetPenStyle(pen);
     shape->SetParentComponent(&ground);
-    return ground.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return WidgetOf(ground).grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QColor At(const QImage& image, int x, int y) {
@@ -60,23 +62,23 @@ TEST(Label, SizesItselfToItsTextAndFont) {
     label.SetFontName("Arial");
     label.SetFontSize(10);
     label.SetCaption("Web  : x&y <b>");
-    const QFontMetrics metrics(label.font());
-    EXPECT_EQ(label.geometry(),
+    const QFontMetrics metrics(WidgetOf(label).font());
+    EXPECT_EQ(WidgetOf(label).geometry(),
               QRect(4, 5, metrics.horizontalAdvance("Web  : x&y <b>"), metrics.height()));
     EXPECT_EQ(label.Caption(), "Web  : x&y <b>");
     label.SetFontSize(20);
-    EXPECT_EQ(label.height(), QFontMetrics(label.font()).height());
+    EXPECT_EQ(WidgetOf(label).height(), QFontMetrics(WidgetOf(label).font()).height());
     label.SetCaption("");
-    EXPECT_EQ(label.width(), QFontMetrics(label.font()).horizontalAdvance(' '));
+    EXPECT_EQ(WidgetOf(label).width(), QFontMetrics(WidgetOf(label).font()).horizontalAdvance(' '));
 }
 
 TEST(Label, TransparentLabelKeepsItsColourButPaintsNoGround) {
     TLabel label(nullptr);
     label.SetColor(clGray);
-    EXPECT_TRUE(label.autoFillBackground());
+    EXPECT_TRUE(WidgetOf(label).autoFillBackground());
     label.SetTransparent(true);
-    EXPECT_FALSE(label.autoFillBackground());
+    EXPECT_FALSE(WidgetOf(label).autoFillBackground());
     label.SetColor(clSilver);
-    EXPECT_FALSE(label.autoFillBackground());
-    EXPECT_EQ(label.Color(), QColor(192, 192, 192));
+    EXPECT_FALSE(WidgetOf(label).autoFillBackground());
+    EXPECT_EQ(ControlColor(label), QColor(192, 192, 192));
 }

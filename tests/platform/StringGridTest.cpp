@@ -1,5 +1,6 @@
 // The grid's editing rules, driven with real key presses, clicks and focus changes.
 #include "platform/StringGrid.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/ScriptedHost.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ protected:
         window.resize(400, 200);
         auto* layout = new QHBoxLayout(&window);
         grid = new TStringGrid(nullptr);
-        layout->addWidget(grid);
+        layout->addWidget(WidgetOf(grid));
         button = new QPushButton("other", &window);
         layout->addWidget(button);
         grid->SetColCount(4);
@@ -58,15 +59,19 @@ protected:
                         }));
         window.show();
         QApplication::setActiveWindow(&window);
-        grid->setFocus();
+        WidgetOf(grid)->setFocus();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         QApplication::processEvents();
         events.clear();
     }
+    // The grid's widget sits in the window; the grid itself is no widget for the window to free.
+    void TearDown() override { delete grid; }
 
     QLineEdit* Editor() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
     QPoint CellCentre(int col, int row) {
-        return grid->visualRect(grid->model()->index(row - 1, col - 1)).center();
+        return WidgetOf(grid)
+            ->visualRect(WidgetOf(grid)->model()->index(row - 1, col - 1))
+            .center();
     }
 
     ScriptedHost host;
@@ -80,7 +85,7 @@ protected:
 } // namespace
 
 TEST_F(GridEditing, TypingOpensTheEditorOverTheWholeText) {
-    QTest::keyClick(grid, Qt::Key_X);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_X);
     ASSERT_TRUE(grid->EditorOpen());
     EXPECT_EQ(events, std::vector<std::string>{"get 11 11"});
     QTest::keyClicks(Editor(), "y");
@@ -89,29 +94,29 @@ TEST_F(GridEditing, TypingOpensTheEditorOverTheWholeText) {
 }
 
 TEST_F(GridEditing, BackspaceOpensTheEditorToo) {
-    QTest::keyClick(grid, Qt::Key_Backspace);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_Backspace);
     ASSERT_TRUE(grid->EditorOpen());
     EXPECT_EQ(grid->Cell(1, 1), "");
 }
 
 TEST_F(GridEditing, F2PutsTheCaretAfterTheText) {
-    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_F2);
     ASSERT_TRUE(grid->EditorOpen());
     QTest::keyClicks(Editor(), "z");
     EXPECT_EQ(grid->Cell(1, 1), "11z");
 }
 
 TEST_F(GridEditing, ClickOnTheCurrentCellOpensTheEditor) {
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(2, 2));
+    QTest::mouseClick(WidgetOf(grid)->viewport(), Qt::LeftButton, {}, CellCentre(2, 2));
     EXPECT_FALSE(grid->EditorOpen());
     EXPECT_EQ(grid->Col(), 2);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(2, 2));
+    QTest::mouseClick(WidgetOf(grid)->viewport(), Qt::LeftButton, {}, CellCentre(2, 2));
     EXPECT_TRUE(grid->EditorOpen());
     EXPECT_EQ(events, (std::vector<std::string>{"select 22", "get 22 22"}));
 }
 
 TEST_F(GridEditing, ProgramWritingTheEditedCellReloadsTheEditor) {
-    QTest::keyClick(grid, Qt::Key_A);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_A);
     grid->SetCell(1, 1, "P");
     EXPECT_EQ(grid->EditorText(), "P");
     grid->SetCell(1, 1, "P"); // the same text reloads as well
@@ -121,14 +126,14 @@ TEST_F(GridEditing, ProgramWritingTheEditedCellReloadsTheEditor) {
 }
 
 TEST_F(GridEditing, SelectCellRunsBeforeTheMoveWithTheEditorOpen) {
-    QTest::keyClick(grid, Qt::Key_K);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_K);
     onSelect = [this](int, int, bool&) {
         EXPECT_TRUE(grid->EditorOpen());
         EXPECT_EQ(grid->Col(), 1);
         EXPECT_EQ(grid->Row(), 1);
         EXPECT_EQ(grid->Cell(1, 1), "k");
     };
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(3, 2));
+    QTest::mouseClick(WidgetOf(grid)->viewport(), Qt::LeftButton, {}, CellCentre(3, 2));
     EXPECT_EQ(grid->Col(), 3);
     EXPECT_EQ(grid->Row(), 2);
     EXPECT_FALSE(grid->EditorOpen());
@@ -136,7 +141,7 @@ TEST_F(GridEditing, SelectCellRunsBeforeTheMoveWithTheEditorOpen) {
 }
 
 TEST_F(GridEditing, AFailingSelectCellKeepsTheGridOnItsCell) {
-    QTest::keyClick(grid, Qt::Key_K);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_K);
     onSelect = [](int, int, bool&) { throw Exception("refused"); };
     QTest::keyClick(Editor(), Qt::Key_Down);
     EXPECT_EQ(grid->Row(), 1);
@@ -145,18 +150,18 @@ TEST_F(GridEditing, AFailingSelectCellKeepsTheGridOnItsCell) {
 }
 
 TEST_F(GridEditing, KeysMoveBetweenCellsButNeverOntoFixedOnes) {
-    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_Down);
     EXPECT_EQ(grid->Row(), 2);
-    QTest::keyClick(grid, Qt::Key_Up);
-    QTest::keyClick(grid, Qt::Key_Up);
-    QTest::keyClick(grid, Qt::Key_Left);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_Up);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_Up);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_Left);
     EXPECT_EQ(grid->Row(), 1);
     EXPECT_EQ(grid->Col(), 1);
     EXPECT_EQ(events, (std::vector<std::string>{"select 12", "select 11"}));
 }
 
 TEST_F(GridEditing, LeavingForAnotherControlRaisesExitBeforeClosing) {
-    QTest::keyClick(grid, Qt::Key_K);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_K);
     button->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(grid->EditorOpen());
     EXPECT_EQ(events, (std::vector<std::string>{"get 11 11", "exit editor open"}));
@@ -168,7 +173,7 @@ TEST_F(GridEditing, LeavingWithoutAnEditorRaisesExitOnce) {
 }
 
 TEST_F(GridEditing, TabInTheEditorLeavesTheGrid) {
-    QTest::keyClick(grid, Qt::Key_K);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_K);
     QTest::keyClick(Editor(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), button);
     EXPECT_EQ(grid->Col(), 1);
@@ -176,7 +181,7 @@ TEST_F(GridEditing, TabInTheEditorLeavesTheGrid) {
 }
 
 TEST_F(GridEditing, AnotherWindowTakingTheFocusKeepsTheEditorOpen) {
-    QTest::keyClick(grid, Qt::Key_K);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_K);
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
@@ -187,7 +192,7 @@ TEST_F(GridEditing, AnotherWindowTakingTheFocusKeepsTheEditorOpen) {
 }
 
 TEST_F(GridEditing, TheMenuBarTakingTheFocusDoesNotLeaveTheGrid) {
-    QTest::keyClick(grid, Qt::Key_K);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_K);
     QMenuBar bar(&window);
     bar.addMenu("File");
     bar.show();
@@ -197,13 +202,13 @@ TEST_F(GridEditing, TheMenuBarTakingTheFocusDoesNotLeaveTheGrid) {
 }
 
 TEST_F(GridEditing, DoubleClickOnAnotherCellOpensItsEditor) {
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(3, 3));
+    QTest::mouseDClick(WidgetOf(grid)->viewport(), Qt::LeftButton, {}, CellCentre(3, 3));
     EXPECT_EQ(grid->Col(), 3);
     EXPECT_TRUE(grid->EditorOpen());
 }
 
 TEST_F(GridEditing, EscapeGivesTheCellBackItsText) {
-    QTest::keyClick(grid, Qt::Key_Z);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_Z);
     EXPECT_EQ(grid->Cell(1, 1), "z");
     QTest::keyClick(Editor(), Qt::Key_Escape);
     EXPECT_FALSE(grid->EditorOpen());
@@ -211,7 +216,7 @@ TEST_F(GridEditing, EscapeGivesTheCellBackItsText) {
 }
 
 TEST_F(GridEditing, ARefusedMoveGivesTheFocusBackToTheEditor) {
-    QTest::keyClick(grid, Qt::Key_K);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_K);
     onSelect = [this](int, int, bool&) {
         button->setFocus(Qt::ActiveWindowFocusReason); // as a message box would take it
         throw Exception("refused");

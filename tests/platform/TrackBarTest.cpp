@@ -1,4 +1,5 @@
 #include "platform/TrackBar.h"
+#include "platform/qt/Widgets.h"
 #include "storage/Exceptions.h"
 #include "tests/support/ScriptedHost.h"
 
@@ -25,9 +26,9 @@ constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
 class TrackBarTest : public testing::Test {
 protected:
     void SetUp() override {
-        bar.resize(300, 24);
-        bar.show();
-        bar.setFocus();
+        WidgetOf(bar).resize(300, 24);
+        WidgetOf(bar).show();
+        WidgetOf(bar).setFocus();
     }
 
     void Place(int64_t max, int64_t position) {
@@ -161,7 +162,7 @@ class TrackBarKey : public TrackBarTest, public testing::WithParamInterface<Scro
 TEST_P(TrackBarKey, RaisesOnChangeOnceChangedOrNot) {
     const ScrollCase& c = GetParam();
     Place(c.max, c.position);
-    QTest::keyClick(&bar, c.key);
+    QTest::keyClick(WidgetOf(&bar), c.key);
     EXPECT_EQ(seen, std::vector<int64_t>{c.positionAfter});
     EXPECT_EQ(bar.Position(), c.positionAfter);
 }
@@ -196,30 +197,30 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TrackBarTest, KeysOnAWideRangeMoveOneUnitEachTime) {
     Place(kWide, 0);
     for (int i = 0; i < 5; ++i)
-        QTest::keyClick(&bar, Qt::Key_Right);
-    QTest::keyClick(&bar, Qt::Key_Left);
+        QTest::keyClick(WidgetOf(&bar), Qt::Key_Right);
+    QTest::keyClick(WidgetOf(&bar), Qt::Key_Left);
     EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3, 4, 5, 4}));
 }
 
 TEST_F(TrackBarTest, TriggeredActionsRaiseOnChangeEveryTime) {
     Place(10, 0);
-    bar.triggerAction(QAbstractSlider::SliderSingleStepSub);
-    bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
-    bar.triggerAction(QAbstractSlider::SliderToMaximum);
-    bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    bar.triggerAction(QAbstractSlider::SliderMove);
-    bar.triggerAction(QAbstractSlider::SliderToMinimum);
+    WidgetOf(bar).triggerAction(QAbstractSlider::SliderSingleStepSub);
+    WidgetOf(bar).triggerAction(QAbstractSlider::SliderPageStepAdd);
+    WidgetOf(bar).triggerAction(QAbstractSlider::SliderToMaximum);
+    WidgetOf(bar).triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    WidgetOf(bar).triggerAction(QAbstractSlider::SliderMove);
+    WidgetOf(bar).triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_EQ(seen, (std::vector<int64_t>{0, 2, 10, 10, 10, 0}));
 }
 
 TEST_F(TrackBarTest, DraggingAWideRangeSpansItAndTheReleaseRaisesOnChange) {
     Place(kWide, 0);
-    bar.setSliderDown(true);
-    bar.setSliderPosition(bar.maximum() / 2);
-    bar.setSliderPosition(bar.maximum());
-    bar.setSliderDown(false);
+    WidgetOf(bar).setSliderDown(true);
+    WidgetOf(bar).setSliderPosition(WidgetOf(bar).maximum() / 2);
+    WidgetOf(bar).setSliderPosition(WidgetOf(bar).maximum());
+    WidgetOf(bar).setSliderDown(false);
     ASSERT_EQ(seen.size(), 3u);
-    EXPECT_NEAR(static_cast<double>(seen[0]), kWide / 2.0, kWide / double(bar.maximum()));
+    EXPECT_NEAR(static_cast<double>(seen[0]), kWide / 2.0, kWide / double(WidgetOf(bar).maximum()));
     EXPECT_EQ(seen[1], kWide);
     EXPECT_EQ(seen[2], kWide);
     EXPECT_EQ(bar.Position(), kWide);
@@ -243,14 +244,14 @@ class TrackBarOutside : public TrackBarTest, public testing::WithParamInterface<
 TEST_P(TrackBarOutside, ReachesOnChangeAsAUserMoveDoes) {
     const OutsideCase& c = GetParam();
     Place(c.max, c.position);
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bar);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(WidgetOf(&bar));
     ASSERT_NE(accessible, nullptr);
     ASSERT_NE(accessible->valueInterface(), nullptr);
-    const int value = c.sliderValue < 0 ? bar.maximum() : c.sliderValue;
+    const int value = c.sliderValue < 0 ? WidgetOf(bar).maximum() : c.sliderValue;
     accessible->valueInterface()->setCurrentValue(value);
     EXPECT_EQ(seen, std::vector<int64_t>{c.expected});
     EXPECT_EQ(bar.Position(), c.expected);
-    EXPECT_EQ(bar.value(), value);
+    EXPECT_EQ(WidgetOf(bar).value(), value);
     // The stand-in's own settings that follow still raise exactly once each.
     bar.SetPosition(0);
     EXPECT_EQ(seen.size(), c.expected == 0 ? 1u : 2u);
@@ -265,14 +266,14 @@ INSTANTIATE_TEST_SUITE_P(Values, TrackBarOutside,
 
 TEST_F(TrackBarTest, TheSameValueFromOutsideRaisesNothing) {
     Place(100, 40);
-    QAccessible::queryAccessibleInterface(&bar)->valueInterface()->setCurrentValue(40);
+    QAccessible::queryAccessibleInterface(WidgetOf(&bar))->valueInterface()->setCurrentValue(40);
     EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(TrackBarTest, AnErrorInOnChangeRaisedByTheUserIsShownAndStopsThere) {
     Place(10, 0);
     bar.BindEvent("OnChange", THandler(TNotifyEvent([](TObject*) { throw Exception("boom"); })));
-    QTest::keyClick(&bar, Qt::Key_Right);
+    QTest::keyClick(WidgetOf(&bar), Qt::Key_Right);
     EXPECT_EQ(host.messages, std::vector<std::string>{"boom"});
     EXPECT_EQ(bar.Position(), 1);
 }
@@ -325,7 +326,7 @@ TEST_P(TrackBarChanging, AFailureKeepsTheSliderWhereItWas) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"refused"});
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(bar.Position(), 5);
-    EXPECT_EQ(bar.value(), 5);
+    EXPECT_EQ(WidgetOf(bar).value(), 5);
     EXPECT_EQ(bar.Max(), 10);
 }
 
@@ -334,26 +335,27 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ChangingCase{"ProgramSetting", [](TTrackBar& b) { b.SetPosition(8); }, 8},
         ChangingCase{"LoweredMaximum", [](TTrackBar& b) { b.SetMax(3); }, 3},
-        ChangingCase{"Key", [](TTrackBar& b) { QTest::keyClick(&b, Qt::Key_Right); }, 6},
+        ChangingCase{"Key", [](TTrackBar& b) { QTest::keyClick(WidgetOf(&b), Qt::Key_Right); }, 6},
         ChangingCase{"Wheel",
                      [](TTrackBar& b) {
                          QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120),
                                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-                         QApplication::sendEvent(&b, &wheel);
+                         QApplication::sendEvent(WidgetOf(&b), &wheel);
                      },
                      7},
         ChangingCase{"Release",
                      [](TTrackBar& b) {
-                         b.setSliderDown(true);
-                         b.setSliderDown(false);
+                         WidgetOf(b).setSliderDown(true);
+                         WidgetOf(b).setSliderDown(false);
                      },
                      5},
-        ChangingCase{
-            "ScreenReader",
-            [](TTrackBar& b) {
-                QAccessible::queryAccessibleInterface(&b)->valueInterface()->setCurrentValue(9);
-            },
-            9}),
+        ChangingCase{"ScreenReader",
+                     [](TTrackBar& b) {
+                         QAccessible::queryAccessibleInterface(WidgetOf(&b))
+                             ->valueInterface()
+                             ->setCurrentValue(9);
+                     },
+                     9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrackBarTest, AProgramSettingThatKeepsThePositionAsksNothing) {

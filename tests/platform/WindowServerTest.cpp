@@ -4,10 +4,10 @@
 
 #include "platform/win/WindowServer.h"
 #include "platform/Application.h"
+#include "platform/qt/WindowRequest.h"
 #include "platform/win/ApplicationWindow.h"
 #include "platform/win/GlobalAtoms.h"
 #include "platform/win/RuntimeFolder.h"
-#include "platform/win/WindowRequest.h"
 #include "platform/win/Windows.h"
 #include "tests/support/PrivateRuntimeFolder.h"
 

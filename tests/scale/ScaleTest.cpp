@@ -1,5 +1,7 @@
 // The windows at the scale factor that the test process runs under (QT_SCALE_FACTOR, set by
 // ctest: 1, 1.5 and 2): the same layout as unscaled, only finer, and no text cut off.
+#include "platform/qt/MenuWidgets.h"
+#include "platform/qt/Widgets.h"
 #include "tests/support/EditorFixture.h"
 
 #include "appinfo/AppInfo.h"
@@ -98,80 +100,83 @@ TEST_F(Scale, MainWindowKeepsItsLayoutAndWholeTexts) {
     OpenBytes("ABCDEFGHIJKLMNOPQRS");
     form->Grid->SelectCell(19, 15);
     QApplication::processEvents();
-    const QImage image = Grab(*form);
-    EXPECT_EQ(image.size(), Scaled(form->rect()).size());
-    EXPECT_EQ(form->Grid->geometry(), QRect(0, 0, 985, 411));
-    EXPECT_EQ(form->st1->geometry(), QRect(0, 435, 985, 25));
-    EXPECT_EQ(form->b2->geometry(), QRect(448, 9, 75, 17));
-    EXPECT_EQ(form->step1->geometry(), QRect(48, 3, 57, 22));
+    const QImage image = Grab(WindowOf(*form));
+    EXPECT_EQ(image.size(), Scaled(WindowOf(*form).rect()).size());
+    EXPECT_EQ(WidgetOf(form->Grid)->geometry(), QRect(0, 0, 985, 411));
+    EXPECT_EQ(WidgetOf(form->st1)->geometry(), QRect(0, 435, 985, 25));
+    EXPECT_EQ(WidgetOf(form->b2)->geometry(), QRect(448, 9, 75, 17));
+    EXPECT_EQ(WidgetOf(form->step1)->geometry(), QRect(48, 3, 57, 22));
 
-    QMenuBar& bar = form->MyMenu->Bar();
+    QMenuBar& bar = MenuBar(*form->MyMenu);
     for (QAction* menu : bar.actions())
-        ExpectWhole(image, bar.actionGeometry(menu).translated(bar.mapTo(form.get(), QPoint())),
+        ExpectWhole(image,
+                    bar.actionGeometry(menu).translated(bar.mapTo(&WindowOf(*form), QPoint())),
                     QString(menu->text()).remove('&'), bar.font());
-    for (QLabel* panel : form->st1->findChildren<QLabel*>())
+    for (QLabel* panel : WidgetOf(form->st1)->Panels())
         if (!panel->text().isEmpty())
-            ExpectWhole(image, InWindow(*panel, *form).adjusted(3, 2, 0, -2), panel->text(),
-                        panel->font());
+            ExpectWhole(image, InWindow(*panel, WindowOf(*form)).adjusted(3, 2, 0, -2),
+                        panel->text(), panel->font());
     for (TButton* button : {form->b1, form->b2})
-        ExpectWhole(image, InWindow(*button, *form).adjusted(3, 3, -3, -3),
-                    QString::fromStdString(button->Caption()), button->font());
-    QHeaderView* top = form->Grid->horizontalHeader();
-    const QPoint header = top->mapTo(form.get(), QPoint());
+        ExpectWhole(image, InWindow(*WidgetOf(button), WindowOf(*form)).adjusted(3, 3, -3, -3),
+                    QString::fromStdString(button->Caption()), WidgetOf(button)->font());
+    QHeaderView* top = WidgetOf(form->Grid)->horizontalHeader();
+    const QPoint header = top->mapTo(&WindowOf(*form), QPoint());
     ExpectWhole(image,
                 QRect(header + QPoint(top->sectionViewportPosition(19) + 2, 2),
                       QSize(top->sectionSize(19) - 4, top->height() - 4)),
-                "        String", form->Grid->font());
-    const QPoint cells = form->Grid->viewport()->mapTo(form.get(), QPoint());
+                "        String", WidgetOf(form->Grid)->font());
+    const QPoint cells = WidgetOf(form->Grid)->viewport()->mapTo(&WindowOf(*form), QPoint());
     auto cell = [&](int col, int row) {
-        return form->Grid->visualRect(form->Grid->model()->index(row - 1, col - 1))
+        return WidgetOf(form->Grid)
+            ->visualRect(WidgetOf(form->Grid)->model()->index(row - 1, col - 1))
             .translated(cells)
             .adjusted(2, 2, -2, -2);
     };
-    ExpectWhole(image, cell(1, 1), "41", form->Grid->font());
-    ExpectWhole(image, cell(20, 1), "ABCDEFGHIJKLMNOPQRS", form->Grid->font());
+    ExpectWhole(image, cell(1, 1), "41", WidgetOf(form->Grid)->font());
+    ExpectWhole(image, cell(20, 1), "ABCDEFGHIJKLMNOPQRS", WidgetOf(form->Grid)->font());
 }
 
 // The window starts whole inside the screen's free room, at its designed size where that fits and
 // as large as the room allows where not (a small screen, a large scale).
 TEST_F(Scale, MainWindowStartsInsideTheScreensFreeRoom) {
     QApplication::processEvents();
-    const QRect room = form->screen()->availableGeometry();
-    const QRect frame = form->frameGeometry();
+    const QRect room = WindowOf(*form).screen()->availableGeometry();
+    const QRect frame = WindowOf(*form).frameGeometry();
     EXPECT_TRUE(room.contains(frame)) << "room " << room.width() << "x" << room.height()
                                       << ", window " << frame.width() << "x" << frame.height();
     const QSize designed(993, 538);
     if (room.width() >= designed.width() + 40 && room.height() >= designed.height() + 80) {
-        EXPECT_EQ(form->Grid->geometry(), QRect(0, 0, 985, 411));
+        EXPECT_EQ(WidgetOf(form->Grid)->geometry(), QRect(0, 0, 985, 411));
     } else {
         EXPECT_GE(frame.width(), std::min(room.width() - 40, designed.width()));
-        EXPECT_GE(form->width(), 544);
+        EXPECT_GE(WindowOf(*form).width(), 544);
     }
 }
 
 TEST_F(Scale, SearchWindowKeepsItsLayoutAndWholeTexts) {
     TForm2 dialog(nullptr);
     dialog.s1->SetText("Find me");
-    dialog.show();
+    WindowOf(dialog).show();
     QApplication::processEvents();
-    const QImage image = Grab(dialog);
-    EXPECT_EQ(image.size(), Scaled(dialog.rect()).size());
-    EXPECT_EQ(dialog.s1->geometry(), QRect(8, 8, 289, 28));
-    EXPECT_EQ(dialog.Button1->geometry(), QRect(312, 11, 75, 25));
-    ExpectWhole(image, InWindow(*dialog.Button1, dialog).adjusted(3, 3, -3, -3), "Find",
-                dialog.Button1->font());
-    ExpectWhole(image, InWindow(*dialog.s1, dialog).adjusted(4, 4, -4, -4), "Find me",
-                dialog.s1->font());
+    const QImage image = Grab(WindowOf(dialog));
+    EXPECT_EQ(image.size(), Scaled(WindowOf(dialog).rect()).size());
+    EXPECT_EQ(WidgetOf(dialog.s1)->geometry(), QRect(8, 8, 289, 28));
+    EXPECT_EQ(WidgetOf(dialog.Button1)->geometry(), QRect(312, 11, 75, 25));
+    ExpectWhole(image, InWindow(*WidgetOf(dialog.Button1), WindowOf(dialog)).adjusted(3, 3, -3, -3),
+                "Find", WidgetOf(dialog.Button1)->font());
+    ExpectWhole(image, InWindow(*WidgetOf(dialog.s1), WindowOf(dialog)).adjusted(4, 4, -4, -4),
+                "Find me", WidgetOf(dialog.s1)->font());
 }
 
 TEST_F(Scale, AboutBoxKeepsItsLayoutAndWholeTexts) {
     int checked = 0;
     host.onModal = [&](TForm& box) {
-        const QImage image = Grab(box);
-        EXPECT_EQ(image.size(), Scaled(box.rect()).size());
+        const QImage image = Grab(WindowOf(box));
+        EXPECT_EQ(image.size(), Scaled(WindowOf(box).rect()).size());
         for (TComponent* component : box.Components())
             if (auto* label = dynamic_cast<TLabel*>(component)) {
-                ExpectWhole(image, InWindow(*label, box), label->text(), label->font(), true);
+                ExpectWhole(image, InWindow(*WidgetOf(label), WindowOf(box)),
+                            WidgetOf(label)->text(), WidgetOf(label)->font(), true);
                 ++checked;
             }
     };

@@ -1,4 +1,5 @@
 #include "tests/search/FindAgainFixture.h"
+#include "platform/qt/Widgets.h"
 
 #include "platform/Button.h"
 #include "platform/Edit.h"
@@ -25,7 +26,7 @@ void FindAgainFixture::TearDown() {
 void FindAgainFixture::Search(const std::string& text) {
     host.onModal = [&](TForm&) {
         searchDialog->s1->SetText(text);
-        QTest::mouseClick(searchDialog->Button1, Qt::LeftButton);
+        QTest::mouseClick(WidgetOf(searchDialog->Button1), Qt::LeftButton);
     };
     form->Search1->Click();
     host.onModal = nullptr;
@@ -35,17 +36,18 @@ void FindAgainFixture::FindBytes(const std::string& typed, bool forward) {
     host.onModal = [&](TForm& shown) {
         EXPECT_EQ(&shown, findBytesDialog.get());
         findBytesDialog->Pattern1->SetText(typed);
-        QTest::mouseClick(forward ? findBytesDialog->Next1 : findBytesDialog->Previous1,
+        QTest::mouseClick(forward ? WidgetOf(findBytesDialog->Next1)
+                                  : WidgetOf(findBytesDialog->Previous1),
                           Qt::LeftButton);
     };
     form->FindBytes1->Click();
     host.onModal = nullptr;
-    QApplication::setActiveWindow(form.get());
+    QApplication::setActiveWindow(&WindowOf(*form));
 }
 
 void FindAgainFixture::PressF3(bool shift) {
     QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus ? focus : form->Grid, Qt::Key_F3,
+    QTest::keyClick(focus ? focus : WidgetOf(form->Grid), Qt::Key_F3,
                     shift ? Qt::ShiftModifier : Qt::NoModifier);
 }
 

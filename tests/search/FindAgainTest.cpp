@@ -1,5 +1,6 @@
 // Find Next (F3) and Find Previous (Shift+F3): they go on from the last hit, whichever of Search
 // and Find Bytes made it, move the page through the slider, and put the cell cursor on the hit.
+#include "platform/qt/MenuWidgets.h"
 #include "tests/search/FindAgainFixture.h"
 
 #include "platform/Menu.h"
@@ -120,11 +121,11 @@ TEST_F(FindAgain, WithNothingSearchedYetShowsSearch) {
 
 TEST_F(FindAgain, TheCommandsSitInEditWithTheirKeys) {
     EXPECT_EQ(form->FindBytes1->Caption(), "Find &Bytes...");
-    EXPECT_EQ(form->FindBytes1->Action().shortcut(), QKeySequence("Ctrl+Shift+F"));
+    EXPECT_EQ(ItemAction(*form->FindBytes1).shortcut(), QKeySequence("Ctrl+Shift+F"));
     EXPECT_EQ(form->FindNext1->Caption(), "Find &Next");
-    EXPECT_EQ(form->FindNext1->Action().shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(ItemAction(*form->FindNext1).shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(form->FindPrevious1->Caption(), "Find Pre&vious");
-    EXPECT_EQ(form->FindPrevious1->Action().shortcut(), QKeySequence("Shift+F3"));
+    EXPECT_EQ(ItemAction(*form->FindPrevious1).shortcut(), QKeySequence("Shift+F3"));
     EXPECT_EQ(form->Search1->Caption(), "&Search") << "the designed item as it was";
 }
 

@@ -1,6 +1,7 @@
 // Find Bytes, Find Next and Find Previous over a large image: the search runs behind the window,
 // the dialog's buttons disabled and what would change the image waiting, with the results of the
 // search inside the handler.
+#include "platform/qt/Widgets.h"
 #include "tests/search/FindAgainFixture.h"
 #include "tests/support/GatedReader.h"
 
@@ -43,15 +44,17 @@ protected:
         host.onModal = [&](TForm&) {
             const int64_t page = PageStart();
             findBytesDialog->Pattern1->SetText(typed);
-            QTest::mouseClick(forward ? findBytesDialog->Next1 : findBytesDialog->Previous1,
+            QTest::mouseClick(forward ? WidgetOf(findBytesDialog->Next1)
+                                      : WidgetOf(findBytesDialog->Previous1),
                               Qt::LeftButton);
             EXPECT_TRUE(form->Busy()) << "the search runs behind the window";
             EXPECT_FALSE(findBytesDialog->Next1->Enabled());
             EXPECT_FALSE(findBytesDialog->Previous1->Enabled());
-            EXPECT_FALSE(findBytesDialog->close());
+            EXPECT_FALSE(WindowOf(*findBytesDialog).close());
             EXPECT_TRUE(form->st1->ProgressShown());
             EXPECT_EQ(PageStart(), page);
-            QTest::keyClick(findBytesDialog->Pattern1, Qt::Key_Return); // no second search
+            QTest::keyClick(WidgetOf(findBytesDialog->Pattern1),
+                            Qt::Key_Return); // no second search
             EXPECT_TRUE(QTest::qWaitFor([&] { return findBytesDialog->Next1->Enabled(); }, 20000));
             EXPECT_TRUE(findBytesDialog->Previous1->Enabled());
             EXPECT_FALSE(form->Busy());
@@ -59,7 +62,7 @@ protected:
         };
         form->FindBytes1->Click();
         host.onModal = nullptr;
-        QApplication::setActiveWindow(form.get());
+        QApplication::setActiveWindow(&WindowOf(*form));
     }
 
     // F3 or Shift+F3, seen to search behind the window, until its search has ended.
@@ -148,7 +151,7 @@ TEST_F(FindBehind, ClosingTheWindowWaitsForTheSearchAndThenCloses) {
     OpenBytes(ImageWithElfAt({20000, 120000}));
     FindBytesBehind("7F 45 4C 46", true);
     bool closed = false;
-    QObject::connect(form.get(), &TForm::Closed, [&] { closed = true; });
+    QObject::connect(&WindowOf(*form), &FormWindow::Closed, [&] { closed = true; });
     PressF3();
     form->Exit1->Click();
     EXPECT_FALSE(closed);
@@ -163,7 +166,7 @@ TEST_F(FindBehind, DestroyingTheDialogOrTheWindowDuringASearch) {
     OpenBytes(ImageWithElfAt({20000, 120000}));
     host.onModal = [&](TForm&) {
         findBytesDialog->Pattern1->SetText("7F 45 4C 46");
-        QTest::mouseClick(findBytesDialog->Next1, Qt::LeftButton);
+        QTest::mouseClick(WidgetOf(findBytesDialog->Next1), Qt::LeftButton);
     };
     form->FindBytes1->Click();
     host.onModal = nullptr;
@@ -171,7 +174,7 @@ TEST_F(FindBehind, DestroyingTheDialogOrTheWindowDuringASearch) {
     findBytesDialog.reset();
     ASSERT_TRUE(Settle());
     EXPECT_EQ(PageStart(), 20000);
-    QApplication::setActiveWindow(form.get());
+    QApplication::setActiveWindow(&WindowOf(*form));
     PressF3();
     ASSERT_TRUE(form->Busy());
     searchDialog.reset();

@@ -1,5 +1,6 @@
 // The Find Bytes dialog: its pattern searched after the cell cursor or before it, Enter as Find
 // Next, and a malformed pattern refused before anything is searched.
+#include "platform/qt/Widgets.h"
 #include "tests/search/FindAgainFixture.h"
 
 #include "platform/Button.h"
@@ -53,10 +54,10 @@ TEST_F(FindBytesDialog, EnterInThePatternIsFindNextAndEscapeCloses) {
     OpenBytes(ImageWithElfAt({100}));
     host.onModal = [&](TForm&) {
         findBytesDialog->Pattern1->SetText("45 4C 46");
-        QTest::keyClick(findBytesDialog->Pattern1, Qt::Key_Return);
+        QTest::keyClick(WidgetOf(findBytesDialog->Pattern1), Qt::Key_Return);
         EXPECT_EQ(PageStart(), 101);
-        QTest::keyClick(findBytesDialog->Pattern1, Qt::Key_Escape);
-        EXPECT_FALSE(findBytesDialog->isVisible());
+        QTest::keyClick(WidgetOf(findBytesDialog->Pattern1), Qt::Key_Escape);
+        EXPECT_FALSE(WindowOf(*findBytesDialog).isVisible());
     };
     form->FindBytes1->Click();
     EXPECT_EQ(findBytesDialog->Pattern1->Text(), "45 4C 46") << "kept for the next showing";
@@ -88,11 +89,12 @@ TEST_F(FindBytesDialog, HasItsControlsInTabOrder) {
     EXPECT_EQ(findBytesDialog->Caption(), "Find Bytes");
     EXPECT_EQ(findBytesDialog->Next1->Caption(), "Find Next");
     EXPECT_EQ(findBytesDialog->Previous1->Caption(), "Find Previous");
-    QWidget* next = findBytesDialog->Pattern1->nextInFocusChain();
+    QWidget* next = WidgetOf(findBytesDialog->Pattern1)->nextInFocusChain();
     while (!(next->focusPolicy() & Qt::TabFocus))
         next = next->nextInFocusChain();
-    EXPECT_EQ(next, findBytesDialog->Next1);
-    EXPECT_EQ(findBytesDialog->minimumSize(), findBytesDialog->maximumSize()) << "fixed size";
+    EXPECT_EQ(next, WidgetOf(findBytesDialog->Next1));
+    EXPECT_EQ(WindowOf(*findBytesDialog).minimumSize(), WindowOf(*findBytesDialog).maximumSize())
+        << "fixed size";
 }
 
 } // namespace
@@ -100,19 +102,23 @@ TEST_F(FindBytesDialog, HasItsControlsInTabOrder) {
 // The dialog never hides the hit it found: over the hit's rows, it moves off them.
 TEST_F(FindBytesDialog, MovesOffTheRowsOfTheHitItFound) {
     OpenBytes(ImageWithElfAt({100}));
-    form->show();
+    WindowOf(*form).show();
     host.onModal = [&](TForm& dialog) {
-        const QPoint row1 = form->Grid->viewport()->mapToGlobal(
-            form->Grid->visualRect(form->Grid->model()->index(0, 0)).topLeft());
-        dialog.move(dialog.x(), row1.y() - 10);
+        const QPoint row1 =
+            WidgetOf(form->Grid)
+                ->viewport()
+                ->mapToGlobal(WidgetOf(form->Grid)
+                                  ->visualRect(WidgetOf(form->Grid)->model()->index(0, 0))
+                                  .topLeft());
+        WindowOf(dialog).move(WindowOf(dialog).x(), row1.y() - 10);
         findBytesDialog->Pattern1->SetText("7F 45 4C 46");
-        QTest::keyClick(findBytesDialog->Pattern1, Qt::Key_Return);
+        QTest::keyClick(WidgetOf(findBytesDialog->Pattern1), Qt::Key_Return);
         ASSERT_EQ(PageStart(), 100);
         const auto [top, bottom] = form->Grid->RowsOnScreen(1, 1);
-        const QRect frame = dialog.frameGeometry();
+        const QRect frame = WindowOf(dialog).frameGeometry();
         EXPECT_TRUE(frame.bottom() < top || frame.top() >= bottom)
             << frame.top() << ".." << frame.bottom() << " over " << top << ".." << bottom;
-        QTest::keyClick(findBytesDialog->Pattern1, Qt::Key_Escape);
+        QTest::keyClick(WidgetOf(findBytesDialog->Pattern1), Qt::Key_Escape);
     };
     form->FindBytes1->Click();
 }

@@ -15,6 +15,8 @@
 #include "platform/StatusBar.h"
 #include "platform/StringGrid.h"
 #include "platform/TrackBar.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 #include "search/FindReplaceForm.h"
 #include "storage/BackgroundLimits.h"
 #include "tests/support/GatedReader.h"
@@ -31,8 +33,8 @@ protected:
         window = std::make_unique<TFindReplaceForm>(nullptr);
         window->Attach(*form);
         form->FindReplace().SetShow([this] { window->Show(); });
-        form->show();
-        QApplication::setActiveWindow(form.get());
+        WindowOf(*form).show();
+        QApplication::setActiveWindow(&WindowOf(*form));
     }
     void TearDown() override {
         window.reset();
@@ -40,16 +42,16 @@ protected:
     }
 
     void OpenWindow() {
-        QTest::keyClick(form->Grid, Qt::Key_H, Qt::ControlModifier);
-        ASSERT_TRUE(window->isVisible());
+        QTest::keyClick(WidgetOf(form->Grid), Qt::Key_H, Qt::ControlModifier);
+        ASSERT_TRUE(WindowOf(*window).isVisible());
     }
     // Types text into box in place of what it held.
     static void Type(TEdit* box, const std::string& text) {
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Delete);
-        QTest::keyClicks(box, QString::fromUtf8(text.c_str()));
+        WidgetOf(box)->selectAll();
+        QTest::keyClick(WidgetOf(box), Qt::Key_Delete);
+        QTest::keyClicks(WidgetOf(box), QString::fromUtf8(text.c_str()));
     }
-    void Click(TButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void Click(TButton* button) { QTest::mouseClick(WidgetOf(button), Qt::LeftButton); }
     void Choose(TComboBox* box, int index) { box->SetItemIndex(index); }
 
     std::unique_ptr<TFindReplaceForm> window;
@@ -75,10 +77,10 @@ TEST_F(FindReplace, EnterFindsNextAndF3GoesOnBothWays) {
     OpenWindow();
     window->MatchCase1->SetChecked(false);
     Type(window->Find1, "orlimo");
-    QTest::keyClick(window->Find1, Qt::Key_Return);
+    QTest::keyClick(WidgetOf(window->Find1), Qt::Key_Return);
     EXPECT_EQ(form->Selections().Selected(), (ByteRange{40, 6}));
     EXPECT_EQ(PageStart(), 40);
-    QApplication::setActiveWindow(form.get());
+    QApplication::setActiveWindow(&WindowOf(*form));
     PressF3();
     EXPECT_EQ(form->Selections().Selected(), (ByteRange{86, 6}));
     PressF3(true);
@@ -165,13 +167,13 @@ TEST_F(FindReplace, FindAllListsTheHitsAndARowSelectsItsHit) {
     Click(window->FindAll1);
     EXPECT_EQ(window->Count1->Caption(), "50 hits");
     ASSERT_EQ(window->Hits1->ItemCount(), 50);
-    const QModelIndex third = window->Hits1->model()->index(2, 2);
-    EXPECT_EQ(window->Hits1->model()->data(third).toString().toStdString(), "6B 65 79");
-    QTest::mouseClick(window->Hits1->viewport(), Qt::LeftButton, {},
-                      window->Hits1->visualRect(third).center());
+    const QModelIndex third = WidgetOf(window->Hits1)->model()->index(2, 2);
+    EXPECT_EQ(WidgetOf(window->Hits1)->model()->data(third).toString().toStdString(), "6B 65 79");
+    QTest::mouseClick(WidgetOf(window->Hits1)->viewport(), Qt::LeftButton, {},
+                      WidgetOf(window->Hits1)->visualRect(third).center());
     EXPECT_EQ(form->Selections().Selected(), (ByteRange{12, 3}));
-    QTest::keyClick(window->Hits1, Qt::Key_Down);
-    QTest::keyClick(window->Hits1, Qt::Key_Return);
+    QTest::keyClick(WidgetOf(window->Hits1), Qt::Key_Down);
+    QTest::keyClick(WidgetOf(window->Hits1), Qt::Key_Return);
     EXPECT_EQ(form->Selections().Selected(), (ByteRange{17, 3}));
     Click(window->FindNext1);
     EXPECT_EQ(form->Selections().Selected(), (ByteRange{22, 3}))
@@ -232,7 +234,7 @@ TEST_F(FindReplace, FindAllRunsBehindTheWindowAndCountsAsItGoes) {
     Click(window->FindAll1);
     EXPECT_TRUE(form->Busy());
     EXPECT_FALSE(window->FindAll1->Enabled());
-    EXPECT_FALSE(window->close()) << "stays up while it searches";
+    EXPECT_FALSE(WindowOf(*window).close()) << "stays up while it searches";
     EXPECT_TRUE(form->st1->ProgressShown());
     EXPECT_EQ(window->Count1->Caption(), "Searching... 0 hits so far");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Busy(); }, 20000));
@@ -254,8 +256,8 @@ TEST_F(FindReplace, EscapeStopsFindAllBehindTheWindow) {
     Type(window->Find1, "zz");
     Click(window->FindAll1);
     ASSERT_TRUE(form->Busy());
-    QApplication::setActiveWindow(form.get());
-    form->Grid->setFocus();
+    QApplication::setActiveWindow(&WindowOf(*form));
+    WidgetOf(form->Grid)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Busy(); }, 20000));
     const std::string count = window->Count1->Caption();
@@ -273,10 +275,11 @@ TEST_F(FindReplace, ReplaceAllOfManyHitsLetsTheWindowRunAndIsStillOneStep) {
     Type(window->Find1, "a");
     Type(window->ReplaceWith1, "bc");
     Click(window->ReplaceAll1);
-    EXPECT_FALSE(form->isEnabled()) << "the first slice is made, the rest wait for their turns";
+    EXPECT_FALSE(WindowOf(*form).isEnabled())
+        << "the first slice is made, the rest wait for their turns";
     EXPECT_FALSE(window->ReplaceAll1->Enabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->ReplaceAll1->Enabled(); }, 20000));
-    EXPECT_TRUE(form->isEnabled());
+    EXPECT_TRUE(WindowOf(*form).isEnabled());
     EXPECT_EQ(window->Count1->Caption(), "Replaced 40,000 hits.");
     std::string after;
     for (int i = 0; i < 40000; ++i)

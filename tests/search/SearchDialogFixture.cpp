@@ -1,5 +1,7 @@
 #include "tests/search/SearchDialogFixture.h"
 #include "document/Document.h"
+#include "platform/qt/MenuWidgets.h"
+#include "platform/qt/Widgets.h"
 
 #include "platform/Button.h"
 #include "platform/Edit.h"
@@ -36,30 +38,30 @@ void SearchDialog::Open(const std::string& bytes) {
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     file.close();
     host.openReplies.push_back(path.toStdString());
-    editor->Open1->Action().trigger();
+    ItemAction(*editor->Open1).trigger();
     ASSERT_EQ(editor->Session().Doc().Size(), static_cast<int64_t>(bytes.size()));
 }
 
 void SearchDialog::WhileShown(const std::function<void()>& script) {
     bool shown = false;
     host.onModal = [&](TForm& form) {
-        shown = &form == dialog.get() && dialog->isVisible();
+        shown = &form == dialog.get() && WindowOf(*dialog).isVisible();
         script();
     };
-    editor->Search1->Action().trigger();
+    ItemAction(*editor->Search1).trigger();
     host.onModal = nullptr;
     EXPECT_TRUE(shown) << "Edit > Search did not show the dialog";
 }
 
 void SearchDialog::Find(const std::string& typed) {
     dialog->s1->SetText(typed);
-    QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(dialog->Button1), Qt::LeftButton);
 }
 
 void SearchDialog::TypeAndPressEnter(const std::string& typed) {
-    dialog->s1->clear();
-    QTest::keyClicks(dialog->s1, QString::fromLatin1(typed.c_str()));
-    QTest::keyClick(dialog->s1, Qt::Key_Return);
+    WidgetOf(dialog->s1)->clear();
+    QTest::keyClicks(WidgetOf(dialog->s1), QString::fromLatin1(typed.c_str()));
+    QTest::keyClick(WidgetOf(dialog->s1), Qt::Key_Return);
 }
 
 std::string SearchDialog::FirstByteCell() const {

@@ -1,6 +1,7 @@
 // The search dialog as a window: its designed look, the kept text, Enter in the edit box, and
 // the refusal to close while a search runs.
 #include "document/Document.h"
+#include "platform/qt/Widgets.h"
 #include "tests/search/SearchDialogFixture.h"
 
 #include "platform/Button.h"
@@ -27,27 +28,27 @@ TEST_F(Dialog, HasItsDesignedPlaceSizeAndControls) {
     EXPECT_EQ(dialog->Caption(), "Search");
     EXPECT_EQ(dialog->ClientWidth(), 394);
     EXPECT_EQ(dialog->ClientHeight(), 43);
-    EXPECT_EQ(dialog->pos(), QPoint(319, 242));
-    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "not resizable";
-    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_FALSE(dialog->isVisible()) << "created hidden";
-    EXPECT_EQ(dialog->s1->geometry(), QRect(8, 8, 289, 28));
-    EXPECT_EQ(dialog->s1->font().pixelSize(), 16) << "the edit box keeps its own font";
-    EXPECT_EQ(dialog->font().pixelSize(), 11);
+    EXPECT_EQ(WindowOf(*dialog).pos(), QPoint(319, 242));
+    EXPECT_EQ(WindowOf(*dialog).minimumSize(), WindowOf(*dialog).maximumSize()) << "not resizable";
+    EXPECT_FALSE(WindowOf(*dialog).windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(WindowOf(*dialog).windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(WindowOf(*dialog).isVisible()) << "created hidden";
+    EXPECT_EQ(WidgetOf(dialog->s1)->geometry(), QRect(8, 8, 289, 28));
+    EXPECT_EQ(WidgetOf(dialog->s1)->font().pixelSize(), 16) << "the edit box keeps its own font";
+    EXPECT_EQ(WindowOf(*dialog).font().pixelSize(), 11);
     EXPECT_EQ(dialog->s1->Text(), "");
-    EXPECT_EQ(dialog->Button1->geometry(), QRect(312, 11, 75, 25));
+    EXPECT_EQ(WidgetOf(dialog->Button1)->geometry(), QRect(312, 11, 75, 25));
     EXPECT_EQ(dialog->Button1->Caption(), "Find");
-    EXPECT_FALSE(dialog->Button1->isDefault());
-    EXPECT_EQ(dialog->s1->nextInFocusChain(), dialog->Button1);
+    EXPECT_FALSE(WidgetOf(dialog->Button1)->isDefault());
+    EXPECT_EQ(WidgetOf(dialog->s1)->nextInFocusChain(), WidgetOf(dialog->Button1));
 }
 
 TEST_F(Dialog, KeepsTheLastTextBetweenShowings) {
     const std::string longText(40000, 'q');
     WhileShown([&] {
         dialog->s1->SetText(longText);
-        dialog->close();
-        EXPECT_FALSE(dialog->isVisible());
+        WindowOf(*dialog).close();
+        EXPECT_FALSE(WindowOf(*dialog).isVisible());
     });
     WhileShown([&] { EXPECT_EQ(dialog->s1->Text(), longText); });
 }
@@ -55,13 +56,13 @@ TEST_F(Dialog, KeepsTheLastTextBetweenShowings) {
 TEST_F(Dialog, EnterInTheEditBoxFindsAsFindDoes) {
     Open(ImageWith(1000, {{300, needle}, {600, needle}}));
     WhileShown([&] {
-        QSignalSpy returns(dialog->s1, &QLineEdit::returnPressed);
+        QSignalSpy returns(WidgetOf(dialog->s1), &QLineEdit::returnPressed);
         TypeAndPressEnter(needle);
         EXPECT_EQ(PageStart(), 300);
         EXPECT_EQ(returns.count(), 1) << "the key still reaches the edit box";
-        QTest::keyClick(dialog->s1, Qt::Key_Enter);
+        QTest::keyClick(WidgetOf(dialog->s1), Qt::Key_Enter);
         EXPECT_EQ(PageStart(), 600);
-        QTest::keyClick(dialog->s1, Qt::Key_Return);
+        QTest::keyClick(WidgetOf(dialog->s1), Qt::Key_Return);
         EXPECT_EQ(dialog->s1->Text(), needle);
     });
     EXPECT_EQ(host.messages, std::vector<std::string>{"Not found."});
@@ -70,7 +71,7 @@ TEST_F(Dialog, EnterInTheEditBoxFindsAsFindDoes) {
 
 TEST_F(Dialog, TypingOtherKeysDoesNotSearch) {
     Open(ImageWith(1000, {{300, needle}}));
-    WhileShown([&] { QTest::keyClicks(dialog->s1, "needle\x08 x"); });
+    WhileShown([&] { QTest::keyClicks(WidgetOf(dialog->s1), "needle\x08 x"); });
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(PageStart(), 0);
 }
@@ -80,14 +81,14 @@ TEST_F(Dialog, RefusesToCloseWhileASearchRuns) {
     bool closedDuringSearch = true;
     host.onMessage = [&](const std::string&) {
         EXPECT_FALSE(dialog->Button1->Enabled());
-        closedDuringSearch = dialog->close();
-        EXPECT_TRUE(dialog->isVisible());
+        closedDuringSearch = WindowOf(*dialog).close();
+        EXPECT_TRUE(WindowOf(*dialog).isVisible());
     };
     WhileShown([&] {
         Find(needle);
-        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(WindowOf(*dialog).isVisible());
         host.onMessage = nullptr;
-        EXPECT_TRUE(dialog->close()) << "idle again, the dialog closes";
+        EXPECT_TRUE(WindowOf(*dialog).close()) << "idle again, the dialog closes";
     });
     EXPECT_FALSE(closedDuringSearch);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Not found."});
@@ -98,7 +99,7 @@ TEST_F(Dialog, StartsNoSecondSearchWhileOneRuns) {
     host.onMessage = [&](const std::string&) {
         host.onMessage = nullptr;
         dialog->s1->SetText(needle);
-        QTest::keyClick(dialog->s1, Qt::Key_Return);
+        QTest::keyClick(WidgetOf(dialog->s1), Qt::Key_Return);
     };
     WhileShown([&] { Find(needle); });
     EXPECT_EQ(host.messages, std::vector<std::string>{"Not found."});
@@ -124,11 +125,11 @@ class HitAfterTyping : public SearchDialog, public testing::WithParamInterface<P
 TEST_P(HitAfterTyping, WritesThePendingEditFirst) {
     const PendingAtHit& c = GetParam();
     Open(ImageWith(1000, {{300, needle}}));
-    editor->show();
-    QApplication::setActiveWindow(editor.get());
-    editor->Grid->setFocus();
+    WindowOf(*editor).show();
+    QApplication::setActiveWindow(&WindowOf(*editor));
+    WidgetOf(editor->Grid)->setFocus();
     editor->Grid->SelectCell(2, 1);
-    QTest::keyClick(editor->Grid, Qt::Key_F2);
+    QTest::keyClick(WidgetOf(editor->Grid), Qt::Key_F2);
     auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(cell, nullptr);
     cell->selectAll();
@@ -150,12 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Dialog, AHitUnderAnUntypedEditorInInsertModeInsertsNothing) {
     const std::string image = ImageWith(1000, {{300, needle}});
     Open(image);
-    editor->show();
-    QApplication::setActiveWindow(editor.get());
-    editor->Grid->setFocus();
+    WindowOf(*editor).show();
+    QApplication::setActiveWindow(&WindowOf(*editor));
+    WidgetOf(editor->Grid)->setFocus();
     editor->InsertMode1->Click();
     editor->Grid->SelectCell(2, 1);
-    QTest::keyClick(editor->Grid, Qt::Key_F2);
+    QTest::keyClick(WidgetOf(editor->Grid), Qt::Key_F2);
     ASSERT_TRUE(editor->Grid->EditorOpen());
     WhileShown([&] { Find(needle); });
     ASSERT_EQ(PageStart(), 300);
@@ -167,8 +168,8 @@ TEST_F(Dialog, AHitUnderAnUntypedEditorInInsertModeInsertsNothing) {
 
 TEST_F(Dialog, EscapeClosesItAsTheCloseBoxDoes) {
     WhileShown([&] {
-        QTest::keyClick(dialog->s1, Qt::Key_Escape);
-        EXPECT_FALSE(dialog->isVisible());
+        QTest::keyClick(WidgetOf(dialog->s1), Qt::Key_Escape);
+        EXPECT_FALSE(WindowOf(*dialog).isVisible());
     });
     EXPECT_TRUE(host.messages.empty());
 }
@@ -190,7 +191,7 @@ TEST_F(SearchBehind, AHitMovesThePageOnceTheSearchEnds) {
     WhileShown([&] {
         Find(needle);
         EXPECT_FALSE(dialog->Button1->Enabled());
-        EXPECT_FALSE(dialog->close());
+        EXPECT_FALSE(WindowOf(*dialog).close());
         EXPECT_TRUE(editor->st1->ProgressShown());
         EXPECT_EQ(PageStart(), 0);
         ASSERT_TRUE(Settle());

@@ -1,5 +1,6 @@
 // Where Find lands, through the real dialog: the page, the slider, status panel 2 and the image.
 #include "document/Document.h"
+#include "platform/qt/FormWindow.h"
 #include "tests/search/SearchDialogFixture.h"
 
 #include "platform/Button.h"
@@ -60,7 +61,7 @@ TEST_P(SearchResult, MovesThePageToTheHitOrSaysNotFound) {
     const std::string panelBefore = PositionPanel();
     WhileShown([&] {
         Find(c.typed);
-        EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open after a search";
+        EXPECT_TRUE(WindowOf(*dialog).isVisible()) << "the dialog stays open after a search";
         EXPECT_TRUE(dialog->Button1->Enabled());
     });
     if (c.hit) {

@@ -1,4 +1,6 @@
 #include "tests/support/EditingFixture.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/Widgets.h"
 
 #include "platform/Menu.h"
 #include "platform/StringGrid.h"
@@ -11,8 +13,8 @@
 
 void EditingFixture::SetUp() {
     EditorFixture::SetUp();
-    QApplication::setActiveWindow(form.get());
-    form->Grid->setFocus();
+    QApplication::setActiveWindow(&WindowOf(*form));
+    WidgetOf(form->Grid)->setFocus();
     QApplication::processEvents();
 }
 
@@ -24,12 +26,11 @@ void EditingFixture::TypeInto(int col, int row, const std::string& text) {
     if (form->Grid->Col() != col || form->Grid->Row() != row)
         Select(col, row);
     QLineEdit* editor = nullptr;
-    for (auto* open : form->Grid->viewport()->findChildren<QLineEdit*>())
-        if (open->isVisible())
-            editor = open;
+    if (QLineEdit* open = WidgetOf(form->Grid)->OpenEditor(); open && open->isVisible())
+        editor = open;
     if (!editor) {
-        form->Grid->setFocus();
-        QTest::keyClick(form->Grid, Qt::Key_F2);
+        WidgetOf(form->Grid)->setFocus();
+        QTest::keyClick(WidgetOf(form->Grid), Qt::Key_F2);
         editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     }
     ASSERT_NE(editor, nullptr);

@@ -1,4 +1,5 @@
 #include "tests/support/EditorFixture.h"
+#include "platform/qt/FormWindow.h"
 
 #include "document/Document.h"
 #include "platform/Menu.h"
@@ -8,7 +9,7 @@
 
 void EditorFixture::SetUp() {
     form = std::make_unique<TForm1>(nullptr);
-    form->show();
+    WindowOf(*form).show();
 }
 
 void EditorFixture::TearDown() {

@@ -1,4 +1,5 @@
 #include "tests/support/ScriptedHost.h"
+#include "platform/qt/FormWindow.h"
 
 #include "platform/Form.h"
 
@@ -84,8 +85,8 @@ std::optional<std::string> ScriptedHost::ChooseName(const std::string& caption,
 }
 
 void ScriptedHost::RunModal(TForm& form) {
-    form.show();
+    WindowOf(form).show();
     if (onModal)
         onModal(form);
-    form.hide();
+    WindowOf(form).hide();
 }

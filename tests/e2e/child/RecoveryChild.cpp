@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/EndSignals.h"
 #include "platform/Menu.h"
+#include "platform/qt/FormWindow.h"
 #include "recovery/RecoveryJournal.h"
 #include "session/FileSession.h"
 #include "tests/support/ScriptedHost.h"
@@ -68,8 +69,8 @@ void Run(TForm1& form, const std::string& line) {
 }
 
 void Listen(TForm1& form) {
-    auto* requests = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &form);
-    QObject::connect(requests, &QSocketNotifier::activated, &form,
+    auto* requests = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &WindowOf(form));
+    QObject::connect(requests, &QSocketNotifier::activated, &WindowOf(form),
                      [&form, requests, pending = std::string()]() mutable {
                          char buffer[4096];
                          const ssize_t length = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -112,7 +113,7 @@ int main(int argc, char* argv[]) {
         RecoverAtStart(*form);
     Listen(*form);
     // After the start-up steps, which the event loop runs first.
-    QTimer::singleShot(0, form, [] { Say("ready"); });
+    QTimer::singleShot(0, &WindowOf(*form), [] { Say("ready"); });
     Application->Run();
     return 0;
 }

@@ -3,5 +3,5 @@
 #include "platform/StringGrid.h"
 
 void ReachBehindTheGrid(TForm1& form) {
-    (void)&form.Grid->Widget();
+    (void)FaceOf(*form.Grid).widget;
 }

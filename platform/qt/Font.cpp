@@ -1,6 +1,6 @@
-#include "platform/Font.h"
+#include "platform/qt/Font.h"
 
-#include "platform/Color.h"
+#include "platform/qt/Color.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/win/WindowRequest.h"
+#include "platform/qt/WindowRequest.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,4 +1,4 @@
-#include "platform/Color.h"
+#include "platform/qt/Color.h"
 
 #include "storage/Exceptions.h"
 

@@ -1,0 +1,8 @@
+// The Bookmarks window naming Qt itself, which reaches it through no include path of its folder's.
+#include "bookmarkview/BookmarksForm.h"
+
+#include <QWidget>
+
+void ShowTheWindow(QWidget& window) {
+    window.show();
+}
