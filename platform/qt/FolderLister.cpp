@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -78,6 +80,47 @@ std::shared_ptr<FolderSource>& Source() {
 std::shared_ptr<FolderSource> CurrentSource() {
     const std::lock_guard lock(sourceMutex);
     return Source();
+}
+
+// The threads sorting a listing when the program ends are waited for, since they only compute,
+// so that none works on Qt's and ICU's data while those are torn down; a thread still reading a
+// folder (perhaps on a dead mount) is not waited for, and finds the program ending when it comes
+// to sort.
+class EndGate {
+public:
+    bool Enter() {
+        const std::lock_guard lock(mutex_);
+        if (ending_)
+            return false;
+        ++active_;
+        return true;
+    }
+    void Leave() {
+        const std::lock_guard lock(mutex_);
+        --active_;
+        left_.notify_all();
+    }
+    void End() {
+        std::unique_lock lock(mutex_);
+        ending_ = true;
+        left_.wait(lock, [this] { return active_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable left_;
+    int active_ = 0;
+    bool ending_ = false;
+};
+
+// Never destroyed: a thread may still ask it after the program's end began.
+EndGate& Gate() {
+    static EndGate* const gate = [] {
+        auto* made = new EndGate;
+        std::atexit([] { Gate().End(); });
+        return made;
+    }();
+    return *gate;
 }
 
 void Sort(std::vector<FolderEntry>& entries) {
@@ -157,6 +200,7 @@ FolderLister::~FolderLister() {
 void FolderLister::List(const QByteArray& folder) {
     if (!reading_.insert(folder).second)
         return;
+    Gate(); // made here, on the program's thread, before any listing thread asks for it
     // A thread of its own for each folder: one that hangs on a dead mount holds up no other,
     // and is never waited for.
     std::thread([shared = shared_, source = CurrentSource(), folder] {
@@ -189,10 +233,13 @@ void FolderLister::List(const QByteArray& folder) {
             return;
         if (!read)
             listing.entries.clear();
+        if (!Gate().Enter())
+            return;
         Sort(listing.entries);
         listing.byCodeUnits = ByCodeUnits(listing.entries);
         listing.complete = true;
         shared->Tell([listing = std::move(listing)](FolderLister& to) { to.Finished(listing); });
+        Gate().Leave();
     }).detach();
 }
 
