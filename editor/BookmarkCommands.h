@@ -14,7 +14,7 @@
 #include <string>
 
 class TForm1;
-struct FileSession;
+class FileSession;
 
 class BookmarkCommands {
 public:
