@@ -7,8 +7,7 @@
 
 #include <QPushButton>
 
-TButton::TButton(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new QPushButton, true)) {
+TButton::TButton(TComponent* owner) : TControl(owner, std::make_unique<Face>(new QPushButton)) {
     auto& button = ControlWidgetAs<QPushButton>(*this);
     button.setStyle(DesignedStyle());
     PublishControlProperties();

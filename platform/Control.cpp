@@ -45,13 +45,12 @@ std::vector<TControl*> ControlsOf(QWidget& container) {
 
 } // namespace
 
-TControl::Face::Face(QWidget* widget, bool owned, QPalette::ColorRole ground)
-    : widget(widget), known(widget), owned(owned), clientArea(widget), groundRole(ground),
+TControl::Face::Face(QWidget* widget, QPalette::ColorRole ground)
+    : widget(widget), known(widget), clientArea(widget), groundRole(ground),
       fontColor(ColorFromTColor(clWindowText)) {}
 
 TControl::Face::~Face() {
-    if (owned)
-        delete widget.data();
+    delete widget.data();
 }
 
 TControl::Face& FaceOf(const TControl& control) {
@@ -74,8 +73,8 @@ TControl::TControl(TComponent* owner, std::unique_ptr<Face> face)
     widget.setAutoFillBackground(true);
 }
 
-// The controls this one owns go first, while the widgets they sit on still live, as they went
-// when a control was its widget.
+// The controls this one owns go first, while the widgets they sit on still live, so that each
+// child's widget goes with its own control rather than with its parent's widget.
 TControl::~TControl() {
     DestroyOwned();
     ControlsByWidget().erase(face_->known);

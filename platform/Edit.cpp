@@ -37,7 +37,7 @@ private:
 };
 
 TEdit::TEdit(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new Widget(*this), true, QPalette::Base)) {
+    : TControl(owner, std::make_unique<Face>(new Widget(*this), QPalette::Base)) {
     PublishControlProperties();
     Publish("Text", [this](const TPropValue& v) { SetText(v.AsText()); });
     Publish("ReadOnly", [this](const TPropValue& v) { SetReadOnly(v.AsBool()); });

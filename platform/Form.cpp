@@ -106,8 +106,7 @@ FormWindow::FormWindow(TForm& form)
     setPalette(QPalette());
 }
 
-TForm::TForm(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new FormWindow(*this), true)) {
+TForm::TForm(TComponent* owner) : TControl(owner, std::make_unique<Face>(new FormWindow(*this))) {
     QWidget& client = Window().Client();
     FaceOf(*this).clientArea = &client;
     client.setPalette(DesignedPaletteFor(*this, client));

@@ -22,8 +22,7 @@ private:
     TLabel& label_;
 };
 
-TLabel::TLabel(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new Widget(*this), true)) {
+TLabel::TLabel(TComponent* owner) : TControl(owner, std::make_unique<Face>(new Widget(*this))) {
     QLabel& text = Text();
     text.setTextFormat(Qt::PlainText);
     // The parent's colour shows until the label has one of its own.

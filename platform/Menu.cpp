@@ -50,9 +50,8 @@ TMainMenu::~TMainMenu() {
         delete bar_->bar;
 }
 
-TMenuItem::TMenuItem(TComponent* owner)
-    : TComponent(owner), action_(std::make_unique<Action>(Action{new QAction})) {
-    QAction* action = action_->action;
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(std::make_unique<Action>()) {
+    QAction* action = action_->action = new QAction;
     QObject::connect(action, &QAction::triggered, [this] { Click(); });
     Publish("Caption", [this, action](const TPropValue& v) {
         caption_ = v.AsText();

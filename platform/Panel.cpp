@@ -4,7 +4,7 @@
 
 #include <QFrame>
 
-TPanel::TPanel(TComponent* owner) : TControl(owner, std::make_unique<Face>(new QFrame, true)) {
+TPanel::TPanel(TComponent* owner) : TControl(owner, std::make_unique<Face>(new QFrame)) {
     auto& frame = ControlWidgetAs<QFrame>(*this);
     PublishControlProperties();
     Publish("BevelOuter", [&frame](const TPropValue& v) {

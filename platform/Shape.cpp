@@ -47,7 +47,7 @@ private:
     }
 };
 
-TShape::TShape(TComponent* owner) : TControl(owner, std::make_unique<Face>(new Widget, true)) {
+TShape::TShape(TComponent* owner) : TControl(owner, std::make_unique<Face>(new Widget)) {
     // A shape paints only itself, over whatever lies beneath.
     Figure().setAutoFillBackground(false);
     PublishControlProperties();

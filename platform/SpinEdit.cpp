@@ -17,7 +17,7 @@ SpinEditWidget& Box(const TSpinEdit& edit) {
 } // namespace
 
 TSpinEdit::TSpinEdit(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new SpinEditWidget, true, QPalette::Base)) {
+    : TControl(owner, std::make_unique<Face>(new SpinEditWidget, QPalette::Base)) {
     PublishControlProperties();
     Publish("MaxValue",
             [this](const TPropValue& v) { Box(*this).maxValue = static_cast<int32_t>(v.AsInt()); });

@@ -4,8 +4,7 @@
 
 #include <QFrame>
 
-TSplitter::TSplitter(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new QFrame, true)) {
+TSplitter::TSplitter(TComponent* owner) : TControl(owner, std::make_unique<Face>(new QFrame)) {
     PublishControlProperties();
     Publish("Cursor", [this](const TPropValue& v) {
         ControlWidget(*this).setCursor(v.AsText() == "crVSplit" ? Qt::SplitVCursor

@@ -54,8 +54,7 @@ TStatusBar::Widget::Widget() : fit_(std::make_unique<TextFit>()) {}
 
 TStatusBar::Widget::~Widget() = default;
 
-TStatusBar::TStatusBar(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new Widget, true)) {
+TStatusBar::TStatusBar(TComponent* owner) : TControl(owner, std::make_unique<Face>(new Widget)) {
     PublishControlProperties();
     Publish("BorderWidth", [this](const TPropValue& v) {
         Bar().border_ = static_cast<int>(v.AsInt());

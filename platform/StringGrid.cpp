@@ -20,16 +20,13 @@ int CountIn(const TPropValue& value, int64_t least, int64_t most) {
 } // namespace
 
 TStringGrid::TStringGrid(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new GridView(*this), true, QPalette::Base)) {
+    : TControl(owner, std::make_unique<Face>(new GridView(*this), QPalette::Base)),
+      view_(&GridViewOf(*this)) {
     PublishControlProperties();
     PublishGridProperties();
 }
 
 TStringGrid::~TStringGrid() = default;
-
-GridView& TStringGrid::View() const {
-    return GridViewOf(*this);
-}
 
 void TStringGrid::PublishGridProperties() {
     GridView& view = View();

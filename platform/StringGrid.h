@@ -149,7 +149,10 @@ protected:
     void ApplyColor() override;
 
 private:
-    // The view on the screen is platform/'s (platform/qt/GridView.h).
-    GridView& View() const;
+    // The view on the screen is platform/'s (platform/qt/GridView.h); it is kept at hand, since a
+    // page's drawing writes every cell through it.
+    GridView& View() const { return *view_; }
     void PublishGridProperties();
+
+    GridView* view_;
 };

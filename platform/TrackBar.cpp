@@ -48,8 +48,7 @@ TTrackBar::Widget& TTrackBar::Slider() const {
     return ControlWidgetAs<Widget>(*this);
 }
 
-TTrackBar::TTrackBar(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new Widget, true)) {
+TTrackBar::TTrackBar(TComponent* owner) : TControl(owner, std::make_unique<Face>(new Widget)) {
     PublishControlProperties();
     Publish("Orientation", [this](const TPropValue& v) {
         Slider().setOrientation(v.AsText() == "trVertical" ? Qt::Vertical : Qt::Horizontal);

@@ -10,9 +10,8 @@
 #include <QWidget>
 
 struct TControl::Face {
-    // An owned widget is the control's own, deleted with it; a control that is its widget itself
-    // (the form, the grid) hands its face a widget it does not own.
-    Face(QWidget* widget, bool owned, QPalette::ColorRole ground = QPalette::Window);
+    // The widget is the control's own, deleted with it.
+    explicit Face(QWidget* widget, QPalette::ColorRole ground = QPalette::Window);
     ~Face();
     Face(const Face&) = delete;
     Face& operator=(const Face&) = delete;
@@ -21,7 +20,6 @@ struct TControl::Face {
     QPointer<QWidget> widget;
     // The widget the control was known by, which outlives a widget Qt deleted.
     const QObject* known;
-    bool owned;
     // Where the control's child controls sit: its own widget, unless a kind of control keeps its
     // children in an inner area (a form, below its menu bar).
     QWidget* clientArea;

@@ -15,7 +15,7 @@ struct TMainMenu::Bar {
 };
 
 struct TMenuItem::Action {
-    QAction* action;
+    QAction* action = nullptr;
     QMenu* submenu = nullptr;
     std::map<int, QActionGroup*> radioGroups; // of the items in the submenu, owned by it
 };
