@@ -1279,7 +1279,8 @@ private:
         index_ = last ? leaf_->count - 1 : 0;
     }
 
-    // 64-way nodes at least half full: 2^47 bytes in 1-byte pieces need 10 levels.
+    // Inner nodes at least half full of 64: 2^47 one-byte pieces need 11 levels even in leaves
+    // of one piece each.
     std::pair<const Inner*, int> path_[16];
     int depth_ = 0;
     const Leaf* leaf_ = nullptr;
