@@ -137,13 +137,12 @@ namespace {
 
 // Where a leaf that overflowed splits. Replace All puts its pieces in one after another, from the
 // last match down (or from the first up): an even split would leave every leaf it passed half
-// full, so an edit at the leaf's first or last pieces leaves the other side full and a short leaf
-// where the next edits go. edited: the piece the edit began at, or -1.
+// full, so an edit of the leaf's first piece, or of its last (now up to three), leaves the other
+// side full and a short leaf where the next edits go. edited: the piece the edit began at, or -1.
 int SplitPoint(int count, int edited) {
-    constexpr int kEdge = 3;
-    if (edited >= 0 && edited < kEdge)
-        return edited + 2;
-    if (edited >= 0 && edited >= count - 1 - kEdge)
+    if (edited == 0)
+        return 2;
+    if (edited > 0 && edited + 3 >= count)
         return std::min({edited + 2, count - 1, kLeafMax});
     return count / 2;
 }
