@@ -45,6 +45,16 @@ uint64_t GetVarint(const uint8_t*& at) {
     }
 }
 
+// A removed piece is kept by how far where it comes from lies from where it stood, which is
+// nothing for bytes of the file no edit before them has moved: a byte of the record, not five.
+uint64_t Zigzag(uint64_t difference) {
+    return (difference << 1) ^ (0 - (difference >> 63));
+}
+
+uint64_t Unzigzag(uint64_t value) {
+    return (value >> 1) ^ (0 - (value & 1));
+}
+
 // Grows a buffer by a quarter rather than double: the store and the history are most of what
 // a long session holds, and the copy a quarter costs is still paid once per byte on average.
 void Reserve(GrowingBytes& buffer, size_t need) {
@@ -103,10 +113,13 @@ struct PieceTable::Finger {
 
 // What a change below a node did to it: its length changed by delta, and it split off a node
 // of splitLength bytes to go right after it.
+// grew: the leaf changed holds more pieces than before, so that a short leaf is left to fill up
+// rather than shared out.
 struct PieceTable::Outcome {
     int64_t delta = 0;
     Node* split = nullptr;
     int64_t splitLength = 0;
+    bool grew = false;
 };
 
 struct PieceTable::Step {
@@ -121,6 +134,18 @@ struct PieceTable::Step {
 };
 
 namespace {
+
+// Where a leaf that overflowed splits. Replace All puts its pieces in one after another, from the
+// last match down (or from the first up): an even split would leave every leaf it passed half
+// full, so an edit of the leaf's first piece, or of its last (now up to three), leaves the other
+// side full and a short leaf where the next edits go. edited: the piece the edit began at, or -1.
+int SplitPoint(int count, int edited) {
+    if (edited == 0)
+        return 2;
+    if (edited > 0 && edited + 3 >= count)
+        return std::min({edited + 2, count - 1, kLeafMax});
+    return count / 2;
+}
 
 int64_t LengthOf(const PieceTable::Piece* pieces, int count) {
     int64_t length = 0;
@@ -331,15 +356,17 @@ size_t PieceTable::Read(int64_t at, std::span<uint8_t> into) const {
 template <class Op> PieceTable::Outcome PieceTable::Descend(Node* node, int64_t offset, Op& op) {
     if (node->leaf) {
         auto& leaf = *static_cast<Leaf*>(node);
+        const int before = leaf.count;
+        editedPiece_ = -1;
         const int64_t delta = op(leaf, offset);
         if (leaf.count <= kLeafMax)
-            return {delta};
+            return {delta, nullptr, 0, leaf.count > before};
         Leaf* right = NewLeaf();
-        const int keep = leaf.count / 2;
+        const int keep = SplitPoint(leaf.count, editedPiece_);
         right->count = leaf.count - keep;
         std::copy(leaf.pieces + keep, leaf.pieces + leaf.count, right->pieces);
         leaf.count = keep;
-        return {delta, right, LengthOf(right->pieces, right->count)};
+        return {delta, right, LengthOf(right->pieces, right->count), true};
     }
     auto& inner = *static_cast<Inner*>(node);
     int i = 0;
@@ -356,13 +383,13 @@ template <class Op> PieceTable::Outcome PieceTable::Descend(Node* node, int64_t 
         inner.lengths[i + 1] = below.splitLength;
         inner.lengths[i] -= below.splitLength;
         ++inner.count;
-    } else {
+    } else if (!below.grew) {
         const Node* child = inner.children[i];
         if (inner.count > 1 && child->count < (child->leaf ? kLeafMin : kInnerMin))
             Rebalance(inner, i);
     }
     if (inner.count <= kInnerMax)
-        return {below.delta};
+        return {below.delta, nullptr, 0, below.grew};
     Inner* right = NewInner();
     const int keep = inner.count / 2;
     right->count = inner.count - keep;
@@ -372,7 +399,7 @@ template <class Op> PieceTable::Outcome PieceTable::Descend(Node* node, int64_t 
     int64_t rightLength = 0;
     for (int k = 0; k < right->count; ++k)
         rightLength += right->lengths[k];
-    return {below.delta, right, rightLength};
+    return {below.delta, right, rightLength, below.grew};
 }
 
 // The child at index has too few entries: it takes its neighbour's, or shares them evenly.
@@ -692,11 +719,12 @@ bool PieceTable::ReplaceInOnePiece(int64_t at, int64_t removed, const Piece* add
         pieces_ += leaf.count - before;
         // A leaf left with too few pieces shares its neighbour's, by a descent that changes
         // nothing else.
-        if (height_ > 0 && leaf.count < kLeafMin)
+        if (height_ > 0 && leaf.count < kLeafMin && leaf.count <= before)
             Modify(leafStart, [](Leaf&, int64_t) { return int64_t{0}; });
     } else {
         Modify(at, [&](Leaf& target, int64_t local) {
             const auto [i, offset] = Find(target.pieces, target.count, local);
+            editedPiece_ = i;
             const int count = target.count;
             edit = EditPiece(target, i, offset, removed, added);
             pieces_ += target.count - count;
@@ -728,7 +756,8 @@ bool PieceTable::PutInPlaceOf(int64_t at, int64_t removed, const Piece* added) {
 
 // ---- the history
 
-// A record: flags, at, the inserted length and where the store holds it, the removed pieces;
+// A record: flags, at, the inserted length and where the store holds it, the removed pieces (each
+// where it comes from less where it stood, and its length);
 // then the record's length written backwards, so that undo finds where it begins.
 PieceTable::Step PieceTable::StepAt(size_t begin) const {
     Step step;
@@ -741,7 +770,8 @@ PieceTable::Step PieceTable::StepAt(size_t begin) const {
     const auto count = GetVarint(at);
     step.removed.reserve(count);
     for (uint64_t i = 0; i < count; ++i) {
-        const uint64_t where = GetVarint(at);
+        const uint64_t where =
+            Unzigzag(GetVarint(at)) + static_cast<uint64_t>(step.at + step.removedLength);
         const auto length = static_cast<int64_t>(GetVarint(at));
         step.removed.push_back(Piece::Of(where, length));
         step.removedLength += length;
@@ -847,7 +877,8 @@ DocumentChange PieceTable::Put(ByteRange range, std::span<const uint8_t> bytes,
     const auto removed = [&](int64_t start, const Piece& piece) {
         const int64_t from = std::max(start, range.start);
         const int64_t to = std::min(start + piece.Length(), range.End());
-        PutVarint(out, piece.Where() + static_cast<uint64_t>(from - start));
+        PutVarint(out, Zigzag(piece.Where() + static_cast<uint64_t>(from - start) -
+                              static_cast<uint64_t>(from)));
         PutVarint(out, static_cast<uint64_t>(to - from));
         return true;
     };
@@ -1247,7 +1278,8 @@ private:
         index_ = last ? leaf_->count - 1 : 0;
     }
 
-    // 64-way nodes at least half full: 2^47 bytes in 1-byte pieces need 10 levels.
+    // Inner nodes at least half full of 64: 2^47 one-byte pieces need 11 levels even in leaves
+    // of one piece each.
     std::pair<const Inner*, int> path_[16];
     int depth_ = 0;
     const Leaf* leaf_ = nullptr;

@@ -140,6 +140,7 @@ private:
     std::vector<Leaf*> spareLeaves_;
     std::vector<Inner*> spareInners_;
     std::unique_ptr<Finger> finger_;
+    int editedPiece_ = -1; // the piece of its leaf the change being made began at
 
     GrowingBytes store_;
     // Blocks of bytes the store took over as they were given, each where it starts in the

@@ -246,3 +246,64 @@ TEST(PieceTableTest, AdoptedBytesAreKeptInPlaceAndToldAgainOnARedoOfTheirStep) {
     EXPECT_EQ(Contents(table), expected);
 }
 } // namespace
+
+// Replace All's pattern: thousands of replacements in one step, one after another from the last
+// match down and from the first up, each of the same length or another, then scattered deletes
+// and inserts among the leaves they filled. The bytes, the marks, and undo and redo of the one
+// step agree with the plain record.
+TEST(PieceTableTest, ReplacementsInOffsetOrderAgreeWithAPlainRecordBothWays) {
+    for (const bool fromTheEnd : {true, false}) {
+        SCOPED_TRACE(fromTheEnd ? "from the last match down" : "from the first match up");
+        std::mt19937 random(fromTheEnd ? 11 : 13);
+        const auto pick = [&](int64_t bound) {
+            return std::uniform_int_distribution<int64_t>(0, bound)(random);
+        };
+        DocumentOracle oracle(Pattern(200000));
+        PieceTable table(std::make_shared<MemorySource>(oracle.Now()));
+        std::vector<ByteRange> matches;
+        for (int64_t at = pick(40); at + 8 < oracle.Size(); at += 8 + pick(60))
+            matches.push_back({at, pick(3) + 1});
+        if (fromTheEnd)
+            std::reverse(matches.begin(), matches.end());
+        table.BeginGroup();
+        oracle.BeginGroup();
+        int64_t shift = 0;
+        for (const ByteRange& match : matches) {
+            const Bytes bytes(static_cast<size_t>(pick(3)), static_cast<uint8_t>(pick(255)));
+            const ByteRange range{match.start + (fromTheEnd ? 0 : shift), match.size};
+            table.Replace(range, bytes);
+            oracle.Replace(range, bytes);
+            shift += static_cast<int64_t>(bytes.size()) - match.size;
+        }
+        table.EndGroup();
+        oracle.EndGroup();
+        ASSERT_EQ(Contents(table), oracle.Now());
+        EXPECT_GT(table.PieceCount(), 64 * 64);
+        const Bytes replaced = oracle.Now();
+        for (int round = 0; round < 3000; ++round) {
+            const int64_t size = oracle.Size();
+            ByteRange range{pick(size - 1),
+                            pick(1) == 0 ? pick(std::min<int64_t>(size / 4, 200)) : 0};
+            range.size = std::min(range.size, size - range.start);
+            const Bytes bytes(static_cast<size_t>(range.size > 0 ? 0 : pick(2) + 1), 0x5A);
+            table.Replace(range, bytes);
+            oracle.Replace(range, bytes);
+        }
+        ASSERT_EQ(Contents(table), oracle.Now());
+        EXPECT_EQ(table.ChangedRanges({0, oracle.Size()}),
+                  oracle.ChangedRanges({0, oracle.Size()}));
+        for (int round = 0; round < 3000; ++round) {
+            table.Undo();
+            oracle.Undo();
+        }
+        ASSERT_EQ(Contents(table), replaced);
+        EXPECT_EQ(table.ChangedRanges({0, oracle.Size()}),
+                  oracle.ChangedRanges({0, oracle.Size()}));
+        table.Undo();
+        EXPECT_FALSE(table.CanUndo()) << "the replacements were not one step";
+        EXPECT_EQ(Contents(table), Pattern(200000));
+        EXPECT_EQ(table.PieceCount(), 1);
+        table.Redo();
+        EXPECT_EQ(Contents(table), replaced);
+    }
+}
