@@ -7,8 +7,7 @@
 
 #include <QCheckBox>
 
-TCheckBox::TCheckBox(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new QCheckBox, true)) {
+TCheckBox::TCheckBox(TComponent* owner) : TControl(owner, std::make_unique<Face>(new QCheckBox)) {
     auto& box = ControlWidgetAs<QCheckBox>(*this);
     box.setStyle(DesignedStyle());
     PublishControlProperties();

@@ -7,7 +7,7 @@
 #include <QComboBox>
 
 TComboBox::TComboBox(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new QComboBox, true, QPalette::Base)) {
+    : TControl(owner, std::make_unique<Face>(new QComboBox, QPalette::Base)) {
     PublishControlProperties();
     Publish("Items", [this](const TPropValue& v) {
         std::vector<std::string> items;

@@ -58,7 +58,7 @@ private:
 };
 
 THistogram::THistogram(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new Widget(*this), true, QPalette::Base)) {
+    : TControl(owner, std::make_unique<Face>(new Widget(*this), QPalette::Base)) {
     PublishControlProperties();
     Bars().setMouseTracking(true);
     SetAccessibleName("Histogram of byte values");

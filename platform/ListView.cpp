@@ -75,7 +75,7 @@ private:
 };
 
 TListView::TListView(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new Widget(*this), true, QPalette::Base)),
+    : TControl(owner, std::make_unique<Face>(new Widget(*this), QPalette::Base)),
       model_(std::make_unique<ListViewModel>()) {
     View().setModel(model_.get());
     PublishControlProperties();

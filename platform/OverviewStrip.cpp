@@ -68,7 +68,7 @@ private:
 };
 
 TOverviewStrip::TOverviewStrip(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new Widget(*this), true)) {
+    : TControl(owner, std::make_unique<Face>(new Widget(*this))) {
     PublishControlProperties();
     SetAccessibleName("Overview");
 }

@@ -87,8 +87,8 @@ private:
 };
 
 TValueTable::TValueTable(TComponent* owner)
-    : TControl(owner, std::make_unique<Face>(new Widget(*this, *new ValueTableModel()), true,
-                                             QPalette::Base)) {
+    : TControl(owner,
+               std::make_unique<Face>(new Widget(*this, *new ValueTableModel()), QPalette::Base)) {
     PublishControlProperties();
     model_ = static_cast<ValueTableModel*>(View().shown->sourceModel());
 }
