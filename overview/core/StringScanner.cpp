@@ -241,12 +241,8 @@ void StringScanner::AnsiChunk(int64_t at, std::span<const uint8_t> bytes, unsign
     if (ansi_.at >= 0) {
         // Past the 16 bits, ~characters is all ones: a run at the end stops there.
         const auto run = static_cast<unsigned>(std::countr_zero(~characters));
-        const size_t room = kTextKept - std::min(kTextKept, ansi_.text.size());
-        ansi_.text.append(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(room, run));
-        ansi_.chars += run;
-        if (run == 16)
+        if (GoOnAnsi(bytes, run))
             return;
-        End(ansi_, StringKind::Ansi);
         place = run + 1;
     }
     // Runs that begin here: one that ends here too is told at once, or dropped when short,
@@ -270,47 +266,46 @@ void StringScanner::AnsiChunk(int64_t at, std::span<const uint8_t> bytes, unsign
     }
 }
 
-// 16 bytes that begin no UTF-16 character, while no UTF-16 run is open and the unit cut before
-// them is none either, change only the units cut at their ends.
-bool StringScanner::SkipUtf16Chunk(int64_t at, std::span<const uint8_t> bytes,
-                                   const Masks16& masks) {
+// Bytes that begin no UTF-16 character, while no UTF-16 run is open and the unit cut before them
+// is none either, change only the units cut at their ends. False, having done nothing, otherwise.
+bool StringScanner::SkipUtf16(int64_t at, std::span<const uint8_t> bytes, bool beginOne) {
     if (lanes_[0].run.at >= 0 || lanes_[1].run.at >= 0)
         return false;
     Utf16Lane& cut = lanes_[(at + 1) & 1];
-    if ((masks.utf16Lows & (masks.zeros >> 1) & 0x7FFF) != 0 ||
-        (cut.haveLow && IsUtf16Character(cut.low, bytes[0])))
+    if (beginOne || (cut.haveLow && IsUtf16Character(cut.low, bytes[0])))
         return false;
     cut.haveLow = true;
-    cut.low = bytes[15];
+    cut.low = bytes.back();
     lanes_[at & 1].haveLow = false;
     return true;
+}
+
+// A run of the code page open from before goes on with the run of characters the next bytes
+// begin with; true when it takes them all, false when it ends in them.
+bool StringScanner::GoOnAnsi(std::span<const uint8_t> bytes, unsigned run) {
+    const size_t room = kTextKept - std::min(kTextKept, ansi_.text.size());
+    ansi_.text.append(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(room, run));
+    ansi_.chars += run;
+    if (run == bytes.size())
+        return true;
+    End(ansi_, StringKind::Ansi);
+    return false;
 }
 
 void StringScanner::Chunk16(int64_t at, std::span<const uint8_t> bytes, const Masks16& masks) {
     if (QuickChunk(at, bytes, masks))
         return;
     AnsiChunk(at, bytes, masks.characters);
-    if (!SkipUtf16Chunk(at, bytes, masks)) {
+    if (!SkipUtf16(at, bytes, (masks.utf16Lows & (masks.zeros >> 1) & 0x7FFF) != 0)) {
         AddUtf16(lanes_[0], 0, at, bytes);
         AddUtf16(lanes_[1], 1, at, bytes);
     }
 }
 
-// 64 bytes that begin no UTF-16 character, while no UTF-16 run is open and the unit cut before
-// them is none either, change only the units cut at their ends: the runs of the code page in them
-// are then all there is to find. False, having done nothing, otherwise.
+// 64 bytes that SkipUtf16 passes: the runs of the code page in them are then all there is to find.
 bool StringScanner::SkipUtf16Window(int64_t at, std::span<const uint8_t> bytes,
                                     const Masks64& masks) {
-    if (lanes_[0].run.at >= 0 || lanes_[1].run.at >= 0)
-        return false;
-    Utf16Lane& cut = lanes_[(at + 1) & 1];
-    if ((masks.utf16Lows & (masks.zeros >> 1) & (~uint64_t{0} >> 1)) != 0 ||
-        (cut.haveLow && IsUtf16Character(cut.low, bytes[0])))
-        return false;
-    cut.haveLow = true;
-    cut.low = bytes[63];
-    lanes_[at & 1].haveLow = false;
-    return true;
+    return SkipUtf16(at, bytes, (masks.utf16Lows & (masks.zeros >> 1) & (~uint64_t{0} >> 1)) != 0);
 }
 
 // The runs of the code page in 64 bytes by their characters' bits. Only the runs of at least the
@@ -320,12 +315,8 @@ void StringScanner::AnsiWindow(int64_t at, std::span<const uint8_t> bytes, uint6
     // A run still open from before goes on or ends first.
     if (ansi_.at >= 0) {
         const auto run = static_cast<unsigned>(std::countr_zero(~characters));
-        const size_t room = kTextKept - std::min(kTextKept, ansi_.text.size());
-        ansi_.text.append(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(room, run));
-        ansi_.chars += run;
-        if (run == 64)
+        if (GoOnAnsi(bytes, run))
             return;
-        End(ansi_, StringKind::Ansi);
         place = run + 1;
     }
     if (place >= 64)

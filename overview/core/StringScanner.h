@@ -73,9 +73,10 @@ private:
     // nothing, otherwise.
     bool QuickChunk(int64_t at, std::span<const uint8_t> bytes, const Masks16& masks);
     void AnsiChunk(int64_t at, std::span<const uint8_t> bytes, unsigned characters);
-    // The UTF-16 lanes' work for 16 bytes that hold no UTF-16 character; false, having done
-    // nothing, when they may hold one.
-    bool SkipUtf16Chunk(int64_t at, std::span<const uint8_t> bytes, const Masks16& masks);
+    // The UTF-16 lanes' work for bytes that hold no UTF-16 character (beginOne false); false,
+    // having done nothing, when they may hold one.
+    bool SkipUtf16(int64_t at, std::span<const uint8_t> bytes, bool beginOne);
+    bool GoOnAnsi(std::span<const uint8_t> bytes, unsigned run);
     void AddAnsi(int64_t at, std::span<const uint8_t> bytes);
     void AddUtf16(Utf16Lane& lane, int parity, int64_t at, std::span<const uint8_t> bytes);
     void Utf16Unit(Utf16Lane& lane, int64_t at, uint8_t low, uint8_t high);
