@@ -3,6 +3,7 @@
 // of, never read.
 #include "bookmarks/BookmarkStore.h"
 #include "storage/SafeSave.h"
+#include "tests/support/AsUser.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <grp.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -155,20 +155,6 @@ TEST_F(Store, ALinkInPlaceOfAListIsSetAsideAndItsTargetLeftAlone) {
 constexpr uid_t kVictim = 41012;
 constexpr uid_t kAttacker = 41014;
 
-// Runs act in a child process as user; its exit status.
-int AsUser(uid_t user, const std::function<int()>& act) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
-            ::_exit(100);
-        ::_exit(act());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return 101;
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
-}
-
 // Another user plants a list where the victim's would be, and a state folder the victim would
 // use: the victim reads neither, and writes nothing into the planted folder.
 TEST(PlantedStore, AnotherUsersListOrFolderIsNeverRead) {
@@ -188,7 +174,7 @@ TEST(PlantedStore, AnotherUsersListOrFolderIsNeverRead) {
     ASSERT_EQ(::chown(place.c_str(), kAttacker, kAttacker), 0);
     ASSERT_EQ(::chmod(place.c_str(), 0644), 0);
 
-    EXPECT_EQ(AsUser(kVictim,
+    EXPECT_EQ(AsUser(kVictim, {},
                      [&] {
                          const BookmarkStore::Kept kept = BookmarkStore(victimState).Load(file);
                          return kept.contents ? 1
@@ -212,7 +198,7 @@ TEST(PlantedStore, AnotherUsersListOrFolderIsNeverRead) {
     ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
     const std::string inShared = BookmarkStore(open.string()).PlaceFor(file);
     std::ofstream(inShared) << planted;
-    EXPECT_EQ(AsUser(kVictim,
+    EXPECT_EQ(AsUser(kVictim, {},
                      [&] {
                          ::setenv("XDG_STATE_HOME", shared.c_str(), 1);
                          const BookmarkStore store(StateFolderForBookmarks());

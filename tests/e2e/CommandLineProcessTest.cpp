@@ -2,48 +2,15 @@
 // prints the usage and ends it with 2.
 #include "appinfo/AppInfo.h"
 #include "editor/Form1.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ScriptedHost.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 #include <ostream>
 
 namespace {
 
-constexpr int kTimeoutMs = 20000;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// The program with arguments; with a display only where Qt is asked for one.
-Outcome RunProgram(const QStringList& arguments, bool display) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.remove("WAYLAND_DISPLAY");
-    environment.remove("QT_QPA_PLATFORM");
-    if (display)
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("LSAN_OPTIONS",
-                       "suppressions=" ORLIMO_LSAN_SUPPRESSIONS ":print_suppressions=0");
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(ORLIMO_PROGRAM, arguments);
-    Outcome run;
-    if (!process.waitForFinished(kTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(kTimeoutMs);
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
-}
+using Outcome = ProgramRun;
 
 struct ProcessCase {
     const char* name;

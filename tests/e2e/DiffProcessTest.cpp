@@ -1,10 +1,8 @@
 // `orlimo --diff A B` as a terminal runs it, with no display: one line per difference, and the
 // exit status 0, 1 or 2 as cmp and diff give it.
 #include "tests/support/FileBytes.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -17,33 +15,11 @@ namespace {
 
 constexpr int kTimeoutMs = 60000;
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = ProgramRun;
 
 Outcome Diff(const std::string& first, const std::string& second) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.remove("WAYLAND_DISPLAY");
-    environment.remove("QT_QPA_PLATFORM");
-    environment.insert("LSAN_OPTIONS",
-                       "suppressions=" ORLIMO_LSAN_SUPPRESSIONS ":print_suppressions=0");
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(ORLIMO_PROGRAM,
-                  {"--diff", QString::fromStdString(first), QString::fromStdString(second)});
-    Outcome run;
-    if (!process.waitForFinished(kTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(kTimeoutMs);
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
+    return RunProgram({"--diff", QString::fromStdString(first), QString::fromStdString(second)},
+                      false, kTimeoutMs);
 }
 
 std::string RandomBytes(size_t size, unsigned seed) {

@@ -1,6 +1,7 @@
 // Journals that the user did not write: another user's plants beside the user's files, and the
 // cache folder of earlier versions. None of them ever writes a byte or a mode into a file.
 #include "storage/SafeSave.h"
+#include "tests/support/AsUser.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/KilledSave.h"
 #include "tests/support/TempDir.h"
@@ -12,10 +13,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <grp.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,21 +27,6 @@ constexpr uid_t kAttacker = 41004;
 constexpr gid_t kShared = 41003;
 const std::string kSecret = "the victim's own bytes";
 const std::string kPlanted = "#!/bin/sh\necho the attacker runs as you\n";
-
-// Runs act in a child process as user, a member of the shared group; its exit status.
-int AsUser(uid_t user, const std::function<int()>& act) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const gid_t groups[] = {kShared};
-        if (::setgroups(1, groups) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
-            ::_exit(100);
-        ::_exit(act());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return 101;
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
-}
 
 mode_t ModeOf(const fs::path& path) {
     struct stat info {};
@@ -73,7 +57,7 @@ protected:
     // The victim opens a file of folder: what the recovery tells, as "exit code 0" when it is
     // exactly expected.
     int VictimOpensAFileIn(const fs::path& folder, const std::string& expected) {
-        return AsUser(kVictim, [&] {
+        return AsUser(kVictim, {kShared}, [&] {
             ::setenv("XDG_STATE_HOME", victimState.c_str(), 1);
             ::setenv("XDG_CACHE_HOME", (victimState / "no-cache").c_str(), 1);
             const std::vector<std::string> told =
@@ -111,7 +95,7 @@ TEST_F(PlantedJournal, ARenamedFileInAGroupFolderIsNotUsed) {
     VictimFile(folder / "notes.txt", "shared notes", 0660, kShared);
     const fs::path planted = folder / ".secret.bin.0badf00d.bak";
     const std::string journal = ForgedJournal(secret, kPlanted);
-    ASSERT_EQ(AsUser(kAttacker,
+    ASSERT_EQ(AsUser(kAttacker, {kShared},
                      [&] {
                          if (::rename((folder / "notes.txt").c_str(), planted.c_str()) != 0)
                              return 1;
@@ -138,11 +122,11 @@ TEST_F(PlantedJournal, ARenamedFileIsNotSweptAsALeftoverTemporary) {
     ::chmod(folder.c_str(), 0770);
     VictimFile(folder / "notes.txt", kSecret, 0660, kShared);
     const fs::path planted = folder / ".notes.txt.0badf00d.tmp";
-    ASSERT_EQ(AsUser(kAttacker,
+    ASSERT_EQ(AsUser(kAttacker, {kShared},
                      [&] { return ::rename((folder / "notes.txt").c_str(), planted.c_str()); }),
               0);
 
-    EXPECT_EQ(AsUser(kVictim,
+    EXPECT_EQ(AsUser(kVictim, {kShared},
                      [&] {
                          RemoveLeftoverSaveFiles(
                              TFilePath::FromNative((folder / "any.bin").string()));
@@ -163,7 +147,7 @@ TEST_F(PlantedJournal, AHardLinkInAStickyFolderIsNotUsed) {
     VictimFile(folder / "open.txt", "anyone's to write", 0666, kVictim);
     const fs::path planted = folder / ".secret.bin.0badf00d.bak";
     const std::string journal = ForgedJournal(secret, kPlanted);
-    ASSERT_EQ(AsUser(kAttacker,
+    ASSERT_EQ(AsUser(kAttacker, {kShared},
                      [&] {
                          if (::link((folder / "open.txt").c_str(), planted.c_str()) != 0)
                              return 1;

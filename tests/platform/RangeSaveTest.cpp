@@ -2,6 +2,7 @@
 // are written, in place, behind a journal; a failure or a kill at any step leaves the old file.
 #include "storage/Exceptions.h"
 #include "storage/SafeSave.h"
+#include "tests/support/AsUser.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
@@ -13,7 +14,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <grp.h>
 #include <optional>
 #include <string>
 #include <sys/mount.h>
@@ -458,21 +458,6 @@ TEST(LaidOutSave, RefusesContentsLargerThanMemoryAllows) {
 
 namespace {
 
-// Runs act in a child process as user; its exit status, or -signal when killed.
-int AsUser(uid_t user, const std::function<int()>& act) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const gid_t groups[] = {user};
-        if (::setgroups(1, groups) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
-            ::_exit(100);
-        ::_exit(act());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return 101;
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
-}
-
 // A user who may write the file but not its folder: the journal goes to the state folder, and
 // the next open there rolls the killed save back.
 TEST_F(RangeSave, AJournalInTheStateFolderIsRolledBackAtTheNextOpen) {
@@ -489,7 +474,7 @@ TEST_F(RangeSave, AJournalInTheStateFolderIsRolledBackAtTheNextOpen) {
     seam.step = "range-written";
     seam.occurrence = 2;
     seam.kill = true;
-    ASSERT_EQ(AsUser(kSaver,
+    ASSERT_EQ(AsUser(kSaver, {kSaver},
                      [&] {
                          try {
                              SaveFileSafely(path, contents);
@@ -499,7 +484,7 @@ TEST_F(RangeSave, AJournalInTheStateFolderIsRolledBackAtTheNextOpen) {
                      }),
               -SIGKILL);
     EXPECT_EQ(FolderNames(state / "orlimo").size(), 2u) << "the journal and its record";
-    EXPECT_EQ(AsUser(kSaver,
+    EXPECT_EQ(AsUser(kSaver, {kSaver},
                      [&] {
                          const std::vector<std::string> told = RecoverInterruptedSaves(path);
                          return told.size() == 1 && told[0].find("put back") != std::string::npos
