@@ -95,9 +95,6 @@ THandlerTable OverviewCommands::Handlers(const std::unique_ptr<OverviewCommands>
 void OverviewCommands::Overview1Click() {
     const bool show = !strip_->Shown();
     item_->SetChecked(show);
-    // The strip is beside the page, not taken out of it: the window grows by its width, so the
-    // grid keeps its columns whole and shows no scroll bar.
-    form_.SetClientWidth(form_.ClientWidth() + (show ? strip_->Width() : -strip_->Width()));
     strip_->SetShown(show);
     if (show) {
         cancelled_ = false;

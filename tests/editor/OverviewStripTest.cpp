@@ -66,13 +66,10 @@ TEST_F(OverviewStrip, F9ShowsTheStripBesideTheGridAsTallAsItAndHidesItAgain) {
     EXPECT_EQ(Strip().geometry().top(), Grid().geometry().top());
     EXPECT_EQ(Strip().geometry().height(), Grid().geometry().height());
     EXPECT_EQ(Strip().geometry().left(), Grid().geometry().right() + 1);
-    // The window grows by the strip: the page keeps its columns and shows no scroll bar.
-    EXPECT_EQ(Grid().geometry().width(), grid.width());
-    EXPECT_EQ(form->ClientWidth(), grid.width() + Strip().width());
+    EXPECT_EQ(Grid().geometry().width(), grid.width() - Strip().width());
     Press(Qt::Key_F9);
     EXPECT_TRUE(Strip().isHidden());
     EXPECT_EQ(Grid().geometry(), grid);
-    EXPECT_EQ(form->ClientWidth(), grid.width());
 }
 
 TEST_F(OverviewStrip, FillsBehindTheWindowAndReadsAsRegions) {
